@@ -1,0 +1,119 @@
+// The three entries of the library and the evaluation of one text into the
+// host's buffer.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/runtime.h"
+
+namespace vesk {
+
+static const char error_header[] = "[VESK error message]:\n  ";
+static const long error_header_len = 24;
+static_assert(sizeof error_header - 1 == error_header_len);
+
+static long started;
+
+static void ensure_started() {
+  if (started != 1) {
+    vesk_init(16000000, 100000);
+    started = 1;
+  }
+}
+
+// The evaluation runs under a trap that catches every error; on both paths
+// the stack goes back to its level at entry.
+long vesk_eval_to_text(char* buf, const char* text) {
+  if (!*text) {
+    buf[0] = 0;
+    return 0;
+  }
+  ulong from_top = top - avma;
+  long generation = stack_generation;
+  auto release_stack = [&] {
+    // a stack replaced during the evaluation starts empty
+    avma = stack_generation == generation ? top - from_top : top;
+  };
+  trap_cell* cell = trap_push(-1);
+  long n;
+  try {
+    GEN v = text_evaluator(text);
+    out_flush();  // what the text printed goes out before the value's echo
+    out_gen_fmt(v, 'e', -1);
+    char* s = gen_to_cstr(v);
+    trap_pop(cell);
+    n = (long)std::strlen(s);
+    if (n <= VESK_TEXT_LIMIT) std::memcpy(buf, s, (size_t)n);
+    vesk_free(s);
+    release_stack();
+    return n;
+  } catch (const vesk_exception& e) {
+    // An error no trap matched (impossible here: the cell catches every
+    // number) has been reported and recovered already.
+    if (e.cell == cell) recover_after_error();
+    n = e.num;
+  } catch (...) {  // the standard library's allocation failures
+    recover_after_error();
+    n = e_MEM;
+  }
+  trap_clear_all();  // the list is empty between evaluations
+  out_flush();
+  release_stack();
+  const char* msg = error_messages[n];
+  long lm = (long)std::strlen(msg);
+  std::memcpy(buf, error_header, error_header_len);
+  std::memcpy(buf + error_header_len, msg, (size_t)lm);
+  return error_header_len + lm;
+}
+
+static void write_units(uint16_t* out, const char* s, long n) {
+  unsigned char* o = (unsigned char*)out;  // the low byte of each unit
+  for (long i = 0; i < n; i++) o[2 * i] = (unsigned char)s[i];
+}
+
+}  // namespace vesk
+
+using namespace vesk;
+
+extern "C" __attribute__((visibility("default"), stdcall)) int start_vesk() noexcept {
+  ensure_started();
+  return 1;
+}
+
+extern "C" __attribute__((visibility("default"), stdcall)) int stop_vesk() noexcept {
+  if (started) {
+    vesk_close(7);
+    started = 0;
+  }
+  return 0;
+}
+
+extern "C" __attribute__((visibility("default"), stdcall)) int call_vesk(uint16_t* out,
+                                                                        const uint16_t* in,
+                                                                        uint32_t n) noexcept {
+  ensure_started();
+  if (n > (uint32_t)VESK_TEXT_LIMIT) {
+    write_units(out, "input too long", 14);
+    return 14;
+  }
+  char* buf = (char*)std::calloc(VESK_TEXT_LIMIT, 1);
+  char* text = (char*)std::malloc((size_t)n + 1);
+  if (!buf || !text) {
+    std::free(buf);
+    std::free(text);
+    static const char m[] = "[VESK error message]:\n  not enough memory";
+    write_units(out, m, (long)sizeof m - 1);
+    return (int)sizeof m - 1;
+  }
+  for (uint32_t i = 0; i < n; i++) text[i] = (char)(in[i] & 0xff);
+  text[n] = 0;
+  long count = vesk_eval_to_text(buf, text);
+  std::free(text);
+  if (count > VESK_TEXT_LIMIT) {
+    std::free(buf);
+    write_units(out, "result too long", 15);
+    return 15;
+  }
+  write_units(out, buf, count);
+  std::free(buf);
+  return (int)count;
+}

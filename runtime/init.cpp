@@ -1,0 +1,74 @@
+// Start-up and shut-down of the library.
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/runtime.h"
+
+namespace vesk {
+
+long real_prec_words, series_prec, compatible_level;
+ulong prime_limit_setting;
+char *datadir_name, *psfile_name, *logfile_name;
+
+static void free_setting_texts() {
+  vesk_free(datadir_name);
+  vesk_free(psfile_name);
+  vesk_free(logfile_name);
+  datadir_name = psfile_name = logfile_name = nullptr;
+}
+
+static void settings_defaults(ulong prime_limit) {
+  real_prec_words = 5;
+  series_prec = 16;
+  compatible_level = 0;
+  debug_level = debugmem_level = debugfiles_level = 0;
+  free_setting_texts();
+  psfile_name = vesk_strdup("vesk.ps");
+  logfile_name = vesk_strdup("vesk.log");
+  const char* d = std::getenv("WQ_DATA_DIR");
+  datadir_name = vesk_strdup(d ? d : "/vesk/data");
+  prime_limit_setting = prime_limit;
+}
+
+static void init_steps(ulong size, ulong maxprime, long flags) {
+  if (flags & 4) {
+    settings_defaults(maxprime);
+    init_sinks(1);
+    next_bloc_number = 0;
+  }
+  trap_clear_all();
+  if (flags & 2) install_signals();
+  stack_alloc_initial(size);
+  constants_make();
+  interrupt_callback = interrupt_callback ? interrupt_callback : nullptr;
+  trap_handlers_free();
+  if (debug_level) vesk_warn(e_WARN, "Resetting all traps");
+  error_object = nullptr;
+  error_context = nullptr;
+  recovery_enabled = true;
+}
+
+void vesk_init_flags(ulong size, ulong maxprime, long flags) {
+  try {
+    init_steps(size, maxprime, flags);
+  } catch (const vesk_exception&) {
+    // Start-up can only fail when memory is exhausted: nothing can go on.
+    std::fputs("  ***   Error in the VESK system. End of program.\n", stderr);
+    std::exit(1);
+  }
+}
+
+void vesk_init(ulong size, ulong maxprime) { vesk_init_flags(size, maxprime, 7); }
+
+void vesk_close(long flags) {
+  if (flags & 2) restore_signals();
+  heap_release_all();
+  constants_free();
+  trap_clear_all();
+  trap_handlers_free();
+  stack_release();
+  free_setting_texts();
+  recovery_enabled = false;
+}
+
+}  // namespace vesk
