@@ -145,8 +145,9 @@ inline ulong L_sub_1(ulong* r, const ulong* a, long n, ulong c) {
 // return the high limb of what was added or taken beyond the n limbs.  On
 // i386 the three loops are written in assembly: the compiler's form of the
 // 64-bit accumulator spills the carry to memory on this register-poor
-// target.
-#if defined(__i386__)
+// target.  (Without optimisation, or under the address sanitizer, too few
+// registers are left for the operands and the plain loops are used.)
+#if defined(__i386__) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 inline ulong L_mul_1(ulong* r, const ulong* a, long n, ulong b) {
   ulong c = 0;
   long i = n - 1;
