@@ -221,9 +221,9 @@ TEST(PrecisionLadder, MaskClimbsTheLadder) {
     long steps = prec_halving_mask(n, &mask);
     GEN L = prec_ladder(n);
     ASSERT_EQ(steps, lg(L) - 2) << n;
-    long k = 1;
+    int64_t k = 1;
     for (long i = 0; i < steps; i++) {
-      k = 2 * k - (long)((mask >> i) & 1);
+      k = 2 * k - (int64_t)((mask >> i) & 1);
       EXPECT_EQ(k, L[lg(L) - 2 - i]) << n << " step " << i;
     }
     EXPECT_EQ(k, n);
