@@ -286,6 +286,11 @@ static GEN primepi_floor(GEN x) {
       if (e >= 32) vesk_error(e_ITOS);  // the floor has several limbs
       return int_from_uword_pos((ulong)x[2] >> (31 - e));
     }
+    case t_FRAC: {
+      GEN a = comp(x, 1), b = comp(x, 2);  // b > 0
+      if (sgn(a) < 0) return gen_m1;      // any negative integer is refused alike
+      return Z_div(a, b);
+    }
     default:
       vesk_error(e_ARCH, "primepi");
   }
@@ -308,6 +313,116 @@ GEN primepi(GEN x) {
     count++;
   }
   return int_from_uword(count);
+}
+
+// ---------------------------------------------------------------------------
+// The list of added primes.
+
+static inline long added_count() { return lg(added_primes) - 1; }
+
+// Makes room for `more` further entries before anything in the list changes.
+static void added_reserve(long more) {
+  ulong need = (ulong)lg(added_primes) + (ulong)more;
+  if (need <= added_capacity) return;
+  ulong cap = need < 2 * added_capacity ? 2 * added_capacity : need;
+  if (cap < 8) cap = 8;
+  GEN v;
+  if (added_primes == empty_added_list) {
+    v = (GEN)vesk_malloc(cap * sizeof(long));
+    v[0] = empty_added_list[0];
+  } else {
+    v = (GEN)vesk_realloc(added_primes, cap * sizeof(long));
+  }
+  added_primes = v;
+  added_capacity = cap;
+}
+
+// Closes up the emptied (null) slots of the list, keeping the order.
+static void added_compact() {
+  long n = added_count(), j = 1;
+  for (long i = 1; i <= n; i++)
+    if (added_primes[i]) added_primes[j++] = added_primes[i];
+  set_lg(added_primes, (ulong)j);
+}
+
+static void addprimes_rec(GEN x);
+
+// Adds one integer, splitting the entries it shares a factor with so that the
+// entries stay pairwise coprime.
+static void addprime_int(GEN x) {
+  ulong av = avma;
+  if (typ(x) != t_INT) vesk_error(e_TYPE, "addprime");
+  if (lgefint(x) == 3 && x[2] == 1) return;  // x = 1 or -1
+  if (!sgn(x)) vesk_error(e_MISC, "can't accept 0 in addprimes");
+  if (sgn(x) < 0) x = Z_abs_copy(x);
+  long n = added_count();
+  // Every gcd is taken before the list changes, so that an error on the way
+  // leaves it as it was.
+  GEN hit = alloc_typed((ulong)n + 1, t_VECSMALL);
+  GEN pending = alloc_typed(2 * (ulong)n + 1, t_VEC);
+  long np = 0;
+  for (long i = 1; i <= n; i++) {
+    GEN e = comp(added_primes, i), g = Z_gcd(e, x);
+    hit[i] = !Z_equal(g, gen_1);
+    if (!hit[i]) continue;
+    if (!Z_equal(g, x)) pending[++np] = (long)g;
+    pending[++np] = (long)Z_divexact(e, g);
+  }
+  stack_filler(pending + 2 * n + 1, pending + np + 1);
+  set_lg(pending, (ulong)np + 1);
+  added_reserve(1);
+  GEN c = gtoheap(x);
+  for (long i = 1; i <= n; i++)
+    if (hit[i]) {
+      bloc_kill(comp(added_primes, i));
+      added_primes[i] = 0;
+    }
+  added_primes[n + 1] = (long)c;
+  set_lg(added_primes, (ulong)n + 2);
+  added_compact();
+  if (np) addprimes_rec(pending);
+  avma = av;
+}
+
+static void addprimes_rec(GEN x) {
+  long t = typ(x);
+  if (t == t_VEC || t == t_COL) {
+    for (long i = 1; i < lg(x); i++) addprimes_rec(comp(x, i));
+    return;
+  }
+  addprime_int(x);
+}
+
+GEN addprimes(GEN x) {
+  if (x) addprimes_rec(x);
+  return gdup(added_primes);
+}
+
+void removeprime(GEN p) {
+  if (typ(p) != t_INT) vesk_error(e_TYPE, "removeprime");
+  for (long i = added_count(); i >= 1; i--)
+    if (Z_equal(comp(added_primes, i), p)) {
+      bloc_kill(comp(added_primes, i));
+      added_primes[i] = 0;
+      added_compact();
+      return;
+    }
+  vesk_error(e_MISC, "prime %Z is not in primetable", p);
+}
+
+GEN removeprimes(GEN x) {
+  if (x) {
+    long t = typ(x);
+    if (x == added_primes) {
+      for (long i = 1; i <= added_count(); i++) bloc_kill(comp(added_primes, i));
+      set_lg(added_primes, 1);
+    } else if (t == t_VEC || t == t_COL) {
+      for (long i = 1; i < lg(x); i++) removeprime(comp(x, i));
+    } else {
+      removeprime(x);
+    }
+  }
+  return gdup(added_primes);
 }
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 // handle, driven by the caller's operations.
 #include "polfactor/polfactor.h"
 
+#include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -141,22 +142,10 @@ int pol_cmp_coeffwise(GEN x, GEN y, cmp_fn cmp) {
   return 0;
 }
 
-// The integer order.
-static int int_order(GEN x, GEN y) {
-  const long sx = sgn(x), sy = sgn(y);
-  if (sx != sy) return sx < sy ? -1 : 1;
-  if (!sx) return 0;
-  const long lx = lgefint(x), ly = lgefint(y);
-  if (lx != ly) return lx > ly ? (int)sx : (int)-sx;
-  for (long i = 2; i < lx; i++)
-    if (x[i] != y[i]) return (ulong)x[i] > (ulong)y[i] ? (int)sx : (int)-sx;
-  return 0;
-}
-
 // The parts of Gaussian factors are integers.
 static int gauss_part_cmp(GEN x, GEN y) {
   if (typ(x) != t_INT || typ(y) != t_INT) vesk_error(e_ARCH, "gcmp_imre");
-  return int_order(x, y);
+  return (int)Z_cmp(x, y);
 }
 
 int gcmp_imre(GEN x, GEN y) {
@@ -258,6 +247,8 @@ GEN factor_join(GEN A, GEN B) {
   M[2] = (long)col_concat(comp(A, 2), comp(B, 2));
   return M;
 }
+
+static int int_order(GEN x, GEN y) { return (int)Z_cmp(x, y); }
 
 GEN factor_join_sorted(GEN A, GEN B) { return factor_sort_cmp(factor_join(A, B), int_order); }
 

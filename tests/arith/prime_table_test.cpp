@@ -119,6 +119,13 @@ GEN real_of(ulong mant, long e, long words) {
   return x;
 }
 
+GEN frac(GEN a, GEN b) {
+  GEN f = alloc_typed(3, t_FRAC);
+  f[1] = (long)a;
+  f[2] = (long)b;
+  return f;
+}
+
 GEN two_limbs(ulong hi, ulong lo) {
   GEN x = alloc_int(4);
   x[1] = (long)(sign_field(1) | 4);
@@ -283,12 +290,18 @@ TEST(PrimeCommands, PrimeCountingArguments) {
   // not hold is a precision error.
   EXPECT_EQ(int_low_word(primepi(real_of(0xA0000000UL, 1, 3))), 1UL);
   EXPECT_EQ(int_low_word(primepi(real_of(0xF8000000UL, 2, 4))), 4UL);
+  EXPECT_EQ(int_low_word(primepi(frac(int_from_word(7), gen_2))), 2UL);
+  // (2^32 + 2) / 3 = 1431655766: a multi-limb numerator, a one-limb floor.
+  EXPECT_EQ(error_of([] { primepi(frac(two_limbs(1, 2), int_from_word(3))); }), 35);
   struct {
     const char* what;
     GEN x;
     long err;
   } cases[] = {
       {"0", gen_0, e_TYPE},
+      {"1/2", ghalf, e_TYPE},
+      {"-7/2", frac(int_from_word(-7), gen_2), e_TYPE},
+      {"(2^33+1)/2", frac(two_limbs(2, 1), gen_2), e_ITOS},
       {"-5", int_from_word(-5), e_TYPE},
       {"0.5", real_of(0x80000000UL, -1, 3), e_TYPE},
       {"-2.5", [] { GEN r = real_of(0xA0000000UL, 1, 3); set_sgn(r, -1); return r; }(), e_TYPE},

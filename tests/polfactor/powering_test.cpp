@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "trap.h"
@@ -228,4 +229,58 @@ TEST(PrecisionLadder, MaskClimbsTheLadder) {
     }
     EXPECT_EQ(k, n);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The engines with the integer kernel's operations.
+
+namespace {
+
+GEN limbs_int(std::initializer_list<ulong> l) {
+  GEN z = alloc_int(l.size() + 2);
+  z[1] = (long)(sign_field(1) | (ulong)(l.size() + 2));
+  long i = 2;
+  for (ulong u : l) z[i++] = (long)u;
+  return z;
+}
+
+GEN z_sqr(void*, GEN x) { return Z_sqr(x); }
+GEN z_mul(void*, GEN x, GEN y) { return Z_mul(x, y); }
+GEN z_sqr_mod(void* m, GEN x) { return Z_mod(Z_sqr(x), (GEN)m); }
+GEN z_mul_mod(void* m, GEN x, GEN y) { return Z_mod(Z_mul(x, y), (GEN)m); }
+
+}  // namespace
+
+TEST(PoweringWithIntegers, ExactPowersMatchRepeatedProducts) {
+  GEN x = limbs_int({0x12345UL, 0x6789ABCDUL});
+  GEN p = gen_1;
+  for (ulong n = 1; n <= 70; n++) {
+    p = Z_mul(p, x);
+    ulong av = avma;
+    ASSERT_TRUE(Z_equal(leftright_pow_sm_u(x, n, nullptr, z_sqr, z_mul), p)) << n;
+    avma = av;
+  }
+}
+
+TEST(PoweringWithIntegers, ModularPowersWithLongExponents) {
+  // Values from Python's pow.
+  GEN m61 = limbs_int({0x1FFFFFFFUL, 0xFFFFFFFFUL});
+  GEN r = leftright_pow_sm(int_from_word(3), limbs_int({0x100UL, 5}), m61, z_sqr_mod, z_mul_mod);
+  EXPECT_TRUE(Z_equal(r, limbs_int({0x7125ec7UL, 0xa52d6c85UL})));
+  GEN m127 = limbs_int({0x7FFFFFFFUL, ~0UL, ~0UL, ~0UL});
+  r = leftright_pow_sm(limbs_int({0x1234567UL, 0x89abcdefUL}),
+                       limbs_int({0x1234567UL, 0x89abcdefUL, 0x10203UL}), m127, z_sqr_mod,
+                       z_mul_mod);
+  EXPECT_TRUE(Z_equal(r, limbs_int({0x6bf00637UL, 0x6a7ed738UL, 0x653d87e6UL, 0x1feded65UL})));
+}
+
+TEST(PoweringWithIntegers, ProductTreeOfAFactorial) {
+  // 300! by the tree against the running product.
+  const long n = 300;
+  GEN v = alloc_typed(n + 1, t_VEC), f = gen_1;
+  for (long i = 1; i <= n; i++) {
+    v[i] = (long)int_from_word(i);
+    f = Z_mul(f, comp(v, i));
+  }
+  EXPECT_TRUE(Z_equal(vec_prod_tree(v, Z_mul), f));
 }
