@@ -270,8 +270,9 @@ GEN primes(long n) {
   return v;
 }
 
-// The floor of x for primepi: integers, reals and fractions; the other types
-// need the generic floor, which this build does not have yet.
+// The floor of x for primepi, by the rules of the kernel's floor for reals.
+// Integers, reals and fractions are the arguments that can count primes;
+// the other types would need the generic floor and are refused with error 16.
 static GEN primepi_floor(GEN x) {
   switch (typ(x)) {
     case t_INT:
