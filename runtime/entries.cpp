@@ -12,6 +12,9 @@ static const long error_header_len = 24;
 static_assert(sizeof error_header - 1 == error_header_len);
 
 static long started;
+// The result buffer lives as long as the library: taking and zero-filling a
+// megabyte for every call would cost more than most evaluations.
+static char* result_buffer;
 
 static void ensure_started() {
   if (started != 1) {
@@ -84,6 +87,8 @@ extern "C" __attribute__((visibility("default"), stdcall)) int stop_vesk() noexc
     vesk_close(7);
     started = 0;
   }
+  std::free(result_buffer);
+  result_buffer = nullptr;
   return 0;
 }
 
@@ -95,10 +100,10 @@ extern "C" __attribute__((visibility("default"), stdcall)) int call_vesk(uint16_
     write_units(out, "input too long", 14);
     return 14;
   }
-  char* buf = (char*)std::calloc(VESK_TEXT_LIMIT, 1);
+  if (!result_buffer) result_buffer = (char*)std::malloc(VESK_TEXT_LIMIT);
+  char* buf = result_buffer;
   char* text = (char*)std::malloc((size_t)n + 1);
   if (!buf || !text) {
-    std::free(buf);
     std::free(text);
     static const char m[] = "[VESK error message]:\n  not enough memory";
     write_units(out, m, (long)sizeof m - 1);
@@ -109,11 +114,9 @@ extern "C" __attribute__((visibility("default"), stdcall)) int call_vesk(uint16_
   long count = vesk_eval_to_text(buf, text);
   std::free(text);
   if (count > VESK_TEXT_LIMIT) {
-    std::free(buf);
     write_units(out, "result too long", 15);
     return 15;
   }
   write_units(out, buf, count);
-  std::free(buf);
   return (int)count;
 }
