@@ -136,14 +136,8 @@ namespace vesk {
 GEN R_pow_uword(ulong a, ulong n, long p);
 }  // namespace vesk
 
-// TEMPORARY until the kernel branches land: the kernel routines used here.
+// TEMPORARY until the real kernel lands: the routines used here.
 namespace vesk {
-GEN Z_divrem(GEN x, GEN y, GEN* r);
-GEN Z_add(GEN x, GEN y);
-GEN Z_shift(GEN x, long n);
-GEN Z_add_sword(GEN x, long s);
-GEN Z_sqr(GEN x);
-GEN Z_mul_uword(ulong u, GEN y);
 void R_set(GEN x, GEN z);
 GEN R_mul(GEN x, GEN y);
 GEN R_div(GEN x, GEN y);
