@@ -21,6 +21,7 @@ const char* type_name(long t) {
 }
 
 const char* (*var_record_name)(long v);
+GEN (*print_prepare)(GEN x);
 
 const char* var_name(long v) {
   if (var_record_name) {
@@ -1029,6 +1030,7 @@ void sori(GEN x, print_format* f) {
 void gen_output(GEN x, print_format* f) {
   if (!f) f = &interp_rec.fmt;
   ulong av = avma;
+  if (print_prepare) x = print_prepare(x);
   switch (f->mode) {
     case 1: matbruti(x, f); break;
     case 2: case 3: sori(x, f); break;

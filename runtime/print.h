@@ -123,6 +123,11 @@ char* int_to_decstr(GEN x, int minus);
 // only x (variable 0) has a name.
 extern const char* (*var_record_name)(long v);
 const char* var_name(long v);
+// Applied to every object before it is printed by gen_output and by %Z:
+// the variables code installs the renumbering of variables for printing
+// (changevar with the vector of named-variable polynomials); null prints
+// the object as it is.
+extern GEN (*print_prepare)(GEN x);
 
 // Handlers of the commands Str, Strtex and Strchr.
 GEN Str(GEN v);

@@ -313,6 +313,7 @@ static void print_object_raw(GEN x) {
   ulong av = avma;
   print_format f = interp_rec.fmt;
   f.mode = 0;
+  if (print_prepare) x = print_prepare(x);
   bruti(x, &f, 1);
   avma = av;
 }
