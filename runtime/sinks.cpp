@@ -296,9 +296,8 @@ void print_prefixed_text(const char* s, const char* prefix, const char* marked) 
 void wait_return() {
   out_puts("---- (type RETURN to continue) ----");
   out_flush();
-  FILE* f = in_file ? in_file : stdin;
-  int c;
-  do c = std::fgetc(f);
+  int c;  // the user answers on the process's own input, never on a file being read
+  do c = std::fgetc(stdin);
   while (c != EOF && c != '\n' && c != '\r');
   out_putc('\n');
 }
