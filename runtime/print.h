@@ -134,9 +134,7 @@ GEN Str(GEN v);
 GEN Strtex(GEN v);
 GEN Strchr(GEN x);
 
-}  // namespace vesk
-
-namespace vesk {
-// a^n as a real of p words for machine words a and n.
+// a^n as a real of p words for machine words a and n (transcendental/).
 GEN R_pow_uword(ulong a, ulong n, long p);
+
 }  // namespace vesk
