@@ -318,3 +318,30 @@ TEST_F(Product, Errors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work blocks taken from the allocator (the zero flags of the convolution,
+// polynomials made series) are released when an error passes; the address
+// sanitizer build reports any that is not.
+TEST_F(Product, WorkBlocksSurviveErrors) {
+  GEN str = alloc_typed(2, t_STR);
+  str[1] = 0;
+  GEN s = alloc_typed(5, t_SER);
+  s[1] = (long)(sign_field(1) | valp_field(0));
+  s[2] = (long)gen_1;
+  s[3] = (long)str;
+  s[4] = (long)gen_1;
+  GEN t = gplus(P({1, 1, 1}), O(3));
+  EXPECT_EQ(error_of([&] { gtimes(s, t); }), e_FORBID);  // the convolution
+  EXPECT_EQ(error_of([&] { sqr(s); }), e_FORBID);        // the square's flags
+  GEN p = P({1, 1, 1});
+  p[3] = (long)str;
+  EXPECT_EQ(error_of([&] { gtimes(p, t); }), e_FORBID);  // the polynomial as a series
+  EXPECT_EQ(error_of([&] { gplus(p, t); }), e_FORBID);
+  EXPECT_EQ(error_of([&] { gquotient(p, t); }), e_FORBID);
+  EXPECT_EQ(error_of([&] { gquotient(t, p); }), e_TYPE);  // the string is negated
+  EXPECT_EQ(error_of([&] { gquotient(str, t); }), e_FORBID);
+}
+
+}  // namespace
