@@ -29,7 +29,7 @@ static GEN random_zx(lcg& g, long d, long bound) {
 class Bezout : public StackTest {};
 
 TEST_F(Bezout, Examples) {
-  EXPECT_EQ(str(bezout_vec(polz({-1, 0, 1}), polz({1, 1}))), "vec(0,1,[1,1])");
+  EXPECT_EQ(str(bezout_vec(polz({-1, 0, 1}), polz({1, 1}))), "vec(0,[1],[1,1])");
   GEN r = bezoutres(X(), polz({1, 1}));
   EXPECT_EQ(str(comp(r, 3)), "1");
   EXPECT_TRUE(gtestone(gplus(gtimes(comp(r, 1), X()), gtimes(comp(r, 2), polz({1, 1})))));

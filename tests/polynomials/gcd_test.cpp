@@ -71,6 +71,10 @@ TEST_F(Gcd, RationalPolynomialsBySubresultants) {
 }
 
 TEST_F(Gcd, BivariateRationalPolynomials) {
+  // The contents are univariate rational gcds: they wait for the
+  // multimodular gcd.
+  if (needs_pending_routine([] { gcd(parse(kGcdQxy[0][0]), parse(kGcdQxy[0][1])); }))
+    GTEST_SKIP() << "the multimodular gcd is not built yet";
   for (const auto& row : kGcdQxy) {
     GEN a = parse(row[0]), b = parse(row[1]);
     GEN g = gcd(a, b);

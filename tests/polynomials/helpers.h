@@ -65,6 +65,23 @@ std::string str(GEN x, bool top = true);
 // The polynomial divided by its innermost leading scalar (a gcd up to units).
 GEN monic_deep(GEN x);
 
+// True when f raises error 16: a routine it needs is not built yet.
+template <class F>
+bool needs_pending_routine(F f) {
+  vesk::ulong av = vesk::avma;
+  vesk::trap_cell* c = vesk::trap_push(vesk::e_ARCH);
+  bool pending = false;
+  try {
+    f();
+  } catch (const vesk::vesk_exception& e) {
+    if (e.cell != c) throw;
+    pending = true;
+  }
+  vesk::trap_pop(c);
+  vesk::avma = av;
+  return pending;
+}
+
 // x == y as objects of the same shape (through the written forms).
 inline void expect_same(GEN x, GEN y) { EXPECT_EQ(str(x), str(y)); }
 

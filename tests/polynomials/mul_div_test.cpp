@@ -142,8 +142,9 @@ TEST_F(Division, ResidueLeadingCoefficientInEveryMode) {
 }
 
 TEST_F(Division, ExactMode) {
+  GEN x = polz({1, 0, 1}), y = polz({1, 1});
   ulong av0 = avma;
-  EXPECT_EQ(poldivrem(polz({1, 0, 1}), polz({1, 1}), divmode::exact), nullptr);
+  EXPECT_EQ(poldivrem(x, y, divmode::exact), nullptr);
   EXPECT_EQ(avma, av0);
   EXPECT_EQ(str(poldivrem(polz({-1, 0, 1}), polz({1, 1}), divmode::exact)), "[-1,1]");
   GEN q;
@@ -184,7 +185,11 @@ TEST_F(Division, ScalarsAndPolynomials) {
   EXPECT_EQ(str(poldivrem(polz({0, 2}, 0), polz({0, 1}, 1), divmode::quot)), "[0,2/[0,1]]");
   // a dividend in a variable of lower priority is a scalar for y
   EXPECT_EQ(poldivrem(polz({0, 2}, 1), polz({0, 1}, 0), divmode::quot), gen_0);
-  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), make_vec2(Z(1), Z(2)), divmode::quot), e_TYPE);
+  // a series in the same variable is not a divisor; a vector has no variable
+  // and divides as a scalar would, which the quotient refuses
+  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), zero_ser(0, 2), divmode::quot), e_TYPE);
+  EXPECT_VESK_ERROR(poldivrem(zero_ser(0, 2), polz({1, 1}), divmode::quot), e_TYPE);
+  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), make_vec2(Z(1), Z(2)), divmode::quot), e_FORBID);
 }
 
 TEST_F(Division, RemainderDegreeAndDividendBelowDivisor) {
@@ -330,7 +335,7 @@ TEST_F(ModuloT, CompositionAndReduction) {
   GEN S = polz({1, 0, 1}, 1);
   GEN P = pol({polz({0, 0, 1}, 1), polz({1, 0, 0, 1}, 1)});  // y^2 + (y^3 + 1) x
   EXPECT_EQ(str(RgXQX_reduce(P, S)), "[-1,[1,-1]]");
-  EXPECT_EQ(str(RgXQV_reduce(make_vec2(polz({0, 0, 1}, 1), Z(3)), S)), "vec(-1,3)");
+  EXPECT_EQ(str(RgXQV_reduce(make_vec2(polz({0, 0, 1}, 1), Z(3)), S)), "vec([-1],3)");
   // (y x + 1)^2 reduced: -x^2 + 2y x + 1
   GEN Q = pol({gen_1, X(1)});
   EXPECT_EQ(str(RgXQX_sqr(Q, S)), "[1,[0,2],-1]");

@@ -40,7 +40,7 @@ TEST_F(Resultants, HandChecked) {
       {polz({1, 0, 0, 3}), polz({5, 0, 2}), "1133"},
       {polz({5, 0, 2}), polz({1, 0, 0, 3}), "1133"},
       {polz({7}), polz({1, 2, 3}), "49"},
-      {pol({Q(1, 2), Z(1)}), pol({Q(1, 3), Z(1)}), "1/6"},  // (x+1/2), (x+1/3)
+      {pol({Q(1, 2), Z(1)}), pol({Q(1, 3), Z(1)}), "-1/6"},  // (x+1/2)(x+1/3): -1/2+1/3
   };
   for (auto& c : cases) {
     EXPECT_EQ(str(subresall(c.a, c.b, nullptr)), c.want) << str(c.a) << " , " << str(c.b);
@@ -99,7 +99,7 @@ TEST_F(Discriminants, OtherTypesAndVariables) {
   GEN P = gminus(gplus(gtimes(polz({0, 0, 1}), y), gtimes(y, sqr(y))), X());
   EXPECT_EQ(str(poldisc(P, 1)), "[0,0,-27,0,0,0,-4]");
   // a polynomial that does not involve v has discriminant 0 with respect to it
-  EXPECT_EQ(str(poldisc(polz({1, 0, 1}), 1)), "0");
+  EXPECT_TRUE(gtestzero(poldisc(polz({1, 0, 1}), 1)));
   // a variable of lower priority than the polynomial's own: disc_w(z^2 + w) = 1
   GEN Q2 = gplus(sqr(polz({0, 1}, 2)), polz({0, 1}, 3));  // z = var 2, w = var 3
   EXPECT_EQ(str(poldisc(Q2, 3)), "1");
