@@ -1,6 +1,8 @@
 // Extended gcds and resultants, inverses modulo integers and polynomials,
 // Sturm counts.
 #include "helpers.h"
+#include <functional>
+
 #include "polynomials/poly_private.h"
 
 namespace polytest {
@@ -151,6 +153,67 @@ TEST_F(Sturm, AgainstSympyCountRoots) {
     GEN a = std::string(row[1]) == "-" ? nullptr : parse(row[1]);
     GEN b = std::string(row[2]) == "-" ? nullptr : parse(row[2]);
     EXPECT_EQ(std::to_string(polsturm(p, a, b)), row[3]) << row[0] << " on ]" << row[1] << ", " << row[2] << "]";
+  }
+}
+
+}  // namespace
+}  // namespace polytest
+
+namespace polytest {
+namespace {
+
+using namespace vesk;
+
+// The long loops collect their live values when they have used half of the
+// free stack: with little room left they must give the same results.
+class LowStack : public StackTest {};
+
+TEST_F(LowStack, LoopsCollectWithoutLosingValues) {
+  lcg g{99};
+  GEN a = random_zx(g, 36, 50), b = random_zx(g, 33, 50);
+  GEN c = random_zx(g, 3, 5);
+  GEN ac = gtimes(a, c), bc = gtimes(b, c);
+  GEN T = random_zx(g, 12, 9);
+  struct run {
+    const char* name;
+    std::function<GEN()> f;
+    std::string full;
+  } runs[] = {
+      {"subresall", [&] { return subresall(a, b, nullptr); }, ""},
+      {"resultantducos", [&] { return resultantducos(a, b); }, ""},
+      {"pseudorem", [&] { return pseudorem(RgX_xshift(a, 30), b, nullptr); }, ""},
+      {"pseudodiv", [&] { GEN r; GEN q = pseudodiv(RgX_xshift(a, 30), b, &r); return make_vec2(q, r); }, ""},
+      {"extgcd", [&] { GEN u, v; GEN d = RgX_extgcd(ac, bc, &u, &v); return make_vec3(u, v, d); }, ""},
+      {"subresext", [&] { GEN u, v; GEN r = subresext(a, b, &u, &v); return make_vec3(u, v, r); }, ""},
+      {"srgcd", [&] { return polyi::srgcd_subresultant(ac, bc); }, ""},
+      {"sturm", [&] { return Z(sturmpart(a, nullptr, nullptr)); }, ""},
+      {"compo", [&] { return RgX_RgXQ_compo(a, b, T); }, ""},
+  };
+  for (auto& r : runs) {
+    ulong av1 = avma;
+    r.full = str(r.f());
+    avma = av1;
+  }
+  for (long room : {3000L, 8000L, 20000L, 60000L}) {
+    for (auto& r : runs) {
+      ulong av1 = avma;
+      ulong free_words = (avma - bot) / 4;
+      ASSERT_GT(free_words, (ulong)room);
+      alloc_words(free_words - (ulong)room);
+      std::string got;
+      bool overflow = false;
+      vesk::trap_cell* cell = trap_push(e_STACK);
+      try {
+        got = str(r.f());
+      } catch (const vesk_exception& e) {
+        if (e.cell != cell) throw;
+        overflow = true;
+      }
+      trap_pop(cell);
+      avma = av1;
+      // too little room for one step is a stack error, never a wrong value
+      if (!overflow) EXPECT_EQ(got, r.full) << r.name << " with " << room << " words";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace polytest {
 
@@ -33,7 +34,7 @@ GEN read_obj(const char*& s, long var) {
     for (long i = 0; i < n; i++) z[i + 2] = (long)c[i];
     return normalizepol(z);
   }
-  if (std::string(s, 4) == "Mod(") {
+  if (std::strncmp(s, "Mod(", 4) == 0) {
     s += 4;
     GEN a = read_int(s);
     s++;
