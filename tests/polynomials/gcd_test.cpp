@@ -136,6 +136,21 @@ TEST_F(Gcd, PadicNumbers) {
   EXPECT_EQ(str(gcd(p, p)), "9");
 }
 
+TEST_F(Gcd, ResiduesAndRationalFunctions) {
+  GEN T = polz({1, 0, 1});
+  GEN m = make_polmod(X(), T);
+  EXPECT_EQ(str(gcd(m, m)), "Mod([1],[1,0,1])");
+  EXPECT_EQ(str(gcd(m, polz({0, 0, 1}))), "Mod([1],[1,0,1])");
+  // a polynomial in a variable of higher priority than the modulus's
+  GEN mt = make_polmod(X(1), polz({1, 0, 1}, 1));
+  EXPECT_EQ(str(gcd(mt, polz({0, 2}))), "1");  // gcd(content(2x), Mod(y, y^2 + 1))
+  // gcd(1/x, 1/x^2) = 1/x^2, built without reduction
+  GEN f = make_rfrac(Z(1), X()), g = make_rfrac(Z(1), polz({0, 0, 1}));
+  EXPECT_EQ(str(gcd(f, g)), "1/[0,0,1]");
+  // gcd(2, 4/x) = 2/x
+  EXPECT_EQ(str(gcd(Z(2), make_rfrac(Z(4), X()))), "2/[0,1]");
+}
+
 class Lcm : public StackTest {};
 
 TEST_F(Lcm, Table) {
@@ -175,6 +190,8 @@ TEST_F(Content, Table) {
       {Q(-2, 3), "2/3"},
       {pol({Mod(2, 6), Mod(4, 6)}), "1"},
       {pol({polz({0, 2}, 1), polz({0, 0, 4}, 1)}), "[0,2]"},  // 2y + 4y^2 x
+      {make_rfrac(polz({4, 2}), polz({3, 3})), "2/3"},
+      {make_rfrac(Z(4), polz({3, 6})), "4/3"},
   };
   for (auto& c : cases) EXPECT_EQ(str(content(c.x)), c.want) << str(c.x);
   GEN half = real_pow2(-1, 3);
