@@ -133,5 +133,43 @@ TEST_F(Newton, Examples) {
   EXPECT_VESK_ERROR(newtonpoly(Z(5), Z(5)), e_TYPE);
 }
 
+// Routines that stand on linear algebra (determinant, Smith form, kernel,
+// solving) and the multimodular gcd; skipped while those are not built.
+class WaitingForLinearAlgebra : public StackTest {};
+
+TEST_F(WaitingForLinearAlgebra, SylvesterDeterminantAgrees) {
+  if (needs_pending_routine([] { polresultant(polz({1, 0, 1}), polz({-1, 0, 1}), -1, 1); }))
+    GTEST_SKIP() << "the determinant is not built yet";
+  EXPECT_EQ(str(polresultant(polz({1, 0, 1}), polz({-1, 0, 1}), -1, 1)), "4");
+  for (const auto& row : kResultants) {
+    GEN a = parse(row[0]), b = parse(row[1]);
+    EXPECT_EQ(str(polresultant(a, b, -1, 1)), row[2]);
+    EXPECT_EQ(str(resultant2(a, b)), row[2]);
+  }
+}
+
+TEST_F(WaitingForLinearAlgebra, ReducedDiscriminant) {
+  if (needs_pending_routine([] { poldiscreduced(polz({1, 0, 1})); }))
+    GTEST_SKIP() << "the Smith form is not built yet";
+  EXPECT_EQ(str(poldiscreduced(polz({1, 0, 1}))), "vec(2,2)");
+}
+
+TEST_F(WaitingForLinearAlgebra, MinimalPolynomial) {
+  GEN T = polz({1, 0, 1});
+  if (needs_pending_routine([&] { RgXQ_minpoly(polz({1, 1}), T); }))
+    GTEST_SKIP() << "the kernel or the multimodular gcd is not built yet";
+  // x + 1 modulo x^2 + 1: (X - 1)^2 + 1, up to a constant
+  EXPECT_EQ(str(monic_deep(RgXQ_minpoly(polz({1, 1}), T))), "[2,-2,1]");
+}
+
+TEST_F(WaitingForLinearAlgebra, InverseWithInexactCoefficients) {
+  GEN T = pol({real_from_word(1, 4), Z(0), Z(1)});  // x^2 + 1.0
+  if (needs_pending_routine([&] { ginvmod(X(), T); })) GTEST_SKIP() << "solving is not built yet";
+  GEN inv = ginvmod(X(), T);  // -x
+  ASSERT_EQ(lg(inv), 4);
+  EXPECT_TRUE(gtestzero(comp(inv, 2)));
+  EXPECT_TRUE(gtestzero(gplus(comp(inv, 3), gen_1)));
+}
+
 }  // namespace
 }  // namespace polytest
