@@ -212,7 +212,9 @@ TEST_F(LowStack, LoopsCollectWithoutLosingValues) {
       trap_pop(cell);
       avma = av1;
       // too little room for one step is a stack error, never a wrong value
-      if (!overflow) EXPECT_EQ(got, r.full) << r.name << " with " << room << " words";
+      if (!overflow) {
+        EXPECT_EQ(got, r.full) << r.name << " with " << room << " words";
+      }
     }
   }
 }
