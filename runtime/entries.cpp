@@ -55,7 +55,10 @@ long vesk_eval_to_text(char* buf, const char* text) {
     err = e_MEM;
   }
   trap_clear_all();  // the list is empty between evaluations
-  out_flush();
+  // What an evaluation printed before an error goes out; after a success
+  // only the value's echo is pending, and the host decides what to do with
+  // it.
+  if (err >= 0) out_flush();
   // a stack replaced during the evaluation starts empty
   avma = stack_generation == generation ? top - from_top : top;
   try {
