@@ -32,17 +32,28 @@ static double now() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Seconds per call of f, repeated until the budget is spent.
+// Seconds per call of f: the best of five rounds, each repeating f until
+// a fifth of the budget is spent (the best round is the least disturbed by
+// whatever else the machine runs).
 template <class F>
 static double timed(F f, double budget) {
   long n = 1;
+  double round = budget / 5;
   for (;;) {
     double t0 = now();
     for (long i = 0; i < n; i++) f();
     double dt = now() - t0;
-    if (dt >= budget || n >= (1L << 24)) return dt / n;
-    n = dt < budget / 8 ? n * 2 : (long)(n * budget / (dt > 1e-9 ? dt : 1e-9)) + 1;
+    if (dt >= round || n >= (1L << 22)) break;
+    n = dt < round / 8 ? n * 2 : (long)(n * round / (dt > 1e-9 ? dt : 1e-9)) + 1;
   }
+  double best = 1e30;
+  for (int r = 0; r < 5; r++) {
+    double t0 = now();
+    for (long i = 0; i < n; i++) f();
+    double dt = (now() - t0) / n;
+    if (dt < best) best = dt;
+  }
+  return best;
 }
 
 static std::mt19937 rng(20240611);
