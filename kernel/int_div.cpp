@@ -2,6 +2,7 @@
 // of long divisors, the Euclidean forms, exact division by the 2-adic
 // inverse and Montgomery reduction.
 #include "kernel/int_limbs.h"
+#include "kernel/real.h"
 
 namespace vesk {
 
@@ -468,6 +469,36 @@ GEN Z_redc(GEN t, GEN N, ulong inv) {
   set_int_head(z, 1, n - j + 2);
   avma = (ulong)z;
   return z;
+}
+
+// ---------------------------------------------------------------------------
+// Reduction by a precomputed real inverse: D = [N, r], r close enough to
+// 1/N that the integer part of x r is the quotient or one away from it.
+
+GEN Z_rem_by_inverse(GEN x, GEN D) {
+  GEN N = comp(D, 1), r = comp(D, 2);
+  long c = Z_abs_cmp(x, N);
+  if (c < 0) return Z_copy(x);
+  if (!c) return gen_0;
+  ulong av = avma;
+  GEN q = truncr(R_mul_Z(x, r));
+  GEN t = Z_add_sign(x, 1, Z_mul_limbs(q + 2, N + 2, NLIMBS(q), NLIMBS(N)), sgn(q) ? -1 : 0);
+  long st = sgn(t);
+  if (st == 0) {
+    avma = av;
+    return gen_0;
+  }
+  if (st > 0) {
+    c = Z_abs_cmp(t, N);
+    if (c == 0) {
+      avma = av;
+      return gen_0;
+    }
+    if (c > 0) t = Z_sub_limbs(t + 2, NLIMBS(t), N + 2, NLIMBS(N));
+  } else {
+    t = Z_sub_limbs(N + 2, NLIMBS(N), t + 2, NLIMBS(t));
+  }
+  return int_move_up(av, t);
 }
 
 // ---------------------------------------------------------------------------
