@@ -1,6 +1,10 @@
 // Gcds of words and integers, the extended Euclidean algorithm with Lehmer
 // steps, modular inverses and rational reconstruction.
 #include "kernel/int_limbs.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -192,38 +196,38 @@ static GEN lin_add(ulong u, GEN X, ulong v, GEN Y) {
   return int_trim_top(z, 1);
 }
 
-// u X - v Y, known to be >= 0.
-static GEN lin_sub(ulong u, GEN X, ulong v, GEN Y) {
-  long nx = NLIMBS(X), ny = NLIMBS(Y), n = nx > ny ? nx : ny;
-  if (!n) return gen_0;
-  GEN z = new_int(n + 1, 1);
-  ulong* zl = LIMBS(z);
-  const ulong* xl = LIMBS(X);
-  const ulong* yl = LIMBS(Y);
-  ulong c1 = 0, c2 = 0;
-  for (long i = 0; i < n; i++) {
-    ulong xi = i < nx ? xl[nx - 1 - i] : 0;
-    ulong yi = i < ny ? yl[ny - 1 - i] : 0;
-    uint64_t p1 = (uint64_t)u * xi + c1;
-    uint64_t p2 = (uint64_t)v * yi + c2;
-    ulong lo1 = (ulong)p1, lo2 = (ulong)p2;
-    c1 = (ulong)(p1 >> 32);
-    c2 = (ulong)(p2 >> 32) + (lo1 < lo2);
-    zl[n - i] = lo1 - lo2;
-  }
-  zl[0] = c1 - c2;
-  return int_trim_top(z, 1);
-}
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d);
 
 // The two remainders after a Lehmer group of k steps on (d, d1).
 static void apply_rems(long k, ulong u, ulong u1, ulong v, ulong v1, GEN* d, GEN* d1) {
   GEN a = *d, b = *d1;
-  if (k & 1) {
-    *d = lin_sub(v, b, u, a);
-    *d1 = lin_sub(u1, a, v1, b);
+  long n = NLIMBS(a), nb = NLIMBS(b);
+  const ulong* bl = LIMBS(b);
+  if (nb < n) {
+    ulong* t = (ulong*)alloc_words((ulong)n);
+    L_zero(t, n - nb);
+    L_copy(t + n - nb, bl, nb);
+    bl = t;
+  }
+  GEN x = new_int(n, 1), y = new_int(n, 1);
+  if (k & 1)
+    lehmer_apply(LIMBS(x), LIMBS(y), bl, LIMBS(a), n, v, u, u1, v1);
+  else
+    lehmer_apply(LIMBS(x), LIMBS(y), LIMBS(a), bl, n, u, v, v1, u1);
+  *d1 = int_trim_top(y, 1);
+  // x lies above y: trim it in place, covering the words it gives up.
+  long j = L_lead_zeros(LIMBS(x), n);
+  if (j == n) {
+    *d = gen_0;
+  } else if (j) {
+    GEN z = x + j;
+    z[0] = (long)codeword(t_INT, (ulong)(n - j + 2));
+    set_int_head(z, 1, n - j + 2);
+    stack_filler(z, x);
+    *d = z;
   } else {
-    *d = lin_sub(u, a, v, b);
-    *d1 = lin_sub(v1, b, u1, a);
+    *d = x;
   }
 }
 // The cofactor magnitudes after the group: (X, X1) -> (u X + v X1, u1 X + v1 X1).
@@ -349,8 +353,12 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
     }
   }
   if (!(B >> 32)) return 0;
+  // Only the cofactors of b enter the stopping test; those of a are
+  // rebuilt from the quotients afterwards, which keeps the loop's state in
+  // fewer registers.  Cofactors below 2^32 allow at most 46 steps.
   uint64_t x = A, y = B;
-  ulong u0 = 1, u1 = 0, v0 = 0, v1 = 1;
+  ulong v0 = 0, v1 = 1;
+  ulong qs[48];
   long k = 0;
   for (;;) {
     if (!y) break;
@@ -367,12 +375,10 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
     }
     uint64_t nv = v0 + (uint64_t)q * v1;
     if (nv >> 32) break;
-    ulong nu = u0 + q * u1;
     if (!exact && (r < nv || y - r < nv + v1)) break;
     if (vmax && nv > vmax) {
       if (k == 0) {
-        u0 = 0;
-        u1 = 1;
+        qs[0] = q;
         v0 = 1;
         v1 = q;
         k = 1;
@@ -381,11 +387,15 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
     }
     x = y;
     y = r;
-    u0 = u1;
-    u1 = nu;
     v0 = v1;
     v1 = (ulong)nv;
-    k++;
+    qs[k++] = q;
+  }
+  ulong u0 = 1, u1 = 0;
+  for (long i = 0; i < k; i++) {
+    ulong nu = u0 + qs[i] * u1;
+    u0 = u1;
+    u1 = nu;
   }
   *pu = u0;
   *pu1 = u1;
@@ -443,6 +453,50 @@ struct limb_buf {
   }
 };
 
+// X = a P - b Q and Y = c Q - d P over n limbs, both known to lie in
+// [0, 2^(32 n)).
+#if defined(__SSE2__)
+// With the complements ~Q = 2^(32 n) - 1 - Q and ~P, X = sum (a P_i + b ~Q_i)
+// 2^(32 i) + b and Y = sum (c Q_i + d ~P_i) 2^(32 i) + d modulo 2^(32 n):
+// sums of non-negative products, two per instruction, whose low and high
+// halves are added separately so that every column fits 64 bits.  X and Y
+// run side by side in the two lanes.
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d) {
+  const __m128i mab = _mm_set_epi32(0, (int)b, 0, (int)a);
+  const __m128i mdc = _mm_set_epi32(0, (int)c, 0, (int)d);
+  const __m128i ones = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i low = ones;
+  __m128i carry = _mm_set_epi32(0, (int)d, 0, (int)b);
+  __m128i hx = _mm_setzero_si128(), hy = _mm_setzero_si128();
+  for (long i = n - 1; i >= 0; i--) {
+    __m128i p = _mm_cvtsi32_si128((int)P[i]);
+    __m128i q = _mm_cvtsi32_si128((int)~Q[i]);
+    __m128i V = _mm_unpacklo_epi64(p, q);       // [P_i, ~Q_i]
+    __m128i W = _mm_xor_si128(V, ones);         // [~P_i, Q_i]
+    __m128i px = _mm_mul_epu32(V, mab);         // [a P_i, b ~Q_i]
+    __m128i py = _mm_mul_epu32(W, mdc);         // [d ~P_i, c Q_i]
+    __m128i sx = _mm_add_epi64(_mm_and_si128(px, low), hx);
+    __m128i sy = _mm_add_epi64(_mm_and_si128(py, low), hy);
+    hx = _mm_srli_epi64(px, 32);
+    hy = _mm_srli_epi64(py, 32);
+    __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(sx, sy), _mm_unpackhi_epi64(sx, sy)),
+                              carry);
+    X[i] = (ulong)_mm_cvtsi128_si32(t);
+    Y[i] = (ulong)_mm_cvtsi128_si32(_mm_srli_si128(t, 8));
+    carry = _mm_srli_epi64(t, 32);
+  }
+}
+#else
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d) {
+  L_mul_1(X, P, n, a);
+  L_submul_1(X, Q, n, b);
+  L_mul_1(Y, Q, n, c);
+  L_submul_1(Y, P, n, d);
+}
+#endif
+
 // gcd of p > q > 0, q of two limbs or more.
 static GEN gcd_lehmer(GEN p, GEN q) {
   ulong av = avma;
@@ -482,17 +536,10 @@ static GEN gcd_lehmer(GEN p, GEN q) {
     const ulong* bl = B->end - n;
     ulong* t1 = T1->end - n;
     ulong* t2 = T2->end - n;
-    if (k & 1) {
-      L_mul_1(t1, bl, n, v);
-      L_submul_1(t1, al, n, u);
-      L_mul_1(t2, al, n, u1);
-      L_submul_1(t2, bl, n, v1);
-    } else {
-      L_mul_1(t1, al, n, u);
-      L_submul_1(t1, bl, n, v);
-      L_mul_1(t2, bl, n, v1);
-      L_submul_1(t2, al, n, u1);
-    }
+    if (k & 1)
+      lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
+    else
+      lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
     T1->len = T2->len = n;
     T1->trim();
     T2->trim();
