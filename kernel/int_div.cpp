@@ -328,7 +328,7 @@ static GEN divexact_word_abs(const ulong* xl, long nx, ulong d, long s) {
   return int_trim_top(z, s);
 }
 
-GEN Z_divexact_uword(GEN x, ulong u) {
+static GEN divexact_uword_impl(GEN x, ulong u) {
   long sx = sgn(x);
   if (!sx) return gen_0;
   if (u == 1) return Z_copy(x);
@@ -352,7 +352,7 @@ GEN Z_divexact_uword(GEN x, ulong u) {
   return divexact_word_abs(LIMBS(x), nx, u, sx);
 }
 
-GEN Z_divexact(GEN x, GEN y) {
+static GEN divexact_impl(GEN x, GEN y) {
   long sy = sgn(y), sx = sgn(x);
   if (!sy) vesk_error(e_DIVZERO);
   if (!sx) return gen_0;
@@ -419,6 +419,36 @@ GEN Z_divexact(GEN x, GEN y) {
     z = int_trim_top(z, s);
   }
   return shifted ? int_move_up(av, z) : z;
+}
+
+// Callers guarantee that the division is exact; the sanitizer build checks
+// it (an inexact pair is a caller's fault, reported as a bug).
+#if defined(__SANITIZE_ADDRESS__)
+static void check_exact(GEN x, GEN y, GEN q, const char* who) {
+  ulong av = avma;
+  bool ok = Z_equal(Z_mul(q, y), x);
+  avma = av;
+  if (!ok) vesk_error(e_BUG, who);
+}
+#endif
+
+GEN Z_divexact(GEN x, GEN y) {
+  GEN q = divexact_impl(x, y);
+#if defined(__SANITIZE_ADDRESS__)
+  check_exact(x, y, q, "Z_divexact (inexact division)");
+#endif
+  return q;
+}
+
+GEN Z_divexact_uword(GEN x, ulong u) {
+  GEN q = divexact_uword_impl(x, u);
+#if defined(__SANITIZE_ADDRESS__)
+  ulong av = avma;
+  GEN y = int_from_uword_pos(u);
+  check_exact(x, y, q, "Z_divexact_uword (inexact division)");
+  avma = av;
+#endif
+  return q;
 }
 
 // ---------------------------------------------------------------------------

@@ -208,3 +208,12 @@ TEST_F(Kernel, ReductionByARealInverse) {
   D[2] = (long)R_sword_div(1, real_from_int(N, 3));
   EXPECT_VESK_ERROR(Z_rem_by_inverse(Z_sqr(N), D), e_PREC);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Only the sanitizer build checks that an exact division is exact.
+TEST_F(Kernel, InexactDivisionIsCaughtUnderSanitizers) {
+  EXPECT_VESK_ERROR(Z_divexact(Z("0x100000001"), Z("0x3")), e_BUG);
+  EXPECT_VESK_ERROR(Z_divexact_uword(Z("0x100000001"), 3), e_BUG);
+  EXPECT_Z(Z_divexact(Z("0x300000003"), Z("0x3")), "0x100000001");
+}
+#endif
