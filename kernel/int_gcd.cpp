@@ -231,11 +231,84 @@ static void apply_rems(long k, ulong u, ulong u1, ulong v, ulong v1, GEN* d, GEN
   }
 }
 // The cofactor magnitudes after the group: (X, X1) -> (u X + v X1, u1 X + v1 X1).
+#if defined(__SSE2__)
+// Both sums at once: X = a P + b Q and Y = c P + d Q over n limbs, n + 2
+// limbs each (the top two take the final carries).
+static void lin_add2(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a, ulong b,
+                     ulong c, ulong d) {
+  const __m128i mab = _mm_set_epi32(0, (int)b, 0, (int)a);
+  const __m128i mcd = _mm_set_epi32(0, (int)d, 0, (int)c);
+  const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+  __m128i carry = _mm_setzero_si128();
+  __m128i hx = _mm_setzero_si128(), hy = _mm_setzero_si128();
+  for (long i = n - 1; i >= 0; i--) {
+    __m128i V = _mm_unpacklo_epi64(_mm_cvtsi32_si128((int)P[i]), _mm_cvtsi32_si128((int)Q[i]));
+    __m128i px = _mm_mul_epu32(V, mab);
+    __m128i py = _mm_mul_epu32(V, mcd);
+    __m128i sx = _mm_add_epi64(_mm_and_si128(px, low), hx);
+    __m128i sy = _mm_add_epi64(_mm_and_si128(py, low), hy);
+    hx = _mm_srli_epi64(px, 32);
+    hy = _mm_srli_epi64(py, 32);
+    __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(sx, sy), _mm_unpackhi_epi64(sx, sy)),
+                              carry);
+    X[i + 2] = (ulong)_mm_cvtsi128_si32(t);
+    Y[i + 2] = (ulong)_mm_cvtsi128_si32(_mm_srli_si128(t, 8));
+    carry = _mm_srli_epi64(t, 32);
+  }
+  __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(hx, hy), _mm_unpackhi_epi64(hx, hy)), carry);
+  uint64_t top[2];
+  _mm_storeu_si128((__m128i*)top, t);
+  X[1] = (ulong)top[0];
+  X[0] = (ulong)(top[0] >> 32);
+  Y[1] = (ulong)top[1];
+  Y[0] = (ulong)(top[1] >> 32);
+}
+
+static void apply_cofs(ulong u, ulong u1, ulong v, ulong v1, GEN* X, GEN* X1) {
+  GEN a = *X, b = *X1;
+  long na = NLIMBS(a), nb = NLIMBS(b), n = na > nb ? na : nb;
+  if (n < 4) {
+    *X = lin_add(u, a, v, b);
+    *X1 = lin_add(u1, a, v1, b);
+    return;
+  }
+  // Both read over n limbs, the shorter with zero limbs on top.
+  const ulong* al = LIMBS(a);
+  const ulong* bl = LIMBS(b);
+  if (na < n || nb < n) {
+    ulong* t = (ulong*)alloc_words((ulong)n);
+    L_zero(t, n);
+    if (na < n) {
+      L_copy(t + n - na, al, na);
+      al = t;
+    } else {
+      L_copy(t + n - nb, bl, nb);
+      bl = t;
+    }
+  }
+  GEN x = new_int(n + 2, 1), y = new_int(n + 2, 1);
+  lin_add2(LIMBS(x), LIMBS(y), al, bl, n, u, v, u1, v1);
+  *X1 = int_trim_top(y, 1);
+  long j = L_lead_zeros(LIMBS(x), n + 2);
+  if (j == n + 2) {
+    x[0] = (long)codeword(t_VECSMALL, (ulong)(n + 4));
+    x = gen_0;
+  } else if (j) {
+    GEN z = x + j;
+    z[0] = (long)codeword(t_INT, (ulong)(n + 4 - j));
+    set_int_head(z, 1, n + 4 - j);
+    stack_filler(z, x);
+    x = z;
+  }
+  *X = x;
+}
+#else
 static void apply_cofs(ulong u, ulong u1, ulong v, ulong v1, GEN* X, GEN* X1) {
   GEN a = *X, b = *X1;
   *X = lin_add(u, a, v, b);
   *X1 = lin_add(u1, a, v1, b);
 }
+#endif
 // One division step: (d, d1) -> (d1, d mod d1); returns the quotient.
 static GEN div_step(GEN* d, GEN* d1) {
   GEN r;
