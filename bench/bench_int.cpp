@@ -2,8 +2,9 @@
 // integers, on identical operands in one run.  For n limbs: products and
 // squares of n-limb operands, the division of 2n limbs by n, the gcd of two
 // n-limb numbers, the inverse of an n-limb number modulo an n-limb odd
-// modulus, the square root of a 2n-limb number.  Prints microseconds per
-// operation and the ratios vesk/GMP and vesk/Python (below 1: vesk faster).
+// modulus, the integer square root (no remainder) of a 2n-limb number.
+// Prints microseconds per operation and the ratios vesk/GMP and vesk/Python
+// (below 1: vesk faster).
 //
 //   bench_int [--budget SECONDS] [--no-python] [--max LIMBS]
 #include <time.h>
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
       else if (o == "invmod")
         tv = timed([&] { GEN r; invmod(x, y, &r); avma = av2; }, budget);
       else
-        tv = timed([&] { GEN r; Z_sqrtint(x, &r); avma = av2; }, budget);
+        tv = timed([&] { Z_sqrtint(x, nullptr); avma = av2; }, budget);
       double tg = 0;
 #ifdef VESK_HAVE_GMP
       mpz_t a, b, c, d;
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
       else if (o == "invmod")
         tg = timed([&] { mpz_invert(c, a, b); }, budget);
       else
-        tg = timed([&] { mpz_sqrtrem(c, d, a); }, budget);
+        tg = timed([&] { mpz_sqrt(c, a); }, budget);
       mpz_clears(a, b, c, d, nullptr);
 #endif
       avma = av;
