@@ -71,6 +71,20 @@ static GEN sqrtrem4(const ulong* a, GEN* pr) {
   return z;
 }
 
+// x B^l + the l limbs at a (zero limbs when a is null) as a new integer;
+// x >= 0.
+static GEN append_limbs(GEN x, const ulong* a, long l) {
+  long nx = NLIMBS(x);
+  if (!nx) return a ? int_from_limbs(a, l) : gen_0;
+  GEN z = new_int(nx + l, 1);
+  L_copy(LIMBS(z), LIMBS(x), nx);
+  if (a)
+    L_copy(LIMBS(z) + nx, a, l);
+  else
+    L_zero(LIMBS(z) + nx, l);
+  return z;
+}
+
 // (s, r) for the normalised number of n = 2 h limbs at a.
 static GEN sqrtrem_rec(const ulong* a, long n, GEN* r) {
   long h = n / 2;
@@ -95,11 +109,16 @@ static GEN sqrtrem_rec(const ulong* a, long n, GEN* r) {
   GEN r1;
   GEN s1 = sqrtrem_rec(a, 2 * k, &r1);
   // (r1 B^l + next l limbs) / (2 s1)
-  GEN num = Z_add_shifted(r1, int_from_limbs(a + 2 * k, l), l);
+  GEN num = append_limbs(r1, a + 2 * k, l);
   GEN u;
   GEN q = Z_divrem(num, Z_shift(s1, 1), &u);
-  GEN s = Z_add_shifted(s1, q, l);
-  GEN rr = Z_sub(Z_add_shifted(u, int_from_limbs(a + 2 * k + l, l), l), Z_sqr(q));
+  GEN s = append_limbs(s1, nullptr, l);  // s1 B^l + q: q below B^l but at its edge
+  if (NLIMBS(q) <= l) {
+    L_copy(LIMBS(s) + NLIMBS(s) - NLIMBS(q), LIMBS(q), NLIMBS(q));
+  } else {
+    s = Z_add_shifted(s1, q, l);
+  }
+  GEN rr = Z_sub(append_limbs(u, a + 2 * k + l, l), Z_sqr(q));
   if (sgn(rr) < 0) {
     rr = Z_add(rr, Z_sub_sword(Z_shift(s, 1), 1));
     s = Z_sub_sword(s, 1);
