@@ -161,8 +161,12 @@ struct image_check {
   long n;
   unsigned char* used;  // one bit per word
   long* nodes;          // indices of the objects found, parents first
+  long* depth;          // their nesting levels
   long count;
 };
+// Every routine that walks a tree recurses once per level: deeper objects
+// would exhaust the machine stack of the copies and printers.
+constexpr long IMAGE_MAX_DEPTH = 10000;
 }  // namespace
 
 static bool scalar_type(long t) { return t >= t_INT && t <= t_QUAD && t != 5; }
@@ -221,7 +225,8 @@ static long component_type(long t, long j, long* scalar) {
   }
 }
 
-static bool check_node(image_check& c, long i) {
+static bool check_node(image_check& c, long node) {
+  long i = c.nodes[node];
   GEN z = c.area + i;
   ulong cw = (ulong)z[0];
   long t = (long)(cw >> TYP_SHIFT), l = (long)(cw & LG_MASK);
@@ -254,6 +259,8 @@ static bool check_node(image_check& c, long i) {
       if (col_len >= 0 && ly != col_len) return false;
       col_len = ly;
     }
+    if (c.depth[node] >= IMAGE_MAX_DEPTH) return false;
+    c.depth[c.count] = c.depth[node] + 1;
     c.nodes[c.count++] = k;
   }
   return true;
@@ -262,17 +269,22 @@ static bool check_node(image_check& c, long i) {
 // Checks the image of n words at area whose root and base the writer
 // recorded, then relocates it in place; returns the root.
 static GEN image_check_relocate(GEN area, long n, ulong root, ulong base, const char* name) {
-  image_check c = {area, base, n, nullptr, nullptr, 0};
+  image_check c = {area, base, n, nullptr, nullptr, nullptr, 0};
   c.used = (unsigned char*)vesk_malloc((size_t)n / 8 + 1);
   std::memset(c.used, 0, (size_t)n / 8 + 1);
   scope_exit release_used([&] { vesk_free(c.used); });
   c.nodes = (long*)vesk_malloc(sizeof(long) * (size_t)n);
   scope_exit release_nodes([&] { vesk_free(c.nodes); });
+  c.depth = (long*)vesk_malloc(sizeof(long) * (size_t)n);
+  scope_exit release_depth([&] { vesk_free(c.depth); });
   long r;
   bool ok = word_index(c, root, &r);
-  if (ok) c.nodes[c.count++] = r;
+  if (ok) {
+    c.depth[0] = 0;
+    c.nodes[c.count++] = r;
+  }
   // each object is one entry and takes at least one word of its own
-  for (long k = 0; ok && k < c.count; k++) ok = check_node(c, c.nodes[k]);
+  for (long k = 0; ok && k < c.count; k++) ok = check_node(c, k);
   if (!ok) vesk_error(e_MISC, "corrupted object in binary file %s", name);
   for (long k = 0; k < c.count; k++) {
     GEN z = area + c.nodes[k];

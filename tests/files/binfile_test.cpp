@@ -202,6 +202,26 @@ TEST_F(Binary, CorruptedImages) {
     EXPECT_EQ(files_newest, nullptr) << c.what;
     avma = av2;
   }
+  // nesting: a chain of vectors one level too deep, and one that is not
+  for (long depth : {10001L, 10000L}) {
+    std::vector<ulong> w;
+    w.push_back(cw(t_VEC, 1));
+    for (long i = 1; i <= depth; i++) {
+      w.push_back(cw(t_VEC, 2));
+      w.push_back(at(i == 1 ? 0 : 2 * i - 3));
+    }
+    put("deep.bin", header() + record(w, (long)w.size() - 2));
+    std::string f = path("deep.bin");
+    if (depth > 10000)
+      EXPECT_VESK_ERROR(readvec(f.c_str()), e_MISC);
+    else {
+      ulong av2 = avma;
+      GEN x = readvec(f.c_str());
+      for (long i = 0; i < depth; i++) x = comp(x, 1);
+      EXPECT_EQ(lg(x), 1);
+      avma = av2;
+    }
+  }
   // the same records after a valid one: refused as well
   put("c2.bin", header() + record({int3, int1, 1}, 0) + record({vec2, at(5)}, 0));
   EXPECT_VESK_ERROR(readvec(path("c2.bin").c_str()), e_MISC);
