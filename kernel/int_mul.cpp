@@ -1,0 +1,330 @@
+// Integer products and squares: schoolbook below the Karatsuba limits of
+// the thresholds block, Karatsuba above them.
+#include "kernel/int_limbs.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// Limb-vector products.  r has na + nb limbs, most significant first.
+
+static void mul_basecase(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  // Row j adds a times the j-th least significant limb of b, one position
+  // higher than the previous row.
+  r[nb - 1] = L_mul_1(r + nb, a, na, b[nb - 1]);
+  for (long j = 1; j < nb; j++) r[nb - 1 - j] = L_addmul_1(r + nb - j, a, na, b[nb - 1 - j]);
+}
+
+static void sqr_basecase(ulong* r, const ulong* a, long n) {
+  if (n == 1) {
+    ulong hi;
+    r[1] = W_mul_hilo(a[0], a[0], hi);
+    r[0] = hi;
+    return;
+  }
+  // Cross products a_i a_j (i < j, counted from the least significant
+  // limb), each once: row i is a_i times the limbs above it.
+  r[2 * n - 1] = 0;
+  r[0] = 0;
+  r[n - 1] = L_mul_1(r + n, a, n - 1, a[n - 1]);
+  for (long i = 1; i < n - 1; i++) r[n - 1 - i] = L_addmul_1(r + n - i, a, n - 1 - i, a[n - 1 - i]);
+  // Double, then add the squares on the diagonal.
+  L_lshift(r, r, 2 * n, 1);
+  ulong c = 0;
+  for (long i = 0; i < n; i++) {
+    uint64_t p = (uint64_t)a[n - 1 - i] * a[n - 1 - i];
+    ulong* q = r + 2 * n - 2 - 2 * i;  // q[1] low word, q[0] high word
+    uint64_t s = (uint64_t)q[1] + (ulong)p + c;
+    q[1] = (ulong)s;
+    s = (uint64_t)q[0] + (ulong)(p >> 32) + (ulong)(s >> 32);
+    q[0] = (ulong)s;
+    c = (ulong)(s >> 32);
+  }
+}
+
+// |x - y| into r (n limbs), x of n limbs and y of ny <= n limbs; returns
+// the sign of x - y.
+static long diff_abs(ulong* r, const ulong* x, long n, const ulong* y, long ny) {
+  long c;
+  long hi = n - ny;
+  if (hi && !L_is_zero(x, hi))
+    c = 1;
+  else {
+    c = L_cmp(x + hi, y, ny);
+  }
+  if (c > 0) {
+    ulong bw = L_sub_n(r + hi, x + hi, y, ny);
+    L_sub_1(r, x, hi, bw);
+  } else if (c < 0) {
+    // x has zero top limbs here.
+    L_sub_n(r + hi, y, x + hi, ny);
+    L_zero(r, hi);
+  } else {
+    L_zero(r, n);
+  }
+  return c;
+}
+
+// Adds the vector w (lw limbs) into r (length nr) at the position `off`
+// limbs above its least significant end, propagating the carry upward.
+static void add_at(ulong* r, long nr, long off, const ulong* w, long lw) {
+  ulong* dst = r + (nr - off - lw);
+  ulong c = L_add_n(dst, dst, w, lw);
+  if (c) L_add_1(r, r, nr - off - lw, c);
+}
+
+static void mul_rec(ulong* r, const ulong* a, long na, const ulong* b, long nb, long T);
+
+// Karatsuba square, n limbs.
+static void sqr_rec(ulong* r, const ulong* a, long n, long T) {
+  if (n < T) {
+    sqr_basecase(r, a, n);
+    return;
+  }
+  long h = n / 2, m = n - h;
+  const ulong* a1 = a;      // h most significant limbs
+  const ulong* a0 = a + h;  // m least significant limbs
+  if (L_is_zero(a0, m)) {
+    sqr_rec(r, a1, h, T);
+    L_zero(r + 2 * h, 2 * m);
+    return;
+  }
+  ulong av = avma;
+  sqr_rec(r + 2 * h, a0, m, T);  // c0 at the bottom
+  sqr_rec(r, a1, h, T);          // c2 at the top
+  ulong* da = (ulong*)alloc_words((ulong)(m + 2 * m + 2 * m + 1));
+  ulong* t = da + m;
+  ulong* w = t + 2 * m;
+  diff_abs(da, a0, m, a1, h);
+  sqr_rec(t, da, m, T);
+  // w = c0 + c2 - t = 2 a0 a1.
+  w[0] = 0;
+  L_copy(w + 1, r + 2 * h, 2 * m);
+  ulong c = L_add_n(w + 1 + 2 * (m - h), w + 1 + 2 * (m - h), r, 2 * h);
+  L_add_1(w, w, 1 + 2 * (m - h), c);
+  w[0] -= L_sub_n(w + 1, w + 1, t, 2 * m);
+  // w holds 2 a0 a1 < 2^(32 (m + h) + 1): it fits the 2 n - m limbs above.
+  long lw = 2 * m + 1;
+  if (lw > n + h) lw = n + h;
+  add_at(r, 2 * n, m, w + (2 * m + 1 - lw), lw);
+  avma = av;
+}
+
+static void mul_rec(ulong* r, const ulong* a, long na, const ulong* b, long nb, long T) {
+  if (nb < T) {
+    if (nb == 1)
+      r[0] = L_mul_1(r + 1, a, na, b[0]);
+    else
+      mul_basecase(r, a, na, b, nb);
+    return;
+  }
+  long h = na / 2, m = na - h;
+  ulong av = avma;
+  if (nb <= m) {
+    // Unbalanced: a in blocks of nb limbs from the least significant end.
+    mul_rec(r + na - nb, a + na - nb, nb, b, nb, T);
+    ulong* tmp = (ulong*)alloc_words((ulong)(2 * nb));
+    for (long off = nb; off < na;) {
+      long len = na - off < nb ? na - off : nb;
+      const ulong* blk = a + (na - off - len);
+      if (len == nb)
+        mul_rec(tmp, blk, len, b, nb, T);
+      else
+        mul_rec(tmp, b, nb, blk, len, T);
+      ulong* dst = r + (na + nb) - (off + len + nb);
+      ulong c = L_add_n(dst + len, dst + len, tmp + len, nb);
+      L_add_1(dst, tmp, len, c);
+      off += len;
+    }
+    avma = av;
+    return;
+  }
+  long hb = nb - m;
+  const ulong* a1 = a;
+  const ulong* a0 = a + h;
+  const ulong* b1 = b;
+  const ulong* b0 = b + hb;
+  if (L_is_zero(a0, m)) {
+    mul_rec(r, b, nb, a1, h, T);
+    L_zero(r + nb + h, m);
+    return;
+  }
+  if (L_is_zero(b0, m)) {
+    mul_rec(r, a, na, b1, hb, T);
+    L_zero(r + na + hb, m);
+    return;
+  }
+  mul_rec(r + h + hb, a0, m, b0, m, T);  // c0: the 2 m low limbs
+  mul_rec(r, a1, h, b1, hb, T);          // c2: the h + hb high limbs
+  ulong* da = (ulong*)alloc_words((ulong)(m + m + 2 * m + 2 * m + 1));
+  ulong* db = da + m;
+  ulong* t = db + m;
+  ulong* w = t + 2 * m;
+  long sa = diff_abs(da, a0, m, a1, h);
+  long sb = diff_abs(db, b0, m, b1, hb);
+  // w = c0 + c2 - (a0 - a1)(b0 - b1) = a0 b1 + a1 b0.
+  w[0] = 0;
+  L_copy(w + 1, r + h + hb, 2 * m);
+  long lc2 = h + hb;
+  ulong c = L_add_n(w + 1 + 2 * m - lc2, w + 1 + 2 * m - lc2, r, lc2);
+  L_add_1(w, w, 1 + 2 * m - lc2, c);
+  if (sa && sb) {
+    mul_rec(t, da, m, db, m, T);
+    if (sa == sb)
+      w[0] -= L_sub_n(w + 1, w + 1, t, 2 * m);
+    else
+      w[0] += L_add_n(w + 1, w + 1, t, 2 * m);
+  }
+  long lw = 2 * m + 1;
+  long room = na + nb - m;
+  if (lw > room) lw = room;
+  add_at(r, na + nb, m, w + (2 * m + 1 - lw), lw);
+  avma = av;
+}
+
+void L_mul(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  long T = kara_mul_limit;
+  if (T < 2) T = 2;
+  mul_rec(r, a, na, b, nb, T);
+}
+
+void L_sqr(ulong* r, const ulong* a, long n) {
+  long T = kara_sqr_limit;
+  if (T < 2) T = 2;
+  sqr_rec(r, a, n, T);
+}
+
+// ---------------------------------------------------------------------------
+// Products of integers.
+
+// a times the word u, na limbs, plus the word c; a new positive t_INT.
+static GEN mul_word_add(const ulong* a, long na, ulong u, ulong c, long s) {
+  GEN z = new_int(na + 1, s);
+  ulong* zl = LIMBS(z);
+  for (long i = na - 1; i >= 0; i--) {
+    uint64_t p = (uint64_t)a[i] * u + c;
+    zl[i + 1] = (ulong)p;
+    c = (ulong)(p >> 32);
+  }
+  if (c) {
+    zl[0] = c;
+    return z;
+  }
+  GEN y = z + 1;
+  y[0] = (long)codeword(t_INT, (ulong)(na + 2));
+  set_int_head(y, s, na + 2);
+  avma = (ulong)y;
+  return y;
+}
+
+GEN Z_mul_limbs(const long* a0, const long* b0, long na, long nb) {
+  if (!na || !nb) return gen_0;
+  const ulong* a = (const ulong*)a0;
+  const ulong* b = (const ulong*)b0;
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (nb == 1) return mul_word_add(a, na, b[0], 0, 1);
+  long nz = na + nb;
+  GEN z = alloc_int((ulong)(nz + 2));
+  ulong* zl = LIMBS(z);
+  L_mul(zl, a, na, b, nb);
+  z[1] = nz + 2;
+  if (zl[0]) {
+    set_int_head(z, 1, nz + 2);
+    return z;
+  }
+  return int_trim_top(z, 1);
+}
+
+GEN Z_sqr_limbs(const long* a0, long n) {
+  if (!n) return gen_0;
+  const ulong* a = (const ulong*)a0;
+  if (n == 1) return Z_mul_uwords(a[0], a[0]);
+  long nz = 2 * n;
+  GEN z = alloc_int((ulong)(nz + 2));
+  ulong* zl = LIMBS(z);
+  L_sqr(zl, a, n);
+  z[1] = nz + 2;
+  if (zl[0]) {
+    set_int_head(z, 1, nz + 2);
+    return z;
+  }
+  return int_trim_top(z, 1);
+}
+
+GEN Z_mul(GEN x, GEN y) {
+  long sx = sgn(x), sy = sgn(y);
+  if (!sx || !sy) return gen_0;
+  GEN z = Z_mul_limbs(x + 2, y + 2, NLIMBS(x), NLIMBS(y));
+  if (sx != sy) set_sgn(z, -1);
+  return z;
+}
+
+GEN Z_sqr(GEN x) { return Z_sqr_limbs(x + 2, NLIMBS(x)); }
+
+GEN Z_mul_uword(ulong u, GEN y) {
+  long sy = sgn(y);
+  if (!u || !sy) return gen_0;
+  return mul_word_add(LIMBS(y), NLIMBS(y), u, 0, sy);
+}
+
+GEN Z_mul_sword(long s, GEN y) {
+  long sy = sgn(y);
+  if (!s || !sy) return gen_0;
+  if (s > 0) return mul_word_add(LIMBS(y), NLIMBS(y), (ulong)s, 0, sy);
+  return mul_word_add(LIMBS(y), NLIMBS(y), -(ulong)s, 0, -sy);
+}
+
+GEN Z_mul_uwords(ulong u, ulong v) {
+  if (!u || !v) return gen_0;
+  ulong hi, lo = W_mul_hilo(u, v, hi);
+  if (!hi) return int_from_uword_pos(lo);
+  GEN z = new_int(2, 1);
+  z[2] = (long)hi;
+  z[3] = (long)lo;
+  return z;
+}
+
+GEN Z_mul_swords(long s, long t) {
+  if (!s || !t) return gen_0;
+  GEN z = Z_mul_uwords(s > 0 ? (ulong)s : -(ulong)s, t > 0 ? (ulong)t : -(ulong)t);
+  if ((s < 0) != (t < 0)) set_sgn(z, -1);
+  return z;
+}
+
+GEN Z_add_uword_mul(ulong a, ulong b, GEN y) {
+  if (!b || !sgn(y)) return int_from_uword(a);
+  return mul_word_add(LIMBS(y), NLIMBS(y), b, a, 1);
+}
+
+GEN Z_add_shifted(GEN x, GEN y, long d) {
+  long nx = NLIMBS(x), ny = NLIMBS(y);
+  if (!nx) return Z_copy(y);
+  long nup = nx + d > ny ? nx + d : ny;  // limbs before a carry
+  GEN z = new_int(nup + 1, 1);
+  ulong* zl = LIMBS(z);
+  const ulong* xl = LIMBS(x);
+  const ulong* yl = LIMBS(y);
+  // The d low limbs come from y (zero when y is shorter).
+  long low = ny < d ? ny : d;
+  L_zero(zl + nup + 1 - d, d - low);
+  L_copy(zl + nup + 1 - low, yl + ny - low, low);
+  // Above them: x plus the upper limbs of y.
+  long nyu = ny - low;  // limbs of y above the d low ones
+  ulong* up = zl + 1;   // nup - d + ... limbs: the upper part, top at zl[1]
+  long nu = nup - d;
+  if (nyu <= nx) {
+    ulong c = L_add_n(up + nu - nyu, xl + nx - nyu, yl, nyu);
+    c = L_add_1(up + nu - nx, xl, nx - nyu, c);
+    L_zero(up, nu - nx);
+    zl[0] = c;
+  } else {
+    ulong c = L_add_n(up + nu - nx, yl + nyu - nx, xl, nx);
+    c = L_add_1(up, yl, nyu - nx, c);
+    zl[0] = c;
+  }
+  return int_trim_top(z, 1);
+}
+
+}  // namespace vesk
