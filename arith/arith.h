@@ -1,0 +1,78 @@
+// Arithmetic functions of integers.  This header offers the prime table that
+// every subsystem walks, and the list of primes the user adds to it.
+#pragma once
+
+#include "runtime/vesk.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// The prime table: the differences between consecutive primes, one byte
+// each.  Byte 0 holds 2 (from 0 to 2), byte 1 holds 1 (from 2 to 3); a byte
+// 0xff adds 255 and the next byte continues the difference; a 0 ends it.
+extern unsigned char* prime_diffs;
+// The largest prime in the table (not the limit that was asked for).
+extern ulong maxprime;
+// The primes the user added: a t_VEC of clones of pairwise coprime
+// integers above 1, kept outside the object stack.
+extern GEN added_primes;
+
+// The table of the primes up to 2*floor(n/2)+1, from the run-time allocator;
+// its length in bytes (the final 0 included) and its last prime.
+unsigned char* primes_sieve(ulong n, ulong* len, ulong* last);
+// A new table for the limit n (raised to at least 65302, sieved 512 beyond)
+// and maxprime set from it; the caller stores it in prime_diffs and frees
+// the old one.  Error 8 for n >= 4294965248.
+unsigned char* primetab_init(ulong n);
+ulong primelimit_get();
+// Error 35 when the table does not reach n.
+void primelimit_check(ulong n);
+// Shut-down: frees the table and the block of the added-primes list (its
+// entries are clones, released with the clone heap) and empties both.
+void primes_close();
+
+// Commands.
+GEN prime(long n);
+GEN primes(long n);
+GEN primepi(GEN x);
+GEN addprimes(GEN x);     // x null: the list; the result is a copy of it
+GEN removeprimes(GEN x);  // x null: the list; the result is a copy of it
+void removeprime(GEN p);
+
+// ---------------------------------------------------------------------------
+// Walking the table.  A walk holds the prime reached (0 before the first
+// step) and the byte that leads to the next prime.
+struct prime_walk {
+  const unsigned char* d;
+  ulong p;
+};
+
+// A walk from the start of the table: the first step gives 2.
+inline prime_walk prime_walk_start() { return prime_walk{prime_diffs, 0}; }
+// A walk resumed at byte d of the table, standing on the prime p.
+inline prime_walk prime_walk_at(const unsigned char* d, ulong p) {
+  return prime_walk{d, p};
+}
+// True when no prime follows the current one in the table.
+inline bool prime_walk_done(const prime_walk& w) { return *w.d == 0; }
+// One step, without looking for the end of the table: only for walks whose
+// bound the caller has checked against maxprime.
+inline ulong prime_walk_step(prime_walk& w) {
+  const unsigned char* d = w.d;
+  ulong p = w.p;
+  while (*d == 0xff) {
+    p += 255;
+    d++;
+  }
+  p += *d++;
+  w.d = d;
+  w.p = p;
+  return p;
+}
+// The next prime; error 34 at the end of the table.
+inline ulong prime_walk_next(prime_walk& w) {
+  if (!*w.d) vesk_error(e_PRIMES);
+  return prime_walk_step(w);
+}
+
+}  // namespace vesk
