@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "interpreter/interpreter.h"
 #include "runtime/files.h"
 
 namespace vesk {
@@ -69,20 +70,6 @@ bool binary_file_test(const char* name) {
 }
 
 // ---------------------------------------------------------------------------
-// Named variables.  Until the interpreter's variables exist, named records
-// can be neither written nor read.
-
-static void write_named_vars(FILE* f) {
-  (void)f;
-  vesk_error(e_ARCH);
-}
-static void assign_named(const char* name, GEN x) {
-  (void)name;
-  (void)x;
-  vesk_error(e_ARCH);
-}
-
-// ---------------------------------------------------------------------------
 // Writing.
 
 // The words of an image that no object uses (the slots of a list beyond its
@@ -141,8 +128,11 @@ void writebin(const char* name0, GEN x) {
   if (!exists) binary_write_header(h);
   if (x)
     binary_write_record(h, nullptr, x);
-  else
-    write_named_vars(h);
+  else {
+    long n = named_var_count();
+    for (long v = 0; v < n; v++)
+      if (entree* ep = var_entries[v]) binary_write_record(h, ep->name, ep->value.val);
+  }
   if (std::fflush(h)) vesk_error(e_MISC, "write failed");
 }
 
@@ -362,7 +352,7 @@ GEN binary_read(FILE* f, const char* name) {
     if (last && unnamed.count && !unnamed_then_more) unnamed_then_more = true;
     if (vname) {
       scope_exit release_name([&] { vesk_free(vname); });
-      assign_named(vname, x);
+      var_assign(var_entry_fetch(vname), x);
       err_printf("setting %s\n", vname);
     } else
       growarray_push(&unnamed, x);

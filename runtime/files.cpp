@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "interpreter/interpreter.h"
 #include "runtime/files.h"
 
 namespace vesk {
@@ -34,12 +35,22 @@ veskFILE* file_new(FILE* f, const char* name, long kind) {
   r->name = (char*)(r + 1);
   std::memcpy(r->name, name, n + 1);
   veskFILE** list = (kind & FILE_KEPT) ? &kept_files_newest : &files_newest;
+  static ulong serials;
+  r->serial = ++serials;
   r->prev = *list;
   r->next = nullptr;
   if (*list) (*list)->next = r;
   *list = r;
   if (debugfiles_level) err_printf("I/O: new veskFILE %s (code %d) \n", name, (int)kind);
   return r;
+}
+
+bool file_is_open(const veskFILE* f, ulong serial) {
+  veskFILE* lists[2] = {files_newest, kept_files_newest};
+  for (veskFILE* list : lists)
+    for (veskFILE* r = list; r; r = r->prev)
+      if (r == f && r->serial == serial) return true;
+  return false;
 }
 
 veskFILE* file_open(const char* name, const char* mode) {
@@ -323,15 +334,12 @@ long stream_next(stream_reader* s) {
   return 1;
 }
 
-// One filtered expression through the interpreter.
-static GEN eval_expression(const char* text) { return text_evaluator(text); }
-
 GEN file_eval(FILE* f) {
   stream_reader s;
   stream_init(&s, f);
   scope_exit release([&] { stream_free(&s); });
   while (stream_next(&s))
-    if (*s.text) return eval_expression(s.text);
+    if (*s.text) return eval_text(s.text);
   return gnil;
 }
 
@@ -357,7 +365,7 @@ GEN wq_readvec_stream(FILE* f) {
       if (debug_level) err_printf("wq_readvec_stream: reaching %ld entries\n", cap);
       v = vec_lengthen(v, cap + 1);
     }
-    v[++n] = (long)eval_expression(s.text);
+    v[++n] = (long)eval_text(s.text);
   }
   if (debug_level) err_printf("wq_readvec_stream: found %ld entries\n", n);
   set_lg(v, (ulong)n + 1);

@@ -60,6 +60,7 @@ struct veskFILE {
   char* name;      // stored inside the record
   veskFILE* prev;  // next older record
   veskFILE* next;  // next newer record
+  ulong serial;    // tells a record from a later one at the same address
 };
 extern veskFILE* files_newest;       // main list
 extern veskFILE* kept_files_newest;  // second list
@@ -73,12 +74,17 @@ void file_close_all(long all);
 void file_remove(const char* name);
 [[noreturn]] veskFILE* file_open_pipe(const char* cmd);
 
-// Closes the file at the end of the scope, on both paths.
+// Whether the record is still open (recovery may have closed it).
+bool file_is_open(const veskFILE* f, ulong serial);
+
+// Closes the file at the end of the scope, on both paths.  An error that no
+// trap catches closes the files before the unwinding reaches the guard.
 struct file_guard {
   veskFILE* f;
-  explicit file_guard(veskFILE* g) : f(g) {}
+  ulong serial;
+  explicit file_guard(veskFILE* g) : f(g), serial(g ? g->serial : 0) {}
   ~file_guard() {
-    if (f) file_close(f);
+    if (f && file_is_open(f, serial)) file_close(f);
   }
   file_guard(const file_guard&) = delete;
   file_guard& operator=(const file_guard&) = delete;

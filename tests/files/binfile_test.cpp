@@ -121,8 +121,11 @@ TEST_F(Binary, HeaderFaults) {
     EXPECT_EQ(n, e_MISC) << c.what;
     EXPECT_NE(msg.find(c.message), std::string::npos) << c.what << ": " << msg;
     EXPECT_EQ(files_newest, nullptr) << c.what;  // the input was popped
-    // writebin appends only to a valid binary file
-    EXPECT_VESK_ERROR(writebin(f.c_str(), Z(1)), e_MISC);
+    // writebin appends only to a valid binary file (no trap: recovery
+    // closes the file it was checking before the unwinding passes)
+    error_text([&] { writebin(f.c_str(), Z(1)); }, &n);
+    EXPECT_EQ(n, e_MISC) << c.what;
+    EXPECT_EQ(files_newest, nullptr) << c.what;
     EXPECT_EQ(get("h.bin"), c.bytes) << c.what;
   }
 }

@@ -108,6 +108,18 @@ TEST_F(Writing, FailureRestoresTheOutput) {
     EXPECT_EQ(out.text(), "after\n");
     EXPECT_EQ(get("t.out"), c.in_file);
   }
+  // no trap: recovery closes the file before the unwinding passes the writer
+  std::string f = path("u.out");
+  GEN (*saved)(GEN) = print_prepare;
+  print_prepare = failing_prepare;
+  long n;
+  std::string msg = error_text([&] { write0(f.c_str(), vec({str("u"), Z(1)})); }, &n);
+  print_prepare = saved;
+  EXPECT_EQ(n, e_MISC);
+  EXPECT_NE(msg.find("printer failure"), std::string::npos) << msg;
+  EXPECT_EQ(files_newest, nullptr);
+  EXPECT_EQ(cur_sink, &sink_standard);
+  EXPECT_EQ(get("u.out"), "u");
 }
 
 // ---------------------------------------------------------------------------
