@@ -71,7 +71,7 @@ static GEN variable_access(entree* ep) {
   char c = *P.pos;
   if (c == '.') {
     P.pos++;
-    GEN x = member_call(ep->value.val);
+    GEN x = member_call(pin_value(ep->value.val));
     if (P.brk) return x;
     if (!x) {
       define_member(ep);
@@ -85,7 +85,8 @@ static GEN variable_access(entree* ep) {
   }
   if (c == '[') {
     comp_ref r;
-    GEN comp = read_index(ep->value.val, &r);
+    // the parent stays alive even if the right side reassigns the variable
+    GEN comp = read_index(pin_value(ep->value.val), &r);
     GEN rhs;
     assign_op op = read_assign_op(&rhs);
     if (op == OP_NONE) return gdup(comp);
@@ -93,9 +94,9 @@ static GEN variable_access(entree* ep) {
   }
   GEN rhs;
   assign_op op = read_assign_op(&rhs);
-  if (op == OP_NONE) return ep->value.val;
+  if (op == OP_NONE) return pin_value(ep->value.val);
   var_assign(ep, apply_assign_op(op, ep->value.val, rhs));
-  return ep->value.val;
+  return pin_value(ep->value.val);
 }
 
 GEN identifier() {
@@ -139,6 +140,7 @@ static GEN user_member_call(entree* m, GEN x) {
     if (var_entries[v] == var) var_pop(var);
   });
   ulong av = avma;
+  pin_scope pins;
   GEN res;
   {
     parse_guard g((const char*)(blk + 2));

@@ -119,7 +119,7 @@ static GEN result_down(ulong av, GEN x) {
   }
   if (!on_stack(x)) {
     avma = av;
-    return isclone(x) ? gdup(x) : x;
+    return gdup(x);
   }
   return gerepile_copy(av, x);
 }
@@ -140,6 +140,7 @@ static GEN take_break_result(GEN x) {
 
 GEN eval_text(const char* text) {
   stack_mark_t mark;
+  pin_scope pins;
   GEN x;
   {
     parse_guard g(text);
@@ -159,6 +160,7 @@ GEN eval_filtered(const char* text) {
 
 GEN eval_expr_text(const char* text) {
   stack_mark_t mark;
+  pin_scope pins;
   GEN x;
   {
     parse_guard g(text);
@@ -175,6 +177,7 @@ GEN eval_expr_text(const char* text) {
 
 GEN eval_seq_text(const char* text) {
   stack_mark_t mark;
+  pin_scope pins;
   GEN x;
   {
     parse_guard g(text);
@@ -186,6 +189,7 @@ GEN eval_seq_text(const char* text) {
 
 void eval_body(const char* text) {
   stack_mark_t mark;
+  pin_scope pins;
   {
     parse_guard g(text);
     seq();
@@ -286,6 +290,7 @@ static void free_table(entree** table) {
 void interp_close() {
   if (!var_entries) return;
   release_return_value();
+  pins_free();
   P.pending = nullptr;
   free_table(main_hash);
   free_table(member_hash);

@@ -19,12 +19,16 @@ static inline bool is_separator(char c) { return c == ';' || (c == ':' && compat
 
 GEN seq() {
   stack_mark_t mark;
+  long pins = pin_mark();
   GEN res = gnil;
-  bool replaced = false;
+  bool replaced = false, first = true;
   for (;;) {
     while (is_separator(*P.pos)) P.pos++;
     char c = *P.pos;
     if (!c || c == ')' || c == ',') break;
+    // the previous statement's value is dropped: so are the values it read
+    if (!first) pin_release(pins);
+    first = false;
     res = expr();
     if (P.brk) {
       if (P.brk != BR_ALLOCMEM) break;

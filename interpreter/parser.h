@@ -43,6 +43,20 @@ struct parse_guard {
   parse_guard& operator=(const parse_guard&) = delete;
 };
 
+// References held on variables' values while an expression uses them.
+void value_release(GEN x);
+GEN pin_value(GEN x);
+long pin_mark();
+void pin_release(long mark);
+void pins_free();
+struct pin_scope {
+  long mark;
+  pin_scope() : mark(pin_mark()) {}
+  ~pin_scope() { pin_release(mark); }
+  pin_scope(const pin_scope&) = delete;
+  pin_scope& operator=(const pin_scope&) = delete;
+};
+
 // Ends the evaluation with a clear error before the machine stack runs out.
 void depth_check();
 

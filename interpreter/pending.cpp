@@ -48,7 +48,17 @@ WEAK GEN gquotient_euclid(GEN x, GEN y) {
   GEN q = Z_divrem_floor(x, y, &r);
   return q;
 }
-WEAK GEN gquotient_round(GEN, GEN) { missing("gquotient_round"); }
+WEAK GEN gquotient_round(GEN x, GEN y) {
+  if (!both_int(x, y)) missing("gquotient_round");
+  if (!sgn(y)) vesk_error(e_DIVZERO);
+  GEN r;
+  GEN q = Z_divrem(x, y, &r);
+  if (sgn(r)) {
+    long c = Z_abs_cmp(Z_shift(r, 1), y);
+    if (c > 0 || (c == 0 && sgn(x) == sgn(y))) q = Z_add_sword(q, sgn(x) * sgn(y));
+  }
+  return q;
+}
 WEAK GEN shift(GEN x, long n) {
   if (typ(x) != t_INT) missing("shift");
   return Z_shift(x, n);

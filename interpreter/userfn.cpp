@@ -269,6 +269,7 @@ static GEN user_call(entree* ep, GEN* args) {
     bound = i + 1;
   }
   ulong av = avma;
+  pin_scope pins;
   GEN res;
   {
     parse_guard g(body);
@@ -412,6 +413,7 @@ static GEN form_while(bool until) {
   const char* test = P.pos;
   const char* body;
   ulong av = avma;
+  pin_scope pins;  // each round gives back what it read
   if (until) {
     skipexpr();
     body = *P.pos == ',' ? P.pos + 1 : nullptr;
@@ -420,7 +422,9 @@ static GEN form_while(bool until) {
   for (;;) {
     if (!until) {
       P.pos = test;
-      if (!read_test()) break;
+      bool go = read_test();
+      pin_release(pins.mark);
+      if (!go) break;
       body = *P.pos == ',' ? P.pos + 1 : nullptr;
     }
     if (pending_interrupts) ctrlc_dispatch();
@@ -428,11 +432,14 @@ static GEN form_while(bool until) {
       P.pos = body;
       seq();
       avma = av;
+      pin_release(pins.mark);
       if (loop_status()) break;
     }
     if (until) {
       P.pos = test;
-      if (read_test()) break;
+      bool stop = read_test();
+      pin_release(pins.mark);
+      if (stop) break;
     }
   }
   if (P.brk) return gnil;

@@ -107,6 +107,45 @@ void var_name(long v, const char* name) {
 }
 
 // ---------------------------------------------------------------------------
+// Pins.  A variable's value read by an expression is a clone that the
+// expression uses in place; an assignment to the variable later in the same
+// expression must not free it under the expression's feet.  Each read adds a
+// reference that the enclosing scope (a statement, a loop round, a call, an
+// entry) gives back when it ends; the value goes with its last reference.
+
+static GEN* pins;
+static long npins, pins_cap;
+
+void value_release(GEN x) {
+  if (isclone(x) && bloc_refcount(x) > 1) bloc_kill(x);
+  else bloc_kill_deep(x);
+}
+
+GEN pin_value(GEN x) {
+  if (!isclone(x)) return x;
+  if (npins == pins_cap) {
+    pins_cap = pins_cap ? 2 * pins_cap : 256;
+    pins = (GEN*)vesk_realloc(pins, (size_t)pins_cap * sizeof(GEN));
+  }
+  bloc_incref(x);
+  pins[npins++] = x;
+  return x;
+}
+
+long pin_mark() { return npins; }
+
+void pin_release(long mark) {
+  while (npins > mark) value_release(pins[--npins]);
+}
+
+void pins_free() {
+  pin_release(0);
+  vesk_free(pins);
+  pins = nullptr;
+  pins_cap = 0;
+}
+
+// ---------------------------------------------------------------------------
 // Value cells.
 
 struct value_cell {
@@ -138,7 +177,7 @@ void var_pop(entree* ep) {
   ep->value.val = c->prev;
   bool owns = c->owns;
   vesk_free(c);
-  if (owns) bloc_kill_deep(cur);
+  if (owns) value_release(cur);
 }
 
 void var_assign(entree* ep, GEN x) {
@@ -152,7 +191,7 @@ void var_assign(entree* ep, GEN x) {
   bool owned = c->owns;
   ep->value.val = z;
   c->owns = 1;
-  if (owned) bloc_kill_deep(old);
+  if (owned) value_release(old);
 }
 
 void var_set(entree* ep, GEN x) {
@@ -165,7 +204,7 @@ void var_set(entree* ep, GEN x) {
   bool owned = c->owns;
   ep->value.val = x;
   c->owns = 0;
-  if (owned) bloc_kill_deep(old);
+  if (owned) value_release(old);
 }
 
 long var_pop_since(entree* ep, long n) {
