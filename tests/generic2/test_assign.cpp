@@ -86,7 +86,8 @@ TEST_F(Assign, IntoReals) {
   gaffect(real_one(5), y);
   EXPECT_EQ(lg(y), 3);
   EXPECT_EQ(rtodbl(y), 1.0);
-  GEN c = Cx(real_one(4), real_zero_expo(-64));
+  GEN c = Cx(real_one(4), real_one(4));
+  gaffect(Z(0), comp(c, 2));
   gaffect(Quad(1, 0, Z(1), Z(1)), c);  // 1 + i at the target's precision
   EXPECT_EQ(rtodbl(comp(c, 1)), 1.0);
   EXPECT_EQ(rtodbl(comp(c, 2)), 1.0);
