@@ -1,0 +1,74 @@
+// Shared by the tests of the polynomials mod p: a seeded generator that
+// the Python scripts beside these tests reproduce, random word-size
+// polynomials, and a digest of coefficient lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "polynomials/modp.h"
+#include "tests/runtime/expect_error.h"
+
+namespace polytest {
+
+using vesk::GEN;
+using vesk::ulong;
+
+// 64-bit linear congruential generator; next() is the top 32 bits.
+struct lcg {
+  uint64_t s;
+  explicit lcg(uint64_t seed) : s(seed) {}
+  uint32_t next() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (uint32_t)(s >> 32);
+  }
+};
+
+// n coefficients, the first z of them zero, the others below p; the top
+// coefficient nonzero.
+inline std::vector<ulong> random_coeffs(lcg& g, long n, long z, ulong p) {
+  std::vector<ulong> c((size_t)n, 0);
+  for (long i = z; i < n; i++) c[(size_t)i] = g.next() % p;
+  if (n > z && c[(size_t)n - 1] == 0) c[(size_t)n - 1] = 1;
+  return c;
+}
+
+inline GEN flx_from(const std::vector<ulong>& c, long v = 0) {
+  GEN z = vesk::alloc_typed(c.size() + 2, vesk::t_VECSMALL);
+  z[1] = (long)vesk::varn_field(v);
+  for (size_t i = 0; i < c.size(); i++) z[i + 2] = (long)c[i];
+  return vesk::Flx_trim(z);
+}
+
+inline std::vector<ulong> coeffs_of(GEN x) {
+  std::vector<ulong> c;
+  for (long i = 2; i < vesk::lg(x); i++) c.push_back((ulong)x[i]);
+  return c;
+}
+
+// The digest the scripts compute: over the length and the coefficients.
+inline uint64_t digest(const std::vector<ulong>& c) {
+  uint64_t h = c.size();
+  for (ulong x : c) h = h * 1000003ULL + x + 1;
+  return h;
+}
+
+// The integer written in decimal (t_INT or machine words) for comparisons.
+std::string int_str(GEN x);
+// A t_INT from a decimal text.
+GEN int_from_str(const char* s);
+// An integer polynomial from its coefficients (constant first) in decimal.
+GEN zx_from_strs(const std::vector<const char*>& c, long v = 0);
+
+// Restores the stack mark at the end of each test.
+class StackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { av_ = vesk::avma; }
+  void TearDown() override { vesk::avma = av_; }
+  ulong av_ = 0;
+};
+
+}  // namespace polytest
