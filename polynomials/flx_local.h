@@ -83,6 +83,11 @@ GEN ZX_renorm(GEN x);
 inline ulong pol_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }
 inline long pol_is_zero(const long* x) { return lg(x) == 2; }
 
+// Mod(a, p) for the messages of error 36 (copies of both).
+GEN make_intmod_any(GEN a, GEN p);
+// The constant polynomial 1 in variable v.
+GEN pol_const_one(long v);
+
 // Inverse of a modulo p (error 36 with Mod(gcd, p) when there is none).
 GEN fp_inv(GEN a, GEN p);
 // x^n mod p for a t_INT n >= 0 (0^0 = 1); the result reduced.

@@ -203,10 +203,6 @@ GEN FqV_roots_to_pol(GEN a, GEN T, GEN p, long v);
 GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p);
 GEN Rg_to_FpXQ(GEN x, GEN T, GEN p);
 
-// Conversions between integer objects and polynomials with Flx
-// coefficients, for the F_q routines.
-GEN FqX_to_FlxX(GEN x, GEN T, ulong p, long v);  // v: T's variable
-
 // ---------------------------------------------------------------------------
 // Multimodular methods.  The primes come from the prime table from 27457 on.
 
