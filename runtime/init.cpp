@@ -4,6 +4,7 @@
 
 #include "arith/arith.h"
 #include "kernel/kernel.h"
+#include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
@@ -31,10 +32,12 @@ static void settings_defaults(ulong prime_limit) {
   const char* d = std::getenv("WQ_DATA_DIR");
   datadir_name = vesk_strdup(d ? d : "/vesk/data");
   prime_limit_setting = prime_limit;
+  interp_rec.prime_limit = prime_limit;
 }
 
 static void init_steps(ulong size, ulong limit, long flags) {
   if (flags & 4) {
+    init_interp_record();
     settings_defaults(limit);
     init_sinks(1);
     next_bloc_number = 0;
@@ -74,6 +77,7 @@ void vesk_close(long flags) {
   trap_handlers_free();
   stack_release();
   free_setting_texts();
+  interp_record_free();
   recovery_enabled = false;
 }
 
