@@ -72,3 +72,57 @@ class StackTest : public ::testing::Test {
 };
 
 }  // namespace polytest
+
+namespace polytest {
+
+// A t_INT of the three words (low word first) of 96 random bits, mod p.
+inline GEN big_random_mod(lcg& g, GEN p) {
+  using namespace vesk;
+  ulong w0 = g.next(), w1 = g.next(), w2 = g.next();
+  GEN z = alloc_int(5);
+  z[1] = (long)(sign_field(1) | 5);
+  z[2] = (long)w2;
+  z[3] = (long)w1;
+  z[4] = (long)w0;
+  return Z_mod(Z_normalize(z, 0), p);
+}
+
+// n integer coefficients below p (top one nonzero) as an integer
+// polynomial in variable v.
+inline GEN big_random_pol(lcg& g, long n, GEN p, long v = 0) {
+  using namespace vesk;
+  GEN z = alloc_typed((ulong)n + 2, t_POL);
+  z[1] = (long)(varn_field(v) | sign_field(1));
+  for (long i = 0; i < n; i++) z[i + 2] = (long)big_random_mod(g, p);
+  if (sgn(comp(z, n + 1)) == 0) z[n + 1] = (long)gen_1;
+  return z;
+}
+
+// The digest the scripts compute over the 32-bit limbs of each coefficient.
+inline uint64_t bigdigest(GEN x) {
+  using namespace vesk;
+  if (!x) return 0;
+  long l = lg(x);
+  uint64_t h = (uint64_t)(l - 2);
+  for (long i = 2; i < l; i++) {
+    GEN c = comp(x, i);
+    long n = lgefint(c);
+    if (n == 2) {
+      h = h * 1000003ULL + 1;
+    } else {
+      for (long j = n - 1; j >= 2; j--) h = h * 1000003ULL + (ulong)c[j] + 1;
+    }
+    h = h * 1000003ULL + 0x12345;
+  }
+  return h;
+}
+
+// Word coefficients as the scripts draw them: each below p, top nonzero.
+inline std::vector<ulong> word_coeffs(lcg& g, long n, ulong p) {
+  std::vector<ulong> c((size_t)n);
+  for (long i = 0; i < n; i++) c[(size_t)i] = g.next() % p;
+  if (c[(size_t)n - 1] == 0) c[(size_t)n - 1] = 1;
+  return c;
+}
+
+}  // namespace polytest
