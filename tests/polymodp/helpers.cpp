@@ -51,3 +51,28 @@ GEN zx_from_strs(const std::vector<const char*>& c, long v) {
 }
 
 }  // namespace polytest
+
+namespace polytest {
+
+static std::string captured;
+static void cap_putc(char c) { captured.push_back(c); }
+static void cap_puts(const char* s) { captured += s; }
+static void cap_flush() {}
+static vesk::out_sink capture_sink = {cap_putc, cap_puts, cap_flush, nullptr};
+
+std::string error_text_of(void (*f)(void*), void* data) {
+  using namespace vesk;
+  const ulong av = avma;
+  out_sink* saved = err_sink;
+  captured.clear();
+  err_sink = &capture_sink;
+  try {
+    f(data);
+  } catch (const vesk_exception&) {
+  }
+  err_sink = saved;
+  avma = av;
+  return captured;
+}
+
+}  // namespace polytest

@@ -126,3 +126,15 @@ inline std::vector<ulong> word_coeffs(lcg& g, long n, ulong p) {
 }
 
 }  // namespace polytest
+
+namespace polytest {
+
+// The text of the error that f raises when no trap catches it (captured
+// from the error output), or "" when it returns.
+std::string error_text_of(void (*f)(void*), void* data);
+template <class F>
+std::string error_text(F f) {
+  return error_text_of([](void* d) { (*(F*)d)(); }, &f);
+}
+
+}  // namespace polytest
