@@ -16,27 +16,29 @@ ulong limbs_shift_right(ulong* z, const ulong* x, long n, int k, ulong in) {
 }
 
 void ints_move_up(ulong av, GEN* v[], long n) {
-  // Copies below avma first, so that the final moves never overlap a
-  // source that is still to be read.
+  // Copies below avma first, so that the final moves never overwrite an
+  // object that is still to be read.  The lengths are taken before any
+  // move: an original may lie where an earlier object lands.
+  long len[16];
+  if (n > 16) vesk_error(e_BUG, "ints_move_up");
   ulong total = 0;
-  for (long i = 0; i < n; i++)
-    if (*v[i] != gen_0) total += (ulong)lgefint(*v[i]);
+  for (long i = 0; i < n; i++) {
+    len[i] = *v[i] == gen_0 ? 0 : lgefint(*v[i]);
+    total += (ulong)len[i];
+  }
   GEN tmp = alloc_words(total), p = tmp;
   for (long i = n - 1; i >= 0; i--) {
-    GEN x = *v[i];
-    if (x == gen_0) continue;
-    long l = lgefint(x);
-    std::memcpy(p + 1, x + 1, (size_t)(l - 1) * sizeof(long));
+    long l = len[i];
+    if (!l) continue;
+    std::memcpy(p + 1, *v[i] + 1, (size_t)(l - 1) * sizeof(long));
     p[0] = (long)codeword(t_INT, (ulong)l);
     p += l;
   }
-  // tmp now holds the last object lowest; move them up from the top one.
+  // tmp holds the last object lowest; the first one goes topmost.
   GEN dst = (GEN)av;
-  p = tmp + total;
   for (long i = 0; i < n; i++) {
-    GEN x = *v[i];
-    if (x == gen_0) continue;
-    long l = lgefint(x);
+    long l = len[i];
+    if (!l) continue;
     p -= l;
     dst -= l;
     std::memmove(dst, p, (size_t)l * sizeof(long));

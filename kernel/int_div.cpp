@@ -456,10 +456,17 @@ GEN Z_redc(GEN t, GEN N, ulong inv) {
   }
   if (ovf) L_sub_n(w, w, Nl, n);
   long j = L_lead_zeros(w, n);
-  avma = av;
-  if (j == n) return gen_0;
-  GEN z = new_int(n - j, 1);
-  std::memmove(LIMBS(z), w + j, (size_t)(n - j) * sizeof(ulong));
+  if (j == n) {
+    avma = av;
+    return gen_0;
+  }
+  // Move the limbs up to the entry mark first: the header lands on words
+  // of the work area that have been read by then.
+  GEN z = (GEN)av - (n - j) - 2;
+  std::memmove(z + 2, w + j, (size_t)(n - j) * sizeof(ulong));
+  z[0] = (long)codeword(t_INT, (ulong)(n - j + 2));
+  set_int_head(z, 1, n - j + 2);
+  avma = (ulong)z;
   return z;
 }
 

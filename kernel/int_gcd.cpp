@@ -172,7 +172,7 @@ static GEN abs_copy(GEN x) { return Z_abs_copy(x); }
 static GEN lin_add(ulong u, GEN X, ulong v, GEN Y) {
   long nx = NLIMBS(X), ny = NLIMBS(Y), n = nx > ny ? nx : ny;
   if (!n) return gen_0;
-  GEN z = new_int(n + 1, 1);
+  GEN z = new_int(n + 2, 1);
   ulong* zl = LIMBS(z);
   const ulong* xl = LIMBS(X);
   const ulong* yl = LIMBS(Y);
@@ -184,9 +184,11 @@ static GEN lin_add(ulong u, GEN X, ulong v, GEN Y) {
     c1 = (ulong)(p1 >> 32);
     uint64_t p2 = (uint64_t)v * yi + (ulong)p1 + c2;
     c2 = (ulong)(p2 >> 32);
-    zl[n - i] = (ulong)p2;
+    zl[n + 1 - i] = (ulong)p2;
   }
-  zl[0] = c1 + c2;
+  uint64_t top = (uint64_t)c1 + c2;
+  zl[1] = (ulong)top;
+  zl[0] = (ulong)(top >> 32);
   return int_trim_top(z, 1);
 }
 
