@@ -154,4 +154,120 @@ inline GEN make_intmod_words(ulong a, ulong N) {
 // The command I: the constant i itself.
 inline GEN gen_I() { return gi; }
 
+// ---------------------------------------------------------------------------
+// Kernels of residues, p-adic numbers and fractions.  The three *_into
+// kernels fill a cell z (a t_INTMOD of 3 words the caller reserved at the
+// current stack mark): the stack is reset to z, the residue placed below it,
+// then a copy of the modulus X, and z's two pointers set.
+GEN intmod_add_into(GEN z, GEN X, GEN x, GEN y);  // (x + y) mod X
+GEN intmod_mul_into(GEN z, GEN X, GEN x, GEN y);  // x y mod X
+GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y);  // x / y mod X (error 36)
+GEN int_div_frac(GEN x, GEN y);     // x / y reduced, y != 0
+GEN frac_add(GEN x, GEN y);         // sum of two t_FRAC, reduced
+GEN padic_add(GEN x, GEN y);        // same prime
+GEN rational_add_padic(GEN r, GEN y);
+GEN padic_mul(GEN x, GEN y);        // error 44 for different primes
+GEN padic_div(GEN x, GEN y);        // same prime, y's unit nonzero
+GEN mulbyI(GEN x);                  // i x
+GEN mulbymI(GEN x);                 // -i x
+
+// ---------------------------------------------------------------------------
+// The operators.  Results are new objects; operands are never changed.
+// Pairs without meaning raise error 45, data that do not fit error 44 (with
+// the operator text and both operands), zero divisors error 46.
+GEN gplus(GEN x, GEN y);            // x + y
+GEN gminus(GEN x, GEN y);           // x - y
+GEN gtimes(GEN x, GEN y);           // x * y
+GEN sqr(GEN x);                     // x^2 (command sqr)
+GEN gmul2n(GEN x, long n);          // x 2^n
+inline GEN shiftmul(GEN x, long n) { return gmul2n(x, n); }  // command shiftmul
+GEN gquotient(GEN x, GEN y);        // x / y
+GEN gremainder(GEN x, GEN y);       // x % y
+GEN gquotient_euclid(GEN x, GEN y); // x \ y
+GEN gquotient_round(GEN x, GEN y);  // x \/ y
+GEN shift(GEN x, long n);           // command shift, the operators << and >>
+
+// A coefficient y added to the polynomial-like main object x of variable v.
+GEN poltype_add_scalar(GEN x, GEN y, long v);
+// The rational function num/den in its stored normal form, for a nonconstant
+// polynomial den without common factor with num.
+GEN rfrac_make_reduced(GEN num, GEN den);
+GEN gred(GEN num, GEN den);         // num/den in lowest terms
+GEN ser_div(GEN x, GEN y);          // two series in one variable
+GEN scalar_div_complex(GEN x, GEN y);  // scalar x over t_COMPLEX y
+
+// Machine-word operands.
+GEN gmulsg(long s, GEN y);
+GEN gplussg(long s, GEN y);
+GEN gquotgs(GEN x, long s);         // error 46 for s = 0
+GEN gremainder_scalar(GEN x, long s);
+GEN gquotient_euclid_sword(GEN x, long s);
+GEN gmodulo_sword(long s, GEN y);   // Mod(s, y)
+
+// Quotients with remainder.
+GEN euclid_divrem_rational(GEN x, GEN y, GEN* r);  // remainder in [0, |y|)
+GEN Z_divround(GEN x, GEN y);       // rounded quotient of two t_INT
+GEN divres(GEN x, GEN y);           // t_COL [quotient, remainder]
+GEN gdivmod(GEN x, GEN y, GEN* r);  // t_INT and t_POL only
+GEN divrem(GEN x, GEN y, long v);   // command divrem; v = -1 when omitted
+GEN gfloor(GEN x);                  // command floor
+
+// ---------------------------------------------------------------------------
+// Predicates: 1 or 0, the stack left as it was.
+int gtestzero(GEN x);        // zero, real and p-adic zeros included
+int gtestone(GEN x);
+int gtestmone(GEN x);
+int gtestequal(GEN x, GEN y);  // never raises: an error reads as unequal
+int gtestexact0(GEN x);      // an exact zero (vectors of exact zeros too)
+int scalar_isexactzero(GEN x);
+int ginexact(GEN x);         // has a t_REAL, t_PADIC or t_SER component
+int has_real_component(GEN x);
+int is_monomial(GEN x);      // nonzero t_POL c X^k
+int real_is_pow2(GEN x);
+int real_is_pm1(GEN x);
+
+// Orders.
+long gsigne(GEN x);                 // command sign
+long gcompare(GEN x, GEN y);
+long gcomparesg(long s, GEN y);
+
+// ---------------------------------------------------------------------------
+// Negation, exponents, floating conversion.
+GEN negation(GEN x);                // every component fresh
+GEN negation_i(GEN x);              // shares what need not change
+long gexpo(GEN x);                  // binary exponent, -2^29 for exact zero
+GEN quad_to_real(GEN x, long prec);
+GEN gtofp(GEN x, long prec);
+
+// ---------------------------------------------------------------------------
+// Variables, precision, structure.
+long gvar(GEN x);                   // 32767 when x has no variable
+long gvar_secondary(GEN x);
+long scalar_precision(GEN x);       // words, 0 for exact
+GEN simplify_i(GEN x);
+GEN inverse(GEN x);
+GEN const_to_pol(GEN x, long v);
+GEN scalar_to_ser(GEN x, long v, long n);
+GEN pol_strip_exactzeros(GEN x, long l);
+// Low exact-zero coefficients of a t_POL (2^31 - 1 for the zero
+// polynomial); rest, when given, receives x divided by that power.
+long pol_lowvaluation(GEN x, GEN* rest);
+GEN greffe(GEN x, long l, long use_stack);  // polynomial as a series
+long ggval(GEN x, GEN p);           // command valuation
+
+// In-place normalisation of series and polynomials.
+GEN normalize(GEN x);
+GEN normalizepol(GEN x);
+GEN normalizepol_upto(GEN x, long n);
+GEN normalizepol_inexact(GEN x, long n);
+
+// Conversions of exact numbers to p-adics, and of p-adics to residues.
+GEN cvtop(GEN x, GEN p, long d);
+GEN cvtop2(GEN x, GEN y);
+GEN padic_to_residue(GEN y, GEN N);
+
+// Recognises a polynomial over a finite field (all t_INTMOD of one modulus
+// p, or all t_POLMOD of one modulus T) and rewrites it over the integers.
+int ff_poltype(GEN* x, GEN* p, GEN* T);
+
 }  // namespace vesk

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
-"""Generates tests/real/real_cases.inc: products, quotients and square roots
-of reals with the mantissa words the kernel must produce.
+"""Generates tests/real/real_cases.inc: sums, products, quotients and square
+roots of reals with the mantissa words the kernel must produce.
 
 Two oracles stand behind every case:
-- a Python model of the kernel's own algorithms (the short product with its
-  guard word, the truncated schoolbook division and its rounding rule, the
-  correctly rounded square root), which pins the last bits;
+- a Python model of the kernel's own algorithms (the signed sum with its
+  cut and extra word, the short product with its guard word, the truncated
+  schoolbook division and its rounding rule, the correctly rounded square
+  root), which pins the last bits;
 - mpmath at a much higher precision, which bounds the error of each model
-  result: at most one unit in the last place, half a unit for the square
-  root.  The script refuses to write a table whose model results break the
-  bound.
+  result: at most one unit in the last place for products and quotients,
+  half a unit for square roots, and for sums the bits of the smaller
+  operand dropped below the last word.  The script refuses to write a table
+  whose model results break the bound.
 
 Run from anywhere: /usr/bin/python3 tests/real/gen_cases.py [output]
 The output is deterministic (fixed seed)."""
