@@ -67,12 +67,12 @@ void obj_shrink_to(GEN x, GEN y) {
 // x as a power series at the default series precision: a polynomial in its
 // own variable, a rational function in its denominator's.
 static GEN to_series_default(GEN x) {
-  if (typ(x) == t_POL) return greffe(x, series_prec + 2, 0);
+  if (typ(x) == t_POL) return greffe(x, series_prec + 2, 1);
   GEN n = comp(x, 1), d = comp(x, 2);
   long v = varn(d);
-  GEN ns = (typ(n) == t_POL && varn(n) == v) ? greffe(n, series_prec + 2, 0)
+  GEN ns = (typ(n) == t_POL && varn(n) == v) ? greffe(n, series_prec + 2, 1)
                                                : scalar_to_ser(n, v, series_prec);
-  return gquotient(ns, greffe(d, series_prec + 2, 0));
+  return gquotient(ns, greffe(d, series_prec + 2, 1));
 }
 
 GEN transc(real_fn f, GEN x, long p) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "kernel/kernel.h"
@@ -37,6 +38,15 @@ inline GEN Z(const std::string& text) {
 }
 
 inline GEN Zs(long s) { return int_from_word(s); }
+
+// The polynomial with the given coefficients in variable 0, constant first.
+inline GEN pol(std::initializer_list<GEN> c) {
+  GEN z = alloc_typed((ulong)c.size() + 2, t_POL);
+  z[1] = (long)(sign_field(1) | varn_field(0));
+  long i = 2;
+  for (GEN a : c) z[i++] = (long)a;
+  return z;
+}
 
 inline std::string H(const long* x) {
   static const char dig[] = "0123456789abcdef";

@@ -7,6 +7,7 @@
 #include "arith/modular.h"
 #include "arithmod_util.h"
 #include "generic/generic.h"
+#include "polynomials/polynomials.h"
 
 using namespace vesk;
 using namespace amtest;
@@ -155,11 +156,53 @@ TEST_F(Modular, ChineseShapes) {
   EXPECT_EQ(H(comp(comp(w, 1), 2)), "9");
   EXPECT_EQ(H(comp(comp(w, 2), 2)), "4");
   EXPECT_EQ(error_of([&] { chinese(a, make_vec1(intmod(Zs(1), Zs(3)))); }), e_TYPE);
-  EXPECT_EQ(error_of([&] { chinese(intmod(Zs(1), Zs(3)), Zs(1)); }), e_TYPE);
+  EXPECT_EQ(error_of([&] { chinese(intmod(Zs(1), Zs(3)), Zs(2)); }), e_TYPE);
   // equal arguments give a copy
   GEN e = chinese(intmod(Zs(2), Zs(9)), intmod(Zs(2), Zs(9)));
   EXPECT_EQ(H(comp(e, 1)), "9");
   EXPECT_EQ(H(comp(e, 2)), "2");
+}
+
+// Residues modulo polynomials: equal moduli combine the values and keep the
+// modulus; other moduli go through the extended gcd.
+TEST_F(Modular, ChineseOfPolynomialResidues) {
+  GEN P = pol({gen_1, gen_0, gen_1});  // x^2 + 1
+  GEN A = pol({intmod(Zs(2), Zs(3)), intmod(Zs(1), Zs(3))});
+  GEN B = pol({intmod(Zs(1), Zs(5)), intmod(Zs(2), Zs(5))});
+  GEN z = chinese(make_polmod(A, P), make_polmod(B, gdup(P)));
+  ASSERT_EQ(typ(z), t_POLMOD);
+  EXPECT_TRUE(gtestequal(comp(z, 1), P));
+  GEN c = comp(z, 2);
+  ASSERT_EQ(typ(c), t_POL);
+  ASSERT_EQ(lg(c), 4);
+  EXPECT_EQ(H(comp(comp(c, 2), 1)), "f");
+  EXPECT_EQ(H(comp(comp(c, 2), 2)), "b");  // 11 = 2 mod 3 = 1 mod 5
+  EXPECT_EQ(H(comp(comp(c, 3), 2)), "7");  // 7 = 1 mod 3 = 2 mod 5
+  // coprime moduli: x mod x^2 + 1 and 2 mod x - 3
+  GEN Q = pol({Zs(-3), gen_1});
+  GEN w = chinese(make_polmod(pol({gen_0, gen_1}), P), make_polmod(pol({gen_2}), Q));
+  ASSERT_EQ(typ(w), t_POLMOD);
+  GEN M = comp(w, 1), v = comp(w, 2);
+  EXPECT_EQ(lg(M), 6);  // degree 3
+  EXPECT_TRUE(gtestequal(poldivrem(v, P, divmode::rem), pol({gen_0, gen_1})));
+  EXPECT_TRUE(gtestequal(poldivrem(v, Q, divmode::rem), gen_2));
+  EXPECT_TRUE(gtestzero(poldivrem(M, P, divmode::rem)));
+  EXPECT_TRUE(gtestzero(poldivrem(M, Q, divmode::rem)));
+  // a common factor x - 1: compatible, then not
+  GEN R = pol({gen_m1, gen_0, gen_1});  // x^2 - 1
+  GEN S = pol({gen_m1, gen_1});         // x - 1
+  GEN u = chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_1}), S));
+  EXPECT_EQ(lg(comp(u, 1)), 5);  // the lcm x^2 - 1, up to a constant
+  EXPECT_TRUE(gtestequal(poldivrem(comp(u, 2), R, divmode::rem), pol({gen_0, gen_1})));
+  EXPECT_EQ(error_of([&] { chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_2}), S)); }),
+            e_TYPE);
+  // polynomials coefficientwise: same length and variable only
+  GEN p1 = pol({intmod(Zs(1), Zs(4)), intmod(Zs(0), Zs(2))});
+  GEN p2 = pol({intmod(Zs(3), Zs(6)), intmod(Zs(1), Zs(3))});
+  GEN pc = chinese(p1, p2);
+  ASSERT_EQ(typ(pc), t_POL);
+  EXPECT_EQ(H(comp(comp(pc, 2), 2)), "9");
+  EXPECT_EQ(error_of([&] { chinese(p1, pol({intmod(Zs(1), Zs(3))})); }), e_TYPE);
 }
 
 // ---------------------------------------------------------------------------

@@ -108,8 +108,46 @@ TEST_F(Core, DispatchOfExactNumbersAndVectors) {
   EXPECT_EQ(comp(v, 2), gen_2);
   EXPECT_EQ(seen_type, t_INT);
   EXPECT_EQ(seen_prec, 4);
+  // quadratic numbers by their value: 1 + sqrt 2
+  GEN P = alloc_typed(5, t_POL);
+  P[1] = (long)(sign_field(1) | varn_field(0));
+  P[2] = (long)int_from_word(-2);
+  P[3] = (long)gen_0;
+  P[4] = (long)gen_1;
+  GEN q = alloc_typed(4, t_QUAD);
+  q[1] = (long)P;
+  q[2] = (long)gen_1;
+  q[3] = (long)gen_1;
+  GEN qv = transc(spy, q, 5);
+  EXPECT_EQ(seen_type, t_REAL);
+  GEN expect_q = R_mul_sword(2, R_add_sword(1, R_sqrt_abs(real_from_word(2, 5))));
+  EXPECT_EQ(R_cmp(qv, expect_q), 0);
   EXPECT_VESK_ERROR(transc(spy, gen_1, 1), e_MISC);
   EXPECT_VESK_ERROR(transc(spy, alloc_typed(1, t_LIST), 4), e_TYPE);
+}
+
+// Polynomials and rational functions reach f as series of the default
+// number of terms, in the denominator's variable.
+TEST_F(Core, DispatchOfPolynomialsAsSeries) {
+  GEN p = alloc_typed(4, t_POL);  // 1 + x
+  p[1] = (long)(sign_field(1) | varn_field(0));
+  p[2] = (long)gen_1;
+  p[3] = (long)gen_1;
+  GEN s = transc(spy, p, 4);
+  EXPECT_EQ(seen_type, t_SER);
+  ASSERT_EQ(typ(s), t_SER);
+  EXPECT_EQ(lg(s), series_prec + 2);
+  EXPECT_TRUE(gtestone(comp(s, 3)));
+  EXPECT_TRUE(gtestexact0(comp(s, 4)));
+  GEN d = alloc_typed(4, t_POL);  // 1 - x
+  d[1] = (long)(sign_field(1) | varn_field(0));
+  d[2] = (long)gen_1;
+  d[3] = (long)gen_m1;
+  GEN r = transc(spy, make_rfrac(int_from_word(3), d), 4);
+  ASSERT_EQ(typ(r), t_SER);
+  EXPECT_EQ(valp(r), 0);
+  EXPECT_EQ(lg(r), series_prec + 2);
+  for (long i = 2; i < lg(r); i++) EXPECT_TRUE(gtestequal(comp(r, i), int_from_word(3))) << i;
 }
 
 }  // namespace
