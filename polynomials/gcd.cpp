@@ -183,12 +183,20 @@ GEN RgX_gcd_simple(GEN x, GEN y) {
 
 namespace polyi {
 // Division of a polynomial by a content that is not its own variable's.
+// Rationals divide by the plain quotient (exact for them, and without the
+// warning of a case exact division has no rule for).
+static GEN divexact_coef(GEN a, GEN c) {
+  if (is_rational_scalar(a) && is_rational_scalar(c) && typ(c) == t_FRAC) return gquotient(a, c);
+  if (typ(a) == t_FRAC && typ(c) == t_INT) return gquotient(a, c);
+  return gdivexact(a, c);
+}
+
 GEN pol_div_content(GEN x, GEN c) {
   if (gtestone(c)) return x;
   long l = lg(x);
   GEN z = alloc_typed((ulong)l, t_POL);
   z[1] = x[1];
-  for (long i = 2; i < l; i++) z[i] = (long)gdivexact(comp(x, i), c);
+  for (long i = 2; i < l; i++) z[i] = (long)divexact_coef(comp(x, i), c);
   return normpol(z);
 }
 }  // namespace polyi

@@ -149,14 +149,16 @@ GEN mat_row_range(GEN M, long i, long a, long b) {
 }
 
 long is_negligible(GEN x, GEN ref) {
-  if (gtestexact0(x)) return 1;
+  if (gtestzero(x)) return 1;  // exact and real zeros alike
   if (typ(x) == t_COMPLEX)
     return is_negligible(comp(x, 1), ref) && is_negligible(comp(x, 2), ref);
   if (typ(x) != t_REAL) return 0;
+  // bits of the reference, or of x itself against an exact reference
   long p = scalar_precision(ref);
-  if (!p) return 0;
+  long bits = 32 * ((p ? p : lg(x)) - 2);
   long e = gexpo(ref);
-  return gexpo(x) < e - 32 * (p - 2);
+  if (e == EXPO_EXACT) return 0;
+  return gexpo(x) < e - bits;
 }
 
 GEN Fp_inverse(GEN a, GEN N) {

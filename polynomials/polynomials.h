@@ -155,6 +155,10 @@ GEN resultantducos(GEN P, GEN Q);
 GEN poldisc(GEN x, long v);             // v < 0: the main variable
 GEN polresultant(GEN x, GEN y, long v, long flag);  // v < 0: main variables
 GEN poldiscreduced(GEN f);
+// The older dialect's names.
+inline GEN resultant(GEN x, GEN y) { return subresall(x, y, nullptr); }
+inline GEN disc(GEN x) { return poldisc(x, -1); }
+inline GEN reduceddisc(GEN f) { return poldiscreduced(f); }
 GEN newtonpoly(GEN x, GEN p);
 constexpr long NEWTON_INFINITE = 2147483647;  // valuation of a zero coefficient
 

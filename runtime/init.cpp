@@ -4,6 +4,8 @@
 
 #include "arith/arith.h"
 #include "kernel/kernel.h"
+#include "runtime/files.h"
+#include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
@@ -31,10 +33,12 @@ static void settings_defaults(ulong prime_limit) {
   const char* d = std::getenv("WQ_DATA_DIR");
   datadir_name = vesk_strdup(d ? d : "/vesk/data");
   prime_limit_setting = prime_limit;
+  interp_rec.prime_limit = prime_limit;
 }
 
 static void init_steps(ulong size, ulong limit, long flags) {
   if (flags & 4) {
+    init_interp_record();
     settings_defaults(limit);
     init_sinks(1);
     next_bloc_number = 0;
@@ -67,6 +71,9 @@ void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
+  file_close_all(1);
+  vesk_free(last_input_name);
+  last_input_name = nullptr;
   heap_release_all();
   primes_close();
   constants_free();
@@ -74,6 +81,7 @@ void vesk_close(long flags) {
   trap_handlers_free();
   stack_release();
   free_setting_texts();
+  interp_record_free();
   recovery_enabled = false;
 }
 

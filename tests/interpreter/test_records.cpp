@@ -1,0 +1,225 @@
+// Records, the name hash, the variable manager and the value cells.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "generic/generic.h"
+#include "helpers.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/parser.h"
+#include "tests/runtime/expect_error.h"
+
+using namespace vesk;
+using interp_test::run;
+
+namespace {
+
+long heap_blocks() {
+  ulong av = avma;
+  long n = int_to_word(comp(getheap(), 1));
+  avma = av;
+  return n;
+}
+
+}  // namespace
+
+// Buckets computed independently (Python, signed 32-bit words): h = 2h xor c,
+// |h| mod 135; the long names overflow the word.
+TEST(NameHash, BucketsOfShortAndOverflowingNames) {
+  const struct {
+    const char* name;
+    long bucket;
+  } cases[] = {{"x", 120},
+               {"sin", 98},
+               {"abc_1", 82},
+               {"averyveryveryverylongidentifiername_42", 12},
+               {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 42}};
+  for (const auto& c : cases) {
+    const char* p = c.name;
+    EXPECT_EQ(ident_hash(p), c.bucket) << c.name;
+    EXPECT_EQ(*p, 0) << "the hash reads the whole identifier";
+  }
+  const char* q = "abc+1";
+  ident_hash(q);
+  EXPECT_STREQ(q, "+1");
+}
+
+TEST(NameHash, LookupRequiresTheWholeName) {
+  ASSERT_NE(ident_lookup("kill", main_hash), nullptr);
+  EXPECT_EQ(ident_lookup("kil", main_hash), nullptr);
+  EXPECT_EQ(ident_lookup("killx", main_hash), nullptr);
+  // the identifier ends at the first character that cannot belong to it
+  EXPECT_EQ(ident_lookup("kill(x)", main_hash), ident_lookup("kill", main_hash));
+}
+
+TEST(Variables, StartUpState) {
+  entree* x = ident_lookup("x", main_hash);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(valence_of(x), VAL_VAR);
+  EXPECT_EQ(var_number(x), 0);
+  EXPECT_EQ(var_entries[0], x);
+  GEN p = pol_x(0);
+  EXPECT_EQ(typ(p), t_POL);
+  EXPECT_EQ(lg(p), 4);
+  EXPECT_EQ(varn(p), 0);
+  EXPECT_EQ(comp(p, 2), gen_0);
+  EXPECT_EQ(comp(p, 3), gen_1);
+  EXPECT_EQ(lg(pol_1(0)), 3);
+  EXPECT_EQ(comp(pol_1(0), 2), gen_1);
+  EXPECT_EQ(comp(var_named_pols, 1), p);
+  EXPECT_NE(pol_x(16383), gnil) << "the temporary variable 16383 exists";
+  EXPECT_EQ(var_entries[16383], nullptr);
+  EXPECT_EQ(var_manage(4, nullptr), 16382);
+}
+
+TEST(Variables, NamedNumbersGoUpTemporariesDown) {
+  long before = var_manage(3, nullptr);
+  entree* a = var_entry_fetch("vars_named_a");
+  entree* b = var_entry_fetch("vars_named_b");
+  EXPECT_EQ(var_number(a), before);
+  EXPECT_EQ(var_number(b), before + 1);
+  EXPECT_EQ(lg(var_named_pols), before + 3);
+  EXPECT_EQ(var_of_name("vars_named_a"), before) << "an existing variable is found, not made";
+  long t1 = var_new(), t2 = var_new();
+  EXPECT_EQ(t1, 16382);
+  EXPECT_EQ(t2, 16381);
+  EXPECT_EQ(varn(pol_x(t2)), t2);
+  var_drop();
+  var_drop();
+  EXPECT_EQ(var_manage(4, nullptr), 16382);
+  var_drop();  // 16383 is never dropped
+  EXPECT_NE(pol_x(16383), gnil);
+  // only the last named variable can be popped
+  EXPECT_VESK_ERROR(var_manage(5, a), e_MISC);
+  EXPECT_VESK_ERROR(var_manage(9, nullptr), e_MISC);
+  kill0(a);
+  kill0(b);
+  EXPECT_EQ(var_entries[before], nullptr);
+  EXPECT_EQ(pol_x(before), gnil);
+  EXPECT_EQ(comp(var_named_pols, before + 1), gnil);
+  EXPECT_EQ(ident_lookup("vars_named_a", main_hash), nullptr);
+}
+
+TEST(Variables, RunOutOfNumbers) {
+  long lowest = var_manage(4, nullptr);
+  long named = var_manage(3, nullptr);
+  long made = 0;
+  for (; made < lowest - named; made++) var_new();
+  EXPECT_EQ(var_manage(4, nullptr), named);
+  EXPECT_VESK_ERROR(var_new(), e_SYNTAX);
+  EXPECT_VESK_ERROR(var_entry_fetch("vars_one_too_many"), e_SYNTAX);
+  EXPECT_EQ(ident_lookup("vars_one_too_many", main_hash), nullptr) << "a refused name leaves no record";
+  for (long i = 0; i < made; i++) var_drop();
+  EXPECT_EQ(var_manage(4, nullptr), lowest);
+}
+
+TEST(Variables, NamingTemporaries) {
+  long v = var_new();
+  var_name(v, "tmpname");
+  EXPECT_EQ(run("type(1)"), "t_INT");  // the interpreter still works
+  EXPECT_STREQ(var_entries[v]->name, "tmpname");
+  var_name(v, "tmpname2");  // the earlier record is replaced
+  EXPECT_STREQ(var_entries[v]->name, "tmpname2");
+  EXPECT_EQ(ident_lookup("tmpname2", main_hash), nullptr) << "not linked into any table";
+  EXPECT_VESK_ERROR(var_name(0, "y"), e_MISC);
+  EXPECT_VESK_ERROR(var_name(16384, "y"), e_MISC);
+  var_drop();
+}
+
+TEST(Variables, IncompatibleValence) {
+  EXPECT_VESK_ERROR(var_entry_fetch("kill"), e_MISC);
+}
+
+// A cell that owns a clone releases it when popped or overwritten; one that
+// does not own leaves the value alone.
+TEST(ValueCells, OwnershipOfClones) {
+  entree* v = var_entry_fetch("cells_v");
+  GEN own = pol_x(var_number(v));
+  long h0 = heap_blocks();
+  ulong av = avma;
+  var_assign(v, make_vec2(gen_1, gen_2));  // no cell yet: one is pushed, owning the clone
+  EXPECT_EQ(heap_blocks(), h0 + 1);
+  EXPECT_TRUE(isclone(v->value.val));
+  var_assign(v, int_from_word(7));  // the cell's clone is replaced
+  EXPECT_EQ(heap_blocks(), h0 + 1);
+  GEN s = int_from_word(9);
+  var_push(v, s);  // a second cell that does not own
+  EXPECT_EQ(v->value.val, s);
+  var_set(v, gen_2);
+  EXPECT_EQ(v->value.val, gen_2);
+  var_pop(v);
+  EXPECT_EQ(int_to_word(v->value.val), 7);
+  var_set(v, gen_1);  // releases the owned clone, the cell no longer owns
+  EXPECT_EQ(heap_blocks(), h0);
+  var_pop(v);
+  EXPECT_EQ(v->value.val, own) << "the first value of a variable is its own polynomial";
+  EXPECT_EQ(v->vstack, nullptr);
+  // a clone pushed is copied to the stack first, so the cell never frees it
+  GEN c = gtoheap(int_from_word(5));
+  var_push(v, c);
+  EXPECT_NE(v->value.val, c);
+  EXPECT_FALSE(isclone(v->value.val));
+  var_pop(v);
+  bloc_kill(c);
+  avma = av;
+  kill0(v);
+}
+
+TEST(ValueCells, PopSinceAMark) {
+  entree* v = var_entry_fetch("cells_w");
+  var_assign(v, gen_1);
+  long mark = next_bloc_number;
+  var_push(v, gen_2);     // not owning: popped whatever the mark
+  var_assign(v, gen_m1);  // owning a clone newer than the mark
+  EXPECT_EQ(var_pop_since(v, mark), 1);
+  EXPECT_EQ(int_to_word(v->value.val), 1);
+  EXPECT_EQ(var_pop_since(v, mark), 0) << "a clone older than the mark stays";
+  EXPECT_EQ(int_to_word(v->value.val), 1);
+  EXPECT_EQ(bloc_kill_since(v, mark), 0);
+  kill0(v);
+}
+
+TEST(Recovery, ValuesAssignedSinceTheMarkAreDropped) {
+  run("recov_a = 1; recov_b = 2");
+  vars_recover(0);
+  run("recov_b = 3; recov_c = 4");
+  run("recov_f(y) = y");
+  // a name made on the fly and left half-defined
+  entree* half = ident_new("recov_half", 10, VAL_NEW, false, main_hash);
+  (void)half;
+  vars_recover(1);
+  EXPECT_EQ(run("recov_a"), "1");
+  // an assignment replaces the value in its cell: the cell goes, and with
+  // it the value from before the mark
+  EXPECT_EQ(run("recov_b"), "recov_b");
+  EXPECT_EQ(run("recov_c"), "recov_c");
+  EXPECT_EQ(ident_lookup("recov_half", main_hash), nullptr);
+  EXPECT_EQ(run("recov_f(5)"), "5") << "functions are not values";
+  run("kill(recov_a); kill(recov_b); kill(recov_c); kill(recov_f)");
+}
+
+TEST(Kill, RecordsAndTheirClones) {
+  long h0 = heap_blocks();
+  run("kill_v = [1, 2, 3]; kill_v[2] = [4]");
+  run("kill_f(a, b = 3) = a + b");
+  run("alias(kill_g, kill_f)");
+  EXPECT_GT(heap_blocks(), h0);
+  run("kill(kill_v); kill(kill_f)");
+  EXPECT_EQ(heap_blocks(), h0) << "values, bodies, defaults and aliases are released";
+  EXPECT_EQ(ident_lookup("kill_g", main_hash), nullptr) << "the alias goes with its function";
+  EXPECT_EQ(run("kill(kill)"), "error 7");
+  EXPECT_EQ(run("kill(x); x"), "x") << "x keeps its record and its polynomial";
+  EXPECT_EQ(run("x = 4; kill(x); x"), "x");
+}
+
+TEST(Addhelp, TextIsCopiedAndReplaced) {
+  run("addhelp(help_t, \"first\")");
+  entree* ep = ident_lookup("help_t", main_hash);
+  ASSERT_NE(ep, nullptr);
+  EXPECT_STREQ(ep->help, "first");
+  run("addhelp(help_t, \"second\" 2)");
+  EXPECT_STREQ(ep->help, "second2");
+  run("addhelp(kill, \"removes a symbol\")");  // a record of the tables may be described too
+  EXPECT_STREQ(ident_lookup("kill", main_hash)->help, "removes a symbol");
+  run("kill(help_t)");
+}
