@@ -1,5 +1,5 @@
 // Helpers of the modular arithmetic tests: integers from and to hexadecimal
-// text, and the error number a statement raises.
+// text, polynomials, and a fixture that gives the stack back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,24 +63,6 @@ inline std::string H(const long* x) {
     }
   if (lead) s += '0';
   return s;
-}
-
-// The error number that f raises (-1 when it returns); the stack is given
-// back either way.
-template <class F>
-long error_of(F f) {
-  const ulong av = avma;
-  trap_cell* c = trap_push(-1);
-  long n = -1;
-  try {
-    f();
-  } catch (const vesk_exception& e) {
-    if (e.cell != c) throw;
-    n = e.num;
-  }
-  trap_pop(c);
-  avma = av;
-  return n;
 }
 
 // Gives the stack back after each test.
