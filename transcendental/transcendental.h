@@ -46,6 +46,7 @@ GEN gpow_unit(GEN x);            // x^0: the unit of x's type
 GEN gpow_word(GEN x, long n);    // x^n for a machine word n
 GEN gpow_Z(GEN x, GEN N);        // x^N for a t_INT N
 GEN gpow_half(GEN x, long n);    // x^(n/2)
+GEN gpow(GEN x, GEN n, long p);  // the operator ^ (integer exponents)
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
 GEN Z_pow_words(ulong a, ulong n);
 ulong W_pow(ulong a, ulong n);   // a^n in a machine word, no overflow check
