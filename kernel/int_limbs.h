@@ -141,7 +141,73 @@ inline ulong L_sub_1(ulong* r, const ulong* a, long n, ulong c) {
     for (; i >= 0; i--) r[i] = a[i];
   return c;
 }
-// r = a * b over n limbs; returns the high limb.
+// r = a * b over n limbs; returns the high limb.  r += a * b and r -= a * b
+// return the high limb of what was added or taken beyond the n limbs.  On
+// i386 the three loops are written in assembly: the compiler's form of the
+// 64-bit accumulator spills the carry to memory on this register-poor
+// target.  (Without optimisation, or under the address sanitizer, too few
+// registers are left for the operands and the plain loops are used.)
+#if defined(__i386__) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+inline ulong L_mul_1(ulong* r, const ulong* a, long n, ulong b) {
+  ulong c = 0;
+  long i = n - 1;
+  if (i < 0) return 0;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[b]\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%eax, (%[r],%[i],4)\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [b] "m"(b)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+inline ulong L_addmul_1(ulong* r, const ulong* a, long n, ulong b) {
+  ulong c = 0;
+  long i = n - 1;
+  if (i < 0) return 0;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[b]\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "addl %%eax, (%[r],%[i],4)\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [b] "m"(b)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+inline ulong L_submul_1(ulong* r, const ulong* a, long n, ulong b) {
+  ulong c = 0;
+  long i = n - 1;
+  if (i < 0) return 0;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[b]\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "subl %%eax, (%[r],%[i],4)\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [b] "m"(b)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+#else
 inline ulong L_mul_1(ulong* r, const ulong* a, long n, ulong b) {
   ulong c = 0;
   for (long i = n - 1; i >= 0; i--) {
@@ -151,7 +217,6 @@ inline ulong L_mul_1(ulong* r, const ulong* a, long n, ulong b) {
   }
   return c;
 }
-// r += a * b over n limbs; returns the high limb.
 inline ulong L_addmul_1(ulong* r, const ulong* a, long n, ulong b) {
   ulong c = 0;
   for (long i = n - 1; i >= 0; i--) {
@@ -161,8 +226,6 @@ inline ulong L_addmul_1(ulong* r, const ulong* a, long n, ulong b) {
   }
   return c;
 }
-// r -= a * b over n limbs; returns the high limb of what was subtracted
-// beyond the n limbs (borrow included).
 inline ulong L_submul_1(ulong* r, const ulong* a, long n, ulong b) {
   ulong c = 0;
   for (long i = n - 1; i >= 0; i--) {
@@ -173,6 +236,7 @@ inline ulong L_submul_1(ulong* r, const ulong* a, long n, ulong b) {
   }
   return c;
 }
+#endif
 // Shifts by 0 < k < 32 bits (see limbs_shift_left / limbs_shift_right).
 inline ulong L_lshift(ulong* r, const ulong* a, long n, int k, ulong in = 0) {
   ulong low = in;

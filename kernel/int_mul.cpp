@@ -2,25 +2,23 @@
 // the thresholds block, Karatsuba above them.
 #include "kernel/int_limbs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 // ---------------------------------------------------------------------------
 // Limb-vector products.  r has na + nb limbs, most significant first.
 
-static void mul_basecase(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
-  // Row j adds a times the j-th least significant limb of b, one position
-  // higher than the previous row.
+// Row by row: row j adds a times the j-th least significant limb of b,
+// one position higher than the previous row.
+static void mul_rows(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
   r[nb - 1] = L_mul_1(r + nb, a, na, b[nb - 1]);
   for (long j = 1; j < nb; j++) r[nb - 1 - j] = L_addmul_1(r + nb - j, a, na, b[nb - 1 - j]);
 }
 
-static void sqr_basecase(ulong* r, const ulong* a, long n) {
-  if (n == 1) {
-    ulong hi;
-    r[1] = W_mul_hilo(a[0], a[0], hi);
-    r[0] = hi;
-    return;
-  }
+static void sqr_rows(ulong* r, const ulong* a, long n) {
   // Cross products a_i a_j (i < j, counted from the least significant
   // limb), each once: row i is a_i times the limbs above it.
   r[2 * n - 1] = 0;
@@ -40,6 +38,133 @@ static void sqr_basecase(ulong* r, const ulong* a, long n) {
     c = (ulong)(s >> 32);
   }
 }
+
+#if defined(__SSE2__)
+// Column by column with the SSE2 unit: each column of the product is a dot
+// product of two runs of limbs, two 32 x 32-bit products per instruction.
+// A column's products are summed modulo 2^64 (P) along with their high
+// halves (H); the low halves then sum to P - 2^32 H, exactly.  The column
+// value P - 2^32 H + H(previous column) + carry fits 64 bits, its low word
+// is the result limb and its high word the carry.
+constexpr long COMBA_MIN = 8;
+
+static inline void dot(const ulong* x, const ulong* y, long len, __m128i* P, __m128i* H) {
+  __m128i accp = _mm_setzero_si128(), acch = _mm_setzero_si128();
+  long i = 0;
+  for (; i + 4 <= len; i += 4) {
+    __m128i X = _mm_loadu_si128((const __m128i*)(x + i));
+    __m128i Y = _mm_loadu_si128((const __m128i*)(y + i));
+    __m128i p0 = _mm_mul_epu32(X, Y);
+    __m128i p1 = _mm_mul_epu32(_mm_srli_epi64(X, 32), _mm_srli_epi64(Y, 32));
+    accp = _mm_add_epi64(accp, p0);
+    acch = _mm_add_epi64(acch, _mm_srli_epi64(p0, 32));
+    accp = _mm_add_epi64(accp, p1);
+    acch = _mm_add_epi64(acch, _mm_srli_epi64(p1, 32));
+  }
+  if (i + 2 <= len) {
+    __m128i X = _mm_loadl_epi64((const __m128i*)(x + i));
+    __m128i Y = _mm_loadl_epi64((const __m128i*)(y + i));
+    __m128i p0 = _mm_mul_epu32(_mm_unpacklo_epi32(X, X), _mm_unpacklo_epi32(Y, Y));
+    accp = _mm_add_epi64(accp, p0);
+    acch = _mm_add_epi64(acch, _mm_srli_epi64(p0, 32));
+    i += 2;
+  }
+  if (i < len) {
+    __m128i p0 = _mm_mul_epu32(_mm_cvtsi32_si128((int)x[i]), _mm_cvtsi32_si128((int)y[i]));
+    accp = _mm_add_epi64(accp, p0);
+    acch = _mm_add_epi64(acch, _mm_srli_epi64(p0, 32));
+  }
+  *P = _mm_add_epi64(accp, _mm_unpackhi_epi64(accp, accp));
+  *H = _mm_add_epi64(acch, _mm_unpackhi_epi64(acch, acch));
+}
+
+// b is read least significant limb first, from a reversed copy.
+static void mul_columns(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  ulong local[128];
+  ulong av = avma;
+  ulong* B = nb <= 128 ? local : (ulong*)alloc_words((ulong)nb);
+  for (long j = 0; j < nb; j++) B[j] = b[nb - 1 - j];
+  __m128i carry = _mm_setzero_si128(), prevh = _mm_setzero_si128();
+  long nr = na + nb;
+  for (long k = 0; k < nr - 1; k++) {
+    long j0 = k - na + 1 > 0 ? k - na + 1 : 0;
+    long j1 = k < nb - 1 ? k : nb - 1;
+    __m128i P, H;
+    dot(a + (na - 1 - k + j0), B + j0, j1 - j0 + 1, &P, &H);
+    __m128i t = _mm_add_epi64(_mm_sub_epi64(P, _mm_slli_epi64(H, 32)), _mm_add_epi64(prevh, carry));
+    r[nr - 1 - k] = (ulong)_mm_cvtsi128_si32(t);
+    carry = _mm_srli_epi64(t, 32);
+    prevh = H;
+  }
+  r[0] = (ulong)_mm_cvtsi128_si32(_mm_add_epi64(prevh, carry));
+  avma = av;
+}
+
+// Column k of a square: twice the cross products a_i a_(k-i), i < k - i,
+// plus the square of a_(k/2) for even k.
+static void sqr_columns(ulong* r, const ulong* a, long n) {
+  ulong local[128];
+  ulong av = avma;
+  ulong* X = n <= 128 ? local : (ulong*)alloc_words((ulong)n);
+  for (long j = 0; j < n; j++) X[j] = a[n - 1 - j];
+  const __m128i low_lane = _mm_set_epi32(0, 0, 0, -1);
+  __m128i carry = _mm_setzero_si128(), prevh = _mm_setzero_si128();
+  long nr = 2 * n;
+  for (long k = 0; k < nr - 1; k++) {
+    long i0 = k - n + 1 > 0 ? k - n + 1 : 0;
+    long i1 = k ? (k - 1) / 2 : -1;
+    __m128i P = _mm_setzero_si128(), H = _mm_setzero_si128();
+    if (i1 >= i0) dot(X + i0, a + (n - 1 - k + i0), i1 - i0 + 1, &P, &H);
+    __m128i lo = _mm_sub_epi64(P, _mm_slli_epi64(H, 32));
+    lo = _mm_add_epi64(lo, lo);
+    H = _mm_add_epi64(H, H);
+    if (!(k & 1)) {
+      __m128i d = _mm_cvtsi32_si128((int)X[k / 2]);
+      d = _mm_mul_epu32(d, d);
+      lo = _mm_add_epi64(lo, _mm_and_si128(d, low_lane));
+      H = _mm_add_epi64(H, _mm_srli_epi64(d, 32));
+    }
+    __m128i t = _mm_add_epi64(lo, _mm_add_epi64(prevh, carry));
+    r[nr - 1 - k] = (ulong)_mm_cvtsi128_si32(t);
+    carry = _mm_srli_epi64(t, 32);
+    prevh = H;
+  }
+  r[0] = (ulong)_mm_cvtsi128_si32(_mm_add_epi64(prevh, carry));
+  avma = av;
+}
+
+static void mul_basecase(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  if (nb >= COMBA_MIN)
+    mul_columns(r, a, na, b, nb);
+  else
+    mul_rows(r, a, na, b, nb);
+}
+
+static void sqr_basecase(ulong* r, const ulong* a, long n) {
+  if (n == 1) {
+    ulong hi;
+    r[1] = W_mul_hilo(a[0], a[0], hi);
+    r[0] = hi;
+  } else if (n >= COMBA_MIN) {
+    sqr_columns(r, a, n);
+  } else {
+    sqr_rows(r, a, n);
+  }
+}
+#else
+static void mul_basecase(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  mul_rows(r, a, na, b, nb);
+}
+static void sqr_basecase(ulong* r, const ulong* a, long n) {
+  if (n == 1) {
+    ulong hi;
+    r[1] = W_mul_hilo(a[0], a[0], hi);
+    r[0] = hi;
+  } else {
+    sqr_rows(r, a, n);
+  }
+}
+#endif
 
 // |x - y| into r (n limbs), x of n limbs and y of ny <= n limbs; returns
 // the sign of x - y.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 
@@ -24,7 +25,8 @@ static void ensure_started() {
 }
 
 // The evaluation runs under a trap that catches every error; on both paths
-// the stack goes back to its level at entry.
+// the stack goes back to its level at entry, and a stack size asked for by
+// the evaluation takes effect.
 long vesk_eval_to_text(char* buf, const char* text) {
   if (!*text) {
     buf[0] = 0;
@@ -32,12 +34,8 @@ long vesk_eval_to_text(char* buf, const char* text) {
   }
   ulong from_top = top - avma;
   long generation = stack_generation;
-  auto release_stack = [&] {
-    // a stack replaced during the evaluation starts empty
-    avma = stack_generation == generation ? top - from_top : top;
-  };
   trap_cell* cell = trap_push(-1);
-  long n;
+  long n = 0, err = -1;
   try {
     GEN v = text_evaluator(text);
     out_flush();  // what the text printed goes out before the value's echo
@@ -47,21 +45,28 @@ long vesk_eval_to_text(char* buf, const char* text) {
     n = (long)std::strlen(s);
     if (n <= VESK_TEXT_LIMIT) std::memcpy(buf, s, (size_t)n);
     vesk_free(s);
-    release_stack();
-    return n;
   } catch (const vesk_exception& e) {
     // An error no trap matched (impossible here: the cell catches every
     // number) has been reported and recovered already.
     if (e.cell == cell) recover_after_error();
-    n = e.num;
+    err = e.num;
   } catch (...) {  // the standard library's allocation failures
     recover_after_error();
-    n = e_MEM;
+    err = e_MEM;
   }
   trap_clear_all();  // the list is empty between evaluations
-  out_flush();
-  release_stack();
-  const char* msg = error_messages[n];
+  // What an evaluation printed before an error goes out; after a success
+  // only the value's echo is pending, and the host decides what to do with
+  // it.
+  if (err >= 0) out_flush();
+  // a stack replaced during the evaluation starts empty
+  avma = stack_generation == generation ? top - from_top : top;
+  try {
+    apply_pending_stack();
+  } catch (const vesk_exception&) {  // reported already; the old size stays
+  }
+  if (err < 0) return n;
+  const char* msg = error_messages[err];
   long lm = (long)std::strlen(msg);
   std::memcpy(buf, error_header, error_header_len);
   std::memcpy(buf + error_header_len, msg, (size_t)lm);

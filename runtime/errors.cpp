@@ -390,7 +390,10 @@ void ctrlc_dispatch() {
   if (interrupt_callback) interrupt_callback();
 }
 
-static struct sigaction saved_int, saved_fpe, saved_segv;
+static struct sigaction saved_int;
+#if !defined(__SANITIZE_ADDRESS__)
+static struct sigaction saved_fpe, saved_segv;
+#endif
 static bool signals_installed;
 
 static void fault_message(const char* m) {

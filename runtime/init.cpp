@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "arith/arith.h"
+#include "kernel/kernel.h"
+#include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -28,19 +32,23 @@ static void settings_defaults(ulong prime_limit) {
   const char* d = std::getenv("WQ_DATA_DIR");
   datadir_name = vesk_strdup(d ? d : "/vesk/data");
   prime_limit_setting = prime_limit;
+  interp_rec.prime_limit = prime_limit;
 }
 
-static void init_steps(ulong size, ulong maxprime, long flags) {
+static void init_steps(ulong size, ulong limit, long flags) {
   if (flags & 4) {
-    settings_defaults(maxprime);
+    init_interp_record();
+    settings_defaults(limit);
     init_sinks(1);
     next_bloc_number = 0;
   }
   trap_clear_all();
   if (flags & 2) install_signals();
   stack_alloc_initial(size);
+  prime_diffs = primetab_init(limit);
   constants_make();
-  interrupt_callback = interrupt_callback ? interrupt_callback : nullptr;
+  if (kernel_init_hook()) vesk_error(e_MISC, "Cannot initialize kernel");
+  consts_reset();
   trap_handlers_free();
   if (debug_level) vesk_warn(e_WARN, "Resetting all traps");
   error_object = nullptr;
@@ -48,9 +56,9 @@ static void init_steps(ulong size, ulong maxprime, long flags) {
   recovery_enabled = true;
 }
 
-void vesk_init_flags(ulong size, ulong maxprime, long flags) {
+void vesk_init_flags(ulong size, ulong limit, long flags) {
   try {
-    init_steps(size, maxprime, flags);
+    init_steps(size, limit, flags);
   } catch (const vesk_exception&) {
     // Start-up can only fail when memory is exhausted: nothing can go on.
     std::fputs("  ***   Error in the VESK system. End of program.\n", stderr);
@@ -58,16 +66,18 @@ void vesk_init_flags(ulong size, ulong maxprime, long flags) {
   }
 }
 
-void vesk_init(ulong size, ulong maxprime) { vesk_init_flags(size, maxprime, 7); }
+void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
   heap_release_all();
+  primes_close();
   constants_free();
   trap_clear_all();
   trap_handlers_free();
   stack_release();
   free_setting_texts();
+  interp_record_free();
   recovery_enabled = false;
 }
 

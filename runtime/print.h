@@ -134,18 +134,7 @@ GEN Str(GEN v);
 GEN Strtex(GEN v);
 GEN Strchr(GEN x);
 
-}  // namespace vesk
-
-namespace vesk {
-// a^n as a real of p words for machine words a and n.
+// a^n as a real of p words for machine words a and n (transcendental/).
 GEN R_pow_uword(ulong a, ulong n, long p);
-}  // namespace vesk
 
-// TEMPORARY until the real kernel lands: the routines used here.
-namespace vesk {
-void R_set(GEN x, GEN z);
-GEN R_mul(GEN x, GEN y);
-GEN R_div(GEN x, GEN y);
-GEN R_mul_uword(ulong u, GEN y);
-GEN R_trunc2n(GEN x, long n);
 }  // namespace vesk

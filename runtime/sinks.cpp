@@ -296,9 +296,8 @@ void print_prefixed_text(const char* s, const char* prefix, const char* marked) 
 void wait_return() {
   out_puts("---- (type RETURN to continue) ----");
   out_flush();
-  FILE* f = in_file ? in_file : stdin;
-  int c;
-  do c = std::fgetc(f);
+  int c;  // the user answers on the process's own input, never on a file being read
+  do c = std::fgetc(stdin);
   while (c != EOF && c != '\n' && c != '\r');
   out_putc('\n');
 }
@@ -318,11 +317,11 @@ static void print_object_raw(GEN x) {
   avma = av;
 }
 
-// Writes one conversion of the standard kinds; spec is NUL-terminated.
+// Writes one conversion of the standard kinds; cspec is NUL-terminated.
 template <class T>
-static void put_conversion(const char* spec, T v) {
+static void put_conversion(const char* cspec, T v) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec, v);
+  int n = std::snprintf(small, sizeof small, cspec, v);
   if (n < 0) return;
   if ((size_t)n < sizeof small) {
     out_puts(small);
@@ -330,7 +329,7 @@ static void put_conversion(const char* spec, T v) {
   }
   char* big = (char*)vesk_malloc((size_t)n + 1);
   scope_exit release([&] { vesk_free(big); });
-  std::snprintf(big, (size_t)n + 1, spec, v);
+  std::snprintf(big, (size_t)n + 1, cspec, v);
   out_puts(big);
 }
 
@@ -367,20 +366,20 @@ void vesk_vprintf(const char* fmt, va_list ap0) {
       continue;
     }
     // flags, width, precision, length and conversion
-    char spec[64];
+    char cspec[64];
     size_t ns = 0;
-    spec[ns++] = '%';
-    while (*p && std::strchr("-+ #0'", *p) && ns < 16) spec[ns++] = *p++;
+    cspec[ns++] = '%';
+    while (*p && std::strchr("-+ #0'", *p) && ns < 16) cspec[ns++] = *p++;
     auto number = [&] {
       if (*p == '*') {
-        ns += (size_t)std::snprintf(spec + ns, sizeof spec - ns, "%d", va_arg(ap, int));
+        ns += (size_t)std::snprintf(cspec + ns, sizeof cspec - ns, "%d", va_arg(ap, int));
         p++;
       } else
-        while (std::isdigit((unsigned char)*p) && ns < 40) spec[ns++] = *p++;
+        while (std::isdigit((unsigned char)*p) && ns < 40) cspec[ns++] = *p++;
     };
     number();
     if (*p == '.') {
-      spec[ns++] = *p++;
+      cspec[ns++] = *p++;
       number();
     }
     int lng = 0;  // 1 h, 2 hh, 3 l, 4 ll, 5 L, 6 z, 7 j, 8 t
@@ -403,70 +402,70 @@ void vesk_vprintf(const char* fmt, va_list ap0) {
     // the argument's type decides the length modifier written out
     auto finish = [&](const char* len, char c) {
       size_t l = std::strlen(len);
-      std::memcpy(spec + ns, len, l);
-      spec[ns + l] = c;
-      spec[ns + l + 1] = 0;
+      std::memcpy(cspec + ns, len, l);
+      cspec[ns + l] = c;
+      cspec[ns + l + 1] = 0;
     };
     bool is_long = lng == 3 || lng == 6 || lng == 7 || lng == 8;
     switch (conv) {
       case 'd': case 'i':
         if (lng == 4) {
           finish("ll", 'd');
-          put_conversion(spec, va_arg(ap, long long));
+          put_conversion(cspec, va_arg(ap, long long));
         } else if (lng == 7) {
           finish("ll", 'd');
-          put_conversion(spec, (long long)va_arg(ap, intmax_t));
+          put_conversion(cspec, (long long)va_arg(ap, intmax_t));
         } else if (is_long) {
           finish("l", 'd');
-          put_conversion(spec, va_arg(ap, long));
+          put_conversion(cspec, va_arg(ap, long));
         } else {
           finish("", 'd');
           int v = va_arg(ap, int);
           if (lng == 1) v = (short)v;
           if (lng == 2) v = (signed char)v;
-          put_conversion(spec, v);
+          put_conversion(cspec, v);
         }
         break;
       case 'u': case 'o': case 'x': case 'X':
         if (lng == 4) {
           finish("ll", conv);
-          put_conversion(spec, va_arg(ap, unsigned long long));
+          put_conversion(cspec, va_arg(ap, unsigned long long));
         } else if (lng == 7) {
           finish("ll", conv);
-          put_conversion(spec, (unsigned long long)va_arg(ap, uintmax_t));
+          put_conversion(cspec, (unsigned long long)va_arg(ap, uintmax_t));
         } else if (is_long) {
           finish("l", conv);
-          put_conversion(spec, va_arg(ap, unsigned long));
+          put_conversion(cspec, va_arg(ap, unsigned long));
         } else {
           finish("", conv);
           unsigned v = va_arg(ap, unsigned);
           if (lng == 1) v = (unsigned short)v;
           if (lng == 2) v = (unsigned char)v;
-          put_conversion(spec, v);
+          put_conversion(cspec, v);
         }
         break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
         if (lng == 5) {
           finish("L", conv);
-          put_conversion(spec, va_arg(ap, long double));
+          put_conversion(cspec, va_arg(ap, long double));
         } else {
           finish("", conv);
-          put_conversion(spec, va_arg(ap, double));
+          put_conversion(cspec, va_arg(ap, double));
         }
         break;
       case 'c':
         finish("", 'c');
-        put_conversion(spec, va_arg(ap, int));
+        put_conversion(cspec, va_arg(ap, int));
         break;
       case 's': {
         finish("", 's');
         const char* s = va_arg(ap, const char*);
-        put_conversion(spec, s ? s : "(null)");
+        put_conversion(cspec, s ? s : "(null)");
         break;
       }
       case 'p':
         finish("", 'p');
-        put_conversion(spec, va_arg(ap, void*));
+        put_conversion(cspec, va_arg(ap, void*));
         break;
       case 'n':  // stores nothing: a format must not write through the arguments
         (void)va_arg(ap, void*);

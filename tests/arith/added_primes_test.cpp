@@ -9,7 +9,7 @@
 #include "arith/arith.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "trap.h"
+#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
 

@@ -7,7 +7,7 @@
 
 #include "arith/arith.h"
 #include "runtime/runtime.h"
-#include "trap.h"
+#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
 

@@ -6,7 +6,7 @@
 
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
-#include "trap.h"
+#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
 

@@ -7,7 +7,7 @@
 #include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
-#include "trap.h"
+#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
 

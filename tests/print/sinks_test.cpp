@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "helpers.h"
 
 namespace vesk_test {
@@ -205,15 +207,20 @@ TEST_F(PrefixedTextTest, EscapesHaveNoWidth) {
 }
 
 TEST_F(PrefixedTextTest, WaitReturnReadsOneLine) {
-  FILE* f = std::tmpfile();
-  std::fputs("abc\nrest", f);
-  std::rewind(f);
-  FILE* saved = in_file;
-  in_file = f;
+  int saved = dup(0), p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_EQ(write(p[1], "abc\nrest", 8), 8);
+  close(p[1]);
+  dup2(p[0], 0);
+  close(p[0]);
+  std::clearerr(stdin);
   EXPECT_EQ(capture([] { wait_return(); }), "---- (type RETURN to continue) ----\n");
-  in_file = saved;
-  EXPECT_EQ(std::fgetc(f), 'r');
-  std::fclose(f);
+  EXPECT_EQ(std::fgetc(stdin), 'r');
+  while (std::fgetc(stdin) != EOF) {
+  }
+  std::clearerr(stdin);
+  dup2(saved, 0);
+  close(saved);
 }
 
 using PrintfTest = PrintTest;

@@ -5,6 +5,25 @@
 
 #include "runtime/runtime.h"
 
+// The error number that f raises (-1 when it returns), caught by a trap so
+// that nothing is printed; the stack is restored either way.
+template <class F>
+long error_of(F f) {
+  const vesk::ulong av = vesk::avma;
+  vesk::trap_cell* c = vesk::trap_push(-1);
+  try {
+    f();
+    vesk::trap_pop(c);
+    vesk::avma = av;
+    return -1;
+  } catch (const vesk::vesk_exception& e) {
+    if (e.cell != c) throw;
+    vesk::trap_pop(c);
+    vesk::avma = av;
+    return e.num;
+  }
+}
+
 // Runs the statement under a trap for every error and compares the number.
 #define EXPECT_VESK_ERROR(stmt, errnum)                                  \
   do {                                                                \

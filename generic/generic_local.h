@@ -1,0 +1,101 @@
+// What the files of generic/ share among themselves and nobody else calls.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+
+#include "generic/generic.h"
+#include "kernel/kernel.h"
+
+namespace vesk {
+
+// The least significant limb of a t_INT (0 for zero).
+inline ulong Z_low_limb(const long* x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
+
+inline bool is_scalar_type(long t) { return t <= t_QUAD; }
+inline bool is_vec_type(long t) { return t >= t_VEC && t <= t_MAT; }
+inline bool is_poltype(long t) { return t == t_POL || t == t_SER || t == t_RFRAC; }
+
+// Variable priority: a smaller number is a higher priority.
+inline bool var_before(long v, long w) { return v < w; }
+
+[[noreturn]] inline void err_impossible(const char* op, GEN x, GEN y) {
+  vesk_error(e_OP, op, x, y);
+}
+[[noreturn]] inline void err_forbidden(const char* op, GEN x, GEN y) {
+  vesk_error(e_FORBID, op, x, y);
+}
+
+// A block of the run-time allocator released when the scope ends, also
+// when an error passes.
+struct heap_block_guard {
+  GEN p;
+  explicit heap_block_guard(GEN q) : p(q) {}
+  ~heap_block_guard() { vesk_free(p); }
+  heap_block_guard(const heap_block_guard&) = delete;
+  heap_block_guard& operator=(const heap_block_guard&) = delete;
+};
+
+// Moves the finished result x up to the mark av, dropping everything below
+// av but x's tree.  Off-stack results (constants) just reset the stack.
+GEN gc_result(ulong av, GEN x);
+
+// The inverse of a modulo N > 1 in [0, N); error 36 with Mod(g, N), g the
+// common factor, when there is none.
+GEN Zn_inverse(GEN a, GEN N);
+// p^k for a t_INT p and k >= 0.
+GEN Z_pow_small(GEN p, long k);
+// The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when
+// given) receives x / p^v.  At most lim factors are counted (lim < 0: no
+// limit).
+long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim = -1);
+// The Kronecker symbol (x/y) of two t_INT.
+long Z_kronecker(GEN x, GEN y);
+// x mod N in [0, N) for a t_INT x and N > 0.
+inline GEN Z_modpos(GEN x, GEN N) { return Z_mod(x, N); }
+
+// Residue of a machine word modulo the t_INT N > 0, as a t_INT.
+GEN sword_mod_Z(long s, GEN N);
+
+// The polynomial X of variable v.
+GEN pol_x_of(long v);
+
+// Copies of a modulus or quadratic polynomial into results.
+inline GEN modcopy(GEN m) { return gdup(m); }
+
+// The two t_INTMOD moduli are the same object or equal.
+inline bool same_int_modulus(GEN a, GEN b) { return a == b || Z_equal(a, b); }
+
+// x a t_SER: its valuation and number of stored coefficients.
+inline long ser_len(GEN x) { return lg(x) - 2; }
+
+// A series of l words (codeword included) in variable v, valuation e,
+// nonzero flag set; coefficients to be filled.
+GEN ser_alloc(long l, long v, long e);
+GEN pol_alloc(long l, long v);  // nonzero flag set
+
+// Sum of a scalar and a matrix on the diagonal; the matrix must be square
+// (error 31 naming the operation).
+GEN mat_add_scalar(GEN x, GEN M);
+
+// Norms and conjugates of complex and quadratic numbers.
+GEN cx_normsq(GEN x);   // re^2 + im^2
+GEN cx_conj(GEN x);
+GEN quad_conj(GEN x);   // conjugate of a + b w
+GEN quad_normsq(GEN x); // a^2 - beta a b + gamma b^2 in the conventions of w
+// Conjugate of r modulo the degree-2 polynomial m, and its norm.
+GEN quadmod_conj(GEN r, GEN m);
+GEN quadmod_norm(GEN r, GEN m);
+
+// Horner's rule with generic arithmetic: P evaluated at y.
+GEN pol_eval_generic(GEN P, GEN y);
+
+// The denominator of an object (1 for those without one) and the
+// numerator that goes with it.
+GEN denom_generic(GEN x);
+GEN numer_generic(GEN x, GEN d);
+
+// Floor of a real, fraction or integer.
+GEN real_or_rational_floor(GEN x);
+
+}  // namespace vesk

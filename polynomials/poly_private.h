@@ -1,0 +1,81 @@
+// What the files of polynomials/ share among themselves: small accessors of
+// t_POL, the collection helpers of the long loops, and the few operations of
+// neighbouring directories that are reached through one place here.
+#pragma once
+
+#include "kernel/kernel.h"
+#include "polynomials/polynomials.h"
+
+namespace vesk::polyi {
+
+// ---------------------------------------------------------------------------
+// t_POL accessors.  Coefficient i lives in word i + 2.
+inline long degpol(const long* x) { return lg(x) - 3; }
+inline GEN coef(const long* x, long i) { return (GEN)x[i + 2]; }
+inline GEN lead(const long* x) { return (GEN)x[lg(x) - 1]; }
+// The nonzero flag is the sign field of word 1.
+inline bool pol_flag(const long* x) { return sgn(x) != 0; }
+inline void set_pol_flag(GEN x, bool nz) { set_sgn(x, nz ? 1 : 0); }
+// An uninitialised t_POL of length l whose word 1 has variable v, flag set.
+inline GEN new_pol(long l, long v) {
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = (long)(sign_field(1) | varn_field(v));
+  return z;
+}
+inline bool is_scalar_type(long t) { return t < t_POLMOD; }
+inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
+
+// In place: trailing exact-zero coefficients dropped (a filler covers the
+// freed words), nonzero flag from the remaining coefficients (gtestzero).
+GEN normpol(GEN x);
+// The same dropping every trailing coefficient that tests zero.
+GEN normpol_inexact(GEN x);
+
+// ---------------------------------------------------------------------------
+// Collection.  keep() moves one object up to av whatever the layout of its
+// tree; the limit of a long loop is the point half-way between bot and the
+// mark taken before it.
+GEN keep(ulong av, GEN x);
+inline ulong gc_limit(ulong av) { return bot + ((av - bot) >> 1); }
+inline bool low_stack(ulong lim) { return avma < lim; }
+
+// ---------------------------------------------------------------------------
+// Small generic helpers.
+GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for n = 0)
+GEN int_lcm(GEN a, GEN b);          // non-negative lcm of two t_INT
+GEN deriv_pol(GEN x);               // derivative of a t_POL, same variable
+GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
+GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
+GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational
+GEN mono_pol(long d, long v);       // v^d with coefficient gen_1
+// Replaces the variable v by the monomial X_w throughout x (polynomials,
+// rational functions, residues and vectors), re-sorted by generic arithmetic.
+GEN var_replace(GEN x, long v, long w);
+// Row i of M restricted to columns a..b, entries shared.
+GEN mat_row_range(GEN M, long i, long a, long b);
+// 1 when x is an exact zero or a real negligible against ref.
+long is_negligible(GEN x, GEN ref);
+// Inverse modulo N of a t_INT, error 36 with Mod(g, N) when impossible.
+GEN Fp_inverse(GEN a, GEN N);
+
+// x divided coefficientwise (exactly) by a content c not in x's variable;
+// x itself when c is 1.
+GEN pol_div_content(GEN x, GEN c);
+// The subresultant gcd proper, whatever the coefficients (srgcd sends
+// rational polynomials to the multimodular gcd instead).
+GEN srgcd_subresultant(GEN x, GEN y);
+// The matrix of multiplication by f' on Z[X]/(f), columns X^k f' mod f.
+GEN discreduced_matrix(GEN f);
+
+// ---------------------------------------------------------------------------
+// Linear algebra that these routines need (determinant, Smith form, kernel,
+// solving): error 16 until that directory provides them.
+GEN la_det(GEN M);
+GEN la_smith(GEN M);
+GEN la_ker(GEN M);
+GEN la_matsolve(GEN M, GEN B);
+// The multimodular gcd of two rational polynomials: error 16 until the
+// multimodular routines exist.
+GEN modulargcd_pending(GEN x, GEN y);
+
+}  // namespace vesk::polyi

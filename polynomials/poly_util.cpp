@@ -1,0 +1,181 @@
+// The small helpers shared by the polynomial files: normalisation in place,
+// collection of one object, generic powers, derivatives and evaluation, and
+// the operations of other directories that are reached from one place.
+#include "polynomials/poly_private.h"
+
+namespace vesk::polyi {
+
+// Covers the freed words of x beyond its new length l, and sets the length.
+static void shrink_to(GEN x, long l) {
+  long old = lg(x);
+  if (l < old) {
+    stack_filler(x + old, x + l);
+    set_lg(x, (ulong)l);
+  }
+}
+
+GEN normpol(GEN x) {
+  long l = lg(x), i = l - 1;
+  while (i > 1 && gtestexact0(comp(x, i))) i--;
+  shrink_to(x, i + 1);
+  bool nz = false;
+  for (long j = i; j > 1; j--)
+    if (!gtestzero(comp(x, j))) {
+      nz = true;
+      break;
+    }
+  set_pol_flag(x, nz);
+  return x;
+}
+
+GEN normpol_inexact(GEN x) {
+  long l = lg(x), i = l - 1;
+  while (i > 1 && gtestzero(comp(x, i))) i--;
+  shrink_to(x, i + 1);
+  set_pol_flag(x, i > 1);
+  return x;
+}
+
+GEN keep(ulong av, GEN x) {
+  long t = typ(x);
+  if (t == t_INT) return gerepile_int(av, x);
+  if (is_leaf_type(t)) return gerepile_leaf(av, x);
+  return gerepile_copy(av, x);
+}
+
+GEN pow_u(GEN x, ulong n) {
+  if (n == 0) return gen_1;
+  if (n == 1) return gdup(x);
+  ulong av = avma;
+  int k = 31 - W_clz(n);
+  GEN y = x;
+  for (k--; k >= 0; k--) {
+    y = sqr(y);
+    if ((n >> k) & 1) y = gtimes(y, x);
+  }
+  return keep(av, y);
+}
+
+GEN int_lcm(GEN a, GEN b) {
+  if (!sgn(a) || !sgn(b)) return gen_0;
+  ulong av = avma;
+  GEN g = Z_gcd(a, b);
+  GEN z = Z_mul(Z_divexact(a, g), b);
+  if (sgn(z) < 0) z = Z_neg_copy(z);
+  return gerepile_int(av, z);
+}
+
+GEN deriv_pol(GEN x) {
+  long l = lg(x);
+  if (l <= 3) return zero_pol(varn(x));
+  GEN z = new_pol(l - 1, varn(x));
+  for (long i = 1; i <= l - 3; i++) z[i + 1] = (long)gmulsg(i, coef(x, i));
+  return normpol(z);
+}
+
+GEN horner(GEN P, GEN y) {
+  long d = degpol(P);
+  if (d < 0) return gen_0;
+  ulong av = avma;
+  GEN z = lead(P);
+  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), coef(P, i));
+  return keep(av, d ? z : gdup(z));
+}
+
+GEN gabs_simple(GEN x) { return gsigne(x) < 0 ? negation(x) : gdup(x); }
+
+GEN denom_simple(GEN x) {
+  switch (typ(x)) {
+    case t_FRAC: return comp(x, 2);
+    case t_COMPLEX: {
+      ulong av = avma;
+      GEN a = denom_simple(comp(x, 1)), b = denom_simple(comp(x, 2));
+      if (a == gen_1) return b;
+      if (b == gen_1) return a;
+      return gerepile_int(av, int_lcm(a, b));
+    }
+    default: return gen_1;
+  }
+}
+
+GEN mono_pol(long d, long v) { return pol_mono(gen_1, d, v); }
+
+// Horner in the monomial m over the coefficients of x, each rewritten first.
+static GEN rebuild_in(GEN x, GEN m, long v, long w) {
+  long d = degpol(x);
+  if (d < 0) return zero_pol(varn(m));
+  GEN z = var_replace(lead(x), v, w);
+  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, m), var_replace(coef(x, i), v, w));
+  return z;
+}
+
+GEN var_replace(GEN x, long v, long w) {
+  long t = typ(x);
+  switch (t) {
+    case t_POL: {
+      ulong av = avma;
+      long u = varn(x);
+      GEN m = mono_pol(1, u == v ? w : u);
+      if (degpol(x) < 0) return zero_pol(u == v ? w : u);
+      return keep(av, rebuild_in(x, m, v, w));
+    }
+    case t_RFRAC: {
+      ulong av = avma;
+      GEN n = var_replace(comp(x, 1), v, w), d = var_replace(comp(x, 2), v, w);
+      return keep(av, gquotient(n, d));
+    }
+    case t_POLMOD: {
+      ulong av = avma;
+      GEN m = var_replace(comp(x, 1), v, w), r = var_replace(comp(x, 2), v, w);
+      GEN z = make_polmod(gremainder(r, m), m);
+      return keep(av, z);
+    }
+    case t_VEC: case t_COL: case t_MAT: {
+      long l = lg(x);
+      GEN z = alloc_typed((ulong)l, t);
+      for (long i = 1; i < l; i++) z[i] = (long)var_replace(comp(x, i), v, w);
+      return z;
+    }
+    default: return x;
+  }
+}
+
+GEN mat_row_range(GEN M, long i, long a, long b) {
+  long n = b - a + 1;
+  if (n < 0) n = 0;
+  GEN z = alloc_typed((ulong)n + 1, t_VEC);
+  for (long j = 0; j < n; j++) z[j + 1] = (long)mcoef(M, i, a + j);
+  return z;
+}
+
+long is_negligible(GEN x, GEN ref) {
+  if (gtestzero(x)) return 1;  // exact and real zeros alike
+  if (typ(x) == t_COMPLEX)
+    return is_negligible(comp(x, 1), ref) && is_negligible(comp(x, 2), ref);
+  if (typ(x) != t_REAL) return 0;
+  // bits of the reference, or of x itself against an exact reference
+  long p = scalar_precision(ref);
+  long bits = 32 * ((p ? p : lg(x)) - 2);
+  long e = gexpo(ref);
+  if (e == EXPO_EXACT) return 0;
+  return gexpo(x) < e - bits;
+}
+
+GEN Fp_inverse(GEN a, GEN N) {
+  ulong av = avma;
+  GEN r;
+  if (!invmod(a, N, &r)) {
+    GEN m = Z_abs_copy(N);
+    vesk_error(e_INV, "%Z", make_intmod(r, m));
+  }
+  (void)av;
+  return r;
+}
+
+GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
+GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
+GEN la_ker(GEN) { vesk_error(e_ARCH, "ker"); }
+GEN la_matsolve(GEN, GEN) { vesk_error(e_ARCH, "matsolve"); }
+GEN modulargcd_pending(GEN, GEN) { vesk_error(e_ARCH, "modulargcd"); }
+
+}  // namespace vesk::polyi

@@ -1,0 +1,342 @@
+// Euclidean division of polynomials over any ring, its front end for any
+// pair of objects, and the division of polynomials whose coefficients live
+// modulo a polynomial T.
+#include "polynomials/poly_private.h"
+
+namespace vesk {
+
+using namespace polyi;
+
+static const char* const EUCLID_NAME = "euclidean division (poldivrem)";
+
+GEN poldivrem(GEN x, GEN y, divmode mode, GEN* r) {
+  long vx = gvar(x), vy = gvar(y), ty = typ(y), tx = typ(x);
+  if (ty < t_POL || vx < vy) {
+    if (mode == divmode::rem) {
+      if (gtestzero(y)) vesk_error(e_DIVZERO);
+      return gen_0;
+    }
+    if (r) *r = gen_0;
+    return gquotient(x, y);
+  }
+  if (ty != t_POL) vesk_error(e_TYPE, EUCLID_NAME);
+  if (tx < t_POL || vy < vx) {
+    if (!pol_flag(y)) vesk_error(e_DIVZERO);
+    if (lg(y) == 3) {
+      if (mode == divmode::rem) return zero_pol(vy);
+      if (r) *r = zero_pol(vy);
+      return gquotient(x, coef(y, 0));
+    }
+    switch (mode) {
+      case divmode::rem: return gdup(x);
+      case divmode::exact: return gtestzero(x) ? gen_0 : nullptr;
+      default:
+        if (r) *r = gdup(x);
+        return gen_0;
+    }
+  }
+  if (tx != t_POL) vesk_error(e_TYPE, EUCLID_NAME);
+  return RgX_euclid(x, y, mode, r);
+}
+
+long poldivides(GEN x, GEN y, GEN* q) {
+  ulong av = avma;
+  GEN z = poldivrem(x, y, divmode::exact);
+  if (!z) {
+    avma = av;
+    return 0;
+  }
+  if (q) *q = z;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The treatment of the divisor's leading coefficient: a residue is inverted
+// once and multiplies, 1 does nothing, anything else divides.
+namespace {
+struct lead_rule {
+  GEN inv = nullptr;   // inverse of a residue leading coefficient
+  GEN unit = nullptr;  // Mod(1, N) of the same modulus
+  GEN lc = nullptr;    // divisor, when neither of the above
+  void init(GEN c) {
+    long t = typ(c);
+    if (t == t_INTMOD || t == t_POLMOD) {
+      inv = inverse(c);
+      if (t == t_INTMOD)
+        unit = make_intmod(Z_mod(gen_1, comp(c, 1)), gdup(comp(c, 1)));
+      else
+        unit = make_polmod(gen_1, gdup(comp(c, 1)));
+    } else if (!gtestone(c))
+      lc = c;
+  }
+  GEN apply(GEN s) const {
+    if (inv) return gtimes(s, inv);
+    if (lc) return gquotient(s, lc);
+    return s;
+  }
+};
+}  // namespace
+
+GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
+  if (!pol_flag(y)) vesk_error(e_DIVZERO);
+  long dy = degpol(y), vx = varn(x);
+  if (gtestzero(coef(y, dy))) {
+    vesk_warn(e_WARN, "normalizing a polynomial with 0 leading term");
+    while (dy >= 0 && gtestzero(coef(y, dy))) dy--;
+    if (dy < 0) vesk_error(e_DIVZERO);
+  }
+  if (dy == 0) {
+    if (mode == divmode::rem) return zero_pol(vx);
+    if (pr) *pr = zero_pol(vx);
+    return gquotient(x, coef(y, 0));
+  }
+  long dx = degpol(x);
+  if (dx < dy) {
+    switch (mode) {
+      case divmode::rem: return gdup(x);
+      case divmode::exact: return gtestzero(x) ? gen_0 : nullptr;
+      default:
+        if (pr) *pr = gdup(x);
+        return zero_pol(vx);
+    }
+  }
+  ulong av = avma;
+  long dz = dx - dy;
+  // Negated lower coefficients of y, null where exact zeros.
+  GEN* ym = (GEN*)vesk_malloc((size_t)dy * sizeof(GEN));
+  scope_exit release_ym([&] { vesk_free(ym); });
+  lead_rule rule;
+  rule.init(coef(y, dy));
+  GEN z = new_pol(dz + 3, vx);
+  for (long i = 0; i < dy; i++) {
+    GEN c = coef(y, i);
+    ym[i] = gtestexact0(c) ? nullptr : negation_i(c);
+  }
+  {
+    GEN c = coef(x, dx);
+    GEN s = rule.apply(c);
+    z[dz + 2] = (long)(s == c ? gdup(c) : s);
+  }
+  for (long i = dx - 1; i >= dy; i--) {
+    ulong av1 = avma;
+    GEN s = coef(x, i);
+    long jmax = i < dz ? i : dz;
+    for (long j = i - dy + 1; j <= jmax; j++) {
+      GEN q = coef(z, j);
+      GEN c = ym[i - j];
+      if (q == gen_0 || !c) continue;
+      s = gplus(s, gtimes(q, c));
+    }
+    s = rule.apply(s);
+    if (gtestexact0(s)) {
+      avma = av1;
+      s = gen_0;
+    } else
+      s = keep(av1, s);
+    z[i - dy + 2] = (long)s;
+  }
+  if (mode == divmode::quot && !pr) return keep(av, z);
+
+  // Remainder coefficient i, the unit applied when no operation touched it.
+  auto rem_coef = [&](long i) -> GEN {
+    GEN s = coef(x, i);
+    bool touched = false;
+    long jmax = i < dz ? i : dz;
+    for (long j = 0; j <= jmax; j++) {
+      GEN q = coef(z, j);
+      GEN c = ym[i - j];
+      if (q == gen_0 || !c) continue;
+      s = gplus(s, gtimes(q, c));
+      touched = true;
+    }
+    if (!touched && rule.unit) s = gtimes(s, rule.unit);
+    return s;
+  };
+  long i = dy - 1;
+  GEN s;
+  ulong avr;
+  for (;;) {
+    avr = avma;
+    s = rem_coef(i);
+    if (!gtestzero(s)) break;
+    if (!gtestexact0(s) && !has_real_component(s)) break;
+    if (i == 0) break;
+    avma = avr;
+    i--;
+  }
+  bool nonzero = !gtestzero(s);
+  if (mode == divmode::exact) {
+    if (nonzero) {
+      avma = av;
+      return nullptr;
+    }
+    return keep(av, z);
+  }
+  s = keep(avr, s);
+  GEN r = new_pol(i + 3, vx);
+  r[i + 2] = (long)s;
+  for (long k = i - 1; k >= 0; k--) {
+    ulong av1 = avma;
+    r[k + 2] = (long)keep(av1, rem_coef(k));
+  }
+  if (!nonzero || i == 0) normpol(r);
+  if (mode == divmode::rem) return keep(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *pr = r;
+  return z;
+}
+
+GEN RgX_div_linear(GEN P, GEN a, GEN* r) {
+  long d = degpol(P), v = varn(P);
+  if (d <= 0) {
+    if (r) *r = d < 0 ? gen_0 : gdup(coef(P, 0));
+    return zero_pol(v);
+  }
+  ulong av = avma;
+  GEN q = new_pol(d + 2, v);
+  GEN c = coef(P, d);
+  q[d + 1] = (long)c;
+  for (long k = d - 1; k >= 1; k--) {
+    c = gplus(coef(P, k), gtimes(a, c));
+    q[k + 1] = (long)c;
+  }
+  GEN rem = gplus(coef(P, 0), gtimes(a, c));
+  normpol(q);
+  if (!r) return keep(av, q);
+  gerepile_all(av, 2, &q, &rem);
+  *r = rem;
+  return q;
+}
+
+GEN RgX_div_scalar(GEN P, GEN c) {
+  long l = lg(P);
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = P[1];
+  for (long i = 2; i < l; i++) z[i] = (long)gquotient(comp(P, i), c);
+  return normpol(z);
+}
+
+// ---------------------------------------------------------------------------
+// Coefficients modulo T.
+
+static GEN reduce_T(GEN c, GEN T) { return poldivrem(c, T, divmode::rem); }
+
+static GEN polT_reduce(GEN x, GEN T) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = x[1];
+  for (long i = 2; i < l; i++) z[i] = (long)reduce_T(comp(x, i), T);
+  return normpol(z);
+}
+
+GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
+  if (!pol_flag(y)) vesk_error(e_DIVZERO);
+  long vx = varn(x), dx = degpol(x), dy = degpol(y);
+  ulong av = avma;
+  if (dx < dy) {
+    GEN r = polT_reduce(x, T);
+    bool nz = pol_flag(r);
+    switch (mode) {
+      case divmode::exact:
+        avma = av;
+        return nz ? nullptr : gen_0;
+      case divmode::rem: return r;
+      default:
+        if (pr) {
+          *pr = r;
+          return zero_pol(vx);
+        }
+        avma = av;
+        return zero_pol(vx);
+    }
+  }
+  if (dy == 0) {
+    GEN c = coef(y, 0);
+    if (mode == divmode::rem) return zero_pol(vx);
+    if (pr) *pr = zero_pol(vx);
+    if (gtestone(c)) return gdup(x);
+    GEN q = pol_mulscalar_var(x, ginvmod(c, T), T);
+    return keep(av, q);
+  }
+  // The inverse of the leading coefficient lives on the clone heap while
+  // the quotient is built, so that collections cannot move it.
+  GEN lc = coef(y, dy), linv = nullptr;
+  if (!gtestone(lc)) {
+    ulong av0 = avma;
+    linv = gtoheap(ginvmod(lc, T));
+    avma = av0;
+  }
+  scope_exit release_inv([&] {
+    if (linv) bloc_kill(linv);
+  });
+  long dz = dx - dy;
+  GEN z = new_pol(dz + 3, vx);
+  {
+    GEN c = coef(x, dx);
+    ulong av1 = avma;
+    z[dz + 2] = (long)(linv ? keep(av1, reduce_T(gtimes(c, linv), T)) : gdup(c));
+  }
+  for (long i = dx - 1; i >= dy; i--) {
+    ulong av1 = avma;
+    GEN s = coef(x, i);
+    long jmax = i < dz ? i : dz;
+    for (long j = i - dy + 1; j <= jmax; j++) {
+      GEN q = coef(z, j), c = coef(y, i - j);
+      if (gtestexact0(q) || gtestexact0(c)) continue;
+      s = gminus(s, gtimes(q, c));
+    }
+    s = reduce_T(s, T);
+    if (linv) s = reduce_T(gtimes(s, linv), T);
+    if (gtestexact0(s)) {
+      avma = av1;
+      s = gen_0;
+    } else
+      s = keep(av1, s);
+    z[i - dy + 2] = (long)s;
+  }
+  if (mode == divmode::quot && !pr) return keep(av, z);
+  auto rem_coef = [&](long i) -> GEN {
+    GEN s = coef(x, i);
+    long jmax = i < dz ? i : dz;
+    for (long j = 0; j <= jmax; j++) {
+      GEN q = coef(z, j), c = coef(y, i - j);
+      if (gtestexact0(q) || gtestexact0(c)) continue;
+      s = gminus(s, gtimes(q, c));
+    }
+    return reduce_T(s, T);
+  };
+  long i = dy - 1;
+  GEN s;
+  ulong avr;
+  for (;;) {
+    avr = avma;
+    s = rem_coef(i);
+    if (!gtestzero(s)) break;
+    if (!gtestexact0(s) && !has_real_component(s)) break;
+    if (i == 0) break;
+    avma = avr;
+    i--;
+  }
+  bool nonzero = !gtestzero(s);
+  if (mode == divmode::exact) {
+    if (nonzero) {
+      avma = av;
+      return nullptr;
+    }
+    return keep(av, z);
+  }
+  s = keep(avr, s);
+  GEN r = new_pol(i + 3, vx);
+  r[i + 2] = (long)s;
+  for (long k = i - 1; k >= 0; k--) {
+    ulong av1 = avma;
+    r[k + 2] = (long)keep(av1, rem_coef(k));
+  }
+  if (!nonzero || i == 0) normpol(r);
+  if (mode == divmode::rem) return keep(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *pr = r;
+  return z;
+}
+
+}  // namespace vesk

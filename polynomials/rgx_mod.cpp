@@ -1,0 +1,157 @@
+// Arithmetic modulo a polynomial T: products, squares, powers and tables of
+// powers, composition, the minimal polynomial, and polynomials whose
+// coefficients are residues modulo T.
+#include "polynomials/poly_private.h"
+
+namespace vesk {
+
+using namespace polyi;
+
+// The constant polynomial 1 of variable v.
+static GEN one_pol(long v) {
+  GEN z = new_pol(3, v);
+  z[2] = (long)gen_1;
+  return z;
+}
+
+GEN RgXQ_mul(GEN x, GEN y, GEN T) {
+  ulong av = avma;
+  return keep(av, RgX_euclid(RgX_prod(x, y), T, divmode::rem));
+}
+
+GEN RgXQ_sqr(GEN x, GEN T) {
+  ulong av = avma;
+  return keep(av, RgX_euclid(RgX_square(x), T, divmode::rem));
+}
+
+GEN RgXQ_pow(GEN x, long n, GEN T) {
+  if (n == 0) return one_pol(varn(x));
+  if (n == 1) return gdup(x);
+  ulong av = avma;
+  ulong u = (ulong)n;
+  int k = 31 - W_clz(u);
+  GEN y = x;
+  for (k--; k >= 0; k--) {
+    y = RgXQ_sqr(y, T);
+    if ((u >> k) & 1) y = RgXQ_mul(y, x, T);
+  }
+  return keep(av, y);
+}
+
+GEN RgXQ_power_table(GEN x, long n, GEN T) {
+  GEN z = alloc_typed((ulong)n + 2, t_VEC);
+  z[1] = (long)one_pol(varn(T));
+  if (n == 0) return z;
+  z[2] = (long)gdup(x);
+  if (n == 1) return z;
+  z[3] = (long)RgXQ_sqr(x, T);
+  bool by_products = 2 * degpol(x) < degpol(T);
+  for (long i = 3; i <= n; i++) {
+    GEN p;
+    if (by_products || (i & 1))
+      p = RgXQ_mul(comp(z, i), x, T);
+    else
+      p = RgXQ_sqr(comp(z, (i >> 1) + 1), T);
+    z[i + 1] = (long)p;
+  }
+  return z;
+}
+
+GEN RgXQ_powers_matrix(GEN x, long m, long n, GEN T) {
+  ulong av = avma;
+  GEN P = RgXQ_power_table(x, n > 0 ? n - 1 : 0, T);
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) M[j] = (long)RgX_coeffcol(comp(P, j), m);
+  return keep(av, M);
+}
+
+GEN RgXQ_minpoly(GEN x, GEN T) {
+  ulong av = avma;
+  long n = degpol(T), v = varn(T);
+  GEN P = RgXQ_power_table(x, n, T);
+  GEN M = alloc_typed((ulong)n + 2, t_MAT);
+  for (long j = 1; j <= n + 1; j++) M[j] = (long)RgX_coeffcol(comp(P, j), n + 1);
+  GEN K = la_ker(M);
+  long l = lg(K);
+  GEN V = alloc_typed((ulong)l, t_VEC);
+  for (long j = 1; j < l; j++) V[j] = (long)vec_to_pol(comp(K, j), v);
+  return keep(av, content(V));
+}
+
+GEN RgX_powers(GEN x, GEN T, long n) {
+  if (typ(x) != t_POL) vesk_error(e_TYPE, "RgX_powers");
+  GEN z = alloc_typed((ulong)n + 2, t_VEC);
+  z[1] = (long)gen_1;
+  if (n == 0) return z;
+  GEN x1 = x;
+  if (degpol(T) <= degpol(x)) x1 = poldivrem(x, T, divmode::rem);
+  z[2] = (long)x1;
+  for (long i = 2; i <= n; i++) {
+    ulong av = avma;
+    z[i + 1] = (long)keep(av, poldivrem(gtimes(comp(z, i), x1), T, divmode::rem));
+  }
+  return z;
+}
+
+GEN RgX_RgXQ_compo(GEN P, GEN x, GEN T) {
+  if (typ(P) != t_POL) return gdup(P);
+  long d = degpol(P);
+  if (d < 0) return zero_pol(varn(T));
+  ulong av = avma, lim = gc_limit(av);
+  GEN z = lead(P);
+  for (long i = d - 1; i >= 0; i--) {
+    z = poldivrem(gplus(gtimes(z, x), coef(P, i)), T, divmode::rem);
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_RgXQ_compo");
+      z = keep(av, z);
+    }
+  }
+  return keep(av, d ? z : gdup(z));
+}
+
+GEN RgXQX_reduce(GEN P, GEN T) {
+  long l = lg(P);
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = P[1];
+  for (long i = 2; i < l; i++) z[i] = (long)poldivrem(comp(P, i), T, divmode::rem);
+  return normpol(z);
+}
+
+static GEN vec_reduce(GEN v, GEN T) {
+  long l = lg(v);
+  GEN z = alloc_typed((ulong)l, typ(v));
+  for (long i = 1; i < l; i++) z[i] = (long)poldivrem(comp(v, i), T, divmode::rem);
+  return z;
+}
+GEN RgXQV_reduce(GEN v, GEN T) { return vec_reduce(v, T); }
+GEN RgXQC_reduce(GEN c, GEN T) { return vec_reduce(c, T); }
+
+GEN RgXQX_mul(GEN x, GEN y, GEN T) {
+  ulong av = avma;
+  GEN z = RgX_kara_mul(x + 2, y + 2, lg(x) - 2, lg(y) - 2);
+  z = RgXQX_reduce(z, T);
+  set_varn(z, varn(x));
+  return keep(av, z);
+}
+
+GEN RgXQX_sqr(GEN x, GEN T) {
+  ulong av = avma;
+  GEN z = RgX_kara_sqr(x + 2, lg(x) - 2);
+  z = RgXQX_reduce(z, T);
+  set_varn(z, varn(x));
+  return keep(av, z);
+}
+
+GEN pol_mulscalar_var(GEN x, GEN c, GEN T) {
+  if (gtestexact0(c)) return zero_pol(varn(x));
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = x[1];
+  for (long i = 2; i < l; i++) {
+    ulong av = avma;
+    z[i] = (long)keep(av, poldivrem(gtimes(c, comp(x, i)), T, divmode::rem));
+  }
+  return normpol(z);
+}
+
+}  // namespace vesk
