@@ -264,3 +264,26 @@ TEST(Literals, LongIntegersByDivideAndConquer) {
   EXPECT_EQ(int_to_word(number_read(p)), 42) << "leading zeros";
   avma = av;
 }
+
+// The dialect in force: compatible 1 consults the older table after the
+// main one; 2 and 3 put the older table in the main one, keeping variables
+// and dropping user functions.
+TEST(Dialects, OlderTableAndRelinking) {
+  EXPECT_EQ(run("bytesize(1)"), "error 3") << "an older name is unknown with compatible 0";
+  compatible_level = 1;
+  EXPECT_EQ(run("bytesize(1)"), "12");
+  EXPECT_EQ(run("1:2"), "2") << "a colon separates expressions";
+  compatible_level = 2;
+  run("dia_v = 11; dia_f(a) = a + 1");
+  relink_commands();
+  EXPECT_EQ(run("dia_v"), "11");
+  EXPECT_EQ(run("dia_f(1)"), "error 3") << "user functions are dropped";
+  EXPECT_EQ(run("i^2"), "-1");
+  EXPECT_EQ(ident_lookup("kill", main_hash), nullptr);
+  compatible_level = 3;
+  EXPECT_EQ(run("DIA_V"), "11") << "letters are lowered";
+  compatible_level = 0;
+  relink_commands();
+  EXPECT_EQ(run("I^2"), "-1");
+  EXPECT_EQ(run("kill(dia_v); dia_v"), "dia_v");
+}
