@@ -34,7 +34,7 @@ struct stack_mark_t {
 // Saves the parse position and the input start, points them at a text and
 // puts them back on every path.
 struct parse_guard {
-  const char *pos, *start;
+  const char *pos, *start, *marks[4];
   entree* pending;
   long skip_depth;
   explicit parse_guard(const char* text);
