@@ -212,6 +212,7 @@ static long small_int_operand(GEN x) {
 }
 
 GEN factor() {
+  depth_check();  // "!!!...", "###..." and "2^2^..." nest without expr
   bool neg = false;
   if (*P.pos == '-') {
     neg = true;
@@ -700,6 +701,7 @@ void skip_index() {
 }
 
 void skipfactor() {
+  depth_check();
   if (*P.pos == '-' || *P.pos == '+') P.pos++;
   skiptruc();
   for (;;) {
