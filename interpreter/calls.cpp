@@ -221,7 +221,7 @@ long read_long_arg(const char* what_break) {
   GEN v = expr();
   if (P.brk) break_error(what_break);
   if (typ(v) != t_INT) syntax_error_at_pos("this should be an integer");
-  if (lgefint(v) > 3 || ((ulong)v[2] & 0x80000000UL)) syntax_error_at_pos("integer too big");
+  if (!int_fits_word(v)) syntax_error_at_pos("integer too big");
   long n = int_to_word(v);
   avma = av;
   return n;

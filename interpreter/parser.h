@@ -68,6 +68,12 @@ void depth_check();
 // A break where none can be honoured: the status is dropped, then error 7.
 [[noreturn]] void break_error(const char* msg);
 
+// A t_INT whose value fits a signed word (zero has no limb to read).
+inline bool int_fits_word(const long* x) {
+  long l = lgefint(x);
+  return l == 2 || (l == 3 && !((ulong)x[2] & 0x80000000UL));
+}
+
 // Grammar.
 GEN seq();
 GEN expr();
