@@ -287,3 +287,39 @@ TEST(Dialects, OlderTableAndRelinking) {
   EXPECT_EQ(run("I^2"), "-1");
   EXPECT_EQ(run("kill(dia_v); dia_v"), "dia_v");
 }
+
+// Lists and small-word vectors have no literal of their own: they are made
+// here and given to variables.
+TEST(Components, ListsCountTheEntriesInUse) {
+  ulong av = avma;
+  entree* l = var_entry_fetch("comp_list");
+  GEN z = alloc_typed(5, t_LIST);  // room for three entries, two in use
+  set_lgeflist(z, 4);
+  z[2] = (long)int_from_word(10);
+  z[3] = (long)int_from_word(20);
+  z[4] = (long)gen_0;
+  var_assign(l, z);
+  avma = av;
+  EXPECT_EQ(run("comp_list[2]"), "20");
+  EXPECT_EQ(run("comp_list[3]"), "error 7") << "the spare room is not an entry";
+  EXPECT_EQ(run("comp_list[1] = 5; comp_list[1]"), "5");
+  EXPECT_NE(interp_test::untrapped_error_text("comp_list[3]").find("[1-2]"), std::string::npos);
+  kill0(l);
+}
+
+TEST(Components, SmallWordVectors) {
+  ulong av = avma;
+  entree* s = var_entry_fetch("comp_small");
+  GEN z = make_vecsmall3(7, -8, 9);
+  var_assign(s, z);
+  avma = av;
+  EXPECT_EQ(run("comp_small[2]"), "-8");
+  EXPECT_EQ(run("type(comp_small[2])"), "t_INT");
+  EXPECT_EQ(run("comp_small[2] = 100; comp_small[2]"), "100");
+  EXPECT_EQ(run("comp_small[2] += 1; comp_small[2]"), "101");
+  EXPECT_EQ(run("comp_small[1] = [1]"), "error 7");
+  EXPECT_EQ(run("comp_small[1] = 2^40"), "error 23");
+  EXPECT_EQ(run("comp_small[1][1]"), "error 2");
+  EXPECT_EQ(run("comp_small[4]"), "error 7");
+  kill0(s);
+}
