@@ -323,3 +323,21 @@ TEST(Components, SmallWordVectors) {
   EXPECT_EQ(run("comp_small[4]"), "error 7");
   kill0(s);
 }
+
+// Closing and starting again gives the state of the first start.
+TEST(Lifecycle, RestartGivesAFreshState) {
+  run("life_v = [1, 2]; life_f(a) = a; alias(life_g, life_f); x.life_m = 1");
+  long h0 = heap_blocks();
+  EXPECT_GT(h0, 0);
+  interp_close();
+  EXPECT_EQ(heap_blocks(), 0) << "every value, body and alias of the interpreter is released";
+  interp_init();
+  EXPECT_EQ(var_manage(3, nullptr), 1) << "x alone is named";
+  EXPECT_EQ(var_manage(4, nullptr), 16382);
+  EXPECT_EQ(run("life_v"), "life_v");
+  EXPECT_EQ(run("life_f(1)"), "error 3");
+  EXPECT_EQ(run("(1).life_m"), "error 7");
+  EXPECT_EQ(run("x"), "x");
+  EXPECT_EQ(run("kill(kill)"), "error 7") << "the tables are linked again";
+  EXPECT_EQ(run("type(1)"), "t_INT");
+}
