@@ -2,8 +2,9 @@
 // integers, on identical operands in one run.  For n limbs: products and
 // squares of n-limb operands, the division of 2n limbs by n, the gcd of two
 // n-limb numbers, the inverse of an n-limb number modulo an n-limb odd
-// modulus, the square root of a 2n-limb number.  Prints microseconds per
-// operation and the ratios vesk/GMP and vesk/Python (below 1: vesk faster).
+// modulus, the integer square root (no remainder) of a 2n-limb number.
+// Prints microseconds per operation and the ratios vesk/GMP and vesk/Python
+// (below 1: vesk faster).
 //
 //   bench_int [--budget SECONDS] [--no-python] [--max LIMBS]
 #include <time.h>
@@ -32,17 +33,28 @@ static double now() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Seconds per call of f, repeated until the budget is spent.
+// Seconds per call of f: the best of five rounds, each repeating f until
+// a fifth of the budget is spent (the best round is the least disturbed by
+// whatever else the machine runs).
 template <class F>
 static double timed(F f, double budget) {
   long n = 1;
+  double round = budget / 5;
   for (;;) {
     double t0 = now();
     for (long i = 0; i < n; i++) f();
     double dt = now() - t0;
-    if (dt >= budget || n >= (1L << 24)) return dt / n;
-    n = dt < budget / 8 ? n * 2 : (long)(n * budget / (dt > 1e-9 ? dt : 1e-9)) + 1;
+    if (dt >= round || n >= (1L << 22)) break;
+    n = dt < round / 8 ? n * 2 : (long)(n * round / (dt > 1e-9 ? dt : 1e-9)) + 1;
   }
+  double best = 1e30;
+  for (int r = 0; r < 5; r++) {
+    double t0 = now();
+    for (long i = 0; i < n; i++) f();
+    double dt = (now() - t0) / n;
+    if (dt < best) best = dt;
+  }
+  return best;
 }
 
 static std::mt19937 rng(20240611);
@@ -142,7 +154,7 @@ int main(int argc, char** argv) {
       else if (o == "invmod")
         tv = timed([&] { GEN r; invmod(x, y, &r); avma = av2; }, budget);
       else
-        tv = timed([&] { GEN r; Z_sqrtint(x, &r); avma = av2; }, budget);
+        tv = timed([&] { Z_sqrtint(x, nullptr); avma = av2; }, budget);
       double tg = 0;
 #ifdef VESK_HAVE_GMP
       mpz_t a, b, c, d;
@@ -160,7 +172,7 @@ int main(int argc, char** argv) {
       else if (o == "invmod")
         tg = timed([&] { mpz_invert(c, a, b); }, budget);
       else
-        tg = timed([&] { mpz_sqrtrem(c, d, a); }, budget);
+        tg = timed([&] { mpz_sqrt(c, a); }, budget);
       mpz_clears(a, b, c, d, nullptr);
 #endif
       avma = av;

@@ -17,16 +17,23 @@ OPS = {
 
 
 def timed(f, args, budget):
-    n, best = 1, None
+    # The best of five rounds of n calls, n chosen so that a round takes
+    # about a fifth of the budget.
+    n, rnd = 1, budget / 5
     while True:
         t0 = time.perf_counter()
         for _ in range(n):
             f(args)
         dt = time.perf_counter() - t0
-        if dt >= budget or n >= 1 << 24:
-            best = dt / n
+        if dt >= rnd or n >= 1 << 22:
             break
-        n = n * 2 if dt < budget / 8 else max(n + 1, int(n * budget / max(dt, 1e-9)))
+        n = n * 2 if dt < rnd / 8 else max(n + 1, int(n * rnd / max(dt, 1e-9)))
+    best = dt / n
+    for _ in range(5):
+        t0 = time.perf_counter()
+        for _ in range(n):
+            f(args)
+        best = min(best, (time.perf_counter() - t0) / n)
     return best
 
 

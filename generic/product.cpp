@@ -553,6 +553,7 @@ static GEN scalar_pair_product(GEN x, GEN y) {
 static GEN poltype_pairs_product(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   ulong av = avma;
+  if (ty >= t_LIST && tx > t_QUAD) err_forbidden("*", x, y);
   if (ty == t_POLMOD && tx <= t_QUAD) {
     GEN z = alloc_typed(3, t_POLMOD);
     z[1] = (long)gdup(comp(y, 1));
@@ -655,10 +656,7 @@ static GEN padic_sqr(GEN x) {
 static GEN pol_sqr(GEN x) {
   ulong av = avma;
   GEN y = x, p = nullptr, T = nullptr;
-  if (!ff_poltype(&y, &p, &T)) {
-    GEN z = RgX_square(x);
-    return z;
-  }
+  if (!ff_poltype(&y, &p, &T)) return gc_result(av, RgX_square(x));
   long v = varn(x);
   GEN s = RgX_square(y);
   if (!T) {

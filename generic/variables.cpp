@@ -158,7 +158,7 @@ static GEN vecsmall_perm_inverse(GEN x) {
   for (long i = 1; i <= n; i++) z[i] = 0;
   for (long i = 1; i <= n; i++) {
     long k = x[i];
-    if (k < 1 || k > n || z[k]) {
+    if (k < 1 || k > n) {
       avma = (ulong)(z + n + 1);
       vesk_error(e_MISC, "incorrect permtuation to inverse");
     }

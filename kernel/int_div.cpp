@@ -2,6 +2,7 @@
 // of long divisors, the Euclidean forms, exact division by the 2-adic
 // inverse and Montgomery reduction.
 #include "kernel/int_limbs.h"
+#include "kernel/real.h"
 
 namespace vesk {
 
@@ -327,7 +328,7 @@ static GEN divexact_word_abs(const ulong* xl, long nx, ulong d, long s) {
   return int_trim_top(z, s);
 }
 
-GEN Z_divexact_uword(GEN x, ulong u) {
+static GEN divexact_uword_impl(GEN x, ulong u) {
   long sx = sgn(x);
   if (!sx) return gen_0;
   if (u == 1) return Z_copy(x);
@@ -351,7 +352,7 @@ GEN Z_divexact_uword(GEN x, ulong u) {
   return divexact_word_abs(LIMBS(x), nx, u, sx);
 }
 
-GEN Z_divexact(GEN x, GEN y) {
+static GEN divexact_impl(GEN x, GEN y) {
   long sy = sgn(y), sx = sgn(x);
   if (!sy) vesk_error(e_DIVZERO);
   if (!sx) return gen_0;
@@ -420,6 +421,36 @@ GEN Z_divexact(GEN x, GEN y) {
   return shifted ? int_move_up(av, z) : z;
 }
 
+// Callers guarantee that the division is exact; the sanitizer build checks
+// it (an inexact pair is a caller's fault, reported as a bug).
+#if defined(__SANITIZE_ADDRESS__)
+static void check_exact(GEN x, GEN y, GEN q, const char* who) {
+  ulong av = avma;
+  bool ok = Z_equal(Z_mul(q, y), x);
+  avma = av;
+  if (!ok) vesk_error(e_BUG, who);
+}
+#endif
+
+GEN Z_divexact(GEN x, GEN y) {
+  GEN q = divexact_impl(x, y);
+#if defined(__SANITIZE_ADDRESS__)
+  check_exact(x, y, q, "Z_divexact (inexact division)");
+#endif
+  return q;
+}
+
+GEN Z_divexact_uword(GEN x, ulong u) {
+  GEN q = divexact_uword_impl(x, u);
+#if defined(__SANITIZE_ADDRESS__)
+  ulong av = avma;
+  GEN y = int_from_uword_pos(u);
+  check_exact(x, y, q, "Z_divexact_uword (inexact division)");
+  avma = av;
+#endif
+  return q;
+}
+
 // ---------------------------------------------------------------------------
 // Montgomery reduction.
 
@@ -468,6 +499,36 @@ GEN Z_redc(GEN t, GEN N, ulong inv) {
   set_int_head(z, 1, n - j + 2);
   avma = (ulong)z;
   return z;
+}
+
+// ---------------------------------------------------------------------------
+// Reduction by a precomputed real inverse: D = [N, r], r close enough to
+// 1/N that the integer part of x r is the quotient or one away from it.
+
+GEN Z_rem_by_inverse(GEN x, GEN D) {
+  GEN N = comp(D, 1), r = comp(D, 2);
+  long c = Z_abs_cmp(x, N);
+  if (c < 0) return Z_copy(x);
+  if (!c) return gen_0;
+  ulong av = avma;
+  GEN q = truncr(R_mul_Z(x, r));
+  GEN t = Z_add_sign(x, 1, Z_mul_limbs(q + 2, N + 2, NLIMBS(q), NLIMBS(N)), sgn(q) ? -1 : 0);
+  long st = sgn(t);
+  if (st == 0) {
+    avma = av;
+    return gen_0;
+  }
+  if (st > 0) {
+    c = Z_abs_cmp(t, N);
+    if (c == 0) {
+      avma = av;
+      return gen_0;
+    }
+    if (c > 0) t = Z_sub_limbs(t + 2, NLIMBS(t), N + 2, NLIMBS(N));
+  } else {
+    t = Z_sub_limbs(N + 2, NLIMBS(N), t + 2, NLIMBS(t));
+  }
+  return int_move_up(av, t);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,10 @@
 // Gcds of words and integers, the extended Euclidean algorithm with Lehmer
 // steps, modular inverses and rational reconstruction.
 #include "kernel/int_limbs.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -192,46 +196,119 @@ static GEN lin_add(ulong u, GEN X, ulong v, GEN Y) {
   return int_trim_top(z, 1);
 }
 
-// u X - v Y, known to be >= 0.
-static GEN lin_sub(ulong u, GEN X, ulong v, GEN Y) {
-  long nx = NLIMBS(X), ny = NLIMBS(Y), n = nx > ny ? nx : ny;
-  if (!n) return gen_0;
-  GEN z = new_int(n + 1, 1);
-  ulong* zl = LIMBS(z);
-  const ulong* xl = LIMBS(X);
-  const ulong* yl = LIMBS(Y);
-  ulong c1 = 0, c2 = 0;
-  for (long i = 0; i < n; i++) {
-    ulong xi = i < nx ? xl[nx - 1 - i] : 0;
-    ulong yi = i < ny ? yl[ny - 1 - i] : 0;
-    uint64_t p1 = (uint64_t)u * xi + c1;
-    uint64_t p2 = (uint64_t)v * yi + c2;
-    ulong lo1 = (ulong)p1, lo2 = (ulong)p2;
-    c1 = (ulong)(p1 >> 32);
-    c2 = (ulong)(p2 >> 32) + (lo1 < lo2);
-    zl[n - i] = lo1 - lo2;
-  }
-  zl[0] = c1 - c2;
-  return int_trim_top(z, 1);
-}
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d);
 
 // The two remainders after a Lehmer group of k steps on (d, d1).
 static void apply_rems(long k, ulong u, ulong u1, ulong v, ulong v1, GEN* d, GEN* d1) {
   GEN a = *d, b = *d1;
-  if (k & 1) {
-    *d = lin_sub(v, b, u, a);
-    *d1 = lin_sub(u1, a, v1, b);
+  long n = NLIMBS(a), nb = NLIMBS(b);
+  const ulong* bl = LIMBS(b);
+  if (nb < n) {
+    ulong* t = (ulong*)alloc_words((ulong)n);
+    L_zero(t, n - nb);
+    L_copy(t + n - nb, bl, nb);
+    bl = t;
+  }
+  GEN x = new_int(n, 1), y = new_int(n, 1);
+  if (k & 1)
+    lehmer_apply(LIMBS(x), LIMBS(y), bl, LIMBS(a), n, v, u, u1, v1);
+  else
+    lehmer_apply(LIMBS(x), LIMBS(y), LIMBS(a), bl, n, u, v, v1, u1);
+  *d1 = int_trim_top(y, 1);
+  // x lies above y: trim it in place, covering the words it gives up.
+  long j = L_lead_zeros(LIMBS(x), n);
+  if (j == n) {
+    *d = gen_0;
+  } else if (j) {
+    GEN z = x + j;
+    z[0] = (long)codeword(t_INT, (ulong)(n - j + 2));
+    set_int_head(z, 1, n - j + 2);
+    stack_filler(z, x);
+    *d = z;
   } else {
-    *d = lin_sub(u, a, v, b);
-    *d1 = lin_sub(v1, b, u1, a);
+    *d = x;
   }
 }
 // The cofactor magnitudes after the group: (X, X1) -> (u X + v X1, u1 X + v1 X1).
+#if defined(__SSE2__)
+// Both sums at once: X = a P + b Q and Y = c P + d Q over n limbs, n + 2
+// limbs each (the top two take the final carries).
+static void lin_add2(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a, ulong b,
+                     ulong c, ulong d) {
+  const __m128i mab = _mm_set_epi32(0, (int)b, 0, (int)a);
+  const __m128i mcd = _mm_set_epi32(0, (int)d, 0, (int)c);
+  const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+  __m128i carry = _mm_setzero_si128();
+  __m128i hx = _mm_setzero_si128(), hy = _mm_setzero_si128();
+  for (long i = n - 1; i >= 0; i--) {
+    __m128i V = _mm_unpacklo_epi64(_mm_cvtsi32_si128((int)P[i]), _mm_cvtsi32_si128((int)Q[i]));
+    __m128i px = _mm_mul_epu32(V, mab);
+    __m128i py = _mm_mul_epu32(V, mcd);
+    __m128i sx = _mm_add_epi64(_mm_and_si128(px, low), hx);
+    __m128i sy = _mm_add_epi64(_mm_and_si128(py, low), hy);
+    hx = _mm_srli_epi64(px, 32);
+    hy = _mm_srli_epi64(py, 32);
+    __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(sx, sy), _mm_unpackhi_epi64(sx, sy)),
+                              carry);
+    X[i + 2] = (ulong)_mm_cvtsi128_si32(t);
+    Y[i + 2] = (ulong)_mm_cvtsi128_si32(_mm_srli_si128(t, 8));
+    carry = _mm_srli_epi64(t, 32);
+  }
+  __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(hx, hy), _mm_unpackhi_epi64(hx, hy)), carry);
+  uint64_t top[2];
+  _mm_storeu_si128((__m128i*)top, t);
+  X[1] = (ulong)top[0];
+  X[0] = (ulong)(top[0] >> 32);
+  Y[1] = (ulong)top[1];
+  Y[0] = (ulong)(top[1] >> 32);
+}
+
+static void apply_cofs(ulong u, ulong u1, ulong v, ulong v1, GEN* X, GEN* X1) {
+  GEN a = *X, b = *X1;
+  long na = NLIMBS(a), nb = NLIMBS(b), n = na > nb ? na : nb;
+  if (n < 4) {
+    *X = lin_add(u, a, v, b);
+    *X1 = lin_add(u1, a, v1, b);
+    return;
+  }
+  // Both read over n limbs, the shorter with zero limbs on top.
+  const ulong* al = LIMBS(a);
+  const ulong* bl = LIMBS(b);
+  if (na < n || nb < n) {
+    ulong* t = (ulong*)alloc_words((ulong)n);
+    L_zero(t, n);
+    if (na < n) {
+      L_copy(t + n - na, al, na);
+      al = t;
+    } else {
+      L_copy(t + n - nb, bl, nb);
+      bl = t;
+    }
+  }
+  GEN x = new_int(n + 2, 1), y = new_int(n + 2, 1);
+  lin_add2(LIMBS(x), LIMBS(y), al, bl, n, u, v, u1, v1);
+  *X1 = int_trim_top(y, 1);
+  long j = L_lead_zeros(LIMBS(x), n + 2);
+  if (j == n + 2) {
+    x[0] = (long)codeword(t_VECSMALL, (ulong)(n + 4));
+    x = gen_0;
+  } else if (j) {
+    GEN z = x + j;
+    z[0] = (long)codeword(t_INT, (ulong)(n + 4 - j));
+    set_int_head(z, 1, n + 4 - j);
+    stack_filler(z, x);
+    x = z;
+  }
+  *X = x;
+}
+#else
 static void apply_cofs(ulong u, ulong u1, ulong v, ulong v1, GEN* X, GEN* X1) {
   GEN a = *X, b = *X1;
   *X = lin_add(u, a, v, b);
   *X1 = lin_add(u1, a, v1, b);
 }
+#endif
 // One division step: (d, d1) -> (d1, d mod d1); returns the quotient.
 static GEN div_step(GEN* d, GEN* d1) {
   GEN r;
@@ -258,82 +335,10 @@ static bool is_int(GEN x) { return typ(x) == t_INT; }
 // ---------------------------------------------------------------------------
 // Integer gcd.
 
-// The binary method on odd multi-limb p > q held in the buffers (least
-// significant limb at the end of each buffer of room limbs).
-static GEN gcd_binary(GEN p0, GEN q0) {
-  long room = NLIMBS(p0) + 1;
-  ulong* A = (ulong*)alloc_words((ulong)room);
-  ulong* B = (ulong*)alloc_words((ulong)room);
-  ulong* Ae = A + room;  // one past the least significant limb
-  ulong* Be = B + room;
-  long la = NLIMBS(p0), lb = NLIMBS(q0);
-  L_copy(Ae - la, LIMBS(p0), la);
-  L_copy(Be - lb, LIMBS(q0), lb);
-  for (;;) {
-    if (lb == 1) {
-      // The smaller fits a word: one division, then the word method.
-      ulong q = Be[-1], r = 0;
-      const ulong* pa = Ae - la;
-      for (long i = 0; i < la; i++) word_divrem(r, pa[i], q, r);
-      return int_from_uword_pos(r ? ugcd(q, r) : q);
-    }
-    ulong* pa = Ae - la;
-    ulong* pb = Be - lb;
-    // t = p - q or p + q, into A.
-    if (((Ae[-1] ^ Be[-1]) & 3) == 0) {
-      ulong bw = L_sub_n(Ae - lb, Ae - lb, pb, lb);
-      L_sub_1(pa, pa, la - lb, bw);
-    } else {
-      ulong c = L_add_n(Ae - lb, Ae - lb, pb, lb);
-      c = L_add_1(pa, pa, la - lb, c);
-      if (c) {
-        la++;
-        pa--;
-        pa[0] = c;
-      }
-    }
-    // Strip the factors of two: whole zero limbs, then bits.
-    long tz = 0;
-    while (Ae[-1 - tz] == 0) tz++;
-    int k = W_ctz(Ae[-1 - tz]);
-    long n = la - tz;
-    if (k) {
-      // Right shift moving the limbs tz places down, least significant first.
-      const ulong* src = Ae - tz - n;
-      ulong* dst = Ae - n;
-      for (long i = n - 1; i > 0; i--) dst[i] = (src[i] >> k) | (src[i - 1] << (32 - k));
-      dst[0] = src[0] >> k;
-    } else if (tz) {
-      std::memmove(Ae - n, Ae - tz - n, (size_t)n * sizeof(ulong));
-    }
-    la = n;
-    pa = Ae - la;
-    while (la > 1 && pa[0] == 0) {
-      pa++;
-      la--;
-    }
-    // Keep the larger in A.
-    long c = la != lb ? (la > lb ? 1 : -1) : L_cmp(pa, pb, la);
-    if (c == 0) {
-      GEN z = new_int(la, 1);
-      L_copy(LIMBS(z), pa, la);
-      return z;
-    }
-    if (c < 0) {
-      std::swap(A, B);
-      std::swap(Ae, Be);
-      std::swap(la, lb);
-    }
-  }
-}
-
-// Trailing zero bits of a nonzero t_INT.
-static long Z_vals(GEN x) {
-  const ulong* xl = LIMBS(x);
-  long n = NLIMBS(x), z = 0;
-  while (xl[n - 1 - z] == 0) z++;
-  return 32 * z + W_ctz(xl[n - 1 - z]);
-}
+// Past one limb the gcd runs Lehmer steps on the leading words, applied in
+// place, like the extended algorithms below: per 32 bits of progress four
+// word-times-vector passes instead of about ten binary steps.
+static GEN gcd_lehmer(GEN p, GEN q);
 
 GEN Z_gcd(GEN x, GEN y) {
   if (!sgn(x)) return abs_copy(y);
@@ -355,20 +360,13 @@ GEN Z_gcd(GEN x, GEN y) {
     avma = av;
     return abs_copy(y);
   }
-  long vy = Z_vals(y), vr = Z_vals(r);
-  long s = vy < vr ? vy : vr;
-  GEN p = Z_shift(y, -vy), q = Z_shift(r, -vr);
-  if (sgn(p) < 0) set_sgn(p, 1);
-  if (sgn(q) < 0) set_sgn(q, 1);
-  if (Z_abs_cmp(p, q) < 0) std::swap(p, q);
   GEN g;
-  if (Z_abs_equal(p, q))
-    g = p;
-  else if (NLIMBS(p) == 1)
-    g = int_from_uword(W_gcd_odd((ulong)q[2], (ulong)p[2]));
-  else
-    g = gcd_binary(p, q);
-  if (s) g = Z_shift(g, s);
+  if (NLIMBS(r) == 1) {
+    ulong rw = (ulong)r[2];
+    g = int_from_uword_pos(ugcd(rw, Z_mod_word(y, rw)));
+  } else {
+    g = gcd_lehmer(y, r);
+  }
   return int_move_up(av, g);
 }
 
@@ -407,51 +405,229 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
     }
   }
   if (!(B >> 32)) return 0;
-  uint64_t x = A, y = B;
-  ulong u0 = 1, u1 = 0, v0 = 0, v1 = 1;
+  // Only the cofactors of b enter the stopping test; those of a are
+  // rebuilt from the quotients afterwards.  The pair is kept as 32-bit
+  // halves (this target has no 64-bit registers) and the loop stops when y
+  // falls below 2^32: a further quotient could need more than a word of
+  // cofactor.  Cofactors below 2^32 allow at most 46 steps.
+  ulong xh = (ulong)(A >> 32), xl = (ulong)A, yh = (ulong)(B >> 32), yl = (ulong)B;
+  ulong v0 = 0, v1 = 1;
+  ulong qs[48];
   long k = 0;
-  for (;;) {
-    if (!y) break;
-    uint64_t q, r = x - y;
-    if (r < y) {
-      q = 1;
-    } else {
-      r -= y;
-      if (r < y) {
-        q = 2;
-      } else {
-        q = x / y;
-        r = x - q * y;
+  while (yh) {
+    // r = x - y, and the quotient: 1 and 2 by subtraction, else estimated
+    // from the leading 32 bits of y and corrected upward.
+    ulong q = 1;
+    ulong rl = xl - yl, rh = xh - yh - (xl < yl);
+    if (rh > yh || (rh == yh && rl >= yl)) {
+      ulong bw = rl < yl;
+      rl -= yl;
+      rh -= yh + bw;
+      q = 2;
+      if (rh > yh || (rh == yh && rl >= yl)) {
+        int s = W_clz(yh);
+        ulong Y = s ? (yh << s) | (yl >> (32 - s)) : yh;
+        ulong Xh = s ? xh >> (32 - s) : 0, Xl = s ? (xh << s) | (xl >> (32 - s)) : xh;
+        ulong rem;
+        q = Y == 0xFFFFFFFFUL ? Xh : word_divrem(Xh, Xl, Y + 1, rem);
+        ulong ph, pl = W_mul_hilo(q, yl, ph);
+        ph += q * yh;
+        rh = xh - ph - (xl < pl);
+        rl = xl - pl;
+        while (rh > yh || (rh == yh && rl >= yl)) {
+          bw = rl < yl;
+          rl -= yl;
+          rh -= yh + bw;
+          q++;
+        }
       }
     }
-    if (q >> 32) break;
-    uint64_t nv = v0 + q * v1;
-    if (nv >> 32) break;
-    uint64_t nu = u0 + q * u1;
-    if (!exact && (r < nv || y - r < nv + v1)) break;
+    ulong nvh, nv = W_mul_hilo(q, v1, nvh);
+    nv += v0;
+    nvh += nv < v0;
+    if (nvh) break;
+    if (!exact) {
+      // Jebelean: r >= nv and y - r >= nv + v1.
+      if (!rh && rl < nv) break;
+      ulong dl = yl - rl, dh = yh - rh - (yl < rl);
+      ulong wl = nv + v1, wh = wl < nv;
+      if (dh < wh || (dh == wh && dl < wl)) break;
+    }
     if (vmax && nv > vmax) {
       if (k == 0) {
-        u0 = 0;
-        u1 = 1;
+        qs[0] = q;
         v0 = 1;
-        v1 = (ulong)q;
+        v1 = q;
         k = 1;
       }
       break;
     }
-    x = y;
-    y = r;
-    u0 = u1;
-    u1 = (ulong)nu;
+    xh = yh;
+    xl = yl;
+    yh = rh;
+    yl = rl;
     v0 = v1;
-    v1 = (ulong)nv;
-    k++;
+    v1 = nv;
+    qs[k++] = q;
+  }
+  ulong u0 = 1, u1 = 0;
+  for (long i = 0; i < k; i++) {
+    ulong nu = u0 + qs[i] * u1;
+    u0 = u1;
+    u1 = nu;
   }
   *pu = u0;
   *pu1 = u1;
   *pv = v0;
   *pv1 = v1;
   return k;
+}
+
+// ---------------------------------------------------------------------------
+// Gcd by Lehmer steps, in place: four buffers whose least significant ends
+// stay put hold A >= B and the two remainders a step makes of them.
+
+// gcd of x >= y for numbers of at most two limbs.
+static GEN gcd64(uint64_t x, uint64_t y) {
+  while (y >> 32) {
+    uint64_t r = x - y;
+    if (r >= y) {
+      r -= y;
+      if (r >= y) r = x % y;
+    }
+    x = y;
+    y = r;
+  }
+  if (!y) {
+    if (x >> 32) {
+      GEN z = new_int(2, 1);
+      z[2] = (long)(ulong)(x >> 32);
+      z[3] = (long)(ulong)x;
+      return z;
+    }
+    return int_from_uword_pos((ulong)x);
+  }
+  ulong yw = (ulong)y, r;
+  word_divrem((ulong)(x >> 32) % yw, (ulong)x, yw, r);
+  return int_from_uword_pos(r ? ugcd(yw, r) : yw);
+}
+
+struct limb_buf {
+  ulong* end;  // one past the least significant limb
+  long len;
+  ulong* top() const { return end - len; }
+  // The buffer seen as a t_INT (two header words in front of the limbs).
+  GEN as_int() const {
+    GEN z = (GEN)top() - 2;
+    z[0] = (long)codeword(t_INT, (ulong)(len + 2));
+    z[1] = (long)(sign_field(len ? 1 : 0) | (ulong)(len + 2));
+    return z;
+  }
+  void trim() {
+    while (len && end[-len] == 0) len--;
+  }
+  void set(const long* x) {
+    len = NLIMBS(x);
+    L_copy(top(), LIMBS(x), len);
+  }
+};
+
+// X = a P - b Q and Y = c Q - d P over n limbs, both known to lie in
+// [0, 2^(32 n)).
+#if defined(__SSE2__)
+// With the complements ~Q = 2^(32 n) - 1 - Q and ~P, X = sum (a P_i + b ~Q_i)
+// 2^(32 i) + b and Y = sum (c Q_i + d ~P_i) 2^(32 i) + d modulo 2^(32 n):
+// sums of non-negative products, two per instruction, whose low and high
+// halves are added separately so that every column fits 64 bits.  X and Y
+// run side by side in the two lanes.
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d) {
+  const __m128i mab = _mm_set_epi32(0, (int)b, 0, (int)a);
+  const __m128i mdc = _mm_set_epi32(0, (int)c, 0, (int)d);
+  const __m128i ones = _mm_set_epi32(0, -1, 0, -1);
+  const __m128i low = ones;
+  __m128i carry = _mm_set_epi32(0, (int)d, 0, (int)b);
+  __m128i hx = _mm_setzero_si128(), hy = _mm_setzero_si128();
+  for (long i = n - 1; i >= 0; i--) {
+    __m128i p = _mm_cvtsi32_si128((int)P[i]);
+    __m128i q = _mm_cvtsi32_si128((int)~Q[i]);
+    __m128i V = _mm_unpacklo_epi64(p, q);       // [P_i, ~Q_i]
+    __m128i W = _mm_xor_si128(V, ones);         // [~P_i, Q_i]
+    __m128i px = _mm_mul_epu32(V, mab);         // [a P_i, b ~Q_i]
+    __m128i py = _mm_mul_epu32(W, mdc);         // [d ~P_i, c Q_i]
+    __m128i sx = _mm_add_epi64(_mm_and_si128(px, low), hx);
+    __m128i sy = _mm_add_epi64(_mm_and_si128(py, low), hy);
+    hx = _mm_srli_epi64(px, 32);
+    hy = _mm_srli_epi64(py, 32);
+    __m128i t = _mm_add_epi64(_mm_add_epi64(_mm_unpacklo_epi64(sx, sy), _mm_unpackhi_epi64(sx, sy)),
+                              carry);
+    X[i] = (ulong)_mm_cvtsi128_si32(t);
+    Y[i] = (ulong)_mm_cvtsi128_si32(_mm_srli_si128(t, 8));
+    carry = _mm_srli_epi64(t, 32);
+  }
+}
+#else
+static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, long n, ulong a,
+                         ulong b, ulong c, ulong d) {
+  L_mul_1(X, P, n, a);
+  L_submul_1(X, Q, n, b);
+  L_mul_1(Y, Q, n, c);
+  L_submul_1(Y, P, n, d);
+}
+#endif
+
+// gcd of p > q > 0, q of two limbs or more.
+static GEN gcd_lehmer(GEN p, GEN q) {
+  ulong av = avma;
+  long room = NLIMBS(p) + 3;
+  limb_buf b[4];
+  for (int i = 0; i < 4; i++) b[i].end = (ulong*)alloc_words((ulong)room) + room;
+  limb_buf *A = &b[0], *B = &b[1], *T1 = &b[2], *T2 = &b[3];
+  A->set(p);
+  B->set(q);
+  ulong av2 = avma;
+  for (;;) {
+    if (!B->len) break;
+    if (A->len <= 2) {
+      uint64_t x = A->len == 2 ? ((uint64_t)A->top()[0] << 32) | A->top()[1] : A->top()[0];
+      uint64_t y = B->len == 2 ? ((uint64_t)B->top()[0] << 32) | B->top()[1] : B->top()[0];
+      avma = av;
+      return gcd64(x, y);
+    }
+    GEN a = A->as_int(), bb = B->as_int();
+    ulong u, u1, v, v1;
+    long k = Z_lehmer_step(a, bb, &u, &u1, &v, &v1, 0);
+    if (k <= 0) {
+      GEN r = Z_divrem(a, bb, DIV_REM);
+      if (r == gen_0)
+        T1->len = 0;
+      else
+        T1->set(r);
+      avma = av2;
+      std::swap(A, B);
+      std::swap(B, T1);
+      continue;
+    }
+    // Both remainders over A's length, B read with a zero top limb.
+    long n = A->len;
+    if (B->len < n) B->end[-n] = 0;
+    const ulong* al = A->top();
+    const ulong* bl = B->end - n;
+    ulong* t1 = T1->end - n;
+    ulong* t2 = T2->end - n;
+    if (k & 1)
+      lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
+    else
+      lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
+    T1->len = T2->len = n;
+    T1->trim();
+    T2->trim();
+    std::swap(A, T1);
+    std::swap(B, T2);
+  }
+  GEN g = new_int(A->len, 1);
+  L_copy(LIMBS(g), A->top(), A->len);
+  return int_move_up(av, g);
 }
 
 // ---------------------------------------------------------------------------

@@ -97,7 +97,48 @@ inline long L_lead_zeros(const ulong* a, long n) {
   return j;
 }
 
-// r = a + b over n limbs; returns the carry.
+// r = a + b and r = a - b over n limbs; return the carry or borrow.
+#if defined(__i386__) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+inline ulong L_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  if (i < 0) return 0;
+  // dec leaves the carry flag alone, so one chain runs through the loop.
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "adcl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+inline ulong L_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  if (i < 0) return 0;
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "sbbl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+#else
 inline ulong L_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
   ulong c = 0;
   for (long i = n - 1; i >= 0; i--) {
@@ -107,7 +148,6 @@ inline ulong L_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
   }
   return c;
 }
-// r = a - b over n limbs; returns the borrow.
 inline ulong L_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
   ulong c = 0;
   for (long i = n - 1; i >= 0; i--) {
@@ -117,6 +157,7 @@ inline ulong L_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
   }
   return c;
 }
+#endif
 // r = a + c over n limbs (a copy that propagates a carry); returns the carry.
 inline ulong L_add_1(ulong* r, const ulong* a, long n, ulong c) {
   long i = n - 1;

@@ -27,6 +27,64 @@ static GEN int_from_limbs(const ulong* a, long n) {
   return z;
 }
 
+// The step below for four limbs in machine words: s1 = sqrt of the top two
+// limbs, (q, u) = divrem(r1 B + a2, 2 s1), s = s1 B + q, r = u B + a3 - q^2,
+// then one correction.  Null in the rare case q = B (the general code
+// takes it).
+static GEN sqrtrem4(const ulong* a, GEN* pr) {
+  uint64_t r1;
+  ulong s1 = sqrt64(((uint64_t)a[0] << 32) | a[1], &r1);  // s1 >= 2^31, r1 <= 2 s1
+  uint64_t H = (r1 << 31) | (a[2] >> 1);                   // floor((r1 B + a2) / 2)
+  uint64_t q = H / s1;
+  if (q >> 32) return nullptr;
+  uint64_t u = ((H - q * s1) << 1) | (a[2] & 1);  // < 2 s1
+  uint64_t s = ((uint64_t)s1 << 32) + q;
+  // r = u B + a3 - q^2 as a sign-extended pair (hi, lo).
+  uint64_t lo = (u << 32) | a[3], q2 = q * q;
+  long hi = (long)(u >> 32) - (lo < q2);
+  lo -= q2;
+  if (hi < 0) {
+    // r += 2 s - 1, s -= 1
+    uint64_t t = (s << 1) - 1;  // s >= 2^63, so 2 s - 1 = 2^64 + t
+    uint64_t nl = lo + t;
+    hi += 1 + (nl < lo);
+    lo = nl;
+    s -= 1;
+  }
+  GEN r;
+  if (hi) {
+    r = new_int(3, 1);
+    r[2] = hi;
+    r[3] = (long)(ulong)(lo >> 32);
+    r[4] = (long)(ulong)lo;
+  } else if (lo >> 32) {
+    r = new_int(2, 1);
+    r[2] = (long)(ulong)(lo >> 32);
+    r[3] = (long)(ulong)lo;
+  } else {
+    r = int_from_uword((ulong)lo);
+  }
+  *pr = r;
+  GEN z = new_int(2, 1);
+  z[2] = (long)(ulong)(s >> 32);
+  z[3] = (long)(ulong)s;
+  return z;
+}
+
+// x B^l + the l limbs at a (zero limbs when a is null) as a new integer;
+// x >= 0.
+static GEN append_limbs(GEN x, const ulong* a, long l) {
+  long nx = NLIMBS(x);
+  if (!nx) return a ? int_from_limbs(a, l) : gen_0;
+  GEN z = new_int(nx + l, 1);
+  L_copy(LIMBS(z), LIMBS(x), nx);
+  if (a)
+    L_copy(LIMBS(z) + nx, a, l);
+  else
+    L_zero(LIMBS(z) + nx, l);
+  return z;
+}
+
 // (s, r) for the normalised number of n = 2 h limbs at a.
 static GEN sqrtrem_rec(const ulong* a, long n, GEN* r) {
   long h = n / 2;
@@ -43,15 +101,24 @@ static GEN sqrtrem_rec(const ulong* a, long n, GEN* r) {
     }
     return int_from_uword_pos(s);
   }
+  if (h == 2) {
+    GEN s = sqrtrem4(a, r);
+    if (s) return s;
+  }
   long l = h / 2, k = h - l;
   GEN r1;
   GEN s1 = sqrtrem_rec(a, 2 * k, &r1);
   // (r1 B^l + next l limbs) / (2 s1)
-  GEN num = Z_add_shifted(r1, int_from_limbs(a + 2 * k, l), l);
+  GEN num = append_limbs(r1, a + 2 * k, l);
   GEN u;
   GEN q = Z_divrem(num, Z_shift(s1, 1), &u);
-  GEN s = Z_add_shifted(s1, q, l);
-  GEN rr = Z_sub(Z_add_shifted(u, int_from_limbs(a + 2 * k + l, l), l), Z_sqr(q));
+  GEN s = append_limbs(s1, nullptr, l);  // s1 B^l + q: q below B^l but at its edge
+  if (NLIMBS(q) <= l) {
+    L_copy(LIMBS(s) + NLIMBS(s) - NLIMBS(q), LIMBS(q), NLIMBS(q));
+  } else {
+    s = Z_add_shifted(s1, q, l);
+  }
+  GEN rr = Z_sub(append_limbs(u, a + 2 * k + l, l), Z_sqr(q));
   if (sgn(rr) < 0) {
     rr = Z_add(rr, Z_sub_sword(Z_shift(s, 1), 1));
     s = Z_sub_sword(s, 1);

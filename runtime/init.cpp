@@ -4,6 +4,7 @@
 
 #include "arith/arith.h"
 #include "kernel/kernel.h"
+#include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -70,6 +71,9 @@ void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
+  file_close_all(1);
+  vesk_free(last_input_name);
+  last_input_name = nullptr;
   heap_release_all();
   primes_close();
   constants_free();

@@ -9,6 +9,7 @@
 #include "arith/arith.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "runtime/files.h"
 #include "runtime/settings.h"
 
 namespace vesk {
@@ -17,7 +18,6 @@ long factor_add_primes_flag;
 long new_galois_format_flag;
 ulong pending_stack_size;
 void (*relink_commands_hook)(long compatible);
-char* (*expand_path_hook)(const char* s);
 
 namespace {
 
@@ -126,9 +126,7 @@ GEN text_result(const char* name, const char* value, int mode) {
   return gnil;
 }
 
-char* expanded_copy(const char* s) {
-  return expand_path_hook ? expand_path_hook(s) : vesk_strdup(s);
-}
+char* expanded_copy(const char* s) { return expand_env(vesk_strdup(s)); }
 
 // The expanded name passed through the calendar-time formatter.
 char* time_formatted(const char* s) {
@@ -283,27 +281,6 @@ GEN sd_vesksize(const char* v, int mode) {
   // replacing it now would pull it from under the parser.
   if (n != old && mode != M_START) pending_stack_size = n;
   return r;
-}
-
-void path_split(path_rec* p) {
-  vesk_free(p->dirs);
-  size_t n = 2;
-  for (const char* s = p->text; *s; s++) n += *s == ';';
-  size_t len = std::strlen(p->text) + 1;
-  // one block: the pointers, then a copy of the text cut at each ';'
-  char** dirs = (char**)vesk_malloc(n * sizeof(char*) + len);
-  char* copy = (char*)(dirs + n);
-  std::memcpy(copy, p->text, len);
-  size_t k = 0;
-  for (char* s = copy;;) {
-    char* e = std::strchr(s, ';');
-    if (e) *e = 0;
-    if (*s) dirs[k++] = s;
-    if (!e) break;
-    s = e + 1;
-  }
-  dirs[k] = nullptr;
-  p->dirs = dirs;
 }
 
 GEN sd_path(const char* v, int mode) {

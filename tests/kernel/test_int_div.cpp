@@ -176,3 +176,44 @@ TEST_F(Kernel, MontgomeryReduction) {
   EXPECT_LT(Z_cmp(r, Z_pow2(32)), 0);
   (void)N;
 }
+
+TEST_F(Kernel, ReductionByARealInverse) {
+  // N of several limbs, r = 1/N to a few words more than the quotients need.
+  GEN N = Z("0xfedcba9876543210fedcba9876543210fedcba98765432100000000000000001");
+  long prec = 2 * (lgefint(N) - 2) + 3;
+  GEN D = alloc_typed(3, t_VEC);
+  D[1] = (long)N;
+  D[2] = (long)R_sword_div(1, real_from_int(N, prec));
+  EXPECT_EQ(Z_rem_by_inverse(N, D), gen_0);
+  EXPECT_Z(Z_rem_by_inverse(Z("0x5"), D), "0x5");
+  EXPECT_EQ(Z_rem_by_inverse(Z_mul_uword(12345, N), D), gen_0);
+  GEN x = Z("0x123456789abcdef");
+  for (int i = 0; i < 40; i++) {
+    ulong av = avma;
+    GEN r = Z_rem_by_inverse(x, D);
+    EXPECT_TRUE(r == gen_0 || (ulong)r == avma);  // nothing left above it
+    EXPECT_TRUE(normal(r));
+    EXPECT_TRUE(Z_equal(r, Z_mod(x, N))) << H(x);
+    avma = av;
+    x = Z_add_sword(Z_mul(x, Z("0x1f2e3d4c5b6a7988")), i);
+    if (Z_cmp(x, Z_sqr(N)) >= 0) x = Z_mod(x, Z_sqr(N));
+  }
+  // Values just around multiples of N, where the estimate may be one off.
+  for (long k : {1L, 2L, 1000L, 0x7fffffffL}) {
+    GEN m = Z_mul_uword((ulong)k, N);
+    EXPECT_Z(Z_rem_by_inverse(Z_sub_sword(m, 1), D), H(Z_sub_sword(N, 1)));
+    EXPECT_Z(Z_rem_by_inverse(Z_add_sword(m, 1), D), "0x1");
+  }
+  // An inverse too short for the product: the truncation loses precision.
+  D[2] = (long)R_sword_div(1, real_from_int(N, 3));
+  EXPECT_VESK_ERROR(Z_rem_by_inverse(Z_sqr(N), D), e_PREC);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Only the sanitizer build checks that an exact division is exact.
+TEST_F(Kernel, InexactDivisionIsCaughtUnderSanitizers) {
+  EXPECT_VESK_ERROR(Z_divexact(Z("0x100000001"), Z("0x3")), e_BUG);
+  EXPECT_VESK_ERROR(Z_divexact_uword(Z("0x100000001"), 3), e_BUG);
+  EXPECT_Z(Z_divexact(Z("0x300000003"), Z("0x3")), "0x100000001");
+}
+#endif
