@@ -9,6 +9,7 @@
 #include "interpreter/parser.h"
 #include "interpreter/pending.h"
 #include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
