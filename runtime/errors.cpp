@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -182,9 +183,12 @@ void err_recover() {
   recover_after_error();
   trap_clear_all();
   if (err_sink->die) err_sink->die();
-  sink_guard g(err_sink);
-  out_putc('\n');
-  out_flush();
+  {
+    sink_guard g(err_sink);
+    out_putc('\n');
+    out_flush();
+  }
+  if (recovery_enabled) vars_recover(1);
 }
 
 // ---------------------------------------------------------------------------

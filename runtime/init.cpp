@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "arith/arith.h"
+#include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
@@ -50,6 +51,7 @@ static void init_steps(ulong size, ulong limit, long flags) {
   constants_make();
   if (kernel_init_hook()) vesk_error(e_MISC, "Cannot initialize kernel");
   consts_reset();
+  interp_init();  // variable tables, command tables, the variable x
   trap_handlers_free();
   if (debug_level) vesk_warn(e_WARN, "Resetting all traps");
   error_object = nullptr;
@@ -71,6 +73,7 @@ void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
+  interp_close();  // the variables' clones go before the heap
   file_close_all(1);
   vesk_free(last_input_name);
   last_input_name = nullptr;
