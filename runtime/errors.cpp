@@ -10,7 +10,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -188,7 +187,6 @@ void err_recover() {
     out_putc('\n');
     out_flush();
   }
-  if (recovery_enabled) vars_recover(1);
 }
 
 // ---------------------------------------------------------------------------
