@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "polynomials/modp.h"
 #include "polynomials/poly_private.h"
 
 namespace vesk {
@@ -294,7 +295,7 @@ GEN srgcd(GEN x, GEN y) {
       return keep(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
     }
   }
-  if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd_pending(x, y);
+  if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd(x, y);
   long lx = lg(x), ly = lg(y);
   bool inexact = false;
   for (long i = 2; i < lx && !inexact; i++) inexact = is_inexact_like(comp(x, i));
@@ -559,7 +560,7 @@ GEN gcd_flag(GEN x, GEN y, long flag) {
   if (!y) return content(x);
   switch (flag) {
     case 0: return gcd(x, y);
-    case 1: return modulargcd_pending(x, y);
+    case 1: return modulargcd(x, y);
     case 2: return srgcd(x, y);
     default: vesk_error(e_FLAG, "gcd");
   }
