@@ -217,9 +217,12 @@ static long low_exact_zeros(GEN x) {
 }
 
 // The result of srgcd: a negative leading coefficient made positive, a
-// scalar made a constant polynomial in v.
+// scalar made a constant polynomial in v.  A gcd of the contents alone is
+// a polynomial in a lower-priority variable: a scalar for v, so it too
+// becomes a constant polynomial in v, like every other gcd of polynomials
+// in v.
 static GEN srgcd_normalize(GEN z, long v) {
-  if (typ(z) == t_POL) {
+  if (typ(z) == t_POL && varn(z) == v) {
     if (lg(z) > 2) {
       GEN c = lead(z);
       long t = typ(c);
