@@ -462,8 +462,9 @@ static bool zx_divides(GEN A, GEN D) {
     return da < 0;
   }
   GEN lc = pol_lead(D);
-  // The running remainder, coefficients constant term first.
-  GEN r = alloc_typed((ulong)da + 1, t_VEC);
+  // The running remainder, coefficients constant term first: da + 1 of
+  // them in r[1..da+1], so lg da + 2.
+  GEN r = alloc_typed((ulong)da + 2, t_VEC);
   for (long i = 0; i <= da; i++) r[i + 1] = A[i + 2];
   for (long k = da; k >= dd; k--) {
     GEN c = comp(r, k + 1);

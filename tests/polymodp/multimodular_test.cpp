@@ -134,6 +134,30 @@ TEST_F(Multimodular, GcdsAgainstSympy) {
   }
 }
 
+TEST_F(Multimodular, GcdWhoseCandidateHasAContent) {
+  // gcd(lc A, lc B) holds a factor the gcd's leading coefficient lacks, so
+  // the candidate is divided by its content and the trial division works
+  // on a fresh primitive polynomial lying right above its scratch space.
+  struct {
+    std::vector<const char*> a, b, g;
+  } cases[] = {
+      // x (4x^2 + 1) and -x (32x^3 - 8x^2 + 12x + 1): gcd x
+      {{"0", "1", "0", "4"}, {"0", "-1", "-12", "8", "-32"}, {"0", "1"}},
+      // (x + 1)(2x + 3) and (x + 1)(2x + 5)
+      {{"3", "5", "2"}, {"5", "7", "2"}, {"1", "1"}},
+      // (x^2 - 2)(6x + 1) and (x^2 - 2)(6x^2 - 1): gcd x^2 - 2
+      {{"-2", "-12", "1", "6"}, {"2", "0", "-13", "0", "6"}, {"-2", "0", "1"}},
+      // with rational contents 1/6 and 1/3: their gcd 1/6 times x
+      {{"0", "1/6", "0", "2/3"}, {"0", "-1/3", "-4", "8/3", "-32/3"}, {"0", "1/6"}},
+  };
+  for (const auto& c : cases) {
+    GEN a = qx_from(c.a), b = qx_from(c.b);
+    SCOPED_TRACE(testing::Message() << "deg " << pol_degree(a) << ", " << pol_degree(b));
+    EXPECT_EQ(qx_strs(modulargcd(a, b)), strs(c.g));
+    EXPECT_EQ(qx_strs(modulargcd(b, a)), strs(c.g));
+  }
+}
+
 TEST_F(Multimodular, GcdArgumentsAndSquarefreeTest) {
   GEN a = qx_from({"1", "2", "1"}), z = qx_from({});
   EXPECT_EQ(qx_strs(modulargcd(a, z)), qx_strs(a));
