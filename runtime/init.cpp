@@ -5,6 +5,7 @@
 #include "arith/arith.h"
 #include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
+#include "runtime/changevar.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
@@ -37,6 +38,9 @@ static void settings_defaults(ulong prime_limit) {
   interp_rec.prime_limit = prime_limit;
 }
 
+// Objects are printed with their variables in the printing order.
+static GEN print_in_variable_order(GEN x) { return changevar(x, var_named_pols); }
+
 static void init_steps(ulong size, ulong limit, long flags) {
   if (flags & 4) {
     init_interp_record();
@@ -52,6 +56,8 @@ static void init_steps(ulong size, ulong limit, long flags) {
   if (kernel_init_hook()) vesk_error(e_MISC, "Cannot initialize kernel");
   consts_reset();
   interp_init();  // variable tables, command tables, the variable x
+  vars_natural_order = true;
+  print_prepare = print_in_variable_order;
   trap_handlers_free();
   if (debug_level) vesk_warn(e_WARN, "Resetting all traps");
   error_object = nullptr;
