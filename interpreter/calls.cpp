@@ -221,7 +221,7 @@ long read_long_arg(const char* what_break) {
   GEN v = expr();
   if (P.brk) break_error(what_break);
   if (typ(v) != t_INT) syntax_error_at_pos("this should be an integer");
-  if (lgefint(v) > 3 || ((ulong)v[2] & 0x80000000UL)) syntax_error_at_pos("integer too big");
+  if (!int_fits_word(v)) syntax_error_at_pos("integer too big");
   long n = int_to_word(v);
   avma = av;
   return n;
@@ -285,10 +285,10 @@ static void read_reference(ref_arg* r) {
   r->before = r->word;
 }
 
-static GEN empty_text() {
-  GEN z = alloc_words(1);
-  z[0] = 0;
-  return z;
+static const char* empty_text() {
+  GEN z = alloc_typed(2, t_STR);
+  z[1] = 0;
+  return (const char*)(z + 1);
 }
 
 // Reads the argument of one letter at the parse position.
@@ -327,20 +327,23 @@ static void read_letter(char ch, bool star, arg_slot* slot, ref_arg* refs, int* 
 // The argument of an absent optional letter.
 static void absent_letter(char ch, bool star, const char* deftext, arg_slot* slot, ref_arg* refs,
                           int* nref) {
-  if (deftext) {
-    const char* saved = P.pos;
-    P.pos = deftext;
+  if (deftext) {  // read from the code's own text
+    const char *saved = P.pos, *saved_start = P.start;
+    scope_exit back([&] {
+      P.pos = saved;
+      P.start = saved_start;
+    });
+    P.pos = P.start = deftext;
     read_letter(ch, star, slot, refs, nref);
-    P.pos = saved;
     return;
   }
   switch (ch) {
     case 'n': slot->l = -1; return;
     case 'L': slot->l = 0; return;
-    case 'r': slot->s = (const char*)empty_text(); return;
+    case 'r': slot->s = empty_text(); return;
     case 's':
       if (star) slot->g = alloc_typed(1, t_VEC);
-      else slot->s = (const char*)empty_text();
+      else slot->s = empty_text();
       return;
     default: slot->g = nullptr; return;
   }

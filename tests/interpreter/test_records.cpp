@@ -5,6 +5,8 @@
 
 #include "generic/generic.h"
 #include "helpers.h"
+#include "kernel/kernel.h"
+#include <string>
 #include "interpreter/interpreter.h"
 #include "interpreter/parser.h"
 #include "tests/runtime/expect_error.h"
@@ -222,4 +224,120 @@ TEST(Addhelp, TextIsCopiedAndReplaced) {
   run("addhelp(kill, \"removes a symbol\")");  // a record of the tables may be described too
   EXPECT_STREQ(ident_lookup("kill", main_hash)->help, "removes a symbol");
   run("kill(help_t)");
+}
+
+// A long literal is read by halves; its value must be the one the digits
+// spell.  Checked against residues computed digit by digit in machine words,
+// against the printer's own decimal conversion, and against 10^k - 1.
+TEST(Literals, LongIntegersByDivideAndConquer) {
+  ulong av = avma;
+  const ulong primes[] = {4294967291UL, 4294967279UL, 1000000007UL, 65521UL};
+  for (long n : {1L, 9L, 10L, 25L, 359L, 360L, 361L, 1000L, 4609L, 100000L, 1000000L}) {
+    std::string digits;
+    for (long i = 0; i < n; i++) digits += (char)('1' + (i * 7 + i / 13) % 9);
+    const char* p = digits.c_str();
+    GEN z = number_read(p);
+    EXPECT_EQ(*p, 0);
+    for (ulong m : primes) {
+      uint64_t r = 0;
+      for (char c : digits) r = (r * 10 + (uint64_t)(c - '0')) % m;
+      EXPECT_EQ(Z_mod_word(z, m), (ulong)r) << n << " digits modulo " << m;
+    }
+    if (n <= 100000) {
+      char* back = gen_to_cstr(z);
+      EXPECT_EQ(std::string(back), digits) << n << " digits";
+      vesk_free(back);
+    }
+    avma = av;
+  }
+  for (long k : {9L, 18L, 1000L, 65536L}) {
+    std::string nines(k, '9'), power = "1" + std::string(k, '0');
+    const char* p = nines.c_str();
+    GEN a = number_read(p);
+    p = power.c_str();
+    GEN b = number_read(p);
+    EXPECT_EQ(Z_cmp(Z_add_sword(a, 1), b), 0) << k;
+    avma = av;
+  }
+  std::string zeros = std::string(500, '0') + "42";
+  const char* p = zeros.c_str();
+  EXPECT_EQ(int_to_word(number_read(p)), 42) << "leading zeros";
+  avma = av;
+}
+
+// The dialect in force: compatible 1 consults the older table after the
+// main one; 2 and 3 put the older table in the main one, keeping variables
+// and dropping user functions.
+TEST(Dialects, OlderTableAndRelinking) {
+  EXPECT_EQ(run("bytesize(1)"), "error 3") << "an older name is unknown with compatible 0";
+  compatible_level = 1;
+  EXPECT_EQ(run("bytesize(1)"), "12");
+  EXPECT_EQ(run("1:2"), "2") << "a colon separates expressions";
+  compatible_level = 2;
+  run("dia_v = 11; dia_f(a) = a + 1");
+  relink_commands();
+  EXPECT_EQ(run("dia_v"), "11");
+  EXPECT_EQ(run("dia_f(1)"), "error 3") << "user functions are dropped";
+  EXPECT_EQ(run("i^2"), "-1");
+  EXPECT_EQ(ident_lookup("kill", main_hash), nullptr);
+  compatible_level = 3;
+  EXPECT_EQ(run("DIA_V"), "11") << "letters are lowered";
+  compatible_level = 0;
+  relink_commands();
+  EXPECT_EQ(run("I^2"), "-1");
+  EXPECT_EQ(run("kill(dia_v); dia_v"), "dia_v");
+}
+
+// Lists and small-word vectors have no literal of their own: they are made
+// here and given to variables.
+TEST(Components, ListsCountTheEntriesInUse) {
+  ulong av = avma;
+  entree* l = var_entry_fetch("comp_list");
+  GEN z = alloc_typed(5, t_LIST);  // room for three entries, two in use
+  set_lgeflist(z, 4);
+  z[2] = (long)int_from_word(10);
+  z[3] = (long)int_from_word(20);
+  z[4] = (long)gen_0;
+  var_assign(l, z);
+  avma = av;
+  EXPECT_EQ(run("comp_list[2]"), "20");
+  EXPECT_EQ(run("comp_list[3]"), "error 7") << "the spare room is not an entry";
+  EXPECT_EQ(run("comp_list[1] = 5; comp_list[1]"), "5");
+  EXPECT_NE(interp_test::untrapped_error_text("comp_list[3]").find("[1-2]"), std::string::npos);
+  kill0(l);
+}
+
+TEST(Components, SmallWordVectors) {
+  ulong av = avma;
+  entree* s = var_entry_fetch("comp_small");
+  GEN z = make_vecsmall3(7, -8, 9);
+  var_assign(s, z);
+  avma = av;
+  EXPECT_EQ(run("comp_small[2]"), "-8");
+  EXPECT_EQ(run("type(comp_small[2])"), "t_INT");
+  EXPECT_EQ(run("comp_small[2] = 100; comp_small[2]"), "100");
+  EXPECT_EQ(run("comp_small[2] += 1; comp_small[2]"), "101");
+  EXPECT_EQ(run("comp_small[1] = [1]"), "error 7");
+  EXPECT_EQ(run("comp_small[1] = 2^40"), "error 23");
+  EXPECT_EQ(run("comp_small[1][1]"), "error 2");
+  EXPECT_EQ(run("comp_small[4]"), "error 7");
+  kill0(s);
+}
+
+// Closing and starting again gives the state of the first start.
+TEST(Lifecycle, RestartGivesAFreshState) {
+  run("life_v = [1, 2]; life_f(a) = a; alias(life_g, life_f); x.life_m = 1");
+  long h0 = heap_blocks();
+  EXPECT_GT(h0, 0);
+  interp_close();
+  EXPECT_EQ(heap_blocks(), 0) << "every value, body and alias of the interpreter is released";
+  interp_init();
+  EXPECT_EQ(var_manage(3, nullptr), 1) << "x alone is named";
+  EXPECT_EQ(var_manage(4, nullptr), 16382);
+  EXPECT_EQ(run("life_v"), "life_v");
+  EXPECT_EQ(run("life_f(1)"), "error 3");
+  EXPECT_EQ(run("(1).life_m"), "error 7");
+  EXPECT_EQ(run("x"), "x");
+  EXPECT_EQ(run("kill(kill)"), "error 7") << "the tables are linked again";
+  EXPECT_EQ(run("type(1)"), "t_INT");
 }
