@@ -54,7 +54,7 @@ struct parser {
   GEN list() {
     // after '['
     blanks();
-    if (eat(']')) return alloc_typed(1, t_VEC);
+    if (eat(']')) return alloc_typed(1, eat('~') ? t_COL : t_VEC);
     if (*s == ';') {
       s++;
       need(']');
