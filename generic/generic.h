@@ -270,4 +270,12 @@ GEN padic_to_residue(GEN y, GEN N);
 // p, or all t_POLMOD of one modulus T) and rewrites it over the integers.
 int ff_poltype(GEN* x, GEN* p, GEN* T);
 
+// ---------------------------------------------------------------------------
+// Ordering, equality and valuation; negation, extrema, exponents, floating
+// conversion and assignment; conversion to p-adics, digit size, lists.
+
+// ---------------------------------------------------------------------------
+// Variables, precision, remainders and derivation; rounding, lifts and
+// formal integration; conversions and components; substitution.
+
 }  // namespace vesk

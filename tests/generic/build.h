@@ -10,6 +10,7 @@
 
 #include "generic/generic.h"
 #include "kernel/kernel.h"
+#include "polynomials/polynomials.h"
 
 namespace vt {
 
