@@ -623,12 +623,8 @@ static bool off_diagonal_zero(GEN x) {
 
 GEN matdiagonal(GEN x) {
   long t = typ(x);
-  if (t == t_VEC || t == t_COL) {
-    ulong av = avma;
-    GEN z = fill_square(lg(x) - 1, gen_0, [x](long j) { return gdup(comp(x, j)); });
-    (void)av;
-    return z;
-  }
+  if (t == t_VEC || t == t_COL)
+    return fill_square(lg(x) - 1, gen_0, [x](long j) { return gdup(comp(x, j)); });
   if (t != t_MAT) return make_mat1(make_col1(gdup(x)));
   if (!is_square(x) || !off_diagonal_zero(x)) vesk_error(e_MISC, "incorrect object in diagonal");
   return gdup(x);
