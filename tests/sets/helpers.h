@@ -61,6 +61,14 @@ inline GEN VZ(std::initializer_list<long> c, long t = vesk::t_VEC) {
   for (long e : c) z[i++] = (long)Z(e);
   return z;
 }
+// A list holding the given entries (shared), without spare room.
+inline GEN L(std::initializer_list<GEN> c) {
+  GEN z = vesk::alloc_typed(c.size() + 2, vesk::t_LIST);
+  vesk::set_lgeflist(z, (long)c.size() + 2);
+  long i = 2;
+  for (GEN e : c) z[i++] = (long)e;
+  return z;
+}
 inline GEN Str(const char* s) { return vesk::str_from_cstr(s); }
 inline GEN group(std::initializer_list<GEN> gens, std::initializer_list<long> orders) {
   return vesk::make_vec2(V(gens), VS(orders));
@@ -78,4 +86,11 @@ inline GEN cycles(long n, std::initializer_list<std::initializer_list<long>> cs)
   return VS(p);
 }
 
+}  // namespace st
+
+#include "interpreter/interpreter.h"
+
+namespace st {
+// An object written in the language (inputs of the tables).
+inline GEN G(const char* s) { return vesk::eval_filtered(s); }
 }  // namespace st
