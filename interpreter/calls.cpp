@@ -285,10 +285,10 @@ static void read_reference(ref_arg* r) {
   r->before = r->word;
 }
 
-static GEN empty_text() {
-  GEN z = alloc_words(1);
-  z[0] = 0;
-  return z;
+static const char* empty_text() {
+  GEN z = alloc_typed(2, t_STR);
+  z[1] = 0;
+  return (const char*)(z + 1);
 }
 
 // Reads the argument of one letter at the parse position.
@@ -337,10 +337,10 @@ static void absent_letter(char ch, bool star, const char* deftext, arg_slot* slo
   switch (ch) {
     case 'n': slot->l = -1; return;
     case 'L': slot->l = 0; return;
-    case 'r': slot->s = (const char*)empty_text(); return;
+    case 'r': slot->s = empty_text(); return;
     case 's':
       if (star) slot->g = alloc_typed(1, t_VEC);
-      else slot->s = (const char*)empty_text();
+      else slot->s = empty_text();
       return;
     default: slot->g = nullptr; return;
   }

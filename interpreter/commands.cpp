@@ -2,6 +2,7 @@
 // section, prototype code and help text.  This is the one place where
 // handlers are attached to their records (VESK_CMD, interpreter/marshal.h);
 // a record whose handler is not built yet has none and answers error 16.
+#include "arith/arith.h"
 #include "generic/generic.h"
 #include "interpreter/marshal.h"
 #include "interpreter/tables.h"
@@ -33,7 +34,15 @@ entree current_commands[] = {
     VESK_CMD("Strchr", 1, Strchr, 2, "G", "Strchr(x): the string whose characters have the codes given by the integer or vector x"),
     VESK_CMD("Strtex", 0, Strtex, 2, "s*", "Strtex(a,...): the TeX texts of the arguments joined into one string"),
     VESK_CMD("getheap", 0, getheap, 11, "", "getheap(): [number of clones on the heap, words they take]"),
+    VESK_CMD("divrem", 1, divrem, 1, "GGDn", "divrem(x,y,{v}): the column [quotient, remainder] of the Euclidean division of x by y (in the variable v)"),
+    VESK_CMD("floor", 1, gfloor, 2, "G", "floor(x): the largest integer not above x"),
+    VESK_CMD("prime", 1, prime, 4, "L", "prime(n): the n-th prime number"),
+    VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
     VESK_CMD("shift", 1, shift, 1, "GL", "shift(x,n): x times 2^n, truncated toward zero for negative n"),
+    VESK_CMD("shiftmul", 1, shiftmul, 1, "GL", "shiftmul(x,n): x times 2^n"),
+    VESK_CMD("sign", 1, gsigne, 1, "iG", "sign(x): -1, 0 or 1 as x is negative, zero or positive"),
+    VESK_CMD("sqr", 1, sqr, 3, "G", "sqr(x): x times x"),
+    VESK_CMD("valuation", 1, ggval, 2, "lGG", "valuation(x,p): the exponent of the highest power of p dividing x"),
     VESK_CMD("sizebyte", 1, sizebyte, 2, "lG", "sizebyte(x): the bytes taken by x and all its components"),
     VESK_TABLE_END,
 };
@@ -46,7 +55,15 @@ entree older_commands[] = {
     VESK_FORM("until", VAL_UNTIL, 11, "until(a,{seq}): repeats seq, testing a after each round, and stops when a is not zero"),
     VESK_CMD("i", 0, gen_I, 2, "", "i: the imaginary unit"),
     VESK_CMD("getheap", 0, getheap, 2, "", "getheap(): [number of clones on the heap, words they take]"),
+    VESK_CMD("divrem", 1, divrem, 1, "GGDn", "divrem(x,y,{v}): the column [quotient, remainder] of the Euclidean division of x by y (in the variable v)"),
+    VESK_CMD("floor", 1, gfloor, 2, "G", "floor(x): the largest integer not above x"),
+    VESK_CMD("prime", 1, prime, 4, "L", "prime(n): the n-th prime number"),
+    VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
     VESK_CMD("shift", 1, shift, 1, "GL", "shift(x,n): x times 2^n, truncated toward zero for negative n"),
+    VESK_CMD("shiftmul", 1, shiftmul, 1, "GL", "shiftmul(x,n): x times 2^n"),
+    VESK_CMD("sign", 1, gsigne, 1, "iG", "sign(x): -1, 0 or 1 as x is negative, zero or positive"),
+    VESK_CMD("sqr", 1, sqr, 3, "G", "sqr(x): x times x"),
+    VESK_CMD("valuation", 1, ggval, 2, "lGG", "valuation(x,p): the exponent of the highest power of p dividing x"),
     VESK_CMD("bytesize", 1, sizebyte, 2, "lG", "bytesize(x): the bytes taken by x and all its components"),
     VESK_TABLE_END,
 };

@@ -220,9 +220,10 @@ struct text_buffer {
     std::memcpy(s + len, t, (size_t)n);
     len += n;
   }
+  // a t_STR on the stack, so that the stack stays a sequence of objects
   char* to_stack() {
-    GEN z = alloc_words((ulong)(len + 4) / 4);
-    char* t = (char*)z;
+    GEN z = alloc_typed((ulong)(1 + (len + 4) / 4), t_STR);
+    char* t = (char*)(z + 1);
     if (len) std::memcpy(t, s, (size_t)len);
     t[len] = 0;
     return t;

@@ -125,7 +125,6 @@ void kill_pending_definition();
 void define_member(entree* var);
 const char* member_name_start();
 long member_name_length();
-long read_formal_params(GEN** pairs);
 
 // The value of a user function's or member's body, given the stack mark
 // taken before it, with the break status consumed.

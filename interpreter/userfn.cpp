@@ -138,19 +138,6 @@ static long read_params(param_list& out) {
   return count;
 }
 
-long read_formal_params(GEN** pairs) {
-  param_list l;
-  long n = read_params(l);
-  GEN* z = (GEN*)alloc_words(2 * (ulong)n + 1);
-  for (long i = 0; i < n; i++) {
-    z[2 * i] = (GEN)l.var[i];
-    z[2 * i + 1] = l.def[i];
-  }
-  l.keep = true;
-  if (pairs) *pairs = z;
-  return n;
-}
-
 // ---------------------------------------------------------------------------
 // Definitions.
 
@@ -196,7 +183,8 @@ GEN define_function(entree* ep) {
   P.skip_depth--;
   long k = np + nl;
   if (k >= 2) {
-    long* v = (long*)alloc_words((ulong)k);
+    long* v = (long*)vesk_malloc((size_t)k * sizeof(long));
+    scope_exit release([&] { vesk_free(v); });
     std::memcpy(v, params.var, (size_t)k * sizeof(long));
     std::sort(v, v + k);
     for (long i = 1; i < k; i++)

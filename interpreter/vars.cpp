@@ -86,13 +86,11 @@ long var_manage(long mode, entree* ep) {
 }
 
 entree* var_entry_fetch(const char* name) {
-  long n = (long)std::strlen(name);
   if (entree* ep = ident_lookup(name, main_hash)) {
-    if (ident_length(name) == n && !is_variable(ep))
-      vesk_error(e_MISC, "%s already exists with incompatible valence", name);
+    if (!is_variable(ep)) vesk_error(e_MISC, "%s already exists with incompatible valence", name);
     return ep;
   }
-  return ident_new(name, n, VAL_VAR, true, main_hash);
+  return ident_new(name, (long)std::strlen(name), VAL_VAR, true, main_hash);
 }
 
 long var_of_name(const char* name) { return var_number(var_entry_fetch(name)); }

@@ -5,6 +5,8 @@
 
 #include "generic/generic.h"
 #include "helpers.h"
+#include "kernel/kernel.h"
+#include <string>
 #include "interpreter/interpreter.h"
 #include "interpreter/parser.h"
 #include "tests/runtime/expect_error.h"
@@ -222,4 +224,43 @@ TEST(Addhelp, TextIsCopiedAndReplaced) {
   run("addhelp(kill, \"removes a symbol\")");  // a record of the tables may be described too
   EXPECT_STREQ(ident_lookup("kill", main_hash)->help, "removes a symbol");
   run("kill(help_t)");
+}
+
+// A long literal is read by halves; its value must be the one the digits
+// spell.  Checked against residues computed digit by digit in machine words,
+// against the printer's own decimal conversion, and against 10^k - 1.
+TEST(Literals, LongIntegersByDivideAndConquer) {
+  ulong av = avma;
+  const ulong primes[] = {4294967291UL, 4294967279UL, 1000000007UL, 65521UL};
+  for (long n : {1L, 9L, 10L, 25L, 359L, 360L, 361L, 1000L, 4609L, 100000L, 1000000L}) {
+    std::string digits;
+    for (long i = 0; i < n; i++) digits += (char)('1' + (i * 7 + i / 13) % 9);
+    const char* p = digits.c_str();
+    GEN z = number_read(p);
+    EXPECT_EQ(*p, 0);
+    for (ulong m : primes) {
+      uint64_t r = 0;
+      for (char c : digits) r = (r * 10 + (uint64_t)(c - '0')) % m;
+      EXPECT_EQ(Z_mod_word(z, m), (ulong)r) << n << " digits modulo " << m;
+    }
+    if (n <= 100000) {
+      char* back = gen_to_cstr(z);
+      EXPECT_EQ(std::string(back), digits) << n << " digits";
+      vesk_free(back);
+    }
+    avma = av;
+  }
+  for (long k : {9L, 18L, 1000L, 65536L}) {
+    std::string nines(k, '9'), power = "1" + std::string(k, '0');
+    const char* p = nines.c_str();
+    GEN a = number_read(p);
+    p = power.c_str();
+    GEN b = number_read(p);
+    EXPECT_EQ(Z_cmp(Z_add_sword(a, 1), b), 0) << k;
+    avma = av;
+  }
+  std::string zeros = std::string(500, '0') + "42";
+  const char* p = zeros.c_str();
+  EXPECT_EQ(int_to_word(number_read(p)), 42) << "leading zeros";
+  avma = av;
 }
