@@ -7,8 +7,6 @@
 
 namespace vesk {
 
-long lex(GEN x, GEN y);
-
 // ---------------------------------------------------------------------------
 // The merge sort.  p[0 .. n) are indices into x (entries x[p[i]]); the
 // halves are floor(n/2) and the rest, and the first half is taken whenever
