@@ -2,6 +2,7 @@
 // and the set commands.
 #include "generic/generic_local.h"
 #include "generic/perm.h"
+#include "linalg/linalg.h"
 #include "runtime/print.h"
 
 namespace vesk {
@@ -91,11 +92,7 @@ GEN setminus(GEN x, GEN y) {
 GEN setunion(GEN x, GEN y) {
   if (typ(x) != t_VEC || typ(y) != t_VEC) vesk_error(e_MISC, "not a set in setunion");
   const ulong av = avma;
-  const long nx = lg(x) - 1, ny = lg(y) - 1;
-  GEN z = alloc_typed((ulong)(nx + ny) + 1, t_VEC);
-  for (long i = 1; i <= nx; i++) z[i] = x[i];
-  for (long i = 1; i <= ny; i++) z[nx + i] = y[i];
-  return gerepile_copy(av, Set(z));
+  return gerepile_copy(av, Set(concat_two(x, y)));
 }
 
 }  // namespace vesk
