@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/interpreter.h"
+#include <string>
+
 #include "runtime/runtime.h"
 
 int main(int argc, char** argv) {
@@ -12,3 +14,10 @@ int main(int argc, char** argv) {
   vesk::vesk_close(7);
   return r;
 }
+
+namespace g3 {
+std::string& collected_text() {
+  static std::string s;
+  return s;
+}
+}  // namespace g3
