@@ -24,16 +24,22 @@ struct affect_plan {
   affect_plan(const affect_plan&) = delete;
   affect_plan& operator=(const affect_plan&) = delete;
 
+  // The words [from, to) of src, copied now: a source inside the target
+  // must not change under the later writes.
   void add(GEN dst, const long* src, long from, long to) {
+    GEN buf = reserve(dst, from, to);
+    for (long i = from; i < to; i++) buf[i - from] = src[i];
+  }
+  void add_word(GEN dst, long i, long value) { reserve(dst, i, i + 1)[0] = value; }
+  GEN reserve(GEN dst, long from, long to) {
     long n = to - from;
     GEN buf = alloc_words((ulong)(n > 0 ? n : 1));
-    for (long i = 0; i < n; i++) buf[i] = src[from + i];
     growarray_push(&w, dst);
     growarray_push(&w, buf);
     growarray_push(&w, (void*)from);
     growarray_push(&w, (void*)to);
+    return buf;
   }
-  void add_word(GEN dst, long i, long value) { add(dst, &value - i, i, i + 1); }
   void commit() {
     for (long k = 0; k + 3 < w.count; k += 4) {
       GEN dst = (GEN)w.data[k];

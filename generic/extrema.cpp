@@ -1,7 +1,7 @@
 // The larger and smaller of two objects and of the entries of a vector, and
 // the absolute value.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
-#include "kernel/kernel.h"
 
 namespace vesk {
 
@@ -51,15 +51,8 @@ GEN vecmin(GEN x) { return vec_extremum(x, -1, "empty vector in vecmin"); }
 // The square root of a t_INT n >= 0 when n is a perfect square, else null.
 static GEN Z_exact_sqrt(GEN n) {
   if (sgn(n) < 0) return nullptr;
-  if (!sgn(n)) return gen_0;
-  ulong av = avma;
   GEN r;
-  GEN s = Z_sqrtint(n, &r);
-  if (r != gen_0 && sgn(r)) {
-    avma = av;
-    return nullptr;
-  }
-  return gc_result(av, s);
+  return Z_sqrtcheck(n, &r) ? r : nullptr;
 }
 
 // |x| for a complex number: exact when the norm is the square of a

@@ -176,6 +176,5 @@ GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
 GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
 GEN la_ker(GEN) { vesk_error(e_ARCH, "ker"); }
 GEN la_matsolve(GEN, GEN) { vesk_error(e_ARCH, "matsolve"); }
-GEN modulargcd_pending(GEN, GEN) { vesk_error(e_ARCH, "modulargcd"); }
 
 }  // namespace vesk::polyi

@@ -420,11 +420,13 @@ GEN sd_realprecision(const char* v, int mode) {
   value_text t(v);
   ulong n;
   if (*t.s && read_number(t.s, &n)) {
-    if (n < 1 || n > 161614219)
+    // the upper digits of the range would need a length of 2^24 words
+    long words = (long)((double)n * 0.10381025296523007 + 0.5) + 3;
+    if (n < 1 || n > 161614219 || words >= (1L << 24))
       value_errorf(t.s, "default: incorrect value for %s [%lu-%lu]", "realprecision", 1, 161614219);
     if ((long)n == f->digits) return gnil;
     f->digits = (long)n;
-    real_prec_words = (long)((double)n * 0.10381025296523007 + 0.5) + 3;
+    real_prec_words = words;
   }
   if (mode == M_RETURN) return int_from_word(f->digits);
   if (mode == M_PRINT) {

@@ -144,7 +144,9 @@ TEST_F(FlxqX, DivisionIdentity) {
       GEN e = FlxqX_euclid(FlxqX_prod(x, y, T, p), y, T, p, DIV_EXACT);
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(flxX_coeffs(e), flxX_coeffs(x));
-      if (lg(r) > 2) EXPECT_EQ(FlxqX_euclid(x, y, T, p, DIV_EXACT), nullptr);
+      if (lg(r) > 2) {
+        EXPECT_EQ(FlxqX_euclid(x, y, T, p, DIV_EXACT), nullptr);
+      }
     }
     EXPECT_VESK_ERROR(FlxqX_euclid(random_flxX(g, 3, 4, p), flxX_from({}), T, p, DIV_QUOT),
                       e_DIVZERO);

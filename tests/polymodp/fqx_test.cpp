@@ -155,7 +155,9 @@ TEST_F(FqX, DivisionIdentityOnBothPaths) {
       GEN e = FqX_euclid_gen(FqX_prod(x, y, T, p), y, T, p, DIV_EXACT);
       ASSERT_NE(e, nullptr);
       EXPECT_TRUE(zx_equal(e, FqX_reduce(x, T, p)));
-      if (lg(r) > 2) EXPECT_EQ(FqX_euclid_gen(x, y, T, p, DIV_EXACT), nullptr);
+      if (lg(r) > 2) {
+        EXPECT_EQ(FqX_euclid_gen(x, y, T, p, DIV_EXACT), nullptr);
+      }
     }
   }
 }
