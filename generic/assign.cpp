@@ -168,11 +168,13 @@ static void plan_rational_padic(affect_plan& P, GEN x, GEN y) {
   GEN p = comp(y, 2), pk = comp(y, 3), u = comp(y, 4);
   GEN n = typ(x) == t_FRAC ? comp(x, 1) : x;
   if (!sgn(n)) {
-    // a zero keeps the accuracy y had: O(p^(v + k))
+    // a zero keeps the accuracy y had, O(p^(v + k)), in the form of every
+    // p-adic zero: precision 0, p^0 = 1, unit 0
     if (!sgn(u)) return;
     long w = (long)valp_field(valp(y) + precp(y));
     plan_const(P, gen_0, u);
-    P.add_word(y, 1, (long)(((ulong)y[1] & ~VALP_MASK) | (ulong)w));
+    plan_const(P, gen_1, pk);
+    P.add_word(y, 1, w);
     return;
   }
   GEN a, b = gen_1;

@@ -126,6 +126,7 @@ void gauss_pivot(GEN x0, pivot_record& pr) {
         entry(x, t, i) = gplus(mcoef(x, t, i), gtimes(s, mcoef(x, j, i)));
       if (avma < lim) {
         warn_collect("gauss_pivot. k=%ld, n=%ld", k, n);
+        drop_unread_pivot(x, k, t, j, c);
         x = gerepile_copy(av1, x);
       }
     }
@@ -183,6 +184,7 @@ static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const 
         entry(x, t, i) = gplus(mcoef(x, t, i), gtimes(s, mcoef(x, j, i)));
       if (avma < lim) {
         warn_collect("gauss_pivot. k=%ld, n=%ld", k, n);
+        drop_unread_pivot(x, k, t, j, c);
         x = gerepile_copy(av1, x);
       }
     }
@@ -239,6 +241,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
         entry(x, t, i) = gplus(mcoef(x, t, i), gtimes(s, mcoef(x, j, i)));
       if (avma < lim) {
         warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
+        drop_unread_ker(x, k, t, d);
         x = gerepile_copy(av1, x);
       }
     }
@@ -291,6 +294,7 @@ GEN keri(GEN x0) {
       }
       if (avma < lim) {
         warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
+        drop_unread_ker(x, k, t, d);
         GEN* vars[] = {&x, &P, &Pp, &piv};
         gerepile_many(av1, vars, 4);
       }

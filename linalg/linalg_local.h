@@ -50,4 +50,15 @@ GEN gpow_int(GEN x, GEN n);
 // Warning 17 with the routine's text when debugmem is above 1.
 void warn_collect(const char* fmt, long a, long b);
 
+// Before a collection inside an elimination at column k, after row t: the
+// entries of the working matrix x that are no longer read become zero, so
+// that the collection does not copy them.
+// For a pivot search (j the pivot row of column k, c the row markers) the
+// entries read later are column k below row t and the later columns in the
+// free rows and row j.  For a kernel elimination (d[i] the pivot row of
+// column i, 0 for a kernel column) they are column k below row t, every
+// later column, and the kernel columns before k.
+void drop_unread_pivot(GEN x, long k, long t, long j, GEN c);
+void drop_unread_ker(GEN x, long k, long t, const long* d);
+
 }  // namespace vesk::lin

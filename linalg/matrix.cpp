@@ -49,6 +49,23 @@ void warn_collect(const char* fmt, long a, long b) {
   if (debugmem_level > 1) vesk_warn(e_WARNMEM, fmt, a, b);
 }
 
+void drop_unread_pivot(GEN x, long k, long t, long j, GEN c) {
+  long n = lg(x) - 1, m = nrows(x);
+  for (long col = 1; col <= n; col++)
+    for (long i = 1; i <= m; i++) {
+      bool read = col == k ? i > t : col > k && (!c[i] || i == j);
+      if (!read) entry(x, i, col) = gen_0;
+    }
+}
+
+void drop_unread_ker(GEN x, long k, long t, const long* d) {
+  long m = nrows(x);
+  for (long col = 1; col <= k; col++) {
+    if (col < k && !d[col]) continue;  // a kernel column, read at the end
+    for (long i = 1; i <= (col == k ? t : m); i++) entry(x, i, col) = gen_0;
+  }
+}
+
 }  // namespace lin
 
 // ---------------------------------------------------------------------------
@@ -606,12 +623,8 @@ static bool off_diagonal_zero(GEN x) {
 
 GEN matdiagonal(GEN x) {
   long t = typ(x);
-  if (t == t_VEC || t == t_COL) {
-    ulong av = avma;
-    GEN z = fill_square(lg(x) - 1, gen_0, [x](long j) { return gdup(comp(x, j)); });
-    (void)av;
-    return z;
-  }
+  if (t == t_VEC || t == t_COL)
+    return fill_square(lg(x) - 1, gen_0, [x](long j) { return gdup(comp(x, j)); });
   if (t != t_MAT) return make_mat1(make_col1(gdup(x)));
   if (!is_square(x) || !off_diagonal_zero(x)) vesk_error(e_MISC, "incorrect object in diagonal");
   return gdup(x);

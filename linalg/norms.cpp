@@ -254,14 +254,12 @@ GEN conjvec(GEN x, long prec) {
     }
     case t_VEC: case t_COL: {
       long l = lg(x);
-      ulong av = avma;
       GEN z = alloc_typed((ulong)l, t_MAT);
       for (long i = 1; i < l; i++) {
         z[i] = (long)conjvec(comp(x, i), prec);
         if (i > 1 && lg(comp(z, i)) != lg(comp(z, 1)))
           vesk_error(e_MISC, "incompatible field degrees in conjvec");
       }
-      (void)av;
       return z;
     }
     default:

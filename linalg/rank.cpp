@@ -370,6 +370,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
       }
       if (avma < lim) {
         warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
+        drop_unread_ker(x, k, t, d);
         for (long jj = 1; jj <= n; jj++)
           for (long ii = 1; ii <= m; ii++) {
             GEN e = mcoef(x, ii, jj);
@@ -526,6 +527,7 @@ GEN FlxqM_ker(GEN x0, GEN T, ulong p) {
         entry(x, t, i) = Flx_plus(mcoef(x, t, i), Flxq_product(s, mcoef(x, j, i), T, p), p);
       if (avma < lim) {
         warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
+        drop_unread_ker(x, k, t, d);
         for (long jj = 1; jj <= n; jj++)
           for (long ii = 1; ii <= m; ii++) {
             GEN e = mcoef(x, ii, jj);

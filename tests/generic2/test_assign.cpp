@@ -170,7 +170,8 @@ TEST_F(Assign, ZeroIntoPadicKeepsItsAccuracy) {
       gaffect(Z(0), y);
     EXPECT_EQ(sgn(comp(y, 4)), 0);
     EXPECT_EQ(valp(y), 5);
-    EXPECT_EQ(precp(y), 3);
+    EXPECT_EQ(precp(y), 0);  // the form of every p-adic zero
+    EXPECT_EQ(S(y), "O(3^5)");
   }
   // bits of 6 and 3 overlap: their union would be 7
   GEN y = roomy(Padic(3, 6, 3, 1));

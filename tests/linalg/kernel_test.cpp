@@ -31,8 +31,9 @@ TEST(Rank, OverTheRationalsAgainstSympy) {
     EXPECT_EQ(lg(K) - 1, lg(A) - 1 - c.rank) << c.A;
     for (long j = 1; j < lg(K); j++) {
       GEN col = comp(K, j);
-      if (S(Q_denom(A)) == "1")
+      if (S(Q_denom(A)) == "1") {
         for (long i = 1; i < lg(col); i++) EXPECT_EQ(typ(comp(col, i)), t_INT);
+      }
       GEN z = gtimes(A, col);
       for (long i = 1; i < lg(z); i++) EXPECT_TRUE(gtestzero(comp(z, i))) << c.A;
     }
@@ -40,11 +41,15 @@ TEST(Rank, OverTheRationalsAgainstSympy) {
     GEN ir = matindexrank(A);
     EXPECT_EQ(lg(comp(ir, 1)) - 1, c.rank);
     // the selected rows and columns form an invertible matrix
-    if (c.rank) EXPECT_EQ(matrank(matextract(A, comp(ir, 1), comp(ir, 2))), c.rank);
+    if (c.rank) {
+      EXPECT_EQ(matrank(matextract(A, comp(ir, 1), comp(ir, 2))), c.rank);
+    }
     GEN im = matimage(A, 0);
     EXPECT_EQ(lg(im) - 1, c.rank);
     EXPECT_EQ(lg(matimagecompl(A)) - 1, lg(A) - 1 - c.rank);
-    if (lg(A) > 1) EXPECT_EQ(matrank(matimage(A, 1)), c.rank);
+    if (lg(A) > 1) {
+      EXPECT_EQ(matrank(matimage(A, 1)), c.rank);
+    }
   }
 }
 
@@ -55,6 +60,11 @@ TEST(Rank, SmallCases) {
   EXPECT_EQ(matrank(G("[1.0, 1.0; 1.0, 1.0 + 1.0e-25]")), 1);  // negligible against its entry
   EXPECT_EQ(matrank(G("[1.0, 1.0; 1.0, 1.0 + 1.0e-5]")), 2);
   EXPECT_VESK_ERROR(matrank(G("[1, 2]")), e_TYPE);
+  // an error inside the elimination: the pivot block is released (the
+  // sanitizer build reports a leak otherwise)
+  EXPECT_VESK_ERROR(matrank(G("[Mod(2, 6), 1; Mod(4, 6), 2]")), e_INV);
+  EXPECT_VESK_ERROR(matindexrank(G("[Mod(2, 6), 1; Mod(4, 6), 2]")), e_INV);
+  EXPECT_VESK_ERROR(matsupplement(G("[Mod(2, 6); Mod(4, 6)]")), e_INV);
   EXPECT_EQ(S(matindexrank(G("[0, 1; 0, 2]"))), N("[[1], [2]]"));
   EXPECT_EQ(S(matindexrank(G("[1, 2; 3, 4]"))), N("[[1, 2], [1, 2]]"));
   EXPECT_EQ(S(matindexrank(G("[;]"))), N("[[], []]"));
@@ -170,9 +180,9 @@ TEST(ModpKernel, AgainstSympy) {
     GEN A = G(c.A), p = G(c.p);
     EXPECT_EQ(S(FpM_ker(A, p)), N(c.ker)) << c.A << " mod " << c.p;
     GEN d = FpM_onedep(A, p);
-    if (c.rank == lg(A) - 1)
+    if (c.rank == lg(A) - 1) {
       EXPECT_EQ(d, nullptr);
-    else {
+    } else {
       ASSERT_NE(d, nullptr);
       EXPECT_TRUE(all_zero_mod(make_mat1(gtimes(A, d)), p));
     }
