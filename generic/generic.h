@@ -353,4 +353,125 @@ GEN listconcat(GEN A, GEN B);
 // Variables, precision, remainders and derivation; rounding, lifts and
 // formal integration; conversions and components; substitution.
 
+// Queries.  Degrees of zero are -2147483647; precisions are words, 0 for
+// exact objects.
+GEN gpolvar(GEN x);                 // command variable (polvar)
+long precision_of(GEN x);
+GEN precision_old(GEN x);           // digits, 2147483647 when exact
+GEN precision0(GEN x, long n);      // command precision(x, {n})
+GEN gprec(GEN x, long n);           // x at the precision of n digits
+long padicprec(GEN x, GEN p);
+long poldegree(GEN x, long v);      // v = -1: the main variable
+long degree(GEN x);
+long iscomplex(GEN x);
+
+// Newton inverses and the ceiling of a real.
+GEN inv_ser(GEN x);
+GEN real_inverse_newton(GEN x);
+GEN real_ceil(GEN x);
+
+// Derivation, expansion, O() terms and formal integration; v = -1 when
+// the variable is omitted.
+GEN deriv(GEN x, long v);
+GEN derivpoly(GEN x);
+GEN ser_deriv(GEN x);
+GEN taylor(GEN x, long v, long n);  // x + O(v^n), expanded in v
+GEN bigO_make(GEN a, long b);       // O(a^b)
+GEN intformal(GEN x, long v);
+
+// Rounding and truncation.  Error estimates are binary exponents,
+// -2^29 for exact; the commands hand them back as t_INT.
+GEN frac(GEN x);
+GEN gceil(GEN x);
+GEN ground(GEN x);
+GEN grndtoi(GEN x, long* e);
+GEN round0(GEN x, GEN* e);          // command round(x, {&e})
+GEN gtrunc(GEN x);
+GEN cvtoi(GEN x, long* e);
+GEN truncate0(GEN x, GEN* e);       // command truncate(x, {&e})
+GEN cvtoi_plus_err(GEN x);
+GEN gfloor2n(GEN x, long n);
+int isint(GEN x, GEN* n);
+long isint_small(GEN x, long* s);
+
+// Modular construction and lifts.
+GEN mod(GEN x, GEN y);
+GEN Mod(GEN x, GEN y, long flag);
+GEN lift_v(GEN x, long v);          // command lift(x, {v})
+GEN centerlift(GEN x, long v);
+GEN lift_intern(GEN x, long v);     // in place
+
+// Conversions.  A variable -1 is taken as variable 0.
+GEN gtopoly(GEN x, long v, long rev);
+GEN Pol(GEN x, long v);
+GEN Polrev(GEN x, long v);
+GEN ser_to_pol_or_rfrac(GEN s);
+GEN gtoser(GEN x, long v, long n);
+GEN gtoser_default(GEN x);          // null for types other than t_POL, t_SER, t_RFRAC
+GEN pol_to_ser(GEN x, long v, long n);
+GEN rfrac_to_ser(GEN x, long v, long n);
+GEN Ser(GEN x, long v);
+GEN Vec(GEN x);                     // x null: the empty vector
+GEN Col(GEN x);
+GEN Vecsmall(GEN x);
+
+// Small builders.
+GEN int_from_words(long n, ...);    // most significant word first
+GEN twoword_to_int(ulong hi, ulong lo);
+GEN pol_from_args(long n, ...);     // variable 0, leading coefficient first
+GEN vec_from_args(long n, ...);
+GEN col_from_args(long n, ...);
+GEN linear_pol(GEN a, GEN b, long v);       // a v + b, shared
+GEN linear_pol_copy(GEN a, GEN b, long v);
+
+// Components and coefficients.
+GEN component(GEN x, long s);
+GEN polcoeff(GEN x, long n, long v);
+GEN coeff_of_degree(GEN x, long n, long v);  // shares
+GEN polcoeff_pol(GEN x, long n, long v);
+GEN polcoeff_ser(GEN x, long n, long v);
+GEN polcoeff_rfrac(GEN x, long n, long v);
+GEN pollead(GEN x, long v);
+GEN denom(GEN x);
+GEN numer(GEN x);
+GEN real(GEN x);
+GEN imag(GEN x);
+GEN realpart_shallow(GEN x);
+GEN imagpart_shallow(GEN x);
+
+// The relational and logical operators: gen_1 or gen_0.
+GEN op_less(GEN x, GEN y);
+GEN op_lesseq(GEN x, GEN y);
+GEN op_greater(GEN x, GEN y);
+GEN op_greatereq(GEN x, GEN y);
+GEN op_equal(GEN x, GEN y);
+GEN op_notequal(GEN x, GEN y);
+GEN op_and(GEN x, GEN y);
+GEN op_or(GEN x, GEN y);
+GEN op_not(GEN x);
+
+GEN geval(GEN x);                   // command eval
+GEN simplify(GEN x);
+
+// Substitution, reversion, evaluation.
+GEN subst(GEN x, long v, GEN y);
+GEN substvec(GEN x, GEN V, GEN W);
+GEN substpol(GEN x, GEN y, GEN z);
+GEN substpol_general(GEN x, GEN y, GEN z);
+GEN serreverse(GEN x);
+GEN poleval(GEN x, GEN y);
+
+// Quadratic, bilinear and Hermitian forms of a square t_MAT q at columns;
+// the _generic and _int forms take the size n and check nothing.
+GEN qfeval(GEN q, GEN x);
+GEN qfbeval(GEN q, GEN x, GEN y);
+GEN hqfeval(GEN q, GEN x);
+GEN qf_base_change(GEN q, GEN M, long flag);  // M~ q M
+GEN qfeval_generic(GEN q, GEN x, long n);
+GEN qfeval_int(GEN q, GEN x, long n);
+GEN qfbeval_generic(GEN q, GEN x, GEN y, long n);
+GEN qfbeval_int(GEN q, GEN x, GEN y, long n);
+GEN mul_realpart(GEN a, GEN b);
+GEN mat_mul_realpart(GEN A, GEN B);
+
 }  // namespace vesk

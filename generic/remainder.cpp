@@ -1,6 +1,7 @@
 // The remainder "%", the Euclidean quotient "\", the rounded quotient
 // "\/", division with remainder, the floor and the binary shift.
 #include "generic/generic_local.h"
+#include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -348,9 +349,7 @@ static GEN coeff_in_var(GEN x, long i, long v) {
   return normalizepol_upto(z, l);
 }
 
-// x as a polynomial whose main variable is v, its coefficients those of x
-// in v (they may hold variables of higher priority).
-static GEN rewrite_in_var(GEN x, long v) {
+GEN rewrite_in_var(GEN x, long v) {
   long d = degree_in_var(x, v);
   GEN z = alloc_typed((ulong)(d + 3), t_POL);
   z[1] = (long)varn_field(v);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "generic/generic_local.h"
+#include "generic/subst_local.h"
+#include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -92,6 +94,121 @@ long scalar_precision(GEN x) {
   if (!sgn(r)) return zero_prec(expo(r) - E);
   long t = E - expo(r);
   return t > 0 ? lg(r) + (t >> 5) : lg(r);
+}
+
+// The smaller of two precisions, 0 standing for none.
+static long min_prec(long a, long b) {
+  if (!a) return b;
+  if (!b) return a;
+  return a < b ? a : b;
+}
+
+long precision_of(GEN x) {
+  long t = typ(x);
+  switch (t) {
+    case t_REAL: case t_COMPLEX:
+      return scalar_precision(x);
+    case t_POL: case t_VEC: case t_COL: case t_MAT: {
+      long p = 0;
+      for (long i = first_comp(t); i < lg(x); i++) p = min_prec(p, precision_of(comp(x, i)));
+      return p;
+    }
+    case t_RFRAC:
+      return min_prec(precision_of(comp(x, 1)), precision_of(comp(x, 2)));
+    case t_QFR:
+      return precision_of(comp(x, 4));
+    default:
+      return 0;
+  }
+}
+
+// Decimal digits shown for a precision of p words.
+static long prec_to_digits(long p) { return (long)((double)(p - 2) * 9.632959861247398 + 0.5); }
+
+GEN precision_old(GEN x) {
+  long p = precision_of(x);
+  return p ? int_from_word(prec_to_digits(p)) : int_from_word(2147483647L);
+}
+
+GEN precision0(GEN x, long n) { return n ? gprec(x, n) : precision_old(x); }
+
+long padicprec(GEN x, GEN p) {
+  switch (typ(x)) {
+    case t_INT: case t_FRAC:
+      return 2147483647L;
+    case t_INTMOD: {
+      GEN m = comp(x, 1);
+      // the valuation at p of a modulus: p must be an integer above 1, or
+      // the division would never end
+      if (typ(p) != t_INT || Z_cmp_sword(1, p) >= 0) vesk_error(e_TYPE, "padicprec");
+      ulong av = avma;
+      long v = Z_pval_rem(m, p, nullptr);
+      avma = av;
+      return v;
+    }
+    case t_PADIC:
+      if (!gtestequal(comp(x, 2), p)) vesk_error(e_MISC, "not the same prime in padicprec");
+      return valp(x) + precp(x);
+    case t_COMPLEX: case t_QUAD: case t_POLMOD: case t_POL: case t_SER: case t_RFRAC:
+    case t_VEC: case t_COL: case t_MAT: {
+      long r = 2147483647L;
+      for (long i = first_comp(typ(x)); i < lg(x); i++) {
+        long k = padicprec(comp(x, i), p);
+        if (k < r) r = k;
+      }
+      return r;
+    }
+    default:
+      vesk_error(e_TYPE, "padicprec");
+  }
+}
+
+constexpr long DEGREE_OF_ZERO = -2147483647L;
+
+long poldegree(GEN x, long v) {
+  long t = typ(x);
+  if (t < t_POL) return gtestzero(x) ? DEGREE_OF_ZERO : 0;
+  switch (t) {
+    case t_POL: {
+      if (lg(x) == 2) return DEGREE_OF_ZERO;
+      long w = varn(x);
+      if (v < 0 || v == w) return lg(x) - 3;
+      if (v < w) return 0;
+      long d = DEGREE_OF_ZERO;
+      for (long i = 2; i < lg(x); i++) {
+        long e = poldegree(comp(x, i), v);
+        if (e > d) d = e;
+      }
+      return d;
+    }
+    case t_RFRAC:
+      if (gtestzero(comp(x, 1))) return DEGREE_OF_ZERO;
+      return poldegree(comp(x, 1), v) - poldegree(comp(x, 2), v);
+    default:
+      vesk_error(e_TYPE, "degree");
+  }
+}
+
+long degree(GEN x) { return poldegree(x, -1); }
+
+long iscomplex(GEN x) {
+  switch (typ(x)) {
+    case t_INT: case t_REAL: case t_FRAC:
+      return 0;
+    case t_COMPLEX:
+      return !gtestzero(comp(x, 2));
+    case t_QUAD:
+      return sgn(comp(comp(x, 1), 2)) > 0;
+    default:
+      vesk_error(e_TYPE, "iscomplex");
+  }
+}
+
+GEN gpolvar(GEN x) {
+  if (typ(x) == t_PADIC) return gdup(comp(x, 2));
+  long v = gvar(x);
+  if (v == NO_VARIABLE) vesk_error(e_TYPE, "gpolvar");
+  return var_pol(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,8 +344,10 @@ GEN inverse(GEN x) {
         y = ginvmod(r, m);
       return gc_result(av, make_polmod(y, gdup(m)));
     }
-    case t_POL: case t_SER:
+    case t_POL:
       return gquotient(gen_1, x);
+    case t_SER:
+      return inv_ser(x);
     case t_RFRAC: {
       GEN n = comp(x, 1), d = comp(x, 2);
       if (gtestzero(n)) vesk_error(e_DIVZERO);
@@ -256,6 +375,87 @@ GEN inverse(GEN x) {
     default:
       vesk_error(e_TYPE, "inverse");
   }
+}
+
+// ---------------------------------------------------------------------------
+// Newton inverses.
+
+// A series header over the first b coefficients of s (valuation 0 assumed
+// by the callers), sharing them.
+static GEN ser_head(GEN s, long b) {
+  GEN z = alloc_typed((ulong)b + 2, t_SER);
+  z[1] = s[1];
+  for (long i = 2; i < b + 2; i++) z[i] = i < lg(s) ? s[i] : (long)gen_0;
+  return z;
+}
+
+GEN inv_ser(GEN x) {
+  if (typ(x) != t_SER) vesk_error(e_TYPE, "inv_ser");
+  if (lg(x) == 2 || !sgn(x)) vesk_error(e_DIVZERO);
+  ulong av = avma;
+  long l = lg(x), n = l - 2, e = valp(x), v = varn(x);
+  (void)valp_field(-e);
+  GEN x0 = gdup_shallow(x);
+  set_valp(x0, 0);
+  GEN ladder = prec_ladder(n);
+  ulong av2 = avma;
+  GEN y = ser_alloc(l, v, 0);
+  y[2] = (long)inverse(comp(x, 2));
+  for (long i = 3; i < l; i++) y[i] = (long)gen_0;
+  for (long i = lg(ladder) - 2; i >= 1; i--) {
+    long a = ladder[i + 1], b = ladder[i];
+    GEN xb = ser_head(x0, b), yb = ser_head(y, b);
+    GEN u = gtimes(xb, yb);
+    GEN w = gtimes(yb, gminus(gen_1, u));
+    for (long k = a; k < b; k++) y[2 + k] = (long)ser_coeff(w, k);
+    if (avma < (bot + av2) / 2) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "inv_ser");
+      y = gerepile_copy(av2, y);
+    }
+  }
+  set_valp(y, -e);
+  return gc_result(av, normalize(y));
+}
+
+GEN real_inverse_newton(GEN x) {
+  if (typ(x) != t_REAL) vesk_error(e_TYPE, "real_inverse_newton");
+  if (!sgn(x)) vesk_error(e_DIVZERO);
+  ulong av = avma;
+  long l = lg(x), n = l - 2;
+  GEN x0 = leaf_copy(x);
+  set_expo(x0, 0);
+  set_sgn(x0, 1);
+  ulong t = (ulong)x0[2];
+  GEN y = alloc_real_inline(3);
+  ulong q = (ulong)(4611686018427387904.0 / (double)t);  // 2^62 / t
+  if (q >= 0x80000000UL) {
+    y[1] = (long)(sign_field(1) | expo_field(0));
+    y[2] = (long)0x80000000UL;
+  } else {
+    y[1] = (long)(sign_field(1) | expo_field(-1));
+    y[2] = (long)(ulong)(9223372036854775808.0 / (double)t);  // 2^63 / t
+  }
+  for (long k = 1; k < n;) {
+    k = 2 * k < n ? 2 * k : n;
+    GEN xk = real_from_real(x0, k + 2), yk = real_from_real(y, k + 2);
+    GEN d = R_sword_sub(1, R_mul(xk, yk));
+    y = gtestzero(d) ? yk : R_add(yk, R_mul(yk, d));
+  }
+  GEN z = real_from_real(y, l);
+  set_expo(z, expo(y) - expo(x));
+  set_sgn(z, sgn(x));
+  return gc_result(av, z);
+}
+
+GEN real_ceil(GEN x) {
+  ulong av = avma;
+  GEN f = floorr(x);
+  if (!sgn(f)) {
+    avma = av;
+    return sgn(x) > 0 ? gen_1 : gen_0;
+  }
+  if (gcompare(f, x) == 0) return f;
+  return gc_result(av, Z_add_sword(f, 1));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,75 @@
+// What the files on variables, rounding, conversions, components and
+// substitution share among themselves.
+#pragma once
+
+#include "generic/generic_local.h"
+
+namespace vesk {
+
+// f applied to each component of a t_VEC, t_COL or t_MAT, into a fresh
+// container of the same type.
+template <class F>
+inline GEN map_components(GEN x, F f) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)f(comp(x, i));
+  return z;
+}
+
+// f applied to each coefficient of a t_POL or t_SER (word 1 kept).
+template <class F>
+inline GEN map_coeffs(GEN x, F f) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  z[1] = x[1];
+  for (long i = 2; i < l; i++) z[i] = (long)f(comp(x, i));
+  return z;
+}
+
+// The coefficient of degree k of the series s (0 below its valuation and
+// beyond its last stored term).
+inline GEN ser_coeff(GEN s, long k) {
+  long i = k - valp(s) + 2;
+  return (i < 2 || i >= lg(s)) ? gen_0 : comp(s, i);
+}
+
+// x rewritten as a polynomial whose main variable is v, its coefficients
+// those of x in v.
+GEN rewrite_in_var(GEN x, long v);
+
+// The variables v and w of x exchanged, every other variable kept.
+GEN swap_variables(GEN x, long v, long w);
+
+// A temporary variable from the interpreter's manager, released when the
+// scope ends (an error that passes included).  Temporaries go in the
+// reverse order of their creation, which nested scopes keep.
+struct temp_variable {
+  long v;
+  temp_variable();
+  ~temp_variable();
+  temp_variable(const temp_variable&) = delete;
+  temp_variable& operator=(const temp_variable&) = delete;
+};
+
+// Conjugate and norm of the scalars met by the Hermitian forms and the
+// parts of rational functions: complex and quadratic numbers, residues
+// modulo a quadratic polynomial, anything else real.
+GEN conj_any(GEN x);
+GEN norm_any(GEN x);
+
+// Polynomial rewritten in v^d (error 1 when it is not a function of v^d).
+GEN deflate_in(GEN x, long v, long d);
+
+// x^k for a machine word k >= 0 by generic products.
+GEN pow_word(GEN x, ulong k);
+
+// The polynomial of a variable (a fresh copy of the degree-1 monomial).
+inline GEN var_pol(long v) { return pol_x_of(v); }
+
+// The zero series O(v^e).
+inline GEN ser_zero(long v, long e) { return zero_ser(v, e); }
+
+// Matrix x times the identity of size n.
+GEN scalar_mat(GEN x, long n);
+
+}  // namespace vesk
