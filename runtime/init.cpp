@@ -49,6 +49,7 @@ static void init_steps(ulong size, ulong limit, long flags) {
     next_bloc_number = 0;
   }
   trap_clear_all();
+  timers_init();
   if (flags & 2) install_signals();
   stack_alloc_initial(size);
   prime_diffs = primetab_init(limit);
