@@ -253,3 +253,26 @@ TEST_F(Dialects, SumStartValue) {
   EXPECT_EQ(run("sum(10, k = 1, 3, k)"), "16");
   EXPECT_EQ(run("prod(10, k = 1, 4, k)"), "240");
 }
+
+// The messages of refused settings.
+TEST(DefaultCommand, RefusedValues) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"default(debug, 21)", "default: incorrect value for debug [0-20]"},
+      {"default(vesksize, 9999)", "default: incorrect value for vesksize [10000-2147483647]"},
+      {"default(echo, 2)", "default: incorrect value for echo [0:off / 1:on]"},
+      {"default(lines, 5G)", "integer too large"},
+      {"default(lines, 0k)", "integer too large"},
+      {"default(lines, -1)", "arguments must be positive integers"},
+      {"default(lines, 12x)", "I was expecting an integer here"},
+      {"default(nosuch)", "unknown default: nosuch"},
+      {"default(format, \"x0.10\")", "default: inexistent format"},
+  };
+  for (const auto& c : cases) {
+    std::string e = untrapped(c.text);
+    EXPECT_NE(e.find(c.message), std::string::npos) << c.text << ": " << e;
+  }
+  EXPECT_EQ(run("default(lines)"), "0");
+}
