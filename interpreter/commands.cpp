@@ -117,7 +117,7 @@ entree current_commands[] = {
     VESK_CMD("sizebyte", 0, sizebyte, 2, "lG", "sizebyte(x): the bytes taken by x and all its components"),
     VESK_CMD_TODO("Col", 0, 2, "DG", "Col({x}): the column vector of the components of x"),
     VESK_CMD_TODO("List", 0, 2, "DG", "List({x}): the list of the components of x"),
-    VESK_CMD_TODO("Mod", 1, 2, "GGD0,L,", "Mod(x,y): the residue x modulo y"),
+    VESK_CMD_TODO("Mod", 1, 2, "GGD0,L,", "Mod(x,y,{flag=0}): the residue x modulo y"),
     VESK_CMD_TODO("Pol", 1, 2, "GDn", "Pol(x,{v}): the polynomial in v whose coefficients are the components of x, leading first"),
     VESK_CMD_TODO("Polrev", 1, 2, "GDn", "Polrev(x,{v}): the polynomial in v whose coefficients are the components of x, constant first"),
     VESK_CMD_TODO("Ser", 1, 2, "GDn", "Ser(x,{v}): the power series in v made from x"),
@@ -1003,7 +1003,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("galoisconj", 1, 6, "G", "galoisconj(x): the automorphisms of the field defined by x"),
     // section 7
     VESK_FORM("O", VAL_O, 7, "O(a^b): the zero power series or p-adic number of order b in a"),
-    VESK_FORM("o", VAL_O, 7, "o: the same as O(a^b)"),
+    VESK_FORM("o", VAL_O, 7, "o(a^b): the same as O(a^b)"),
     VESK_CMD_TODO("convol", 1, 7, "GG", "convol(x,y): the Hadamard product of the series x and y"),
     VESK_CMD_TODO("cyclo", 1, 7, "LDn", "cyclo(n,{v}): the n-th cyclotomic polynomial in v"),
     VESK_CMD_TODO("deriv", 1, 7, "Gn", "deriv(x,v): the derivative of x with respect to v"),
