@@ -454,7 +454,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("rnfkummer", 1, 6, "GDGD0,L,p", "rnfkummer(bnr,{subgroup},{deg=0}): the relative equation of a cyclic extension of prime degree by Kummer theory"),
     VESK_CMD_TODO("rnfnormgroup", 0, 6, "GG", "rnfnormgroup(bnr,pol): the norm group of the extension pol in the ray class group"),
     VESK_CMD_TODO("subgrouplist", 1, 6, "GDGD0,L,p", "subgrouplist(bnr,{b},{flag=0}): the subgroups of the ray class group of bnr, of index bounded by b"),
-    VESK_CMD_TODO("galoisexport", 1, 6, "GD0,L,", "galoisexport(gal,{flag=0}): the Galois group in the form of another system"),
+    VESK_CMD_TODO("galoisexport", 1, 6, "GD0,L,", "galoisexport(gal,{flag=0}): the Galois group as a string: its generators in cycles (flag 0) or as vectors of images (flag 1)"),
     VESK_CMD_TODO("galoisfixedfield", 1, 6, "GGD0,L,Dn", "galoisfixedfield(gal,perm,{flag=0},{v}): the fixed field of the subgroup perm of the Galois group"),
     VESK_CMD_TODO("galoisidentify", 0, 6, "G", "galoisidentify(gal): the small-group number of the Galois group"),
     VESK_CMD_TODO("galoisinit", 1, 6, "GDG", "galoisinit(pol,{den}): the Galois group record of the Galois polynomial pol"),
