@@ -276,3 +276,32 @@ TEST(DefaultCommand, RefusedValues) {
   }
   EXPECT_EQ(run("default(lines)"), "0");
 }
+
+// The sixteen commands of the older dialect that no longer exist all raise
+// error 8.
+TEST(Tables, SuppressedCommands) {
+  const char* names[] = {"incgam1", "factpol2", "galoisconj1", "galoisconjforce",
+                         "polredabsfast", "threetotwo", "threetotwo2", "twototwo",
+                         "karamul", "hermitehavas", "kerint2", "lll1",
+                         "lllgram1", "lllrat", "goto", "label"};
+  for (const char* name : names) {
+    const entree* ep = older_commands;
+    while (ep->name && std::strcmp(ep->name, name)) ep++;
+    ASSERT_NE(ep->name, nullptr) << name;
+    ASSERT_NE(ep->value.call, nullptr) << name;
+    arg_slot a[9] = {};
+    long num = -1;
+    trap_cell* cell = trap_push(-1);
+    try {
+      ep->value.call(a);
+      trap_pop(cell);
+    } catch (const vesk_exception& e) {
+      if (e.cell == cell) {
+        trap_pop(cell);
+        recover_after_error();
+      }
+      num = e.num;
+    }
+    EXPECT_EQ(num, 8) << name;
+  }
+}
