@@ -199,7 +199,6 @@ GEN vec_roots_pol_conj(GEN a, long r1, long v);
 inline GEN cyclo(long n, long v) { return polcyclo(n, v); }
 inline GEN tchebi(long n, long v) { return poltchebi(n, v); }
 inline GEN legendre(long n, long v) { return pollegendre(n, v); }
-inline GEN hilbert(long n) { return mathilbert(n); }
 inline GEN pascal(long n, GEN q) { return matpascal(n, q); }
 inline GEN laplace(GEN x) { return serlaplace(x); }
 inline GEN convol(GEN x, GEN y) { return serconvol(x, y); }

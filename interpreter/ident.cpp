@@ -235,8 +235,13 @@ void relink_commands() {
     *tail = nullptr;
     main_hash[b] = keep;
   }
+  // A record has one link word: the older dialect's records leave their own
+  // table while they are linked into the main one.
+  for (long b = 0; b < HASH_SIZE; b++) older_hash[b] = nullptr;
   entree* table = compatible_level >= 2 ? older_commands : current_commands;
   for (entree* ep = table; ep->name; ep++) ident_link(ep, main_hash);
+  if (compatible_level < 2)
+    for (entree* ep = older_commands; ep->name; ep++) ident_link(ep, older_hash);
   vesk_warn(e_WARN, "user functions re-initialized");
 }
 

@@ -171,10 +171,8 @@ GEN sd_compatible(const char* v, int mode) {
   ulong c = word_of(compatible_level), old = c;
   GEN r = number_setting(v, mode, "compatible", &c, 0, 3, names);
   compatible_level = (long)c;
-  if (mode != M_START && c != old && relink_commands_hook) {
-    relink_commands_hook((long)c);
-    vesk_warn(e_WARN, "user functions re-initialized");
-  }
+  // relinking warns that the user functions were dropped
+  if (mode != M_START && c != old && relink_commands_hook) relink_commands_hook((long)c);
   return r;
 }
 
