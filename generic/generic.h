@@ -278,6 +278,8 @@ int ff_poltype(GEN* x, GEN* p, GEN* T);
 // Variables, precision, remainders and derivation; rounding, lifts and
 // formal integration; conversions and components; substitution.
 
+GEN intmod_from_small(long a, long b);  // Mod(a, |b|), residue in [0, |b|)
+
 // Queries.  Degrees of zero are -2147483647; precisions are words, 0 for
 // exact objects.
 GEN gpolvar(GEN x);                 // command variable (polvar)

@@ -34,6 +34,8 @@ TEST_F(Derive, PolynomialsSeriesAndResidues) {
   EXPECT_EQ(S(deriv(m, -1)), "Mod(2*y*x + 1, x^2 + 1)");  // the secondary variable
   EXPECT_EQ(S(deriv(m, VX)), "0");
   EXPECT_VESK_ERROR(deriv(W("\"s\""), VX), e_TYPE);
+  // the operator ' of the language
+  EXPECT_EQ(SW("(x^3*y)'"), "3*y*x^2");
 }
 
 TEST_F(Derive, RationalFunctionsWithRepeatedFactors) {
