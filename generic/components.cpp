@@ -276,7 +276,9 @@ GEN conj_any(GEN x) {
       return quad_conj(x);
     case t_POLMOD:
       if (lg(comp(x, 1)) == 5) return make_polmod(quadmod_conj(comp(x, 2), comp(x, 1)), gdup(comp(x, 1)));
-      vesk_error(e_ARCH, "conjugate of a residue modulo a polynomial of degree above 2");
+      // the conjugates of higher degree come with the norms and traces
+      error_context = "gconj";
+      vesk_error(e_ARCH);
     case t_POL:
       return normalizepol(map_coeffs(x, [](GEN c) { return conj_any(c); }));
     case t_SER:

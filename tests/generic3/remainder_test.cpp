@@ -64,6 +64,10 @@ TEST_F(Euclid, ResiduesAndErrors) {
   EXPECT_VESK_ERROR(gquotient_euclid(W("1 + I"), Z(2)), e_FORBID);
   EXPECT_VESK_ERROR(gremainder(W("x + O(x^3)"), W("x^4")), e_OP);
   EXPECT_VESK_ERROR(gquotient_euclid_sword(W("1/2"), 0), e_DIVZERO);
+  // by a machine word as by the same t_INT: an integer quotient
+  EXPECT_EQ(S(gquotient_euclid_sword(W("7/2"), 2)), "1");
+  EXPECT_EQ(S(gquotient_euclid_sword(W("-7/2"), -2)), "2");
+  EXPECT_EQ(S(gquotient_euclid_sword(W("4*x + 2"), 2)), "2*x + 1");
 }
 
 TEST_F(Euclid, DivisionWithRemainderOfIntegers) {
