@@ -274,6 +274,81 @@ int ff_poltype(GEN* x, GEN* p, GEN* T);
 // Ordering, equality and valuation; negation, extrema, exponents, floating
 // conversion and assignment; conversion to p-adics, digit size, lists.
 
+// A machine word as a t_INT in the caller's buffer of three words (zero: a
+// two-word integer), for routines that take their operands as objects.
+inline GEN int_in_frame(long s, long* buf) {
+  if (!s) {
+    buf[0] = (long)codeword(t_INT, 2);
+    buf[1] = 2;
+  } else {
+    buf[0] = (long)codeword(t_INT, 3);
+    buf[1] = (long)(sign_field(s > 0 ? 1 : -1) | 3);
+    buf[2] = s > 0 ? s : (long)(-(ulong)s);
+  }
+  return buf;
+}
+// f applied to s (as a t_INT in this frame) and y.  A result that shares the
+// word's integer gets its own copy of it.
+GEN gapplysg(GEN (*f)(GEN, GEN), long s, GEN y);
+long gapplysg(long (*f)(GEN, GEN), long s, GEN y);
+int gtestequal_sword(long s, GEN y);
+
+// Structure and conversion to a machine word.
+long length(GEN x);                 // command length
+GEN matsize(GEN x);                 // command matsize
+long gtolong(GEN x);                // nearest integer; error 23 out of range
+GEN complex_zero_real();            // [0, slot the caller fills]
+GEN complex_pure_imag(GEN x);       // [0, x], x shared
+GEN padic_unitcopy(GEN x);          // x with valuation 0, all copied
+long lex(GEN x, GEN y);             // command lex
+
+// Valuations of integers at words and integers.  A zero integer has
+// valuation -1 in the word-base routines.
+long Z_lvalrem(GEN x, ulong p);
+long Z_lvalrem_raw(GEN x, ulong p, GEN* cofactor);
+long Z_valuation(GEN x, GEN p);
+long Z_intvalrem(GEN x, GEN p, GEN* cofactor);
+// x (a scratch integer) divided in place by every factor p; *stop set when
+// the cofactor is below p^2 + p, so that no factor of size p remains.
+long Z_smallpval(GEN x, ulong p, long* stop);
+long word_pval(ulong s, ulong b);
+long word_pvalrem(ulong s, ulong b, ulong* cofactor);
+long small_intpval(long s, GEN p);
+long word_intpvalrem(long s, GEN p, long* cofactor);
+long ZX_lowvaluation(GEN x, GEN* rest);   // integer coefficients
+long pol_lowvaluation_inexact(GEN x, GEN* rest);
+
+// Extrema and absolute value.  A tie gives (a copy of) the second argument.
+GEN max(GEN x, GEN y);              // command max
+GEN min(GEN x, GEN y);              // command min
+GEN max_sword(long s, GEN x);
+GEN min_sword(long s, GEN x);
+GEN vecmax(GEN x);                  // command vecmax
+GEN vecmin(GEN x);                  // command vecmin
+GEN gabs(GEN x, long prec);         // command abs
+
+// Assignment into existing objects: y keeps its type, lengths and address.
+// Universal constants are refused (error 47); a failure found while the
+// values are prepared leaves y as it was.
+void gaffect(GEN x, GEN y);
+void gassign_small(long s, GEN y);
+// z := f(s, y), the stack restored.
+void gapplysg_into(GEN (*f)(GEN, GEN), long s, GEN y, GEN z);
+
+// Conversions to p-adics and residues, digit size.
+GEN gcvtop(GEN x, GEN p, long d);
+ulong padic_to_residue_word(GEN y, ulong n);
+long sizedigit(GEN x);              // command sizedigit
+
+// Lists: entries are clones owned by the list.
+GEN listcreate(long n);             // command listcreate
+void listkill(GEN L);               // command listkill
+GEN listput(GEN L, GEN x, long n);  // command listput; n = 0 appends
+GEN listinsert(GEN L, GEN x, long n);  // command listinsert
+GEN gtolist(GEN x);                 // command List; x null: empty list
+GEN listsort(GEN L, long flag);     // command listsort
+GEN listconcat(GEN A, GEN B);
+
 // ---------------------------------------------------------------------------
 // Variables, precision, remainders and derivation; rounding, lifts and
 // formal integration; conversions and components; substitution.

@@ -129,7 +129,8 @@ GEN quad_to_real(GEN x, long prec) {
   // D = beta^2 - 4 gamma with beta in {0, -1}
   GEN D = real_from_int(Z_sub(b0 ? gen_0 : gen_1, Z_shift(gamma, 2)), prec);
   GEN s = real_sqrt_signed(D), w;
-  if (sgn(gamma) < 0) {
+  // the sign of D decides: X^2 - X (gamma = 0) has the real roots 0 and 1
+  if (sgn(D) >= 0) {
     w = b0 ? s : R_add_sword(1, s);
     w = R_shift_expo(w, -1);
   } else {

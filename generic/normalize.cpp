@@ -1,6 +1,8 @@
 // In-place normalisation of series and polynomials, conversion of exact
 // numbers to p-adics and of p-adics to residues, and the p-adic square
 // root those conversions need.
+#include <cmath>
+
 #include "generic/generic_local.h"
 
 namespace vesk {
@@ -207,16 +209,23 @@ static GEN rational_to_padic(GEN x, GEN p, long d, GEN pd, bool share) {
   return gc_result(av, z);
 }
 
+// The p-adic x with precision d: a nonzero one keeps its valuation and gets
+// d digits; a zero one becomes the zero of valuation d plus its stored
+// precision field.
 static GEN padic_set_prec(GEN x, long d) {
+  if (d < 1) vesk_error(e_MISC, "precision<=0 in gprec");
   ulong av = avma;
   GEN p = comp(x, 2);
-  if (!sgn(comp(x, 4)) || d <= 0) return gc_result(av, padic_zero_share(p, valp(x), false));
+  if (!sgn(comp(x, 4))) return gc_result(av, padic_zero_share(p, d + precp(x), false));
   GEN pd = Z_pow_small(p, d);
   return gc_result(av, padic_new(valp(x), d, Z_copy(p), pd, Z_mod(comp(x, 4), pd)));
 }
 
 GEN cvtop(GEN x, GEN p, long d) {
   if (typ(p) != t_INT) vesk_error(e_MISC, "not an integer modulus in cvtop");
+  // no valuation exists at 0 or a unit: refused as the valuations refuse it
+  if (lgefint(p) == 2 || (lgefint(p) == 3 && (ulong)p[2] == 1))
+    vesk_error(e_MISC, "forbidden divisor %Z in ggval", p);
   switch (typ(x)) {
     case t_INT: case t_FRAC:
       return rational_to_padic(x, p, d, nullptr, false);
@@ -270,6 +279,22 @@ GEN cvtop2(GEN x, GEN y) {
   }
 }
 
+GEN gcvtop(GEN x, GEN p, long d) {
+  long t = typ(x);
+  if (t <= t_QUAD) return cvtop(x, p, d);
+  switch (t) {
+    case t_POLMOD: case t_POL: case t_SER: case t_RFRAC: case t_VEC: case t_COL: case t_MAT: {
+      long l = lg(x), fc = first_comp(t);
+      GEN z = alloc_typed((ulong)l, t);
+      for (long i = 1; i < fc; i++) z[i] = x[i];
+      for (long i = fc; i < l; i++) z[i] = (long)gcvtop(comp(x, i), p, d);
+      return z;
+    }
+    default:
+      vesk_error(e_TYPE, "gcvtop");
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 GEN padic_to_residue(GEN y, GEN N) {
@@ -291,6 +316,33 @@ GEN padic_to_residue(GEN y, GEN N) {
   GEN Na = Z_abs_copy(N);
   GEN r = Z_mod(Z_mul(Z_pow_small(p, v), comp(y, 4)), Na);
   return gc_result(av, r);
+}
+
+ulong padic_to_residue_word(GEN y, ulong n) {
+  if (!n) vesk_error(e_DIVZERO);
+  GEN p = comp(y, 2);
+  long v = valp(y), e = 0;
+  ulong c = n;
+  if (lgefint(p) == 3) {
+    e = word_pvalrem(n, (ulong)p[2], &c);
+  }
+  auto refuse = [&]() { vesk_error(e_OP, "", y, make_intmod(gen_1, int_from_uword(n))); };
+  if (c != 1 || v < 0) refuse();
+  if (v >= e) return 0;
+  if (!sgn(comp(y, 4)) || v + precp(y) < e) refuse();
+  ulong P = (ulong)p[2], r = Z_mod_word(comp(y, 4), n);
+  for (long i = 0; i < v; i++) r = W_mulmod(r, P % n, n);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Decimal size: about the number of decimal digits of the largest part,
+// minus one, from the binary exponent.
+
+long sizedigit(GEN x) {
+  if (gtestzero(x)) return 0;
+  long e = gexpo(x);
+  return (long)std::floor((double)(e + 1) * 0.3010299956639812 + 0.5) + 1;
 }
 
 }  // namespace vesk

@@ -109,12 +109,57 @@ int gtestmone(GEN x) {
 }
 
 // The difference under a trap that catches every error: zero means equal,
-// an error means unequal.
+// an error means unequal.  Running out of stack or memory and a user
+// interrupt are not answers about the operands: they go on to the traps
+// outside.  An interrupt served during the trial is noted by a stand-in
+// callback (so that the trial stops), and the real callback is served once
+// the trial's trap is gone; when it returns, the trial starts again.
+struct equality_trial {
+  equality_trial* outer;
+  void (*saved_callback)();
+  bool interrupted;
+};
+static equality_trial* innermost_trial;
+
+static void trial_interrupt() {
+  innermost_trial->interrupted = true;
+  vesk_error(e_MISC, "user interrupt");
+}
+
 static int equal_by_difference(GEN x, GEN y) {
-  ulong av = avma;
-  int r = with_trap(-1, [&] { return gtestzero(gminus(x, y)); }, [] { return 0; });
-  avma = av;
-  return r;
+  for (;;) {
+    ulong av = avma;
+    equality_trial t{innermost_trial, interrupt_callback, false};
+    long caught = -1;
+    int r = 0;
+    {
+      innermost_trial = &t;
+      if (t.saved_callback) interrupt_callback = trial_interrupt;
+      scope_exit restore([&] {
+        interrupt_callback = t.saved_callback;
+        innermost_trial = t.outer;
+      });
+      trap_cell* cell = trap_push(-1);
+      try {
+        r = gtestzero(gminus(x, y));
+        trap_pop(cell);
+      } catch (const vesk_exception& e) {
+        if (e.cell != cell) throw;
+        trap_pop(cell);
+        caught = e.num;
+      }
+    }
+    avma = av;
+    if (t.interrupted) {
+      // an inner trap may have taken the stand-in's error: serve it now
+      if (interrupt_callback) interrupt_callback();
+      if (caught >= 0) continue;
+      return r;
+    }
+    if (caught < 0) return r;
+    if (caught == e_STACK || caught == e_MEM) vesk_error(caught);
+    return 0;
+  }
 }
 
 static bool same_codeword(GEN x, GEN y) {
@@ -183,6 +228,11 @@ int gtestequal(GEN x, GEN y) {
     default:
       return equal_by_difference(x, y);
   }
+}
+
+int gtestequal_sword(long s, GEN y) {
+  long buf[3];
+  return gtestequal(int_in_frame(s, buf), y);
 }
 
 int scalar_isexactzero(GEN x) {

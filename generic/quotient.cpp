@@ -2,6 +2,7 @@
 // machine word, the reduction of quotients of polynomials to lowest terms,
 // and the division of power series.
 #include "generic/generic_local.h"
+#include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -169,11 +170,10 @@ static GEN frac_make_signed(GEN n, GEN d) {
   return make_frac(n, d);
 }
 
+// x times the inverse of the matrix y (error 30 when y is singular).
 static GEN mat_quotient(GEN x, GEN y) {
-  (void)x;
-  (void)y;
-  // the matrix inverse comes with the linear-algebra routines
-  vesk_error(e_ARCH, "matrix inverse");
+  ulong av = avma;
+  return gerepile_copy(av, gtimes(x, matsolve(y, nullptr)));
 }
 
 static GEN pol_by_pol(GEN x, GEN y);

@@ -221,7 +221,7 @@ long read_long_arg(const char* what_break) {
   GEN v = expr();
   if (P.brk) break_error(what_break);
   if (typ(v) != t_INT) syntax_error_at_pos("this should be an integer");
-  if (lgefint(v) > 3 || ((ulong)v[2] & 0x80000000UL)) syntax_error_at_pos("integer too big");
+  if (!int_fits_word(v)) syntax_error_at_pos("integer too big");
   long n = int_to_word(v);
   avma = av;
   return n;
@@ -327,11 +327,14 @@ static void read_letter(char ch, bool star, arg_slot* slot, ref_arg* refs, int* 
 // The argument of an absent optional letter.
 static void absent_letter(char ch, bool star, const char* deftext, arg_slot* slot, ref_arg* refs,
                           int* nref) {
-  if (deftext) {
-    const char* saved = P.pos;
-    P.pos = deftext;
+  if (deftext) {  // read from the code's own text
+    const char *saved = P.pos, *saved_start = P.start;
+    scope_exit back([&] {
+      P.pos = saved;
+      P.start = saved_start;
+    });
+    P.pos = P.start = deftext;
     read_letter(ch, star, slot, refs, nref);
-    P.pos = saved;
     return;
   }
   switch (ch) {

@@ -23,9 +23,15 @@ static void release_return_value() {
   }
 }
 
+// The marks of a nested text must not outlive it: they are put back too.
 parse_guard::parse_guard(const char* text)
-    : pos(P.pos), start(P.start), pending(P.pending), skip_depth(P.skip_depth) {
+    : pos(P.pos),
+      start(P.start),
+      marks{P.ident_mark, P.sym_mark, P.member_mark, P.raw_mark},
+      pending(P.pending),
+      skip_depth(P.skip_depth) {
   P.pos = P.start = text;
+  P.ident_mark = P.sym_mark = P.member_mark = P.raw_mark = nullptr;
   P.pending = nullptr;
   P.skip_depth = 0;
   P.brk = 0;
@@ -35,6 +41,10 @@ parse_guard::parse_guard(const char* text)
 parse_guard::~parse_guard() {
   P.pos = pos;
   P.start = start;
+  P.ident_mark = marks[0];
+  P.sym_mark = marks[1];
+  P.member_mark = marks[2];
+  P.raw_mark = marks[3];
   P.pending = pending;
   P.skip_depth = skip_depth;
 }

@@ -9,6 +9,7 @@
 #include "interpreter/parser.h"
 #include "interpreter/pending.h"
 #include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -122,7 +123,7 @@ static int read_mul_op() {
 
 static long shift_count(GEN n, const char* too_big) {
   if (typ(n) != t_INT) syntax_error_at_pos("not an integer");
-  if (lgefint(n) > 3 || ((ulong)n[2] & 0x80000000UL)) syntax_error_at_pos(too_big);
+  if (!int_fits_word(n)) syntax_error_at_pos(too_big);
   return int_to_word(n);
 }
 
@@ -207,11 +208,12 @@ GEN expr() {
 
 static long small_int_operand(GEN x) {
   if (typ(x) != t_INT) syntax_error_at_pos("this should be an integer");
-  if (lgefint(x) > 3 || ((ulong)x[2] & 0x80000000UL)) syntax_error_at_pos("integer too big");
+  if (!int_fits_word(x)) syntax_error_at_pos("integer too big");
   return int_to_word(x);
 }
 
 GEN factor() {
+  depth_check();  // "!!!...", "###..." and "2^2^..." nest without expr
   bool neg = false;
   if (*P.pos == '-') {
     neg = true;
@@ -700,6 +702,7 @@ void skip_index() {
 }
 
 void skipfactor() {
+  depth_check();
   if (*P.pos == '-' || *P.pos == '+') P.pos++;
   skiptruc();
   for (;;) {

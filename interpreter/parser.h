@@ -34,7 +34,7 @@ struct stack_mark_t {
 // Saves the parse position and the input start, points them at a text and
 // puts them back on every path.
 struct parse_guard {
-  const char *pos, *start;
+  const char *pos, *start, *marks[4];
   entree* pending;
   long skip_depth;
   explicit parse_guard(const char* text);
@@ -67,6 +67,12 @@ void depth_check();
 [[noreturn]] void positioned_error(long n, const char* at);
 // A break where none can be honoured: the status is dropped, then error 7.
 [[noreturn]] void break_error(const char* msg);
+
+// A t_INT whose value fits a signed word (zero has no limb to read).
+inline bool int_fits_word(const long* x) {
+  long l = lgefint(x);
+  return l == 2 || (l == 3 && !((ulong)x[2] & 0x80000000UL));
+}
 
 // Grammar.
 GEN seq();

@@ -15,19 +15,6 @@ namespace vesk {
 
 #define WEAK __attribute__((weak))
 
-// Integer exponents by binary powering; a negative one through the inverse.
-WEAK GEN gpow(GEN x, GEN n, long) {
-  if (typ(n) != t_INT || lgefint(n) > 3) missing("gpow");
-  ulong av = avma;
-  ulong k = int_low_word(n);
-  GEN r = gen_1;
-  for (int b = 31; b >= 0; b--) {
-    if (r != gen_1) r = gtimes(r, r);
-    if ((k >> b) & 1) r = r == gen_1 ? x : gtimes(r, x);
-  }
-  if (sgn(n) < 0) r = gquotient(gen_1, r);
-  return gerepile_copy(av, r);
-}
 WEAK GEN deriv(GEN, long) { missing("deriv"); }
 WEAK GEN gtrans(GEN x) {
   long t = typ(x);

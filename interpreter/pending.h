@@ -7,7 +7,6 @@
 
 namespace vesk {
 
-GEN gpow(GEN x, GEN n, long prec);   // the operator ^
 GEN deriv(GEN x, long v);            // the operator ', v = -1 for the main variable
 GEN gtrans(GEN x);                   // the operator ~
 GEN factorial_int(long n);           // the operator !

@@ -446,7 +446,7 @@ static GEN form_O() {
     GEN e = expr();
     if (P.brk) break_error("break not allowed here (reading long)");
     if (typ(e) != t_INT) syntax_error_at_pos("this should be an integer");
-    if (lgefint(e) > 3 || ((ulong)e[2] & 0x80000000UL)) syntax_error_at_pos("integer too big");
+    if (!int_fits_word(e)) syntax_error_at_pos("integer too big");
     n = int_to_word(e);
     avma = av2;
   }

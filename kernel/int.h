@@ -160,9 +160,9 @@ ulong W_xgcd(long a, long b, long* u, long* v);
 // Extended Euclid on unsigned words d >= d1 > 0.  The remainders are r_0 =
 // d, r_1 = d1, ...; the routines stop at the last nonzero remainder r_k
 // (or at remainder 1 when `stop_at_one`), which they return, with the
-// magnitudes of the cofactors: r_k = +-(u d - v d1), the next cofactors
-// (u1, v1) those of r_(k+1).  *s is +1 when k is odd (r_k = u d - v d1,
-// so r_k = -v d1 mod d), -1 when k is even (r_k = v d1 - u d).
+// magnitudes of its cofactors: r_k = (-1)^k (u d - v d1); (u1, v1) are those
+// of r_(k+1).  *s is +1 when k is odd (r_k = v d1 - u d, so r_k = v d1 mod
+// d) and -1 when k is even (r_k = u d - v d1 = -v d1 mod d).
 ulong W_xgcd_half(ulong d, ulong d1, bool stop_at_one, ulong* v, ulong* v1, long* s);
 ulong W_xgcd_full(ulong d, ulong d1, bool stop_at_one, ulong* u, ulong* u1,
                   ulong* v, ulong* v1, long* s);

@@ -375,27 +375,6 @@ GEN Z_gcd(GEN x, GEN y) {
 // positions are run through the Euclidean algorithm while Jebelean's
 // condition guarantees that the quotients are those of a and b.
 
-// floor(x / y) for y >= 2^32 (so the quotient fits a word), remainder
-// into *r: an estimate from the leading 32 bits of y that is never too
-// large and at most a few units too small, then corrected.
-static inline ulong quot64(uint64_t x, uint64_t y, uint64_t* r) {
-  int k = 32 - W_clz((ulong)(y >> 32));
-  ulong Y = (ulong)(y >> k);  // top bit set
-  uint64_t X = x >> k;
-  ulong q, rem;
-  if (Y == 0xFFFFFFFFUL)
-    q = (ulong)(X >> 32);
-  else
-    q = word_divrem((ulong)(X >> 32), (ulong)X, Y + 1, rem);
-  uint64_t t = x - ((uint64_t)q * (ulong)y + ((uint64_t)(q * (ulong)(y >> 32)) << 32));
-  while (t >= y) {
-    t -= y;
-    q++;
-  }
-  *r = t;
-  return q;
-}
-
 long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, ulong vmax) {
   long na = NLIMBS(a), nb = NLIMBS(b);
   if (!nb || na > nb + 1) return 0;
@@ -427,28 +406,53 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
   }
   if (!(B >> 32)) return 0;
   // Only the cofactors of b enter the stopping test; those of a are
-  // rebuilt from the quotients afterwards, which keeps the loop's state in
-  // fewer registers.  Cofactors below 2^32 allow at most 46 steps.
-  uint64_t x = A, y = B;
+  // rebuilt from the quotients afterwards.  The pair is kept as 32-bit
+  // halves (this target has no 64-bit registers) and the loop stops when y
+  // falls below 2^32: a further quotient could need more than a word of
+  // cofactor.  Cofactors below 2^32 allow at most 46 steps.
+  ulong xh = (ulong)(A >> 32), xl = (ulong)A, yh = (ulong)(B >> 32), yl = (ulong)B;
   ulong v0 = 0, v1 = 1;
   ulong qs[48];
   long k = 0;
-  for (;;) {
-    if (!y) break;
-    ulong q;
-    uint64_t r = x - y;
-    if (r < y) {
-      q = 1;
-    } else if ((r -= y) < y) {
+  while (yh) {
+    // r = x - y, and the quotient: 1 and 2 by subtraction, else estimated
+    // from the leading 32 bits of y and corrected upward.
+    ulong q = 1;
+    ulong rl = xl - yl, rh = xh - yh - (xl < yl);
+    if (rh > yh || (rh == yh && rl >= yl)) {
+      ulong bw = rl < yl;
+      rl -= yl;
+      rh -= yh + bw;
       q = 2;
-    } else if (y >> 32) {
-      q = quot64(x, y, &r);
-    } else {
-      break;  // the quotient would need more than a word of cofactor
+      if (rh > yh || (rh == yh && rl >= yl)) {
+        int s = W_clz(yh);
+        ulong Y = s ? (yh << s) | (yl >> (32 - s)) : yh;
+        ulong Xh = s ? xh >> (32 - s) : 0, Xl = s ? (xh << s) | (xl >> (32 - s)) : xh;
+        ulong rem;
+        q = Y == 0xFFFFFFFFUL ? Xh : word_divrem(Xh, Xl, Y + 1, rem);
+        ulong ph, pl = W_mul_hilo(q, yl, ph);
+        ph += q * yh;
+        rh = xh - ph - (xl < pl);
+        rl = xl - pl;
+        while (rh > yh || (rh == yh && rl >= yl)) {
+          bw = rl < yl;
+          rl -= yl;
+          rh -= yh + bw;
+          q++;
+        }
+      }
     }
-    uint64_t nv = v0 + (uint64_t)q * v1;
-    if (nv >> 32) break;
-    if (!exact && (r < nv || y - r < nv + v1)) break;
+    ulong nvh, nv = W_mul_hilo(q, v1, nvh);
+    nv += v0;
+    nvh += nv < v0;
+    if (nvh) break;
+    if (!exact) {
+      // Jebelean: r >= nv and y - r >= nv + v1.
+      if (!rh && rl < nv) break;
+      ulong dl = yl - rl, dh = yh - rh - (yl < rl);
+      ulong wl = nv + v1, wh = wl < nv;
+      if (dh < wh || (dh == wh && dl < wl)) break;
+    }
     if (vmax && nv > vmax) {
       if (k == 0) {
         qs[0] = q;
@@ -458,10 +462,12 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
       }
       break;
     }
-    x = y;
-    y = r;
+    xh = yh;
+    xl = yl;
+    yh = rh;
+    yl = rl;
     v0 = v1;
-    v1 = (ulong)nv;
+    v1 = nv;
     qs[k++] = q;
   }
   ulong u0 = 1, u1 = 0;

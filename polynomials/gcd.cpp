@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "polynomials/modp.h"
 #include "polynomials/poly_private.h"
 
 namespace vesk {
@@ -216,9 +217,12 @@ static long low_exact_zeros(GEN x) {
 }
 
 // The result of srgcd: a negative leading coefficient made positive, a
-// scalar made a constant polynomial in v.
+// scalar made a constant polynomial in v.  A gcd of the contents alone is
+// a polynomial in a lower-priority variable: a scalar for v, so it too
+// becomes a constant polynomial in v, like every other gcd of polynomials
+// in v.
 static GEN srgcd_normalize(GEN z, long v) {
-  if (typ(z) == t_POL) {
+  if (typ(z) == t_POL && varn(z) == v) {
     if (lg(z) > 2) {
       GEN c = lead(z);
       long t = typ(c);
@@ -294,7 +298,7 @@ GEN srgcd(GEN x, GEN y) {
       return keep(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
     }
   }
-  if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd_pending(x, y);
+  if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd(x, y);
   long lx = lg(x), ly = lg(y);
   bool inexact = false;
   for (long i = 2; i < lx && !inexact; i++) inexact = is_inexact_like(comp(x, i));
@@ -559,7 +563,7 @@ GEN gcd_flag(GEN x, GEN y, long flag) {
   if (!y) return content(x);
   switch (flag) {
     case 0: return gcd(x, y);
-    case 1: return modulargcd_pending(x, y);
+    case 1: return modulargcd(x, y);
     case 2: return srgcd(x, y);
     default: vesk_error(e_FLAG, "gcd");
   }

@@ -74,8 +74,5 @@ GEN la_det(GEN M);
 GEN la_smith(GEN M);
 GEN la_ker(GEN M);
 GEN la_matsolve(GEN M, GEN B);
-// The multimodular gcd of two rational polynomials: error 16 until the
-// multimodular routines exist.
-GEN modulargcd_pending(GEN x, GEN y);
 
 }  // namespace vesk::polyi

@@ -1,6 +1,7 @@
 // The small helpers shared by the polynomial files: normalisation in place,
 // collection of one object, generic powers, derivatives and evaluation, and
 // the operations of other directories that are reached from one place.
+#include "linalg/linalg.h"
 #include "polynomials/poly_private.h"
 
 namespace vesk::polyi {
@@ -174,8 +175,7 @@ GEN Fp_inverse(GEN a, GEN N) {
 
 GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
 GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
-GEN la_ker(GEN) { vesk_error(e_ARCH, "ker"); }
-GEN la_matsolve(GEN, GEN) { vesk_error(e_ARCH, "matsolve"); }
-GEN modulargcd_pending(GEN, GEN) { vesk_error(e_ARCH, "modulargcd"); }
+GEN la_ker(GEN M) { return ker(M); }
+GEN la_matsolve(GEN M, GEN B) { return matsolve(M, B); }
 
 }  // namespace vesk::polyi

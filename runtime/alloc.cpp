@@ -109,6 +109,12 @@ long timer_get(timer_rec* t) {
   return ms;
 }
 
+// The two global timers count from start-up.
+void timers_init() {
+  timer_start(&timer1);
+  timer_start(&timer2);
+}
+
 long timer_lap() { return timer_get(&timer1); }
 long timer_lap2() { return timer_get(&timer2); }
 

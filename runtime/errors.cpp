@@ -182,9 +182,11 @@ void err_recover() {
   recover_after_error();
   trap_clear_all();
   if (err_sink->die) err_sink->die();
-  sink_guard g(err_sink);
-  out_putc('\n');
-  out_flush();
+  {
+    sink_guard g(err_sink);
+    out_putc('\n');
+    out_flush();
+  }
 }
 
 // ---------------------------------------------------------------------------

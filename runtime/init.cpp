@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "arith/arith.h"
+#include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
+#include "runtime/changevar.h"
+#include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -35,6 +38,9 @@ static void settings_defaults(ulong prime_limit) {
   interp_rec.prime_limit = prime_limit;
 }
 
+// Objects are printed with their variables in the printing order.
+static GEN print_in_variable_order(GEN x) { return changevar(x, var_named_pols); }
+
 static void init_steps(ulong size, ulong limit, long flags) {
   if (flags & 4) {
     init_interp_record();
@@ -43,12 +49,16 @@ static void init_steps(ulong size, ulong limit, long flags) {
     next_bloc_number = 0;
   }
   trap_clear_all();
+  timers_init();
   if (flags & 2) install_signals();
   stack_alloc_initial(size);
   prime_diffs = primetab_init(limit);
   constants_make();
   if (kernel_init_hook()) vesk_error(e_MISC, "Cannot initialize kernel");
   consts_reset();
+  interp_init();  // variable tables, command tables, the variable x
+  vars_natural_order = true;
+  print_prepare = print_in_variable_order;
   trap_handlers_free();
   if (debug_level) vesk_warn(e_WARN, "Resetting all traps");
   error_object = nullptr;
@@ -70,6 +80,10 @@ void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
+  interp_close();  // the variables' clones go before the heap
+  file_close_all(1);
+  vesk_free(last_input_name);
+  last_input_name = nullptr;
   heap_release_all();
   primes_close();
   constants_free();

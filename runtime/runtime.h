@@ -181,6 +181,7 @@ struct timer_rec {
 };
 void timer_start(timer_rec* t);
 long timer_get(timer_rec* t);
+void timers_init();
 long timer_lap();
 long timer_lap2();
 void timer_msg_at(timer_rec* t, const char* fmt, ...);

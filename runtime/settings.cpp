@@ -9,6 +9,7 @@
 #include "arith/arith.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "runtime/files.h"
 #include "runtime/settings.h"
 
 namespace vesk {
@@ -17,7 +18,6 @@ long factor_add_primes_flag;
 long new_galois_format_flag;
 ulong pending_stack_size;
 void (*relink_commands_hook)(long compatible);
-char* (*expand_path_hook)(const char* s);
 
 namespace {
 
@@ -126,9 +126,7 @@ GEN text_result(const char* name, const char* value, int mode) {
   return gnil;
 }
 
-char* expanded_copy(const char* s) {
-  return expand_path_hook ? expand_path_hook(s) : vesk_strdup(s);
-}
+char* expanded_copy(const char* s) { return expand_env(vesk_strdup(s)); }
 
 // The expanded name passed through the calendar-time formatter.
 char* time_formatted(const char* s) {
@@ -285,27 +283,6 @@ GEN sd_vesksize(const char* v, int mode) {
   return r;
 }
 
-void path_split(path_rec* p) {
-  vesk_free(p->dirs);
-  size_t n = 2;
-  for (const char* s = p->text; *s; s++) n += *s == ';';
-  size_t len = std::strlen(p->text) + 1;
-  // one block: the pointers, then a copy of the text cut at each ';'
-  char** dirs = (char**)vesk_malloc(n * sizeof(char*) + len);
-  char* copy = (char*)(dirs + n);
-  std::memcpy(copy, p->text, len);
-  size_t k = 0;
-  for (char* s = copy;;) {
-    char* e = std::strchr(s, ';');
-    if (e) *e = 0;
-    if (*s) dirs[k++] = s;
-    if (!e) break;
-    s = e + 1;
-  }
-  dirs[k] = nullptr;
-  p->dirs = dirs;
-}
-
 GEN sd_path(const char* v, int mode) {
   if (*v) {
     replace_text(&interp_rec.path.text, expanded_copy(value_text(v).s));
@@ -443,11 +420,13 @@ GEN sd_realprecision(const char* v, int mode) {
   value_text t(v);
   ulong n;
   if (*t.s && read_number(t.s, &n)) {
-    if (n < 1 || n > 161614219)
+    // the upper digits of the range would need a length of 2^24 words
+    long words = (long)((double)n * 0.10381025296523007 + 0.5) + 3;
+    if (n < 1 || n > 161614219 || words >= (1L << 24))
       value_errorf(t.s, "default: incorrect value for %s [%lu-%lu]", "realprecision", 1, 161614219);
     if ((long)n == f->digits) return gnil;
     f->digits = (long)n;
-    real_prec_words = (long)((double)n * 0.10381025296523007 + 0.5) + 3;
+    real_prec_words = words;
   }
   if (mode == M_RETURN) return int_from_word(f->digits);
   if (mode == M_PRINT) {

@@ -23,7 +23,5 @@ void apply_pending_stack();
 // Installed by the interpreter: relinks the main command table for the
 // dialect of the compatible setting.
 extern void (*relink_commands_hook)(long compatible);
-// Installed by the file code: expands environment references in names.
-extern char* (*expand_path_hook)(const char* s);
 
 }  // namespace vesk

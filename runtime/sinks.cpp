@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "runtime/print.h"
 
@@ -296,7 +297,14 @@ void print_prefixed_text(const char* s, const char* prefix, const char* marked) 
 void wait_return() {
   out_puts("---- (type RETURN to continue) ----");
   out_flush();
-  int c;  // the user answers on the process's own input, never on a file being read
+  // The user answers on the process's own terminal, never on a file being
+  // read; without a terminal (a host feeding requests through a pipe) the
+  // answer is that of the end of input.
+  if (!isatty(0)) {
+    out_putc('\n');
+    return;
+  }
+  int c;
   do c = std::fgetc(stdin);
   while (c != EOF && c != '\n' && c != '\r');
   out_putc('\n');

@@ -145,13 +145,6 @@ inline long error_of(const std::function<void()>& f) {
   return got;
 }
 
-// True while the gcd of rational polynomials (the multimodular gcd of a
-// neighbouring subsystem) is not built: rational functions with common
-// factors cannot be reduced yet.
-inline bool rational_gcd_pending() {
-  return error_of([] { vesk::srgcd(P({1, 0, -1}), P({1, 2, 1})); }) == vesk::e_ARCH;
-}
-
 // Every test starts and ends with the same stack level.
 struct StackGuard : ::testing::Test {
   vesk::ulong av;

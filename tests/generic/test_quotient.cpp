@@ -112,7 +112,6 @@ TEST_F(Quotient, Polynomials) {
 }
 
 TEST_F(Quotient, PolynomialsWithCommonFactors) {
-  if (rational_gcd_pending()) GTEST_SKIP() << "the gcd of rational polynomials is not built yet";
   check_quotient(P({1, 1}), P({1, 2, 1}), "1/(x + 1)");
   check_quotient(P({1, 0, -1}), P({1, 2, 1}), "(x - 1)/(x + 1)");
   GEN m = P({1, 0, 1, 1});  // x^3 + x + 1

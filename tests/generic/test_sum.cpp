@@ -158,9 +158,15 @@ TEST_F(Sum, RationalFunctions) {
 }
 
 TEST_F(Sum, RationalFunctionsWithCommonFactors) {
-  if (rational_gcd_pending()) GTEST_SKIP() << "the gcd of rational polynomials is not built yet";
-  check_sum(gquotient(gen_1, P({1, -1})), negation(gquotient(gen_1, P({1, 1}))), "2/(x^2 - 1)");
-  check_sum(gquotient(gen_1, P({1, 0, -1})), negation(gquotient(gen_1, P({1, 1}))), "-1/(x - 1)");
+  GEN xm1 = P({1, -1}), xp1 = P({1, 1}), x2m1 = P({1, 0, -1});
+  check_sum(gquotient(gen_1, xm1), negation(gquotient(gen_1, xp1)), "2/(x^2 - 1)");
+  // x/(x^2 - 1) + 1/(x^2 - 1) = (x + 1)/(x^2 - 1): the common x + 1 cancels
+  check_sum(gquotient(X(), x2m1), gquotient(gen_1, x2m1), "1/(x - 1)");
+  // 2/(x^2 - 1) - 1/(x - 1) = (1 - x)/(x^2 - 1) = -1/(x + 1)
+  check_sum(gquotient(Z(2), x2m1), negation(gquotient(gen_1, xm1)), "-1/(x + 1)");
+  // 1/(x^2 - 1) - 1/(x + 1) = (2 - x)/(x^2 - 1): the denominators share
+  // x + 1 but the sum is already reduced
+  check_sum(gquotient(gen_1, x2m1), negation(gquotient(gen_1, xp1)), "(-x + 2)/(x^2 - 1)");
 }
 
 TEST_F(Sum, Vectors) {

@@ -78,8 +78,9 @@ entree test_records[] = {
 
 class Calls : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    for (entree& e : test_records) ident_link(&e, main_hash);
+  void SetUp() override {
+    for (entree& e : test_records)
+      if (ident_lookup(e.name, main_hash) != &e) ident_link(&e, main_hash);
   }
 };
 

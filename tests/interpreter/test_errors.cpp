@@ -143,6 +143,10 @@ TEST(Bounds, DeepRecursionEndsInAnError) {
   vec += std::string(200000, ']');
   EXPECT_EQ(run(vec.c_str()), "error 8");
   EXPECT_EQ(run("if(0, " + std::string(200000, '(') + ")"), "error 8") << "skipping is bounded too";
+  EXPECT_EQ(run(std::string(1000000, '!') + "1"), "error 8") << "factors nest without parentheses";
+  std::string powers;
+  for (int i = 0; i < 500000; i++) powers += "2^";
+  EXPECT_EQ(run(powers + "1"), "error 8");
   EXPECT_EQ(run("1 + 1"), "2");
 }
 

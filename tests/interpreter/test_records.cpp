@@ -264,3 +264,80 @@ TEST(Literals, LongIntegersByDivideAndConquer) {
   EXPECT_EQ(int_to_word(number_read(p)), 42) << "leading zeros";
   avma = av;
 }
+
+// The dialect in force: compatible 1 consults the older table after the
+// main one; 2 and 3 put the older table in the main one, keeping variables
+// and dropping user functions.
+TEST(Dialects, OlderTableAndRelinking) {
+  EXPECT_EQ(run("bytesize(1)"), "error 3") << "an older name is unknown with compatible 0";
+  compatible_level = 1;
+  EXPECT_EQ(run("bytesize(1)"), "12");
+  EXPECT_EQ(run("1:2"), "2") << "a colon separates expressions";
+  compatible_level = 2;
+  run("dia_v = 11; dia_f(a) = a + 1");
+  relink_commands();
+  EXPECT_EQ(run("dia_v"), "11");
+  EXPECT_EQ(run("dia_f(1)"), "error 3") << "user functions are dropped";
+  EXPECT_EQ(run("i^2"), "-1");
+  EXPECT_EQ(ident_lookup("kill", main_hash), nullptr);
+  compatible_level = 3;
+  EXPECT_EQ(run("DIA_V"), "11") << "letters are lowered";
+  compatible_level = 0;
+  relink_commands();
+  EXPECT_EQ(run("I^2"), "-1");
+  EXPECT_EQ(run("kill(dia_v); dia_v"), "dia_v");
+}
+
+// Lists and small-word vectors have no literal of their own: they are made
+// here and given to variables.
+TEST(Components, ListsCountTheEntriesInUse) {
+  ulong av = avma;
+  entree* l = var_entry_fetch("comp_list");
+  GEN z = alloc_typed(5, t_LIST);  // room for three entries, two in use
+  set_lgeflist(z, 4);
+  z[2] = (long)int_from_word(10);
+  z[3] = (long)int_from_word(20);
+  z[4] = (long)gen_0;
+  var_assign(l, z);
+  avma = av;
+  EXPECT_EQ(run("comp_list[2]"), "20");
+  EXPECT_EQ(run("comp_list[3]"), "error 7") << "the spare room is not an entry";
+  EXPECT_EQ(run("comp_list[1] = 5; comp_list[1]"), "5");
+  EXPECT_NE(interp_test::untrapped_error_text("comp_list[3]").find("[1-2]"), std::string::npos);
+  kill0(l);
+}
+
+TEST(Components, SmallWordVectors) {
+  ulong av = avma;
+  entree* s = var_entry_fetch("comp_small");
+  GEN z = make_vecsmall3(7, -8, 9);
+  var_assign(s, z);
+  avma = av;
+  EXPECT_EQ(run("comp_small[2]"), "-8");
+  EXPECT_EQ(run("type(comp_small[2])"), "t_INT");
+  EXPECT_EQ(run("comp_small[2] = 100; comp_small[2]"), "100");
+  EXPECT_EQ(run("comp_small[2] += 1; comp_small[2]"), "101");
+  EXPECT_EQ(run("comp_small[1] = [1]"), "error 7");
+  EXPECT_EQ(run("comp_small[1] = 2^40"), "error 23");
+  EXPECT_EQ(run("comp_small[1][1]"), "error 2");
+  EXPECT_EQ(run("comp_small[4]"), "error 7");
+  kill0(s);
+}
+
+// Closing and starting again gives the state of the first start.
+TEST(Lifecycle, RestartGivesAFreshState) {
+  run("life_v = [1, 2]; life_f(a) = a; alias(life_g, life_f); x.life_m = 1");
+  long h0 = heap_blocks();
+  EXPECT_GT(h0, 0);
+  interp_close();
+  EXPECT_EQ(heap_blocks(), 0) << "every value, body and alias of the interpreter is released";
+  interp_init();
+  EXPECT_EQ(var_manage(3, nullptr), 1) << "x alone is named";
+  EXPECT_EQ(var_manage(4, nullptr), 16382);
+  EXPECT_EQ(run("life_v"), "life_v");
+  EXPECT_EQ(run("life_f(1)"), "error 3");
+  EXPECT_EQ(run("(1).life_m"), "error 7");
+  EXPECT_EQ(run("x"), "x");
+  EXPECT_EQ(run("kill(kill)"), "error 7") << "the tables are linked again";
+  EXPECT_EQ(run("type(1)"), "t_INT");
+}

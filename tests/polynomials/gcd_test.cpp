@@ -71,10 +71,9 @@ TEST_F(Gcd, RationalPolynomialsBySubresultants) {
 }
 
 TEST_F(Gcd, BivariateRationalPolynomials) {
-  // The contents are univariate rational gcds: they wait for the
-  // multimodular gcd.
-  if (needs_pending_routine([] { gcd(parse(kGcdQxy[0][0]), parse(kGcdQxy[0][1])); }))
-    GTEST_SKIP() << "the multimodular gcd is not built yet";
+  // The contents are univariate rational gcds (multimodular).  A gcd that
+  // lies in the second variable alone is still a polynomial in x, of
+  // degree 0.
   for (const auto& row : kGcdQxy) {
     GEN a = parse(row[0]), b = parse(row[1]);
     GEN g = gcd(a, b);

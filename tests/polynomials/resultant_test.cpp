@@ -134,7 +134,7 @@ TEST_F(Newton, Examples) {
 }
 
 // Routines that stand on linear algebra (determinant, Smith form, kernel,
-// solving) and the multimodular gcd; skipped while those are not built.
+// solving); skipped while those are not built.
 class WaitingForLinearAlgebra : public StackTest {};
 
 TEST_F(WaitingForLinearAlgebra, SylvesterDeterminantAgrees) {
@@ -157,7 +157,7 @@ TEST_F(WaitingForLinearAlgebra, ReducedDiscriminant) {
 TEST_F(WaitingForLinearAlgebra, MinimalPolynomial) {
   GEN T = polz({1, 0, 1});
   if (needs_pending_routine([&] { RgXQ_minpoly(polz({1, 1}), T); }))
-    GTEST_SKIP() << "the kernel or the multimodular gcd is not built yet";
+    GTEST_SKIP() << "the kernel is not built yet";
   // x + 1 modulo x^2 + 1: (X - 1)^2 + 1, up to a constant
   EXPECT_EQ(str(monic_deep(RgXQ_minpoly(polz({1, 1}), T))), "[2,-2,1]");
 }

@@ -206,7 +206,9 @@ TEST_F(PrefixedTextTest, EscapesHaveNoWidth) {
   EXPECT_EQ(out, "  ***   bad: \033[0;32mab\033[0;32mcd\n\033[0;31m" + std::string(15, ' ') + "^--\n");
 }
 
-TEST_F(PrefixedTextTest, WaitReturnReadsOneLine) {
+// Without a terminal the confirmation answers at once: a host that feeds
+// its requests through a pipe must not lose them.
+TEST_F(PrefixedTextTest, WaitReturnLeavesAPipeUnread) {
   int saved = dup(0), p[2];
   ASSERT_EQ(pipe(p), 0);
   ASSERT_EQ(write(p[1], "abc\nrest", 8), 8);
@@ -215,7 +217,7 @@ TEST_F(PrefixedTextTest, WaitReturnReadsOneLine) {
   close(p[0]);
   std::clearerr(stdin);
   EXPECT_EQ(capture([] { wait_return(); }), "---- (type RETURN to continue) ----\n");
-  EXPECT_EQ(std::fgetc(stdin), 'r');
+  EXPECT_EQ(std::fgetc(stdin), 'a');
   while (std::fgetc(stdin) != EOF) {
   }
   std::clearerr(stdin);

@@ -55,6 +55,8 @@ TEST_F(Settings, RealPrecision) {
   EXPECT_EQ(value(default0("realprecision", "38", 0)), 38);
   EXPECT_EQ(real_prec_words, 7);
   EXPECT_EQ(error_of([] { default0("realprecision", "0", 0); }), e_SYNTAX);
+  // the top of the range would need a length of 2^24 words
+  EXPECT_EQ(error_of([] { default0("realprecision", "161614215", 0); }), e_SYNTAX);
 }
 
 TEST_F(Settings, NumbersSuffixesAndRanges) {

@@ -1,0 +1,340 @@
+// Polynomials mod p: products, divisions, gcds and resultants over Z/pZ for
+// a word prime and for 2^61 - 1, at degrees 10 to 10000, and resultants of
+// integer polynomials of degrees 50 and 200.  The peer is FLINT built for
+// the same 32-bit target, loaded at run time when it is installed
+// (libflint-dev:i386); the table gives microseconds per call and the ratio
+// vesk / peer.
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "polynomials/modp.h"
+
+#if __has_include(<flint/nmod_poly.h>)
+#include <flint/fmpz.h>
+#include <flint/fmpz_mod_poly.h>
+#include <flint/fmpz_poly.h>
+#include <flint/nmod_poly.h>
+#define HAVE_FLINT_HEADERS 1
+#endif
+
+using namespace vesk;
+
+namespace {
+
+struct lcg {
+  uint64_t s;
+  explicit lcg(uint64_t seed) : s(seed) {}
+  uint32_t next() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (uint32_t)(s >> 32);
+  }
+};
+
+// Microseconds per call: the best of rounds lasting at least budget
+// seconds in all, one call at least.
+double time_us(const std::function<void()>& f, double budget = 0.3) {
+  using clk = std::chrono::steady_clock;
+  double best = 1e300, spent = 0;
+  int rounds = 0;
+  while (rounds < 3 || spent < budget) {
+    auto t0 = clk::now();
+    f();
+    double dt = std::chrono::duration<double>(clk::now() - t0).count();
+    spent += dt;
+    if (dt < best) best = dt;
+    rounds++;
+    if (dt > budget) break;
+  }
+  return best * 1e6;
+}
+
+// The stack is reset around every timed call.
+double time_vesk(const std::function<void()>& f, double budget = 0.3) {
+  const ulong av = avma;
+  return time_us(
+      [&] {
+        f();
+        avma = av;
+      },
+      budget);
+}
+
+std::vector<ulong> coeffs(lcg& g, long n, ulong p) {
+  std::vector<ulong> c((size_t)n);
+  for (auto& x : c) x = g.next() % p;
+  if (!c.back()) c.back() = 1;
+  return c;
+}
+
+GEN flx_of(const std::vector<ulong>& c) {
+  GEN z = alloc_typed(c.size() + 2, t_VECSMALL);
+  z[1] = 0;
+  for (size_t i = 0; i < c.size(); i++) z[i + 2] = (long)c[i];
+  return Flx_trim(z);
+}
+
+// 2^61 - 1 coefficients from two words.
+std::vector<uint64_t> coeffs61(lcg& g, long n) {
+  std::vector<uint64_t> c((size_t)n);
+  const uint64_t p = (1ULL << 61) - 1;
+  for (auto& x : c) x = (((uint64_t)g.next() << 32) | g.next()) % p;
+  if (!c.back()) c.back() = 1;
+  return c;
+}
+
+GEN int_of_u64(uint64_t x) {
+  if (!x) return gen_0;
+  if (!(x >> 32)) return int_from_uword_pos((ulong)x);
+  GEN z = alloc_int(4);
+  z[1] = (long)(sign_field(1) | 4);
+  z[2] = (long)(ulong)(x >> 32);
+  z[3] = (long)(ulong)x;
+  return z;
+}
+
+GEN fpx_of(const std::vector<uint64_t>& c) {
+  GEN z = alloc_typed(c.size() + 2, t_POL);
+  z[1] = (long)sign_field(1);
+  for (size_t i = 0; i < c.size(); i++) z[i + 2] = (long)int_of_u64(c[i]);
+  return z;
+}
+
+GEN zx_of(const std::vector<long>& c) {
+  GEN z = alloc_typed(c.size() + 2, t_POL);
+  z[1] = (long)sign_field(1);
+  for (size_t i = 0; i < c.size(); i++) z[i + 2] = (long)int_from_word(c[i]);
+  return z;
+}
+
+// ---------------------------------------------------------------------------
+// The peer, reached through the dynamic loader.
+
+bool have_flint = false;
+const char* have_flint_text() {
+  return have_flint ? "FLINT 2.9 (32-bit, same word size)" : "none (FLINT not installed)";
+}
+
+#ifdef HAVE_FLINT_HEADERS
+struct flint_api {
+  void* h = nullptr;
+  decltype(&nmod_poly_init) n_init;
+  decltype(&nmod_poly_set_coeff_ui) n_set;
+  decltype(&nmod_poly_mul) n_mul;
+  decltype(&nmod_poly_divrem) n_divrem;
+  decltype(&nmod_poly_gcd) n_gcd;
+  decltype(&nmod_poly_resultant) n_res;
+  decltype(&fmpz_set_str) z_set_str;
+  decltype(&fmpz_mod_ctx_init) m_ctx_init;
+  decltype(&fmpz_mod_poly_init) m_init;
+  decltype(&fmpz_mod_poly_set_coeff_fmpz) m_set;
+  decltype(&fmpz_mod_poly_mul) m_mul;
+  decltype(&fmpz_mod_poly_divrem) m_divrem;
+  decltype(&fmpz_mod_poly_gcd) m_gcd;
+  decltype(&fmpz_poly_init) p_init;
+  decltype(&fmpz_poly_set_coeff_fmpz) p_set;
+  decltype(&fmpz_poly_resultant) p_res;
+  bool load() {
+    h = dlopen("libflint.so.17", RTLD_NOW);
+    if (!h) h = dlopen("libflint.so", RTLD_NOW);
+    if (!h) return false;
+    bool ok = true;
+    auto get = [&](auto& f, const char* name) {
+      f = (std::remove_reference_t<decltype(f)>)dlsym(h, name);
+      if (!f) ok = false;
+    };
+    get(n_init, "nmod_poly_init");
+    get(n_set, "nmod_poly_set_coeff_ui");
+    get(n_mul, "nmod_poly_mul");
+    get(n_divrem, "nmod_poly_divrem");
+    get(n_gcd, "nmod_poly_gcd");
+    get(n_res, "nmod_poly_resultant");
+    get(z_set_str, "fmpz_set_str");
+    get(m_ctx_init, "fmpz_mod_ctx_init");
+    get(m_init, "fmpz_mod_poly_init");
+    get(m_set, "fmpz_mod_poly_set_coeff_fmpz");
+    get(m_mul, "fmpz_mod_poly_mul");
+    get(m_divrem, "fmpz_mod_poly_divrem");
+    get(m_gcd, "fmpz_mod_poly_gcd");
+    get(p_init, "fmpz_poly_init");
+    get(p_set, "fmpz_poly_set_coeff_fmpz");
+    get(p_res, "fmpz_poly_resultant");
+    return ok;
+  }
+};
+flint_api F;
+
+// The peer's objects are never freed: the program is short-lived.
+void fl_nmod(nmod_poly_t z, const std::vector<ulong>& c, ulong p) {
+  F.n_init(z, p);
+  for (size_t i = 0; i < c.size(); i++) F.n_set(z, (slong)i, c[i]);
+}
+
+void fl_fmpz(fmpz_t z, uint64_t x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%llu", (unsigned long long)x);
+  *z = 0;
+  F.z_set_str(z, buf, 10);
+}
+
+void fl_modp(fmpz_mod_poly_t z, const std::vector<uint64_t>& c, const fmpz_mod_ctx_t ctx) {
+  F.m_init(z, ctx);
+  for (size_t i = 0; i < c.size(); i++) {
+    fmpz_t t;
+    fl_fmpz(t, c[i]);
+    F.m_set(z, (slong)i, t, ctx);
+  }
+}
+#endif
+
+void row(const char* op, const char* p, long deg, double ours, double peer) {
+  if (peer > 0)
+    std::printf("%-10s %-12s %6ld %14.1f %14.1f %8.2f\n", op, p, deg, ours, peer, ours / peer);
+  else
+    std::printf("%-10s %-12s %6ld %14.1f %14s %8s\n", op, p, deg, ours, "-", "-");
+  std::fflush(stdout);
+}
+
+void bench_word(ulong p, const char* pname) {
+  for (long n : {10L, 100L, 1000L, 10000L}) {
+    lcg g(p + (ulong)n);
+    const ulong av = avma;
+    auto a = coeffs(g, n + 1, p), b = coeffs(g, n + 1, p), d = coeffs(g, n / 2 + 1, p);
+    GEN x = flx_of(a), y = flx_of(b), ab = Flx_times(x, y, p), z = flx_of(d);
+    double budget = n >= 10000 ? 1.0 : 0.3;
+    double t_mul = time_vesk([&] { Flx_times(x, y, p); }, budget);
+    double t_div = time_vesk([&] { GEN r; Flx_quotrem(ab, z, p, &r); }, budget);
+    double t_gcd = time_vesk([&] { Flx_gcd_euclid(x, y, p); }, budget);
+    double t_res = time_vesk([&] { Flx_resultant_mod(x, y, p); }, budget);
+    double f_mul = 0, f_div = 0, f_gcd = 0, f_res = 0;
+#ifdef HAVE_FLINT_HEADERS
+    if (have_flint) {
+      nmod_poly_t X, Y, AB, Z, Q, R, G;
+      fl_nmod(X, a, p);
+      fl_nmod(Y, b, p);
+      fl_nmod(Z, d, p);
+      F.n_init(AB, p);
+      F.n_init(Q, p);
+      F.n_init(R, p);
+      F.n_init(G, p);
+      F.n_mul(AB, X, Y);
+      f_mul = time_us([&] { F.n_mul(G, X, Y); }, budget);
+      f_div = time_us([&] { F.n_divrem(Q, R, AB, Z); }, budget);
+      f_gcd = time_us([&] { F.n_gcd(G, X, Y); }, budget);
+      f_res = time_us([&] { F.n_res(X, Y); }, budget);
+    }
+#endif
+    row("product", pname, n, t_mul, f_mul);
+    row("division", pname, n, t_div, f_div);
+    row("gcd", pname, n, t_gcd, f_gcd);
+    row("resultant", pname, n, t_res, f_res);
+    avma = av;
+  }
+}
+
+void bench_p61() {
+  GEN p = Z_sub_sword(Z_shift(gen_1, 61), 1);
+#ifdef HAVE_FLINT_HEADERS
+  fmpz_mod_ctx_t ctx;
+  if (have_flint) {
+    fmpz_t P;
+    fl_fmpz(P, (1ULL << 61) - 1);
+    F.m_ctx_init(ctx, P);
+  }
+#endif
+  for (long n : {10L, 100L, 1000L, 10000L}) {
+    lcg g(61 + (ulong)n);
+    const ulong av = avma;
+    auto a = coeffs61(g, n + 1), b = coeffs61(g, n + 1), d = coeffs61(g, n / 2 + 1);
+    GEN x = fpx_of(a), y = fpx_of(b), ab = FpX_prod(x, y, p), z = fpx_of(d);
+    double budget = n >= 10000 ? 1.0 : 0.3;
+    double t_mul = time_vesk([&] { FpX_prod(x, y, p); }, budget);
+    double t_div = time_vesk([&] { GEN r; FpX_euclid(ab, z, p, &r); }, budget);
+    // The gcd over integer objects is quadratic with a large constant:
+    // timed up to degree 1000.
+    double t_gcd = n <= 1000 ? time_vesk([&] { FpX_pgcd(x, y, p); }, budget) : -1;
+    double f_mul = 0, f_div = 0, f_gcd = 0;
+#ifdef HAVE_FLINT_HEADERS
+    if (have_flint) {
+      fmpz_mod_poly_t X, Y, AB, Z, Q, R, G;
+      fl_modp(X, a, ctx);
+      fl_modp(Y, b, ctx);
+      fl_modp(Z, d, ctx);
+      F.m_init(AB, ctx);
+      F.m_init(Q, ctx);
+      F.m_init(R, ctx);
+      F.m_init(G, ctx);
+      F.m_mul(AB, X, Y, ctx);
+      f_mul = time_us([&] { F.m_mul(G, X, Y, ctx); }, budget);
+      f_div = time_us([&] { F.m_divrem(Q, R, AB, Z, ctx); }, budget);
+      if (n <= 1000) f_gcd = time_us([&] { F.m_gcd(G, X, Y, ctx); }, budget);
+    }
+#endif
+    row("product", "2^61-1", n, t_mul, f_mul);
+    row("division", "2^61-1", n, t_div, f_div);
+    if (t_gcd >= 0) row("gcd", "2^61-1", n, t_gcd, f_gcd);
+    avma = av;
+  }
+}
+
+void bench_zx_resultant() {
+  for (long n : {50L, 200L}) {
+    lcg g(7 * (ulong)n);
+    const ulong av = avma;
+    std::vector<long> a((size_t)n + 1), b((size_t)n + 1);
+    for (auto& c : a) c = (long)(g.next() % 2000001) - 1000000;
+    for (auto& c : b) c = (long)(g.next() % 2000001) - 1000000;
+    a.back() = b.back() = 1;
+    GEN x = zx_of(a), y = zx_of(b);
+    double t = time_vesk([&] { ZX_resultant_plain(x, y); }, 1.0);
+    double f = 0;
+#ifdef HAVE_FLINT_HEADERS
+    if (have_flint) {
+      fmpz_poly_t X, Y;
+      F.p_init(X);
+      F.p_init(Y);
+      for (size_t i = 0; i <= (size_t)n; i++) {
+        fmpz_t c;
+        *c = 0;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%ld", a[i]);
+        F.z_set_str(c, buf, 10);
+        F.p_set(X, (slong)i, c);
+        std::snprintf(buf, sizeof buf, "%ld", b[i]);
+        F.z_set_str(c, buf, 10);
+        F.p_set(Y, (slong)i, c);
+      }
+      fmpz_t r;
+      *r = 0;
+      f = time_us([&] { F.p_res(r, X, Y); }, 1.0);
+    }
+#endif
+    row("ZX_res", "Z (2^20)", n, t, f);
+    avma = av;
+  }
+}
+
+}  // namespace
+
+int main() {
+  vesk_init(64000000, 100000);
+#ifdef HAVE_FLINT_HEADERS
+  have_flint = F.load();
+#endif
+  std::printf("polynomials mod p: microseconds per call; peer: %s\n",
+              have_flint_text());
+  std::printf("%-10s %-12s %6s %14s %14s %8s\n", "op", "modulus", "degree", "vesk", "peer",
+              "ratio");
+  bench_word(65521, "65521");
+  bench_word(4294967291UL, "4294967291");
+  bench_p61();
+  bench_zx_resultant();
+  vesk_close(7);
+  return 0;
+}

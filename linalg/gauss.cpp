@@ -1,0 +1,551 @@
+// Linear systems A X = B by Gaussian elimination: over any field of objects
+// (pivots chosen by exactness), modulo a multi-word prime, on word-size
+// matrices and over F_q; back substitution for upper-triangular integer
+// matrices; a multiple of the determinant of the lattice of the columns.
+//
+// When A has more rows than columns, the rows beyond the pivots must reduce
+// to zero in B: otherwise the system has no solution, reported as a missing
+// pivot is.
+#include "linalg/linalg_local.h"
+#include "polynomials/modp.h"
+
+namespace vesk {
+
+using namespace lin;
+
+namespace lin {
+
+GEN Fp_inv(GEN a, GEN p) {
+  GEN r;
+  if (!invmod(a, p, &r)) {
+    GEN z = alloc_typed(3, t_INTMOD);
+    z[1] = (long)gdup(p);
+    z[2] = (long)Z_mod(a, p);
+    vesk_error(e_INV, "%Z", z);
+  }
+  return r;
+}
+
+}  // namespace lin
+
+// ---------------------------------------------------------------------------
+// Argument check shared by the solvers.  Returns false when the caller must
+// return the empty matrix; otherwise *B is a fresh matrix of right-hand
+// sides (top-level copy) and *col tells whether the answer is a column.
+static bool gauss_args(GEN A, GEN* B, bool* col) {
+  if (typ(A) != t_MAT) vesk_error(31, "gauss");
+  long n = lg(A) - 1;
+  *col = false;
+  if (!n) {
+    if (*B && lg(*B) > 1) vesk_error(e_CONSIST, "gauss");
+    return false;
+  }
+  long m = nrows(A);
+  if (m < n) vesk_error(31, "gauss");
+  GEN b = *B;
+  if (!b)
+    b = matid(m);
+  else {
+    switch (typ(b)) {
+      case t_COL:
+        b = make_mat1(gdup_shallow(b));
+        *col = true;
+        break;
+      case t_MAT:
+        if (lg(b) == 1) return false;
+        b = mat_shallow_copy(b);
+        break;
+      default:
+        vesk_error(e_TYPE, "gauss");
+    }
+  }
+  if (nrows(b) != m) vesk_error(e_CONSIST, "gauss");
+  *B = b;
+  return true;
+}
+
+static void swap_entries(GEN M, long c, long i, long k) {
+  GEN col = comp(M, c);
+  long t = col[i];
+  col[i] = col[k];
+  col[k] = t;
+}
+
+// Rows i and k exchanged in the columns from..n of A and in all of B.
+static void swap_rows(GEN A, GEN B, long i, long k, long from) {
+  for (long j = from; j < lg(A); j++) swap_entries(A, j, i, k);
+  for (long j = 1; j < lg(B); j++) swap_entries(B, j, i, k);
+}
+
+// ---------------------------------------------------------------------------
+// Over a field of objects.
+
+static long pivot_exact(GEN a, long i, long m) {
+  for (long k = i; k <= m; k++)
+    if (!gtestzero(mcoef(a, k, i))) return k;
+  return 0;
+}
+
+static long pivot_inexact(GEN a, long i, long m) {
+  long best = i, e = gexpo(mcoef(a, i, i));
+  for (long k = i + 1; k <= m; k++) {
+    long f = gexpo(mcoef(a, k, i));
+    if (f > e) {
+      e = f;
+      best = k;
+    }
+  }
+  return gtestzero(mcoef(a, best, i)) ? 0 : best;
+}
+
+GEN gauss_intern(GEN A, GEN B) {
+  ulong av = avma;
+  bool col;
+  if (!gauss_args(A, &B, &col)) {
+    avma = av;
+    return empty_mat();
+  }
+  ulong lim = gc_limit_half(av);
+  GEN a = mat_shallow_copy(A);
+  long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
+  long inexact = mat_is_inexact(a);
+  if (debug_level > 4) err_printf("Entering gauss with inexact=%ld\n", inexact);
+  for (long i = 1; i <= n; i++) {
+    long k = inexact ? pivot_inexact(a, i, m) : pivot_exact(a, i, m);
+    if (!k) {
+      avma = av;
+      return nullptr;
+    }
+    if (k != i) swap_rows(a, B, i, k, i);
+    if (i == n && m == n) break;
+    GEN p = mcoef(a, i, i);
+    for (k = i + 1; k <= m; k++) {
+      GEN e = mcoef(a, k, i);
+      if (gtestzero(e)) continue;
+      GEN q = negation(gquotient(e, p));
+      for (long j = i + 1; j <= n; j++)
+        entry(a, k, j) = gplus(mcoef(a, k, j), gtimes(q, mcoef(a, i, j)));
+      for (long j = 1; j <= nb; j++)
+        entry(B, k, j) = gplus(mcoef(B, k, j), gtimes(q, mcoef(B, i, j)));
+    }
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "gauss. i=%ld", i);
+      GEN* vars[] = {&a, &B};
+      gerepile_many(av, vars, 2);
+    }
+  }
+  // An exact overdetermined system: the rows beyond the pivots must vanish.
+  if (m > n && !inexact)
+    for (long j = 1; j <= nb; j++)
+      for (long k = n + 1; k <= m; k++)
+        if (!gtestzero(mcoef(B, k, j))) {
+          avma = av;
+          return nullptr;
+        }
+  if (debug_level > 4) err_printf("Solving the triangular system\n");
+  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
+  for (long c = 1; c <= nb; c++) {
+    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
+    X[c] = (long)x;
+    for (long i = n; i >= 1; i--) {
+      ulong av2 = avma;
+      GEN s = comp(b, i);
+      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
+      x[i] = (long)keep(av2, gquotient(s, mcoef(a, i, i)));
+    }
+  }
+  return keep(av, col ? comp(X, 1) : X);
+}
+
+GEN matsolve(GEN A, GEN B) {
+  GEN z = gauss_intern(A, B);
+  if (!z) vesk_error(30);
+  return z;
+}
+
+// ---------------------------------------------------------------------------
+// Word-size matrices.
+
+static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
+
+// An updated entry stays as it is below 2^16, otherwise it is reduced.
+static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
+
+GEN matid_Flm(long n) {
+  if (n < 0) vesk_error(e_MISC, "negative size in matid_Flm");
+  GEN z = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) {
+    GEN c = alloc_typed((ulong)n + 1, t_VECSMALL);
+    for (long i = 1; i <= n; i++) c[i] = i == j;
+    z[j] = (long)c;
+  }
+  return z;
+}
+
+// a(k, j) += c a(i, j) over the columns from..to of M, lazily reduced.
+static void Flm_row_update(GEN M, long k, long i, ulong c, ulong p, long from, long to) {
+  bool small = p < SMALL_PRIME;
+  for (long j = from; j <= to; j++) {
+    GEN col = comp(M, j);
+    ulong x = (ulong)col[k], y = (ulong)col[i], v;
+    if (c == 1) {
+      v = small ? x + y : W_addmod_wide(x % p, y % p, p);
+      if (small && v >= p) v -= p;
+    } else if (small)
+      v = c * y + x;
+    else {
+      ulong hi, lo = W_mul_hilo(c, y % p, hi), r;
+      // c y + x as a double word, then one division
+      lo += x % p;
+      if (lo < x % p) hi++;
+      word_divrem(hi, lo, p, r);
+      v = r;
+    }
+    col[k] = (long)lazy(v, p);
+  }
+}
+
+GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
+  ulong av = avma;
+  long n = lg(A) - 1;
+  if (!n) return empty_mat();
+  long m = nrows(A), nb = lg(B) - 1;
+  bool small = p < SMALL_PRIME;
+  GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL);
+  for (long i = 1; i <= n; i++) {
+    if (small)
+      for (long k = 1; k < i; k++) entry(A, k, i) = (GEN)(((ulong)mcoef(A, k, i)) % p);
+    long k = i;
+    for (; k <= m; k++) {
+      ulong e = (ulong)mcoef(A, k, i) % p;
+      entry(A, k, i) = (GEN)e;
+      if (e) break;
+    }
+    if (k > m) {
+      avma = av;
+      return nullptr;
+    }
+    ulong iv = W_invmod((ulong)mcoef(A, k, i), p);
+    inv[i] = (long)iv;
+    if (k != i) swap_rows(A, B, i, k, i);
+    if (i == n && m == n) break;
+    for (k = i + 1; k <= m; k++) {
+      ulong e = (ulong)mcoef(A, k, i) % p;
+      entry(A, k, i) = (GEN)e;
+      if (!e) continue;
+      ulong c = p - W_mulmod(e, iv, p);
+      Flm_row_update(A, k, i, c, p, i + 1, n);
+      // B's columns are the rows of the same update
+      for (long j = 1; j <= nb; j++) {
+        GEN col = comp(B, j);
+        ulong x = (ulong)col[k], y = (ulong)col[i], v;
+        if (c == 1) {
+          v = small ? x + y : W_addmod_wide(x % p, y % p, p);
+          if (small && v >= p) v -= p;
+        } else if (small)
+          v = c * y + x;
+        else
+          v = W_addmod_wide(W_mulmod(c, y, p), x % p, p);
+        col[k] = (long)lazy(v, p);
+      }
+    }
+  }
+  for (long j = 1; j <= nb; j++)
+    for (long k = n + 1; k <= m; k++)
+      if ((ulong)mcoef(B, k, j) % p) {
+        avma = av;
+        return nullptr;
+      }
+  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
+  for (long c = 1; c <= nb; c++) {
+    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_VECSMALL);
+    X[c] = (long)x;
+    x[n] = (long)W_mulmod((ulong)b[n] % p, (ulong)inv[n], p);
+    for (long i = n - 1; i >= 1; i--) {
+      ulong acc = p - (ulong)b[i] % p;
+      for (long j = i + 1; j <= n; j++) {
+        ulong aij = (ulong)mcoef(A, i, j) % p, xj = (ulong)x[j];
+        if (small) {
+          acc += aij * xj;
+          if (acc & 0x80000000UL) acc %= p;
+        } else
+          acc = W_addmod_wide(acc % p, W_mulmod(aij, xj, p), p);
+      }
+      acc %= p;
+      x[i] = acc ? (long)W_mulmod(p - acc, (ulong)inv[i], p) : 0;
+    }
+  }
+  return X;
+}
+
+static GEN Flm_copy(GEN A) {
+  long l = lg(A);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
+  return z;
+}
+
+GEN Flm_inverse(GEN A, ulong p) {
+  ulong av = avma;
+  GEN z = Flm_gauss_worker(Flm_copy(A), matid_Flm(lg(A) - 1), p);
+  if (!z) {
+    avma = av;
+    return nullptr;
+  }
+  return keep(av, z);
+}
+
+// ---------------------------------------------------------------------------
+// Modulo a prime of any size, and over F_q.
+
+// The multi-word elimination; Fq when T is given.
+static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
+  ulong lim = gc_limit_half(av);
+  GEN a = mat_shallow_copy(A);
+  long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
+  long lp = lgefint(p);
+  auto red = [&](GEN x) { return T ? Fq_modpT(x, T, p) : Z_mod(x, p); };
+  auto iszero = [&](GEN x) { return T ? fq_is_zero(x) : sgn(x) == 0; };
+  // the pivot-row entries are reduced when they are read
+  auto rowred = [&](GEN x) {
+    if (T) return Fq_modpT(x, T, p);
+    return lgefint(x) > lp ? Z_mod(x, p) : x;
+  };
+  GEN inv = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 1; i <= n; i++) inv[i] = (long)gen_0;
+  for (long i = 1; i <= n; i++) {
+    long k = i;
+    for (; k <= m; k++) {
+      GEN e = red(mcoef(a, k, i));
+      entry(a, k, i) = e;
+      if (!iszero(e)) break;
+    }
+    if (k > m) {
+      avma = av;
+      return nullptr;
+    }
+    GEN piv = mcoef(a, k, i);
+    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_inv(piv, p));
+    if (k != i) swap_rows(a, B, i, k, i);
+    if (i == n && m == n) break;
+    GEN minv = T ? Fq_neg(comp(inv, i), T, p) : Z_sub(p, comp(inv, i));
+    for (k = i + 1; k <= m; k++) {
+      GEN e = red(mcoef(a, k, i));
+      entry(a, k, i) = gen_0;
+      if (iszero(e)) continue;
+      GEN q = T ? Fq_times(e, minv, T, p) : Z_mod(Z_mul(e, minv), p);
+      for (long j = i + 1; j <= n; j++) {
+        GEN y = rowred(mcoef(a, i, j));
+        entry(a, i, j) = y;
+        entry(a, k, j) = gplus(mcoef(a, k, j), gtimes(q, y));
+      }
+      for (long j = 1; j <= nb; j++) {
+        GEN y = rowred(mcoef(B, i, j));
+        entry(B, i, j) = y;
+        entry(B, k, j) = gplus(mcoef(B, k, j), gtimes(q, y));
+      }
+    }
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpM_gauss. i=%ld", i);
+      GEN* vars[] = {&a, &B, &inv};
+      gerepile_many(av, vars, 3);
+    }
+  }
+  for (long j = 1; j <= nb; j++)
+    for (long k = n + 1; k <= m; k++)
+      if (!iszero(red(mcoef(B, k, j)))) {
+        avma = av;
+        return nullptr;
+      }
+  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
+  for (long c = 1; c <= nb; c++) {
+    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
+    X[c] = (long)x;
+    for (long i = n; i >= 1; i--) {
+      ulong av2 = avma;
+      GEN s = comp(b, i);
+      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
+      s = T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
+      x[i] = (long)keep(av2, s);
+    }
+  }
+  return X;
+}
+
+GEN FpM_gauss(GEN A, GEN B, GEN p) {
+  ulong av = avma;
+  bool col;
+  if (!gauss_args(A, &B, &col)) {
+    avma = av;
+    return empty_mat();
+  }
+  GEN X;
+  if (is_word(p)) {
+    ulong pp = (ulong)p[2];
+    X = Flm_gauss_worker(intmat_to_Flm(A, pp), intmat_to_Flm(B, pp), pp);
+    if (!X) {
+      avma = av;
+      return nullptr;
+    }
+    X = Flm_to_intmat(X);
+  } else {
+    X = Fq_gauss_words(A, B, nullptr, p, av);
+    if (!X) return nullptr;
+  }
+  return keep(av, col ? comp(X, 1) : X);
+}
+
+GEN FpM_inverse(GEN A, GEN p) { return FpM_gauss(A, nullptr, p); }
+
+GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p) {
+  if (!T) return FpM_gauss(A, B, p);
+  ulong av = avma;
+  bool col;
+  if (!gauss_args(A, &B, &col)) {
+    avma = av;
+    return empty_mat();
+  }
+  GEN X = Fq_gauss_words(A, B, T, p, av);
+  if (!X) return nullptr;
+  return keep(av, col ? comp(X, 1) : X);
+}
+
+// ---------------------------------------------------------------------------
+// Upper-triangular integer matrices.
+
+long hnfdivide(GEN A, GEN B) {
+  long n = lg(A) - 1;
+  if (!n) return 1;
+  if (lg(B) - 1 != n) vesk_error(e_CONSIST, "hnfdivide");
+  ulong av = avma;
+  GEN x = alloc_typed((ulong)n + 1, t_COL);
+  for (long k = 1; k <= n; k++) {
+    GEN q;
+    if (!Z_divides(mcoef(B, k, k), mcoef(A, k, k), &q)) {
+      avma = av;
+      return 0;
+    }
+    x[k] = (long)q;
+    for (long i = k - 1; i >= 1; i--) {
+      GEN s = mcoef(B, i, k);
+      for (long j = i + 1; j <= k; j++) s = Z_sub(s, Z_mul(mcoef(A, i, j), comp(x, j)));
+      if (!Z_divides(s, mcoef(A, i, i), &q)) {
+        avma = av;
+        return 0;
+      }
+      x[i] = (long)q;
+    }
+  }
+  avma = av;
+  return 1;
+}
+
+GEN hnf_invimage(GEN A, GEN b) {
+  long n = lg(A) - 1;
+  if (!n) return nullptr;
+  for (long i = 1; i < lg(b); i++)
+    if (typ(comp(b, i)) != t_INT) vesk_error(e_TYPE, "hnf_invimage");
+  ulong av = avma;
+  GEN x = alloc_typed((ulong)n + 1, t_COL);
+  for (long i = n; i >= 1; i--) {
+    ulong av2 = avma;
+    GEN s = comp(b, i), q;
+    for (long j = i + 1; j <= n; j++) s = Z_sub(s, Z_mul(mcoef(A, i, j), comp(x, j)));
+    if (!Z_divides(s, mcoef(A, i, i), &q)) {
+      avma = av;
+      return nullptr;
+    }
+    x[i] = (long)gerepile_int(av2, q);
+  }
+  return x;
+}
+
+GEN hnf_solve(GEN A, GEN B) {
+  ulong av = avma;
+  long l = lg(B);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) {
+    GEN c = hnf_invimage(A, comp(B, j));
+    if (!c) {
+      avma = av;
+      return nullptr;
+    }
+    z[j] = (long)c;
+  }
+  return z;
+}
+
+GEN hnf_solve_scaled(GEN A, GEN B, GEN d) {
+  long n = lg(A) - 1, l = lg(B);
+  GEN X = alloc_typed((ulong)l, t_MAT);
+  for (long k = 1; k < l; k++) {
+    GEN x = alloc_typed((ulong)n + 1, t_COL);
+    X[k] = (long)x;
+    for (long i = n; i >= 1; i--) {
+      ulong av = avma;
+      GEN s = Z_mul(d, mcoef(B, i, k));
+      for (long j = i + 1; j <= n; j++) s = Z_sub(s, Z_mul(mcoef(A, i, j), comp(x, j)));
+      x[i] = (long)gerepile_int(av, Z_divexact(s, mcoef(A, i, i)));
+    }
+  }
+  return X;
+}
+
+// ---------------------------------------------------------------------------
+// A multiple of the determinant of the lattice of the columns.
+
+GEN matdetint(GEN A) {
+  if (typ(A) != t_MAT) vesk_error(e_TYPE, "detint");
+  long n = lg(A) - 1;
+  if (!n) return gen_1;
+  long m = nrows(A);
+  if (n < m) return gen_0;
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= m; i++)
+      if (typ(mcoef(A, i, j)) != t_INT) vesk_error(e_MISC, "not an integer matrix in detint");
+  ulong av = avma;
+  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
+  for (long i = 1; i <= m; i++) c[i] = 0;
+  ulong av1 = avma, lim = gc_limit_half(av1);
+  GEN V = zero_mat_fresh(m, m), w = zero_col(m);
+  GEN P = gen_1, Pp = gen_1, D = gen_0;
+  long R = 0;
+  for (long k = 1; k <= n; k++) {
+    long t = 0;
+    for (long i = 1; i <= m; i++) {
+      if (c[i]) continue;
+      GEN s = Z_mul(P, mcoef(A, i, k));
+      for (long j = 1; j <= m; j++)
+        if (c[j]) s = Z_add(s, Z_mul(mcoef(V, i, j), mcoef(A, j, k)));
+      w[i] = (long)s;
+      if (!t && sgn(s)) t = i;
+    }
+    if (!t) continue;
+    if (R == m - 1) {
+      D = Z_gcd(D, comp(w, t));
+    } else {
+      R++;
+      Pp = P;
+      P = comp(w, t);
+      c[t] = k;
+      for (long i = 1; i <= m; i++) {
+        if (c[i]) continue;
+        GEN h = Z_neg_copy(comp(w, i));
+        for (long j = 1; j <= m; j++) {
+          if (!c[j] || j == t) continue;
+          GEN v = Z_add(Z_mul(P, mcoef(V, i, j)), Z_mul(h, mcoef(V, t, j)));
+          entry(V, i, j) = R == 1 ? v : Z_divexact(v, Pp);
+        }
+        entry(V, i, t) = h;
+      }
+    }
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "detint. k=%ld", k);
+      GEN* vars[] = {&D, &P, &Pp, &V, &w};
+      gerepile_many(av1, vars, 5);
+    }
+  }
+  return keep(av, Z_abs_copy(D));
+}
+
+}  // namespace vesk

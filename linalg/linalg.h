@@ -1,0 +1,183 @@
+// Linear algebra: the layout of matrices and the routines that build,
+// reshape and take them apart; Gaussian elimination over fields of objects,
+// modulo a prime (multi-word and word-size) and over F_q = F_p[t]/(T);
+// ranks, kernels, images, supplements and inverse images; characteristic
+// polynomials, Hessenberg form, companion and adjoint matrices; conjugates,
+// norms and traces of objects of every type.
+//
+// A matrix is a t_MAT of t_COL columns of one length; entry (i, j) is entry
+// i of column j.  The empty matrix (the codeword alone) has no columns and
+// no row count.  A word-size matrix (Flm) is a t_MAT of t_VECSMALL columns
+// of residues in [0, p - 1] for a one-word prime p; one such column is an
+// Flv.  Routines that may find no solution return null and let the caller
+// decide.  Results are collected to the entry mark unless said otherwise;
+// the routines called shallow, and the slicing routines, share the entries
+// of their arguments.
+#pragma once
+
+#include "generic/generic.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// Construction and extraction.
+
+GEN gtrans(GEN x);         // transpose, entries copied (mattranspose, trans)
+GEN shallowtrans(GEN x);   // transpose sharing the entries
+GEN Mat(GEN x);            // x as a matrix; null gives the empty matrix (Mat, mat)
+GEN concat(GEN x, GEN y);  // y null: the elements of x concatenated (concat)
+GEN concat_two(GEN x, GEN y);  // the same rules, sharing the entries
+GEN mat_vstack(GEN A, GEN B);
+GEN vec_alloc_empty(long n, long t);
+void appendto_vec(GEN v, GEN x);
+GEN vec_slice(GEN x, long a, long b);
+GEN matrows_slice(GEN M, long a, long b);
+GEN matrows_index_slice(GEN M, GEN p, long a, long b);
+GEN mat_row(GEN M, long i);
+GEN mat_row_range(GEN M, long i, long a, long b);
+GEN vec_permute_by(GEN x, GEN p);
+GEN vec_select_rows(GEN M, GEN p);
+void vecextract_fill(GEN M, GEN N, GEN p, long k);
+GEN vecextract(GEN x, GEN y, GEN z);  // z null: extract(x, y) (vecextract)
+GEN extract(GEN x, GEN y);            // the older extract
+GEN matextract(GEN x, GEN y, GEN z);  // rows by y, columns by z
+GEN matid(long n);                    // (matid, idmat)
+GEN matscalar(GEN x, long n);
+GEN matscalar_small(long s, long n);
+GEN mat_diag_fill(long n, GEN x, GEN y);
+GEN col_scalar_e1(GEN x, long n);
+GEN col_scalar_e1_copy(GEN x, long n);
+GEN vec_to_diagmat(GEN v);
+GEN mattodiagonal_raw(GEN M);
+GEN matdiagonal(GEN x);            // (matdiagonal, diagonal)
+long matisdiagonal(GEN x);         // (matisdiagonal, isdiagonal)
+GEN matmuldiagonal(GEN x, GEN d);
+GEN matmultodiagonal(GEN x, GEN y);
+GEN gaddmat(GEN x, GEN M);         // M + x Id, off-diagonal entries copied
+GEN gaddmat_var(GEN x, GEN M);     // the same sharing them
+GEN sum(GEN v, long a, long b);    // v[a] + ... + v[b]
+
+// ---------------------------------------------------------------------------
+// Linear systems.
+
+GEN matsolve(GEN A, GEN B);        // (matsolve, gauss); B null: the inverse
+GEN matdetint(GEN A);              // (matdetint, detint)
+GEN gauss_intern(GEN A, GEN B);    // null when a pivot is missing
+GEN FpM_gauss(GEN A, GEN B, GEN p);
+GEN FpM_inverse(GEN A, GEN p);
+GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p);
+GEN Flm_gauss_worker(GEN A, GEN B, ulong p);  // A, B overwritten
+GEN Flm_inverse(GEN A, ulong p);
+GEN matid_Flm(long n);
+long hnfdivide(GEN A, GEN B);
+GEN hnf_invimage(GEN A, GEN b);
+GEN hnf_solve(GEN A, GEN B);
+GEN hnf_solve_scaled(GEN A, GEN B, GEN d);
+
+// ---------------------------------------------------------------------------
+// Pivot records.  d is a block of n + 1 words from the run-time allocator,
+// d[k] the pivot row of column k or 0; r counts the columns without pivot.
+// The record releases its block when it goes out of scope, also when an
+// error passes.
+struct pivot_record {
+  long* d = nullptr;
+  long r = 0;
+  pivot_record() = default;
+  ~pivot_record() { release(); }
+  void release() {
+    if (d) vesk_free(d);
+    d = nullptr;
+  }
+  pivot_record(const pivot_record&) = delete;
+  pivot_record& operator=(const pivot_record&) = delete;
+};
+
+void gauss_pivot(GEN x, pivot_record& pr);
+void FpM_gauss_pivot(GEN x, GEN p, pivot_record& pr);   // p null: gauss_pivot
+void FqM_gauss_pivot(GEN x, GEN T, GEN p, pivot_record& pr);  // T null: FpM
+
+// ---------------------------------------------------------------------------
+// Rank and matrices modulo p.
+
+long matrank(GEN x);                // (matrank, rank)
+GEN matindexrank(GEN x);            // (matindexrank, indexrank)
+GEN indexrank_flag1(GEN x);
+GEN FpM_indexrank_flag1(GEN x, GEN p);
+GEN Flm_indexrank(GEN x, ulong p);
+GEN FpC_mulscal(GEN x, GEN y, GEN p);
+GEN FpM_product(GEN x, GEN y, GEN p);
+GEN FpC_FpV_outer(GEN x, GEN y, GEN p);
+GEN FpV_dotprod(GEN x, GEN y, GEN p);
+GEN FpM_mulcol(GEN x, GEN y, GEN p);
+GEN Flm_product(GEN x, GEN y, ulong p);
+GEN Flm_mulcol(GEN x, GEN y, ulong p);
+GEN FpM_ker(GEN x, GEN p);
+GEN FpM_onedep(GEN x, GEN p);
+GEN Flm_kernel(GEN x, ulong p);
+GEN Flm_onedep(GEN x, ulong p);
+GEN Flm_ker_worker(GEN x, ulong p, long flag);  // x overwritten
+GEN FpM_intersect(GEN x, GEN y, GEN p);
+GEN FpM_colimage(GEN x, GEN p);
+GEN FpM_invimage(GEN x, GEN v, GEN p);
+GEN FpM_inverseimage(GEN x, GEN y, GEN p);
+GEN FlxqM_ker(GEN x, GEN T, ulong p);
+GEN FqM_ker(GEN x, GEN T, GEN p);
+
+// ---------------------------------------------------------------------------
+// Kernels, images and supplements.
+
+GEN matker(GEN x, long flag);       // (matker); flag 0 ker, else keri
+GEN ker(GEN x);
+GEN keri(GEN x);
+GEN gauss_pivot_ker(GEN x, GEN a);  // kernel of x - a Id (a null: of x)
+GEN deplin(GEN x, long prec);       // (deplin)
+GEN matimage(GEN x, long flag);     // (matimage); flag 0 image, 1 image2
+GEN image(GEN x);
+GEN image2(GEN x);
+GEN matimagecompl(GEN x);           // (matimagecompl, imagecompl)
+GEN matsupplement(GEN x);           // (matsupplement, supplement)
+GEN suppl(GEN x, pivot_record& pr); // releases the record
+GEN FpM_suppl(GEN x, GEN p);
+GEN FqM_suppl(GEN x, GEN T, GEN p);
+GEN matinverseimage(GEN x, GEN y);  // (matinverseimage, inverseimage)
+GEN inverseimage_col(GEN x, GEN v);
+GEN rows_by_dependence(GEN x, long* r);
+
+// ---------------------------------------------------------------------------
+// Characteristic polynomials, Hessenberg form, companion and adjoint.
+
+GEN charpoly(GEN A, long v, long flag);  // (charpoly); v < 0 means 0
+GEN caradj(GEN A, long v, GEN* adj);     // (char); adj may be null
+GEN char1(GEN A, long v);                // Lagrange interpolation
+GEN char2(GEN A, long v);                // Hessenberg form
+GEN easychar(GEN A, long v, GEN* adj);
+GEN charpoly_mod(GEN A, GEN T, long v);
+GEN charpoly_mod_alt(GEN A, GEN T, long v);
+GEN hess(GEN A);                          // (mathess, hess)
+GEN assmat(GEN P);                        // (matcompanion, assmat)
+GEN matadjoint(GEN A);                    // (matadjoint, adj)
+
+// ---------------------------------------------------------------------------
+// Conjugates, norms and traces.
+
+GEN gconj(GEN x);              // (conj)
+GEN gnorm(GEN x);              // (norm)
+GEN gtrace(GEN x);             // (trace)
+GEN gnorml2(GEN x);            // (norml2)
+GEN conjvec(GEN x, long prec); // (conjvec)
+GEN gnorml2_prec(GEN x, long prec);
+GEN gnorml1(GEN x, long prec);
+GEN QuickNormL1(GEN x, long prec);
+// The sum of the coefficients x_k times V[k + 1] (V the powers of some a);
+// x V[1] for an x that is not a polynomial.
+GEN pol_eval_powers(GEN x, GEN V);
+
+// Defined with the generic arithmetic, used here and by other directories:
+// re^2 + im^2, the norm of a quadratic number, the conjugate and the norm of
+// a residue modulo a quadratic polynomial.
+GEN cx_normsq(GEN z);
+GEN quad_normsq(GEN q);
+GEN quadmod_conj(GEN A, GEN T);
+GEN quadmod_norm(GEN A, GEN T);
+
+}  // namespace vesk

@@ -1,0 +1,281 @@
+// Word-size polynomials mod p: gcds, Bezout relations, resultants,
+// evaluation, division by X - a, products of linear factors and
+// interpolation.
+#include <utility>
+
+#include "polfactor/polfactor.h"
+#include "polynomials/flx_local.h"
+
+namespace vesk {
+
+static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
+
+// A fresh copy of x moved up to the mark av.
+static GEN flx_result(ulong av, GEN x) { return gerepile_leaf(av, Flx_copy(x)); }
+
+GEN Flx_gcd_euclid(GEN a, GEN b, ulong p) {
+  const ulong av = avma, lim = stack_limit_half(av);
+  if (lg(a) < lg(b)) std::swap(a, b);
+  while (lg(b) > 2) {
+    GEN r = Flx_remainder(a, b, p);
+    a = b;
+    b = r;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_gcd");
+      gerepile_all(av, 2, &a, &b);
+    }
+  }
+  return flx_result(av, a);
+}
+
+GEN Flx_gcd_keep(GEN a, GEN b, ulong p) { return Flx_gcd_euclid(a, b, p); }
+
+GEN Flx_deriv(GEN x, ulong p) {
+  long l = lg(x);
+  if (l < 4) return Flx_zero_var(Flx_varword(x));
+  GEN z = flx_new(l - 3, Flx_varword(x));
+  for (long i = 3; i < l; i++) {
+    ulong k = (ulong)(i - 2) % p, c = (ulong)x[i];
+    z[i - 1] = (long)(k < 65536 && c < 65536 ? (k * c) % p : W_mulmod(k, c, p));
+  }
+  return Flx_trim(z);
+}
+
+long Flx_squarefree_test(GEN x, ulong p) {
+  const ulong av = avma;
+  GEN d = Flx_gcd_euclid(x, Flx_deriv(x, p), p);
+  long r = Flx_degree(d) == 0;
+  avma = av;
+  return r;
+}
+
+GEN Flx_bezout(GEN x, GEN y, ulong p, GEN* ptu, GEN* ptv) {
+  const ulong av = avma, lim = stack_limit_half(av);
+  ulong sv = Flx_varword(x);
+  if (lg(x) == 2) {
+    // d = y = 0 x + 1 y.
+    *ptu = Flx_zero_var(sv);
+    *ptv = lg(y) == 2 ? Flx_zero_var(sv) : Flx_const(1, sv);
+    return Flx_copy(y);
+  }
+  GEN a = x, b = y, v0 = Flx_zero_var(sv), v1 = Flx_const(1 % p, sv);
+  while (lg(b) > 2) {
+    GEN r, q = Flx_quotrem(a, b, p, &r);
+    GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
+    a = b;
+    b = r;
+    v0 = v1;
+    v1 = v2;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_bezout");
+      gerepile_all(av, 4, &a, &b, &v0, &v1);
+    }
+  }
+  // u = (d - v y) / x, exact.
+  GEN u = Flx_quotrem(Flx_minus(a, Flx_times(v0, y, p), p), x, p, DIV_QUOT);
+  GEN d = Flx_copy(a), v = Flx_copy(v0);
+  u[1] = v[1] = d[1] = (long)sv;
+  gerepile_all(av, 3, &d, &u, &v);
+  *ptu = u;
+  *ptv = v;
+  return d;
+}
+
+ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
+  const ulong av = avma;
+  long da = Flx_degree(a), db = Flx_degree(b);
+  if (da < 0 || db < 0) return 0;
+  ulong res = 1 % p;
+  if (da < db) {
+    std::swap(a, b);
+    std::swap(da, db);
+    if (da & db & 1) res = fl_neg(res, p);
+  }
+  if (da == 0) return 1 % p;
+  long steps = 0;
+  ulong av2 = avma;
+  while (db > 0) {
+    GEN r = Flx_remainder(a, b, p);
+    long dr = Flx_degree(r);
+    if (dr < 0) {
+      avma = av;
+      return 0;
+    }
+    if (da & db & 1) res = fl_neg(res, p);
+    ulong lb = Flx_lead(b);
+    if (lb != 1) res = fl_mul(res, fl_pow(lb, (ulong)(da - dr), p), p);
+    a = b;
+    b = r;
+    da = db;
+    db = dr;
+    if (++steps == 4) {
+      // Only the two current remainders are live.
+      steps = 0;
+      gerepile_all(av2, 2, &a, &b);
+    }
+  }
+  res = fl_mul(res, fl_pow((ulong)b[2], (ulong)da, p), p);
+  avma = av;
+  return res;
+}
+
+ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
+  const ulong av = avma, lim = stack_limit_half(av);
+  long da = Flx_degree(x), db = Flx_degree(y);
+  if (da < 0 || db < 0) return 0;
+  ulong sv = Flx_varword(x);
+  GEN A = x, B = y;
+  GEN* outA = ptU;
+  GEN* outB = ptV;
+  ulong res = 1 % p;
+  if (da < db) {
+    std::swap(A, B);
+    std::swap(da, db);
+    std::swap(outA, outB);
+    if (da & db & 1) res = fl_neg(res, p);
+  }
+  // r = (cofactor of B) B mod A along the remainders.
+  GEN a = A, b = B, v0 = Flx_zero_var(sv), v1 = Flx_const(1 % p, sv);
+  while (db > 0) {
+    GEN r, q = Flx_quotrem(a, b, p, &r);
+    long dr = Flx_degree(r);
+    if (dr < 0) {
+      avma = av;
+      return 0;
+    }
+    if (da & db & 1) res = fl_neg(res, p);
+    ulong lb = Flx_lead(b);
+    if (lb != 1) res = fl_mul(res, fl_pow(lb, (ulong)(da - dr), p), p);
+    GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
+    a = b;
+    b = r;
+    da = db;
+    db = dr;
+    v0 = v1;
+    v1 = v2;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_resultant_bezout");
+      gerepile_all(av, 4, &a, &b, &v0, &v1);
+    }
+  }
+  ulong b0 = (ulong)b[2];
+  res = fl_mul(res, fl_pow(b0, (ulong)da, p), p);
+  // b0 = u A + v1 B, so res = (res / b0) (u A + v1 B).
+  GEN V = Flx_scale(v1, fl_mul(res, fl_inv(b0, p), p), p);
+  GEN U = Flx_quotrem(Flx_minus(Flx_const(res, sv), Flx_times(V, B, p), p), A, p, DIV_QUOT);
+  U[1] = V[1] = (long)sv;
+  gerepile_all(av, 2, &U, &V);
+  *outA = U;
+  *outB = V;
+  return res;
+}
+
+ulong Flx_evaluate(GEN x, ulong a, ulong p) {
+  long l = lg(x);
+  if (l < 4) return l == 3 ? (ulong)x[2] : 0;
+  ulong r = (ulong)x[l - 1];
+  long i = l - 2;
+  while (i >= 2) {
+    long j = i;
+    while (j >= 2 && !x[j]) j--;
+    if (j < 2) return fl_mul(r, fl_pow(a, (ulong)(i - 1), p), p);
+    long m = i - j;  // zero coefficients skipped at once
+    r = fl_mul(r, m ? fl_pow(a, (ulong)(m + 1), p) : a, p);
+    r = fl_add(r, (ulong)x[j], p);
+    i = j - 1;
+  }
+  return r;
+}
+
+GEN Flx_div_linear(GEN x, ulong a, ulong p, ulong* rem) {
+  long l = lg(x);
+  ulong sv = Flx_varword(x);
+  if (l < 4) {
+    if (rem) *rem = l == 3 ? (ulong)x[2] : 0;
+    return Flx_zero_var(sv);
+  }
+  GEN z = flx_new(l - 3, sv);
+  ulong c = (ulong)x[l - 1];
+  z[l - 2] = (long)c;
+  for (long i = l - 2; i >= 3; i--) {
+    c = fl_add((ulong)x[i], fl_mul(a, c, p), p);
+    z[i - 1] = (long)c;
+  }
+  if (rem) *rem = fl_add((ulong)x[2], fl_mul(a, c, p), p);
+  return Flx_trim(z);
+}
+
+GEN Flx_roots_product_mul(void* data, GEN x, GEN y) {
+  return Flx_times(x, y, *(const ulong*)data);
+}
+
+GEN Flx_roots_product(GEN a, ulong p, ulong sv) {
+  const ulong av = avma;
+  long n = lg(a) - 1;
+  if (!n) return Flx_const(1 % p, sv);
+  long k = (n + 1) / 2;
+  GEN w = alloc_typed((ulong)k + 1, t_VEC);
+  for (long i = 1, j = 1; i <= n; i += 2, j++) {
+    ulong x = (ulong)a[i];
+    GEN f;
+    if (i < n) {
+      ulong y = (ulong)a[i + 1];
+      f = flx_new(3, sv);
+      f[2] = (long)fl_mul(x, y, p);
+      f[3] = (long)fl_neg(fl_add(x, y, p), p);
+      f[4] = 1;
+    } else {
+      f = flx_new(2, sv);
+      f[2] = (long)fl_neg(x, p);
+      f[3] = 1;
+    }
+    w[j] = (long)Flx_trim(f);
+  }
+  GEN z = vec_prod_tree_fn(w, Flx_roots_product_mul, &p);
+  return gerepile_leaf(av, z);
+}
+
+// The set of roots of T is symmetric (x and -x together) exactly when
+// T(-X) = +-T(X): every coefficient whose degree has the parity opposite to
+// deg T vanishes.
+static bool roots_symmetric(GEN T) {
+  long n = Flx_degree(T);
+  for (long k = n - 1; k >= 0; k -= 2)
+    if (T[k + 2]) return false;
+  return true;
+}
+
+GEN Flv_interpolate(GEN xa, GEN ya, ulong p, ulong sv) {
+  long n = lg(xa) - 1;
+  GEN P = flx_new(n, sv);
+  for (long i = 0; i < n; i++) P[i + 2] = 0;
+  const ulong av = avma;
+  GEN T = Flx_roots_product(xa, p, sv);
+  // Pairs x, -x share one division: only valid when the whole point set
+  // is symmetric.
+  bool sym = roots_symmetric(T);
+  for (long i = 1; i <= n; i++) {
+    ulong yi = (ulong)ya[i];
+    if (!yi) continue;
+    const ulong av2 = avma;
+    GEN dP = Flx_div_linear(T, (ulong)xa[i], p, nullptr);
+    ulong inv = fl_inv(Flx_evaluate(dP, (ulong)xa[i], p), p);
+    long l = lg(dP);
+    if (sym && i < n && (uint64_t)(ulong)xa[i] + (ulong)xa[i + 1] == p) {
+      ulong a = fl_mul(yi, inv, p), b = fl_mul((ulong)ya[i + 1], inv, p);
+      ulong e = fl_add(a, b, p), o = fl_sub(a, b, p);
+      for (long k = 2; k < l; k++)
+        P[k] = (long)fl_add((ulong)P[k], fl_mul((ulong)dP[k], (k & 1) ? o : e, p), p);
+      i++;
+    } else {
+      ulong c = fl_mul(yi, inv, p);
+      for (long k = 2; k < l; k++)
+        P[k] = (long)fl_add((ulong)P[k], fl_mul((ulong)dP[k], c, p), p);
+    }
+    avma = av2;
+  }
+  avma = av;
+  return Flx_trim(P);
+}
+
+}  // namespace vesk

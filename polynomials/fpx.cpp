@@ -1,0 +1,762 @@
+// Polynomials mod p for p of any size: scalars turned into residues,
+// reductions and lifts, integer polynomial sums and products, and the FpX
+// arithmetic with its Euclidean division, gcds and product trees.  Every
+// routine with a word-size counterpart decides once at entry whether p is
+// one word, and then converts, computes there and converts back.
+#include <cmath>
+#include <utility>
+
+#include "polfactor/polfactor.h"
+#include "polynomials/flx_local.h"
+
+namespace vesk {
+
+static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
+
+// ---------------------------------------------------------------------------
+// Integers modulo p.
+
+GEN fp_inv(GEN a, GEN p) {
+  GEN r;
+  if (!invmod(a, p, &r)) vesk_error(e_INV, "%Z", make_intmod_any(r, p));
+  return r;
+}
+
+GEN fp_mul(GEN x, GEN y, GEN p) {
+  const ulong av = avma;
+  GEN z = Z_mod(Z_mul(x, y), p);
+  return gerepile_int(av, z);
+}
+
+GEN fp_pow_u(GEN x, ulong n, GEN p) {
+  const ulong av = avma;
+  if (is_word_modulus(p)) {
+    ulong pp = (ulong)p[2];
+    return int_from_uword(fl_pow(Z_mod_word(x, pp), n, pp));
+  }
+  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
+  while (n) {
+    if (n & 1) y = Z_mod(Z_mul(y, b), p);
+    n >>= 1;
+    if (n) b = Z_mod(Z_sqr(b), p);
+  }
+  return gerepile_int(av, y);
+}
+
+GEN fp_pow(GEN x, GEN n, GEN p) {
+  long l = lgefint(n);
+  if (l <= 3) return fp_pow_u(x, l == 2 ? 0 : (ulong)n[2], p);
+  const ulong av = avma, lim = stack_limit_half(av);
+  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
+  for (long i = l - 1; i >= 2; i--) {
+    ulong w = (ulong)n[i];
+    for (int j = 0; j < 32; j++) {
+      if (w & 1) y = Z_mod(Z_mul(y, b), p);
+      w >>= 1;
+      if (i == 2 && !w) break;
+      b = Z_mod(Z_sqr(b), p);
+    }
+    if (avma < lim) gerepile_all(av, 2, &y, &b);
+  }
+  return gerepile_int(av, y);
+}
+
+// Mod(a, p) for the messages of error 36; a copy of p is kept with it.
+GEN make_intmod_any(GEN a, GEN p) {
+  GEN z = alloc_typed(3, t_INTMOD);
+  z[1] = (long)gdup(p);
+  z[2] = (long)gdup(a);
+  return z;
+}
+
+// ---------------------------------------------------------------------------
+// Scalars as residues.
+
+ulong Rg_to_Fl(GEN x, ulong p) {
+  switch (typ(x)) {
+    case t_INT:
+      return Z_mod_word(x, p);
+    case t_FRAC: {
+      ulong a = Z_mod_word(comp(x, 1), p);
+      if (!a) return 0;
+      ulong b = Z_mod_word(comp(x, 2), p);
+      return fl_mul(a, fl_inv(b, p), p);
+    }
+    case t_INTMOD: {
+      GEN m = comp(x, 1), a = comp(x, 2);
+      if (lgefint(m) == 3 && (ulong)m[2] == p) return int_to_uword(a);
+      return Z_mod_word(a, p);
+    }
+    default:
+      vesk_error(e_TYPE, "Rg_to_Fl");
+  }
+}
+
+GEN Rg_to_Fp(GEN x, GEN p) {
+  long t = typ(x);
+  if (t != t_INT && t != t_FRAC && t != t_INTMOD) vesk_error(e_TYPE, "Rg_to_Fp");
+  if (is_word_modulus(p)) return int_from_uword(Rg_to_Fl(x, (ulong)p[2]));
+  const ulong av = avma;
+  switch (t) {
+    case t_INT:
+      return Z_mod(x, p);
+    case t_FRAC: {
+      GEN a = Z_mod(comp(x, 1), p);
+      if (!sgn(a)) return gen_0;
+      GEN b = Z_mod(comp(x, 2), p);
+      return gerepile_int(av, fp_mul(a, fp_inv(b, p), p));
+    }
+    default: {
+      GEN m = comp(x, 1), a = comp(x, 2);
+      if (Z_equal(m, p)) return Z_copy(a);
+      return Z_mod(a, p);
+    }
+  }
+}
+
+// In place: drops zero leading coefficients (gen_0, zero integers, empty
+// polynomials) and sets the nonzero flag.
+GEN ZX_renorm(GEN x) {
+  long l = lg(x), i = l - 1;
+  for (; i > 1; i--) {
+    GEN c = comp(x, i);
+    if (typ(c) == t_INT ? sgn(c) != 0 : (typ(c) == t_POL ? lg(c) > 2 : true)) break;
+  }
+  if (i + 1 < l) {
+    stack_filler(x + l, x + i + 1);
+    set_lg(x, (ulong)(i + 1));
+  }
+  set_sgn(x, i > 1 ? 1 : 0);
+  return x;
+}
+
+GEN RgX_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = pol_new(l, pol_varword(x));
+  for (long i = 2; i < l; i++) z[i] = (long)Rg_to_Fp(comp(x, i), p);
+  return ZX_renorm(z);
+}
+
+GEN RgV_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)Rg_to_Fp(comp(x, i), p);
+  return z;
+}
+
+GEN FpX_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = pol_new(l, pol_varword(x));
+  if (is_word_modulus(p)) {
+    ulong pp = (ulong)p[2];
+    for (long i = 2; i < l; i++) z[i] = (long)int_from_uword(Z_mod_word(comp(x, i), pp));
+  } else {
+    for (long i = 2; i < l; i++) z[i] = (long)Z_mod(comp(x, i), p);
+  }
+  return ZX_renorm(z);
+}
+
+GEN FpV_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)Z_mod(comp(x, i), p);
+  return z;
+}
+
+GEN FpXV_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)FpX_modp(comp(x, i), p);
+  return z;
+}
+
+GEN FpM_modp(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) z[j] = (long)FpV_modp(comp(x, j), p);
+  return z;
+}
+
+GEN FpX_symlift(GEN x, GEN p) {
+  const ulong av = avma;
+  GEN h = Z_shift(p, -1);
+  long l = lg(x);
+  GEN z = pol_new(l, (ulong)x[1]);
+  for (long i = 2; i < l; i++) {
+    GEN c = comp(x, i);
+    z[i] = (long)(Z_cmp(c, h) > 0 ? Z_sub(c, p) : Z_copy(c));
+  }
+  return gerepile_copy(av, z);
+}
+
+static GEN intmod_share(GEN c, GEN P) {
+  GEN z = alloc_typed(3, t_INTMOD);
+  z[1] = (long)P;
+  z[2] = (long)Z_copy(c);
+  return z;
+}
+
+GEN FpX_to_intmod(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = pol_new(l, (ulong)x[1]);
+  GEN P = Z_copy(p);
+  for (long i = 2; i < l; i++) z[i] = (long)intmod_share(comp(x, i), P);
+  return z;
+}
+
+static GEN vec_to_intmod(GEN x, GEN P) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)intmod_share(comp(x, i), P);
+  return z;
+}
+
+GEN FpV_to_intmod(GEN x, GEN p) { return vec_to_intmod(x, Z_copy(p)); }
+GEN FpC_to_intmod(GEN x, GEN p) { return vec_to_intmod(x, Z_copy(p)); }
+
+GEN FpM_to_intmod(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  GEN P = Z_copy(p);
+  for (long j = 1; j < l; j++) z[j] = (long)vec_to_intmod(comp(x, j), P);
+  return z;
+}
+
+GEN FqM_to_FlxM(GEN x, GEN T, GEN p) {
+  ulong pp = (ulong)p[2], sv = pol_varword(T);
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) {
+    GEN c = comp(x, j);
+    long m = lg(c);
+    GEN d = alloc_typed((ulong)m, t_COL);
+    for (long i = 1; i < m; i++) {
+      GEN e = comp(c, i);
+      GEN f = typ(e) == t_INT ? Flx_const(Z_mod_word(e, pp), sv) : ZX_modp_Flx(e, pp);
+      f[1] = (long)sv;
+      d[i] = (long)f;
+    }
+    z[j] = (long)d;
+  }
+  return z;
+}
+
+long split_blocks(long n, long m) {
+  if (m >= n) return n;
+  if ((double)n * (double)m <= 1) return 1;
+  long c = (long)std::sqrt((double)n / (double)m);
+  return (n + c - 1) / c;
+}
+
+// ---------------------------------------------------------------------------
+// Integer polynomials.
+
+GEN ZX_sum(GEN x, GEN y) {
+  long lx = lg(x), ly = lg(y);
+  if (lx < ly) {
+    std::swap(x, y);
+    std::swap(lx, ly);
+  }
+  GEN z = pol_new(lx, pol_varword(x));
+  for (long i = 2; i < ly; i++) z[i] = (long)Z_add(comp(x, i), comp(y, i));
+  for (long i = ly; i < lx; i++) z[i] = (long)Z_copy(comp(x, i));
+  return ZX_renorm(z);
+}
+
+GEN ZX_diff(GEN x, GEN y) {
+  long lx = lg(x), ly = lg(y), l = lx > ly ? lx : ly;
+  GEN z = pol_new(l, pol_varword(x));
+  for (long i = 2; i < l; i++) {
+    GEN a = i < lx ? comp(x, i) : gen_0, b = i < ly ? comp(y, i) : gen_0;
+    z[i] = (long)Z_sub(a, b);
+  }
+  return ZX_renorm(z);
+}
+
+GEN ZX_scale(GEN x, GEN c) {
+  long l = lg(x);
+  if (!sgn(c)) return pol_new(2, pol_varword(x));
+  GEN z = pol_new(l, pol_varword(x));
+  for (long i = 2; i < l; i++) z[i] = (long)Z_mul(comp(x, i), c);
+  return ZX_renorm(z);
+}
+
+GEN ZX_add_const(GEN x, GEN c) {
+  long l = lg(x);
+  if (l == 2) {
+    GEN z = pol_new(3, pol_varword(x));
+    z[2] = (long)Z_copy(c);
+    return ZX_renorm(z);
+  }
+  GEN z = pol_new(l, pol_varword(x));
+  z[2] = (long)Z_add(comp(x, 2), c);
+  for (long i = 3; i < l; i++) z[i] = (long)Z_copy(comp(x, i));
+  return ZX_renorm(z);
+}
+
+// Products of integer polynomials.  With non-negative coefficients the two
+// operands are packed into integers, one coefficient per slot of whole
+// limbs wide enough that no slot of the product carries into the next, and
+// multiplied by the integer kernel; otherwise Karatsuba on the coefficients.
+
+static long max_limbs(const long* a, long n, bool* neg) {
+  long m = 0;
+  for (long i = 0; i < n; i++) {
+    GEN c = (GEN)a[i];
+    if (sgn(c) < 0) *neg = true;
+    long k = lgefint(c) - 2;
+    if (k > m) m = k;
+  }
+  return m;
+}
+
+// The n coefficients at a (t_INT) into slots of s limbs, coefficient 0 in
+// the least significant slot; most significant limb first.
+static GEN kron_pack(const long* a, long n, long s) {
+  GEN z = alloc_words((ulong)(n * s));
+  for (long i = 0; i < n * s; i++) z[i] = 0;
+  for (long k = 0; k < n; k++) {
+    GEN c = (GEN)a[k];
+    long lc = lgefint(c) - 2;
+    long* slot = z + (n - 1 - k) * s;
+    for (long j = 0; j < lc; j++) slot[s - lc + j] = c[2 + j];
+  }
+  return z;
+}
+
+static GEN kron_unpack_int(GEN z, long n, long s, ulong sv) {
+  GEN r = pol_new(n + 2, sv);
+  long L = z == gen_0 ? 0 : lgefint(z) - 2;
+  const long* limbs = z + 2;
+  for (long k = 0; k < n; k++) {
+    long end = L - k * s, start = end - s;
+    if (start < 0) start = 0;
+    while (start < end && limbs[start] == 0) start++;
+    long m = end - start;
+    if (m <= 0) {
+      r[k + 2] = (long)gen_0;
+      continue;
+    }
+    GEN c = alloc_int((ulong)m + 2);
+    c[1] = (long)(sign_field(1) | (ulong)(m + 2));
+    for (long j = 0; j < m; j++) c[2 + j] = limbs[start + j];
+    r[k + 2] = (long)c;
+  }
+  return r;
+}
+
+static GEN zx_mul_school(const long* a, const long* b, long na, long nb) {
+  long n = na + nb - 1;
+  GEN z = pol_new(n + 2, 0);
+  for (long k = 0; k < n; k++) {
+    const ulong av = avma;
+    long jlo = k - na + 1 > 0 ? k - na + 1 : 0, jhi = k < nb - 1 ? k : nb - 1;
+    GEN s = gen_0;
+    for (long j = jlo; j <= jhi; j++) {
+      GEN bj = (GEN)b[j];
+      if (sgn(bj)) s = Z_add(s, Z_mul(bj, (GEN)a[k - j]));
+    }
+    z[k + 2] = (long)gerepile_int(av, s);
+  }
+  return z;
+}
+
+static GEN zx_addspec(const long* a, const long* b, long na, long nb) {
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  GEN z = pol_new(na + 2, 0);
+  for (long i = 0; i < nb; i++) z[i + 2] = (long)Z_add((GEN)a[i], (GEN)b[i]);
+  for (long i = nb; i < na; i++) z[i + 2] = a[i];
+  return z;
+}
+
+static GEN zx_mul_kara(const long* a, const long* b, long na, long nb);
+
+static GEN zx_mul_signed(const long* a, const long* b, long na, long nb) {
+  if (na < nb) {
+    std::swap(a, b);
+    std::swap(na, nb);
+  }
+  if (nb < RgX_kara_mul_limit) return zx_mul_school(a, b, na, nb);
+  return zx_mul_kara(a, b, na, nb);
+}
+
+// na >= nb.
+static GEN zx_mul_kara(const long* a, const long* b, long na, long nb) {
+  const ulong av = avma;
+  long m = na - na / 2, n = na + nb - 1;
+  GEN z = pol_new(n + 2, 0);
+  for (long i = 0; i < n; i++) z[i + 2] = (long)gen_0;
+  GEN c0, c1, c2 = nullptr;
+  if (nb > m) {
+    c0 = zx_mul_signed(a, b, m, m);
+    c2 = zx_mul_signed(a + m, b + m, na - m, nb - m);
+    GEN sa = zx_addspec(a, a + m, m, na - m), sb = zx_addspec(b, b + m, m, nb - m);
+    c1 = zx_mul_signed(sa + 2, sb + 2, lg(sa) - 2, lg(sb) - 2);
+  } else {
+    c0 = zx_mul_signed(a, b, m, nb);
+    c1 = zx_mul_signed(a + m, b, na - m, nb);
+  }
+  for (long i = 2; i < lg(c0); i++) z[i] = (long)Z_add(comp(z, i), comp(c0, i));
+  for (long i = 2; i < lg(c1); i++) z[i + m] = (long)Z_add(comp(z, i + m), comp(c1, i));
+  if (c2) {
+    for (long i = 2; i < lg(c0); i++) z[i + m] = (long)Z_sub(comp(z, i + m), comp(c0, i));
+    for (long i = 2; i < lg(c2); i++) {
+      z[i + m] = (long)Z_sub(comp(z, i + m), comp(c2, i));
+      z[i + 2 * m] = (long)Z_add(comp(z, i + 2 * m), comp(c2, i));
+    }
+  }
+  return gerepile_copy(av, z);
+}
+
+static GEN zx_mul_raw(const long* a, const long* b, long na, long nb, ulong sv) {
+  const ulong av = avma;
+  if (!na || !nb) return pol_new(2, sv);
+  bool neg = false;
+  long sa = max_limbs(a, na, &neg), sb = max_limbs(b, nb, &neg);
+  GEN z;
+  if (!neg && sa && sb) {
+    // Each product coefficient is below min(na, nb) 2^(32 (sa + sb)).
+    long m = na < nb ? na : nb, bits = 0;
+    while ((1L << bits) < m) bits++;
+    long s = sa + sb + (bits + 31) / 32;
+    GEN A = kron_pack(a, na, s), B = kron_pack(b, nb, s);
+    GEN P = Z_mul_limbs(A, B, na * s, nb * s);
+    z = kron_unpack_int(P, na + nb - 1, s, sv);
+  } else {
+    z = zx_mul_signed(a, b, na, nb);
+    z[1] = (long)sv;
+  }
+  return gerepile_copy(av, ZX_renorm(z));
+}
+
+GEN ZX_prod(GEN x, GEN y) {
+  return zx_mul_raw(x + 2, y + 2, lg(x) - 2, lg(y) - 2, pol_varword(x));
+}
+
+GEN ZX_square(GEN x) { return ZX_prod(x, x); }
+
+// ---------------------------------------------------------------------------
+// FpX arithmetic.
+
+GEN FpX_sum(GEN x, GEN y, GEN p) {
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_modp(ZX_sum(x, y), p));
+}
+
+GEN FpX_diff(GEN x, GEN y, GEN p) {
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_modp(ZX_diff(x, y), p));
+}
+
+GEN FpX_prod(GEN x, GEN y, GEN p) {
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_modp(ZX_prod(x, y), p));
+}
+
+GEN FpX_square(GEN x, GEN p) {
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_modp(ZX_square(x), p));
+}
+
+GEN FpX_scale(GEN x, GEN c, GEN p) {
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_modp(ZX_scale(x, c), p));
+}
+
+GEN FpX_neg(GEN x, GEN p) {
+  long l = lg(x);
+  GEN z = pol_new(l, (ulong)x[1]);
+  for (long i = 2; i < l; i++) {
+    GEN c = comp(x, i);
+    z[i] = (long)(sgn(c) == 0 || Z_equal(c, p) ? gen_0 : Z_sub(p, c));
+  }
+  return z;
+}
+
+GEN FpX_add_const(GEN x, GEN c, GEN p) {
+  if (!sgn(c)) return x;
+  if (lg(x) == 2) {
+    GEN z = pol_new(3, pol_varword(x));
+    z[2] = (long)(p ? Z_mod(c, p) : Z_copy(c));
+    return ZX_renorm(z);
+  }
+  GEN s = Z_add(comp(x, 2), c);
+  if (p) s = Z_mod(s, p);
+  x[2] = (long)s;
+  if (lg(x) == 3) ZX_renorm(x);
+  return x;
+}
+
+GEN FpX_xscale(GEN x, GEN a, GEN p) {
+  const ulong av = avma;
+  long l = lg(x);
+  GEN z = pol_new(l, (ulong)x[1]);
+  GEN h = gen_1;
+  for (long i = 2; i < l; i++) {
+    z[i] = (long)fp_mul(comp(x, i), h, p);
+    if (i + 1 < l) h = fp_mul(h, a, p);
+  }
+  return gerepile_copy(av, ZX_renorm(z));
+}
+
+GEN FpX_make_monic(GEN x, GEN p) {
+  if (lg(x) == 2) return x;
+  GEN lc = pol_lead(x);
+  if (Z_equal_sword(1, lc)) return x;
+  const ulong av = avma;
+  return gerepile_copy(av, FpX_scale(x, fp_inv(lc, p), p));
+}
+
+GEN FpX_horner(GEN x, GEN a, GEN p) {
+  const ulong av = avma;
+  long l = lg(x);
+  if (l < 4) return l == 3 ? Z_mod(comp(x, 2), p) : gen_0;
+  GEN r = comp(x, l - 1);
+  long i = l - 2;
+  while (i >= 2) {
+    long j = i;
+    while (j >= 2 && !sgn(comp(x, j))) j--;
+    if (j < 2) {
+      r = fp_mul(r, fp_pow_u(a, (ulong)(i - 1), p), p);
+      break;
+    }
+    long m = i - j;
+    r = fp_mul(r, m ? fp_pow_u(a, (ulong)(m + 1), p) : a, p);
+    r = Z_mod(Z_add(r, comp(x, j)), p);
+    i = j - 1;
+  }
+  return gerepile_int(av, Z_mod(r, p));
+}
+
+// ---------------------------------------------------------------------------
+// Euclidean division, gcds.
+
+static GEN zero_pol_w(ulong sv) { return pol_new(2, sv); }
+
+// The Flx results of a word-size division back as integer polynomials.
+static GEN flx_back(GEN z) { return Flx_to_intpol(z); }
+
+GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
+  const ulong av = avma;
+  long dy = pol_degree(y), dx = pol_degree(x);
+  ulong sv = pol_varword(x);
+  if (dy < 0) vesk_error(e_DIVZERO);
+  if (dx < dy) {
+    GEN r = FpX_modp(x, p);
+    if (mode == DIV_REM) return r;
+    if (mode == DIV_EXACT) {
+      if (lg(r) == 2) return r;
+      avma = av;
+      return nullptr;
+    }
+    if (mode != DIV_QUOT)
+      *mode = r;
+    else
+      avma = av;
+    return zero_pol_w(sv);
+  }
+  if (dy == 0) {
+    if (mode == DIV_REM) return zero_pol_w(sv);
+    GEN c = comp(y, 2);
+    GEN q = Z_equal_sword(1, c) ? FpX_modp(x, p) : FpX_scale(x, fp_inv(c, p), p);
+    q = gerepile_copy(av, q);
+    if (mode != DIV_QUOT && mode != DIV_EXACT) *mode = zero_pol_w(sv);
+    return q;
+  }
+  if (is_word_modulus(p)) {
+    // The word path: one-word primes above 46337 take it too, for speed.
+    ulong pp = (ulong)p[2];
+    GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
+    X[1] = (long)sv;
+    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
+      GEN z = Flx_quotrem(X, Y, pp, mode);
+      if (!z) {
+        avma = av;
+        return nullptr;
+      }
+      return gerepile_copy(av, flx_back(z));
+    }
+    GEN r, q = Flx_quotrem(X, Y, pp, &r);
+    q = flx_back(q);
+    r = flx_back(r);
+    gerepile_all(av, 2, &q, &r);
+    *mode = r;
+    return q;
+  }
+  // Schoolbook from the top over integers.
+  long dz = dx - dy;
+  GEN lc = pol_lead(y);
+  GEN inv = Z_equal_sword(1, lc) ? nullptr : fp_inv(lc, p);
+  GEN z = pol_new(dz + 3, sv | sign_field(1));
+  GEN* q = (GEN*)(z + 2);
+  {
+    GEN c = Z_mod(comp(x, dx + 2), p);
+    q[dz] = inv ? fp_mul(c, inv, p) : c;
+  }
+  for (long i = dx - 1; i >= dy; i--) {
+    const ulong av2 = avma;
+    long k = i - dy, jhi = dz < i ? dz : i;
+    GEN s = comp(x, i + 2);
+    for (long j = k + 1; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
+    s = Z_mod(s, p);
+    if (inv) s = fp_mul(s, inv, p);
+    q[k] = gerepile_int(av2, s);
+  }
+  if (mode == DIV_QUOT) return z;
+  const ulong avr = avma;
+  long i = dy - 1;
+  GEN top = nullptr;
+  for (; i >= 0; i--) {
+    const ulong av2 = avma;
+    long jhi = dz < i ? dz : i;
+    GEN s = comp(x, i + 2);
+    for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
+    s = Z_mod(s, p);
+    if (sgn(s)) {
+      top = gerepile_int(av2, s);
+      break;
+    }
+    avma = av2;
+  }
+  if (mode == DIV_EXACT) {
+    if (top) {
+      avma = av;
+      return nullptr;
+    }
+    avma = avr;
+    return z;
+  }
+  GEN r;
+  if (!top) {
+    avma = avr;
+    r = zero_pol_w(sv);
+  } else {
+    long dr = i;
+    r = pol_new(dr + 3, sv | sign_field(1));
+    r[dr + 2] = (long)top;
+    for (long ii = dr - 1; ii >= 0; ii--) {
+      const ulong av2 = avma;
+      long jhi = dz < ii ? dz : ii;
+      GEN s = comp(x, ii + 2);
+      for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, ii - j + 2)));
+      r[ii + 2] = (long)gerepile_int(av2, Z_mod(s, p));
+    }
+  }
+  if (mode == DIV_REM) return gerepile_copy(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *mode = r;
+  return z;
+}
+
+GEN FpX_pgcd(GEN x, GEN y, GEN p) {
+  const ulong av = avma, lim = stack_limit_half(av);
+  if (is_word_modulus(p)) {
+    ulong pp = (ulong)p[2];
+    GEN d = Flx_gcd_euclid(ZX_modp_Flx(x, pp), ZX_modp_Flx(y, pp), pp);
+    d[1] = (long)pol_varword(x);
+    return gerepile_copy(av, flx_back(d));
+  }
+  GEN a = FpX_modp(x, p), b = FpX_modp(y, p);
+  set_varn(b, varn(a));
+  if (lg(a) < lg(b)) std::swap(a, b);
+  while (lg(b) > 2) {
+    GEN r = FpX_euclid(a, b, p, DIV_REM);
+    a = b;
+    b = r;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpX_pgcd");
+      gerepile_all(av, 2, &a, &b);
+    }
+  }
+  return gerepile_copy(av, a);
+}
+
+GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
+  const ulong av = avma, lim = stack_limit_half(av);
+  ulong sv = pol_varword(x);
+  if (is_word_modulus(p)) {
+    ulong pp = (ulong)p[2];
+    GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
+    X[1] = Y[1] = (long)sv;
+    GEN u, v, d = Flx_bezout(X, Y, pp, &u, &v);
+    d = flx_back(d);
+    u = flx_back(u);
+    v = flx_back(v);
+    gerepile_all(av, 3, &d, &u, &v);
+    *ptu = u;
+    *ptv = v;
+    return d;
+  }
+  GEN a = FpX_modp(x, p), b = FpX_modp(y, p);
+  set_varn(b, varn(a));
+  if (lg(a) == 2) {
+    GEN u = zero_pol_w(sv), v = lg(b) == 2 ? zero_pol_w(sv) : pol_new(3, sv);
+    if (lg(v) == 3) {
+      v[2] = (long)gen_1;
+      set_sgn(v, 1);
+    }
+    gerepile_all(av, 3, &b, &u, &v);
+    *ptu = u;
+    *ptv = v;
+    return b;
+  }
+  GEN X = a, Y = b;
+  GEN v0 = zero_pol_w(sv), v1 = pol_new(3, sv);
+  v1[2] = (long)gen_1;
+  set_sgn(v1, 1);
+  while (lg(b) > 2) {
+    GEN r, q = FpX_euclid(a, b, p, &r);
+    GEN v2 = FpX_diff(v0, FpX_prod(q, v1, p), p);
+    a = b;
+    b = r;
+    v0 = v1;
+    v1 = v2;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpX_pextgcd");
+      gerepile_all(av, 6, &a, &b, &v0, &v1, &X, &Y);
+    }
+  }
+  GEN u = FpX_euclid(FpX_diff(a, FpX_prod(v0, Y, p), p), X, p, DIV_QUOT);
+  GEN d = gdup(a), v = gdup(v0);
+  gerepile_all(av, 3, &d, &u, &v);
+  *ptu = u;
+  *ptv = v;
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+// Product trees.
+
+static GEN fpx_tree_mul(void* data, GEN x, GEN y) { return FpX_prod(x, y, (GEN)data); }
+
+GEN FpXV_prodtree(GEN v, GEN p) {
+  const ulong av = avma;
+  if (lg(v) == 1) return pol_const_one(0);
+  return gerepile_copy(av, vec_prod_tree_fn(v, fpx_tree_mul, p));
+}
+
+GEN FpX_from_roots(GEN a, GEN p, long v) {
+  const ulong av = avma;
+  long n = lg(a) - 1;
+  if (!n) return pol_const_one(v);
+  GEN w = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 1; i <= n; i++) {
+    GEN f = pol_new(4, varn_field(v) | sign_field(1));
+    GEN c = Z_mod(comp(a, i), p);
+    f[2] = (long)(sgn(c) ? Z_sub(p, c) : gen_0);
+    f[3] = (long)gen_1;
+    w[i] = (long)f;
+  }
+  return gerepile_copy(av, vec_prod_tree_fn(w, fpx_tree_mul, p));
+}
+
+GEN pol_const_one(long v) {
+  GEN z = pol_new(3, varn_field(v) | sign_field(1));
+  z[2] = (long)gen_1;
+  return z;
+}
+
+}  // namespace vesk
