@@ -361,7 +361,6 @@ GEN gpolvar(GEN x);                 // command variable (polvar)
 long precision_of(GEN x);
 GEN precision_old(GEN x);           // digits, 2147483647 when exact
 GEN precision0(GEN x, long n);      // command precision(x, {n})
-GEN gprec(GEN x, long n);           // x at the precision of n digits
 long padicprec(GEN x, GEN p);
 long poldegree(GEN x, long v);      // v = -1: the main variable
 long degree(GEN x);
