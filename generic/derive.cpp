@@ -126,6 +126,13 @@ GEN taylor(GEN x, long v, long n) {
   return gc_result(av, gplus(x, zero_ser(v, n)));
 }
 
+// The valuation b k of an O() term, error 28 when it leaves the field.
+static long bigO_valuation(long b, long k) {
+  long long e = (long long)b * k;
+  if (e > 32767 || e < -32768) vesk_error(e_VALPOVF);
+  return (long)e;
+}
+
 GEN bigO_make(GEN a, long b) {
   switch (typ(a)) {
     case t_INT:
@@ -135,7 +142,7 @@ GEN bigO_make(GEN a, long b) {
     case t_POL: {
       if (lg(a) == 2) vesk_error(e_MISC, "zero argument in O()");
       long k = pol_lowvaluation(a, nullptr);
-      return zero_ser(varn(a), b * k);
+      return zero_ser(varn(a), bigO_valuation(b, k));
     }
     case t_RFRAC: {
       if (gtestzero(comp(a, 1))) vesk_error(e_MISC, "zero argument in O()");
@@ -143,7 +150,7 @@ GEN bigO_make(GEN a, long b) {
       ulong av = avma;
       long k = ggval(a, var_pol(u));
       avma = av;
-      return zero_ser(u, b * k);
+      return zero_ser(u, bigO_valuation(b, k));
     }
     default: {
       long t = typ(a);

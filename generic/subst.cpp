@@ -91,6 +91,13 @@ static GEN times_var_power(GEN s, long w, long e) {
   return gtimes(s, pol_mono(gen_1, e, w));
 }
 
+// a b for counts of terms and valuations, error err when it leaves a word.
+static long product_or_error(long a, long b, long err) {
+  long long p = (long long)a * b;
+  if (p > 2147483647LL || p < -2147483647LL) vesk_error(err);
+  return (long)p;
+}
+
 // s y^e for a machine integer e of any sign.
 static GEN times_power(GEN s, GEN y, long e) { return e ? gtimes(s, gpow_word(y, e)) : s; }
 
@@ -98,7 +105,7 @@ static GEN times_power(GEN s, GEN y, long e) { return e ? gtimes(s, gpow_word(y,
 // same variable u = v.
 static GEN ser_compose(GEN x, GEN y, long e, long n, long ey) {
   long u = varn(y), m = lg(y) - 2;
-  long T = n * ey;
+  long T = product_or_error(n, ey, e_LGOVF);
   if (e && m < T) T = m;
   if (!e && n > 1) {
     long d = 1;
@@ -153,8 +160,8 @@ static GEN subst_ser(GEN x, long v, GEN y) {
   switch (typ(y)) {
     case t_SER: {
       long u = varn(y), ey = valp(y);
-      if (ey < 1) return zero_ser(u, (e + n) * ey);
-      if (n == 0) return zero_ser(u, e * ey);
+      if (ey < 1) return zero_ser(u, product_or_error(e + n, ey, e_VALPOVF));
+      if (n == 0) return zero_ser(u, product_or_error(e, ey, e_VALPOVF));
       if (u != w) {
         GEN r = zero_ser(u, 0);
         for (long i = n - 1; i >= 0; i--) r = gplus(gtimes(r, y), comp(x, 2 + i));
@@ -173,7 +180,7 @@ static GEN subst_ser(GEN x, long v, GEN y) {
       long k = ggval(y, var_pol(u));
       if (k < 1) err_subst("non positive valuation in a series substitution");
       GEN P = subst(ser_coeff_pol(x), v, y);
-      GEN s = taylor(P, u, n * k);
+      GEN s = taylor(P, u, product_or_error(n, k, e_LGOVF));
       return times_power(s, y, e);
     }
     default:

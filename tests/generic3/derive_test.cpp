@@ -101,6 +101,7 @@ TEST_F(Derive, BigO) {
       {"2.5", 1, e_MISC, "incorrect object in O()"},
       {"[x]", 1, e_MISC, "incorrect argument in O()"},
       {"x", 40000, e_VALPOVF, "valuation (valp) overflow"},
+      {"x^2", 1073741824L, e_VALPOVF, "valuation (valp) overflow"},  // 2 b wraps a word
   };
   for (auto& c : errors) {
     GEN a = W(c.a);
