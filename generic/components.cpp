@@ -4,6 +4,7 @@
 #include "generic/generic_local.h"
 #include "generic/subst_local.h"
 #include "interpreter/interpreter.h"
+#include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -264,48 +265,6 @@ GEN lift_intern(GEN x, long v) {
 }
 
 // ---------------------------------------------------------------------------
-// Conjugates and norms of the scalars met here.
-
-GEN conj_any(GEN x) {
-  switch (typ(x)) {
-    case t_INT: case t_REAL: case t_FRAC: case t_INTMOD: case t_PADIC:
-      return gdup(x);
-    case t_COMPLEX:
-      return cx_conj(x);
-    case t_QUAD:
-      return quad_conj(x);
-    case t_POLMOD:
-      if (lg(comp(x, 1)) == 5) return make_polmod(quadmod_conj(comp(x, 2), comp(x, 1)), gdup(comp(x, 1)));
-      vesk_error(e_ARCH, "conjugate of a residue modulo a polynomial of degree above 2");
-    case t_POL:
-      return normalizepol(map_coeffs(x, [](GEN c) { return conj_any(c); }));
-    case t_SER:
-      return normalize(map_coeffs(x, [](GEN c) { return conj_any(c); }));
-    case t_RFRAC: {
-      ulong av = avma;
-      return gc_result(av, gquotient(conj_any(comp(x, 1)), conj_any(comp(x, 2))));
-    }
-    case t_VEC: case t_COL: case t_MAT:
-      return map_components(x, [](GEN c) { return conj_any(c); });
-    default:
-      vesk_error(e_TYPE, "gconj");
-  }
-}
-
-GEN norm_any(GEN x) {
-  switch (typ(x)) {
-    case t_COMPLEX:
-      return cx_normsq(x);
-    case t_QUAD:
-      return quad_normsq(x);
-    default: {
-      ulong av = avma;
-      return gc_result(av, gtimes(conj_any(x), x));
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------
 // Real and imaginary parts.
 
 static GEN part(GEN x, int im, bool copy);
@@ -313,7 +272,7 @@ static GEN part(GEN x, int im, bool copy);
 static GEN rfrac_part(GEN x, int im) {
   ulong av = avma;
   GEN n = comp(x, 1), d = comp(x, 2);
-  GEN cd = conj_any(d);
+  GEN cd = gconj(d);
   GEN num = part(gtimes(n, cd), im, false);
   GEN den = part(gtimes(d, cd), 0, false);
   return gc_result(av, gquotient(num, den));

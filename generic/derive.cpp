@@ -3,55 +3,12 @@
 #include "generic/generic_local.h"
 #include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
+#include "runtime/changevar.h"
 
 namespace vesk {
 
 // ---------------------------------------------------------------------------
 // Exchange of variables.
-
-// x with each variable number u below lg(y) - 1 replaced by the object
-// y[u + 1]: polynomials and series by Horner's rule with generic
-// arithmetic, so that the result comes out in the order of priority of the
-// new variables.
-static GEN change_variables(GEN x, GEN y) {
-  long t = typ(x);
-  if (is_leaf_type(t)) return x;
-  ulong av = avma;
-  switch (t) {
-    case t_POLMOD:
-      return gc_result(av, mod(change_variables(comp(x, 2), y), change_variables(comp(x, 1), y)));
-    case t_RFRAC:
-      return gc_result(av, gquotient(change_variables(comp(x, 1), y), change_variables(comp(x, 2), y)));
-    case t_POL: case t_SER: {
-      long u = varn(x), l = lg(x);
-      if (u + 1 >= lg(y)) return gdup(x);
-      GEN z = comp(y, u + 1);
-      if (l == 2) {
-        long w = gvar(z);
-        if (w == NO_VARIABLE) vesk_error(e_TYPE, "changevar");
-        GEN r = gdup(x);
-        set_varn(r, w);
-        return r;
-      }
-      GEN r = change_variables(comp(x, l - 1), y);
-      for (long i = l - 2; i >= 2; i--) r = gplus(gtimes(r, z), change_variables(comp(x, i), y));
-      if (t == t_SER) {
-        r = gplus(r, bigO_make(z, l - 2));
-        long e = valp(x);
-        if (e > 0) r = gtimes(r, pow_word(z, (ulong)e));
-        if (e < 0) r = gquotient(r, pow_word(z, (ulong)-e));
-      }
-      return gc_result(av, r);
-    }
-    default: {
-      long l = lg(x), fc = first_comp(t);
-      GEN r = alloc_typed((ulong)l, t);
-      for (long i = 1; i < fc; i++) r[i] = x[i];
-      for (long i = fc; i < l; i++) r[i] = (long)change_variables(comp(x, i), y);
-      return r;
-    }
-  }
-}
 
 GEN swap_variables(GEN x, long v, long w) {
   if (v == w) return gdup(x);
@@ -61,7 +18,7 @@ GEN swap_variables(GEN x, long v, long w) {
   for (long i = 0; i < n; i++) y[i + 1] = (long)var_pol(i);
   y[v + 1] = (long)var_pol(w);
   y[w + 1] = (long)var_pol(v);
-  return gerepile_copy(av, change_variables(x, y));
+  return gerepile_copy(av, changevar(x, y));
 }
 
 // ---------------------------------------------------------------------------
@@ -169,6 +126,13 @@ GEN taylor(GEN x, long v, long n) {
   return gc_result(av, gplus(x, zero_ser(v, n)));
 }
 
+// The valuation b k of an O() term, error 28 when it leaves the field.
+static long bigO_valuation(long b, long k) {
+  long long e = (long long)b * k;
+  if (e > 32767 || e < -32768) vesk_error(e_VALPOVF);
+  return (long)e;
+}
+
 GEN bigO_make(GEN a, long b) {
   switch (typ(a)) {
     case t_INT:
@@ -178,7 +142,7 @@ GEN bigO_make(GEN a, long b) {
     case t_POL: {
       if (lg(a) == 2) vesk_error(e_MISC, "zero argument in O()");
       long k = pol_lowvaluation(a, nullptr);
-      return zero_ser(varn(a), b * k);
+      return zero_ser(varn(a), bigO_valuation(b, k));
     }
     case t_RFRAC: {
       if (gtestzero(comp(a, 1))) vesk_error(e_MISC, "zero argument in O()");
@@ -186,7 +150,7 @@ GEN bigO_make(GEN a, long b) {
       ulong av = avma;
       long k = ggval(a, var_pol(u));
       avma = av;
-      return zero_ser(u, b * k);
+      return zero_ser(u, bigO_valuation(b, k));
     }
     default: {
       long t = typ(a);

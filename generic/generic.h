@@ -353,13 +353,14 @@ GEN listconcat(GEN A, GEN B);
 // Variables, precision, remainders and derivation; rounding, lifts and
 // formal integration; conversions and components; substitution.
 
+GEN intmod_from_small(long a, long b);  // Mod(a, |b|), residue in [0, |b|)
+
 // Queries.  Degrees of zero are -2147483647; precisions are words, 0 for
 // exact objects.
 GEN gpolvar(GEN x);                 // command variable (polvar)
 long precision_of(GEN x);
 GEN precision_old(GEN x);           // digits, 2147483647 when exact
 GEN precision0(GEN x, long n);      // command precision(x, {n})
-GEN gprec(GEN x, long n);           // x at the precision of n digits
 long padicprec(GEN x, GEN p);
 long poldegree(GEN x, long v);      // v = -1: the main variable
 long degree(GEN x);

@@ -199,6 +199,13 @@ GEN gmodulo_sword(long s, GEN y) {
   }
 }
 
+GEN intmod_from_small(long a, long b) {
+  if (!b) vesk_error(e_DIVZERO);
+  ulong m = b > 0 ? (ulong)b : -(ulong)b;
+  ulong r = a >= 0 ? (ulong)a % m : (m - (-(ulong)a) % m) % m;
+  return make_intmod_words(r, m);
+}
+
 // ---------------------------------------------------------------------------
 // Euclidean and rounded quotients.
 

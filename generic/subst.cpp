@@ -4,7 +4,9 @@
 #include "generic/generic_local.h"
 #include "generic/subst_local.h"
 #include "interpreter/interpreter.h"
+#include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -13,28 +15,6 @@ namespace vesk {
 
 temp_variable::temp_variable() : v(var_new()) {}
 temp_variable::~temp_variable() { var_drop(); }
-
-GEN pow_word(GEN x, ulong k) {
-  if (!k) return gen_1;
-  ulong av = avma;
-  GEN r = x;
-  int b = 31 - W_clz(k);
-  for (b--; b >= 0; b--) {
-    r = sqr(r);
-    if ((k >> b) & 1) r = gtimes(r, x);
-  }
-  return r == x ? gdup(x) : gerepile_copy(av, r);
-}
-
-GEN scalar_mat(GEN x, long n) {
-  GEN z = alloc_typed((ulong)n + 1, t_MAT);
-  for (long j = 1; j <= n; j++) {
-    GEN c = alloc_typed((ulong)n + 1, t_COL);
-    for (long i = 1; i <= n; i++) c[i] = (long)(i == j ? gdup(x) : gen_0);
-    z[j] = (long)c;
-  }
-  return z;
-}
 
 // x rewritten in v^d: every exponent of v must be a multiple of d, and a
 // series must end at a multiple of d.
@@ -86,7 +66,7 @@ static long subst_matrix_size(GEN y) { return typ(y) == t_MAT ? lg(y) - 1 : -1; 
 // x, independent of the variable, as the result of the substitution.
 static GEN subst_constant(GEN x, GEN y) {
   long n = subst_matrix_size(y);
-  return n >= 0 ? scalar_mat(x, n) : gdup(x);
+  return n >= 0 ? matscalar(x, n) : gdup(x);
 }
 
 // The coefficients of a series as a polynomial in its variable, without the
@@ -111,24 +91,28 @@ static GEN times_var_power(GEN s, long w, long e) {
   return gtimes(s, pol_mono(gen_1, e, w));
 }
 
-// y^e for a machine integer e of any sign.
-static GEN pow_signed(GEN y, long e) {
-  if (e >= 0) return pow_word(y, (ulong)e);
-  return gquotient(gen_1, pow_word(y, (ulong)-e));
+// a b for counts of terms and valuations, error err when it leaves a word.
+static long product_or_error(long a, long b, long err) {
+  long long p = (long long)a * b;
+  if (p > 2147483647LL || p < -2147483647LL) vesk_error(err);
+  return (long)p;
 }
+
+// s y^e for a machine integer e of any sign.
+static GEN times_power(GEN s, GEN y, long e) { return e ? gtimes(s, gpow_word(y, e)) : s; }
 
 // The series x in v, of valuation e and n terms, at the series y in the
 // same variable u = v.
 static GEN ser_compose(GEN x, GEN y, long e, long n, long ey) {
   long u = varn(y), m = lg(y) - 2;
-  long T = n * ey;
+  long T = product_or_error(n, ey, e_LGOVF);
   if (e && m < T) T = m;
   if (!e && n > 1) {
     long d = 1;
     while (d < n && gtestexact0(comp(x, 2 + d))) d++;
     if (d * ey + m < T) T = d * ey + m;
   }
-  if (T <= 0) return gtimes(zero_ser(u, 0), pow_signed(y, e));
+  if (T <= 0) return times_power(zero_ser(u, 0), y, e);
   ulong av = avma;
   // the sum, degrees 0 .. T - 1
   GEN S = ser_alloc(T + 2, u, 0);
@@ -163,8 +147,7 @@ static GEN ser_compose(GEN x, GEN y, long e, long n, long ey) {
     }
   }
   S = normalize(S);
-  if (e) S = gtimes(S, pow_signed(y, e));
-  return S;
+  return times_power(S, y, e);
 }
 
 static GEN subst_ser(GEN x, long v, GEN y) {
@@ -177,12 +160,12 @@ static GEN subst_ser(GEN x, long v, GEN y) {
   switch (typ(y)) {
     case t_SER: {
       long u = varn(y), ey = valp(y);
-      if (ey < 1) return zero_ser(u, (e + n) * ey);
-      if (n == 0) return zero_ser(u, e * ey);
+      if (ey < 1) return zero_ser(u, product_or_error(e + n, ey, e_VALPOVF));
+      if (n == 0) return zero_ser(u, product_or_error(e, ey, e_VALPOVF));
       if (u != w) {
         GEN r = zero_ser(u, 0);
         for (long i = n - 1; i >= 0; i--) r = gplus(gtimes(r, y), comp(x, 2 + i));
-        return gtimes(r, pow_signed(y, e));
+        return times_power(r, y, e);
       }
       return ser_compose(x, y, e, n, ey);
     }
@@ -197,8 +180,8 @@ static GEN subst_ser(GEN x, long v, GEN y) {
       long k = ggval(y, var_pol(u));
       if (k < 1) err_subst("non positive valuation in a series substitution");
       GEN P = subst(ser_coeff_pol(x), v, y);
-      GEN s = taylor(P, u, n * k);
-      return gtimes(s, pow_signed(y, e));
+      GEN s = taylor(P, u, product_or_error(n, k, e_LGOVF));
+      return times_power(s, y, e);
     }
     default:
       err_subst("non polynomial or series type substituted in a series");
@@ -208,9 +191,9 @@ static GEN subst_ser(GEN x, long v, GEN y) {
 // The polynomial x in v at the square matrix y, by Horner's rule.
 static GEN pol_at_matrix(GEN x, GEN y) {
   long l = lg(x), n = lg(y) - 1;
-  if (l == 3) return scalar_mat(comp(x, 2), n);
-  GEN r = mat_add_scalar(comp(x, l - 2), gtimes(comp(x, l - 1), y));
-  for (long i = l - 3; i >= 2; i--) r = mat_add_scalar(comp(x, i), gtimes(r, y));
+  if (l == 3) return matscalar(comp(x, 2), n);
+  GEN r = gaddmat(comp(x, l - 2), gtimes(comp(x, l - 1), y));
+  for (long i = l - 3; i >= 2; i--) r = gaddmat(comp(x, i), gtimes(r, y));
   return r;
 }
 
@@ -227,7 +210,7 @@ static GEN subst_i(GEN x, long v, GEN y) {
     }
     case t_POL: {
       long w = varn(x), l = lg(x), n = subst_matrix_size(y);
-      if (l == 2) return n >= 0 ? scalar_mat(gen_0, n) : gen_0;
+      if (l == 2) return n >= 0 ? matscalar(gen_0, n) : gen_0;
       if (w == v) return n >= 0 ? pol_at_matrix(x, y) : poleval(x, y);
       if (w > v) return subst_constant(x, y);
       if (gvar(y) > w) return normalizepol(map_coeffs(x, [&](GEN c) { return subst_i(c, v, y); }));
@@ -430,7 +413,7 @@ GEN poleval(GEN x, GEN y) {
     long j = i;
     while (j > i0 && gtestexact0(comp(x, j))) j--;
     // coefficients i .. j + 1 are exact zeros: one multiplication by y^(i - j + 1)
-    r = gplus(gtimes(r, i == j ? y : pow_word(y, (ulong)(i - j + 1))), comp(x, j));
+    r = gplus(gtimes(r, i == j ? y : gpow_word(y, i - j + 1)), comp(x, j));
     i = j - 1;
     if (avma < lim) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "poleval: i = %ld", j);
@@ -560,10 +543,10 @@ GEN hqfeval(GEN q, GEN x) {
   ulong av = avma;
   GEN off = gen_0, diag = gen_0;
   for (long i = 1; i <= n; i++) {
-    GEN xi = comp(x, i), cxi = conj_any(xi);
+    GEN xi = comp(x, i), cxi = gconj(xi);
     for (long j = i + 1; j <= n; j++)
       off = gplus(off, mul_realpart(mcoef(q, i, j), gtimes(comp(x, j), cxi)));
-    diag = gplus(diag, gtimes(mcoef(q, i, i), norm_any(xi)));
+    diag = gplus(diag, gtimes(mcoef(q, i, i), gnorm(xi)));
   }
   return gerepile_copy(av, gplus(gmul2n(off, 1), diag));
 }

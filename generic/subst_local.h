@@ -51,25 +51,10 @@ struct temp_variable {
   temp_variable& operator=(const temp_variable&) = delete;
 };
 
-// Conjugate and norm of the scalars met by the Hermitian forms and the
-// parts of rational functions: complex and quadratic numbers, residues
-// modulo a quadratic polynomial, anything else real.
-GEN conj_any(GEN x);
-GEN norm_any(GEN x);
-
 // Polynomial rewritten in v^d (error 1 when it is not a function of v^d).
 GEN deflate_in(GEN x, long v, long d);
 
-// x^k for a machine word k >= 0 by generic products.
-GEN pow_word(GEN x, ulong k);
-
 // The polynomial of a variable (a fresh copy of the degree-1 monomial).
 inline GEN var_pol(long v) { return pol_x_of(v); }
-
-// The zero series O(v^e).
-inline GEN ser_zero(long v, long e) { return zero_ser(v, e); }
-
-// Matrix x times the identity of size n.
-GEN scalar_mat(GEN x, long n);
 
 }  // namespace vesk

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "generic/generic_local.h"
+#include "generic/perm.h"
 #include "generic/subst_local.h"
+#include "linalg/linalg.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 
@@ -368,8 +370,7 @@ GEN inverse(GEN x) {
       vesk_error(e_ARCH, "inverse of a real quadratic form");
     case t_MAT:
       if (lg(x) == 1) return alloc_typed(1, t_MAT);
-      // the matrix inverse comes with the linear-algebra routines
-      vesk_error(e_ARCH, "matrix inverse");
+      return matsolve(x, nullptr);
     case t_VECSMALL:
       return vecsmall_perm_inverse(x);
     default:

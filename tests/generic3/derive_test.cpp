@@ -34,6 +34,8 @@ TEST_F(Derive, PolynomialsSeriesAndResidues) {
   EXPECT_EQ(S(deriv(m, -1)), "Mod(2*y*x + 1, x^2 + 1)");  // the secondary variable
   EXPECT_EQ(S(deriv(m, VX)), "0");
   EXPECT_VESK_ERROR(deriv(W("\"s\""), VX), e_TYPE);
+  // the operator ' of the language
+  EXPECT_EQ(SW("(x^3*y)'"), "3*y*x^2");
 }
 
 TEST_F(Derive, RationalFunctionsWithRepeatedFactors) {
@@ -42,6 +44,13 @@ TEST_F(Derive, RationalFunctionsWithRepeatedFactors) {
   EXPECT_TRUE(gtestequal(d, W("-(3*x + y)/((x - y)^3*(x + y)^2)"))) << S(d);
   // the denominator keeps the square of the repeated factor only once more
   EXPECT_EQ(poldegree(comp(d, 2), VX), 5);
+  // and over the integers
+  d = deriv(W("1/((x - 1)^2*(x + 1))"), -1);
+  EXPECT_TRUE(gtestequal(d, W("-(3*x + 1)/((x - 1)^3*(x + 1)^2)"))) << S(d);
+  EXPECT_EQ(poldegree(comp(d, 2), VX), 5);
+  d = deriv(W("(x^2 + 1)/(x - 1)^3"), -1);
+  EXPECT_TRUE(gtestequal(d, W("(2*x*(x - 1) - 3*(x^2 + 1))/(x - 1)^4"))) << S(d);
+  EXPECT_EQ(poldegree(comp(d, 2), VX), 4);
   EXPECT_EQ(S(deriv(W("1/x^2"), -1)), "-2/x^3");
   EXPECT_EQ(S(deriv(W("(x + 1)/x^3"), -1)), "(-2*x - 3)/x^4");
   // a triple factor over a finite field
@@ -92,6 +101,7 @@ TEST_F(Derive, BigO) {
       {"2.5", 1, e_MISC, "incorrect object in O()"},
       {"[x]", 1, e_MISC, "incorrect argument in O()"},
       {"x", 40000, e_VALPOVF, "valuation (valp) overflow"},
+      {"x^2", 1073741824L, e_VALPOVF, "valuation (valp) overflow"},  // 2 b wraps a word
   };
   for (auto& c : errors) {
     GEN a = W(c.a);
@@ -126,6 +136,8 @@ TEST_F(Integrate, Table) {
   GEN f = W("-1/(x + y)^2");
   GEN F = intformal(f, VX);
   EXPECT_TRUE(gtestequal(F, W("1/(x + y)"))) << S(F);
+  EXPECT_TRUE(gtestequal(intformal(W("-1/(x + 1)^2"), -1), W("1/(x + 1)")));
+  EXPECT_TRUE(gtestequal(intformal(W("1 - 1/x^2"), -1), W("x + 1/x")));
   GEN m = make_polmod(W("y*x"), W("x^2 + 1"));
   EXPECT_EQ(S(intformal(m, VY)), "Mod(1/2*y^2*x, x^2 + 1)");
 }
@@ -133,6 +145,8 @@ TEST_F(Integrate, Table) {
 TEST_F(Integrate, Logarithms) {
   EXPECT_EQ(message_of([] { intformal(W("x^-1 + O(x)"), -1); }), "a log appears in intformal");
   EXPECT_EQ(message_of([] { intformal(W("1/(x^2 + y)"), VX); }), "a log/atan appears in intformal");
+  EXPECT_EQ(message_of([] { intformal(W("1/(x^2 + 1)"), -1); }), "a log/atan appears in intformal");
+  EXPECT_EQ(message_of([] { intformal(W("1/(x + 1)"), -1); }), "a log/atan appears in intformal");
   EXPECT_VESK_ERROR(intformal(W("\"s\""), VX), e_TYPE);
 }
 

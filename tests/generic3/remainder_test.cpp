@@ -54,6 +54,9 @@ TEST_F(Euclid, ResiduesAndErrors) {
   EXPECT_EQ(S(gremainder(make_intmod(Z(3), Z(12)), Z(8))), "Mod(3, 4)");
   EXPECT_EQ(SW("1/2 % 5"), "3");
   EXPECT_EQ(S(gmodulo_sword(-1, Z(7))), "Mod(6, 7)");
+  EXPECT_EQ(S(intmod_from_small(-7, -3)), "Mod(2, 3)");
+  EXPECT_EQ(S(intmod_from_small(-2147483647L - 1, 10)), "Mod(2, 10)");
+  EXPECT_EQ(S(intmod_from_small(9, -2147483647L - 1)), "Mod(9, 2147483648)");
   EXPECT_EQ(S(gmodulo_sword(3, W("x^2 + 1"))), "Mod(3, x^2 + 1)");
   EXPECT_VESK_ERROR(gremainder(Z(5), Z(0)), e_DIVZERO);
   EXPECT_VESK_ERROR(gmodulo_sword(1, Z(0)), e_DIVZERO);
@@ -61,6 +64,10 @@ TEST_F(Euclid, ResiduesAndErrors) {
   EXPECT_VESK_ERROR(gquotient_euclid(W("1 + I"), Z(2)), e_FORBID);
   EXPECT_VESK_ERROR(gremainder(W("x + O(x^3)"), W("x^4")), e_OP);
   EXPECT_VESK_ERROR(gquotient_euclid_sword(W("1/2"), 0), e_DIVZERO);
+  // by a machine word as by the same t_INT: an integer quotient
+  EXPECT_EQ(S(gquotient_euclid_sword(W("7/2"), 2)), "1");
+  EXPECT_EQ(S(gquotient_euclid_sword(W("-7/2"), -2)), "2");
+  EXPECT_EQ(S(gquotient_euclid_sword(W("4*x + 2"), 2)), "2*x + 1");
 }
 
 TEST_F(Euclid, DivisionWithRemainderOfIntegers) {

@@ -122,9 +122,12 @@ TEST_F(Inverses, GenericInverse) {
   perm[1] = 2, perm[2] = 3, perm[3] = 1;
   EXPECT_EQ(S(inverse(perm)), "Vecsmall([3, 1, 2])");
   perm[2] = 0;
-  EXPECT_VESK_ERROR(inverse(perm), e_MISC);
+  EXPECT_EQ(message_of([&] { inverse(perm); }), "incorrect permtuation to inverse");
   EXPECT_VESK_ERROR(inverse(W("0")), e_DIVZERO);
-  EXPECT_VESK_ERROR(inverse(W("[1, 2]")), e_TYPE);
+  EXPECT_EQ(S(inverse(W("[2, 1; 1, 1]"))), S(W("[1, -1; -1, 2]")));
+  EXPECT_EQ(lg(inverse(alloc_typed(1, t_MAT))), 1);
+  EXPECT_VESK_ERROR(inverse(W("[1, 2; 2, 4]")), 30);
+  EXPECT_EQ(message_of([] { inverse(W("[1, 2]")); }), "incorrect type in inverse");
   EXPECT_VESK_ERROR(inverse(make_intmod(Z(2), Z(6))), e_INV);
 }
 
