@@ -282,10 +282,14 @@ void forvec0(entree* ep, GEN v, const char* seq, long flag) {
       return;
     }
   if (flag == 1 || flag == 2) {
+    // x_i is at most (flag 1) or below (flag 2) the bound of x_(i+1): the
+    // bound of x_i comes down to the largest value m_i + k that allows, so
+    // that values between the bounds' own roundings are not lost
     for (long i = n - 1; i >= 1; i--) {
-      GEN diff = gminus(comp(w.hi, i + 1), comp(w.hi, i));
-      GEN d = tighten_step(flag == 1 ? gfloor(diff) : gminus(gceil(diff), gen_1));
-      if (gsigne(d) < 0) w.hi[i] = (long)gplus(comp(w.hi, i), d);
+      GEN diff = gminus(comp(w.hi, i + 1), comp(w.lo, i));
+      GEN k = tighten_step(flag == 1 ? gfloor(diff) : gminus(gceil(diff), gen_1));
+      GEN top = gplus(comp(w.lo, i), k);
+      if (gcompare(top, comp(w.hi, i)) < 0) w.hi[i] = (long)top;
     }
     for (long i = 1; i <= n; i++)
       if (gcompare(comp(w.lo, i), comp(w.hi, i)) > 0) {
