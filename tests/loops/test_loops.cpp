@@ -228,3 +228,14 @@ TEST_F(Loops, VectorAndMatrixErrors) {
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.error) << c.text;
 }
+
+// Enough steps that the values kept from step to step fill half the stack:
+// they are collected, and the results are those of the whole run.
+TEST_F(Loops, LongLoopsCollectWhatTheyKeep) {
+  EXPECT_EQ(run("sum(k = 1, 300000, k/2)"), "22500075000");
+  EXPECT_EQ(run("prod(k = 2, 300000, 1 - 1/k^2)"), "300001/600000");
+  EXPECT_EQ(run("n = 0; for(i = 1/2, 300000, n++); n"), "300000");
+  EXPECT_EQ(run("n = 0; forstep(i = 0, 100000, 1/3, n++); n"), "300001");
+  EXPECT_EQ(run("n = 0; forvec(v = [[1/2, 600], [1, 600]], n++); n"), "360000");
+  EXPECT_EQ(run("#direuler(p = 2, 100000, 1 / (1 - X))"), "100000");
+}
