@@ -36,7 +36,7 @@ void collect_warning(const char* name) {
   if (debugmem_level > 1) vesk_warn(e_WARNMEM, name);
 }
 
-// Words of a t_INT of at most one word, or of a word-size integer.
+// A t_INT of at most one limb.
 static bool fits_uword(GEN x) { return lgefint(x) <= 3; }
 
 bool prime_loop_init(GEN a, GEN b, prime_range* r) {
