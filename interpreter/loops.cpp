@@ -359,6 +359,14 @@ GEN prod0(entree* ep, GEN a, GEN b, const char* expr, GEN x) {
   return range_fold(ep, a, b, expr, x, true);
 }
 
+GEN sum_older0(GEN x, entree* ep, GEN a, GEN b, const char* expr) {
+  return range_fold(ep, a, b, expr, x, false);
+}
+
+GEN prod_older0(GEN x, entree* ep, GEN a, GEN b, const char* expr) {
+  return range_fold(ep, a, b, expr, x, true);
+}
+
 GEN sumdiv0(GEN n, entree* ep, const char* expr) {
   ulong av = avma;
   GEN d = divisors(n);

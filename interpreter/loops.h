@@ -34,6 +34,9 @@ void forvec0(entree* ep, GEN v, const char* seq, long flag);          // vV=GID0
 // Sums and products.
 GEN sum0(entree* ep, GEN a, GEN b, const char* expr, GEN x);        // V=GGEDG
 GEN prod0(entree* ep, GEN a, GEN b, const char* expr, GEN x);      // V=GGEDG
+// The older dialect's sum and prod: the start value comes first.
+GEN sum_older0(GEN x, entree* ep, GEN a, GEN b, const char* expr);   // GV=GGI
+GEN prod_older0(GEN x, entree* ep, GEN a, GEN b, const char* expr);  // GV=GGI
 GEN sumdiv0(GEN n, entree* ep, const char* expr);                    // GVE
 GEN suminf0(entree* ep, GEN a, const char* expr, long prec);         // V=GEp
 GEN prodinf0(entree* ep, GEN a, const char* expr, long flag, long prec);  // V=GED0,L,p

@@ -29,6 +29,8 @@ inline vesk::entree records[] = {
     VESK_CMD("sumalt", 0, vesk::sumalt0, 9, "V=GED0,L,p", nullptr),
     VESK_CMD("sumpos", 0, vesk::sumpos0, 9, "V=GED0,L,p", nullptr),
     VESK_CMD("polzagier", 0, vesk::polzagier, 7, "LL", nullptr),
+    VESK_CMD("loops_oldsum", 0, vesk::sum_older0, 9, "GV=GGI", nullptr),
+    VESK_CMD("loops_oldprod", 0, vesk::prod_older0, 9, "GV=GGI", nullptr),
     VESK_CMD("solve", 0, vesk::solve0, 9, "V=GGEp", nullptr),
 };
 

@@ -179,6 +179,10 @@ TEST_F(Loops, SumsAndProductsOverRanges) {
       {"sum(k = 1.5, 3, k)", "error 8"},
       {"prod(k = 1/2, 3, k)", "error 8"},
       {"sum(k = 1, 3, break)", "error 8"},
+      // the older dialect's forms: the start value first
+      {"loops_oldsum(10, k = 1, 3, k)", "16"},
+      {"loops_oldprod(1/2, k = 1, 3, k)", "3"},
+      {"loops_oldsum(0, k = 1.5, 3, k)", "error 8"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.value) << c.text;
 }
