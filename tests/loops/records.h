@@ -44,3 +44,20 @@ class Loops : public ::testing::Test {
 };
 
 }  // namespace loops_test
+
+// The older dialect's codes reach the same handlers.
+namespace loops_test {
+using vesk::marshal_detail::fits;
+static_assert(fits(&vesk::direuler0, "V=GGIDG"));
+static_assert(fits(&vesk::matrix0, "GGVVI"));
+static_assert(fits(&vesk::vector0, "GVI"));
+static_assert(fits(&vesk::vectorv0, "GVI"));
+static_assert(fits(&vesk::prodeuler0, "V=GGIp"));
+static_assert(fits(&vesk::prodinf0, "V=GID0,L,p"));
+static_assert(fits(&vesk::solve0, "V=GGIp"));
+static_assert(fits(&vesk::sumalt0, "V=GID0,L,p"));
+static_assert(fits(&vesk::sumpos0, "V=GID0,L,p"));
+static_assert(fits(&vesk::suminf0, "V=GIp"));
+static_assert(fits(&vesk::sum_older0, "GV=GGI"));
+static_assert(fits(&vesk::prod_older0, "GV=GGI"));
+}  // namespace loops_test

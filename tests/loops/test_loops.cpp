@@ -60,6 +60,7 @@ TEST_F(Loops, ForprimeErrors) {
   EXPECT_EQ(run("forprime(p = [1], 5, 1)"), "error 20");
   EXPECT_EQ(run("forprime(p = 2, 2^40, 1)"), "error 34") << "a bound beyond one word";
   EXPECT_EQ(run("forprime(p = 2, 2^31, 1)"), "error 35") << "beyond the prime table";
+  EXPECT_EQ(run("forprime(p = 2, 2^32 - 1, 1)"), "error 35") << "the largest one-word bound";
 }
 
 TEST_F(Loops, BreakAndNextInNestedLoops) {
