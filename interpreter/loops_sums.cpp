@@ -202,7 +202,6 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
           if (!gtestexact0(c)) s = gplus(s, gtimes(c, comp(x, (long)m)));
         }
         if (s != gen_0) x[k] = (long)gminus(comp(x, (long)k), s);
-        if (q > (ulong)n - q) break;
       }
     if (avma < lim) {
       collect_warning("direuler");
