@@ -24,7 +24,6 @@ GEN eval_expr_at(GEN x, void* record) {
 
 namespace loops_detail {
 
-GEN gceil(GEN x) { return negation(gfloor(negation(x))); }
 
 void frame_int::set(ulong u) {
   w[0] = (long)codeword(t_INT, 3);

@@ -38,7 +38,6 @@ inline ulong stack_limit() { return bot + (avma - bot) / 2; }
 // Warning 17 for a collection, when debugmem asks for it.
 void collect_warning(const char* name);
 
-GEN gceil(GEN x);
 
 // The primes of a range: the walk stands on the current prime, b is the
 // last value admitted.
