@@ -154,8 +154,9 @@ image_t* image_make(GEN x, long kind) {
 }
 
 // Relocates the components of the tree at z, whose words were moved by
-// delta words from where the image recorded them.
-static void image_relocate(GEN z, long delta) {
+// delta bytes from where the image recorded them.  The distance is taken in
+// machine words: the two areas are unrelated blocks.
+static void image_relocate(GEN z, ulong delta) {
   long t = typ(z), fc = first_comp(t);
   if (!fc) return;
   long end = comp_end(z);
@@ -165,7 +166,7 @@ static void image_relocate(GEN z, long delta) {
       z[i] = (long)gen_0;
       continue;
     }
-    c += delta;
+    c = (GEN)((ulong)c + delta);
     z[i] = (long)c;
     image_relocate(c, delta);
   }
@@ -179,8 +180,8 @@ GEN image_restore(image_t* im) {
   long n = im->n;
   GEN area = alloc_words((ulong)n);
   std::memcpy(area, im->words, (size_t)n * sizeof(long));
-  long delta = area - im->base;
-  GEN root = im->root + delta;
+  ulong delta = (ulong)area - (ulong)im->base;
+  GEN root = (GEN)((ulong)im->root + delta);
   image_relocate(root, delta);
   vesk_free(im);
   return root;
