@@ -154,8 +154,8 @@ image_t* image_make(GEN x, long kind) {
 }
 
 // Relocates the components of the tree at z, whose words were moved by
-// delta bytes from where the image recorded them.  The distance is taken in
-// machine words: the two areas are unrelated blocks.
+// delta bytes from where the image recorded them.  The distance is computed
+// on addresses as integers: the two areas are unrelated blocks.
 static void image_relocate(GEN z, ulong delta) {
   long t = typ(z), fc = first_comp(t);
   if (!fc) return;
