@@ -8,6 +8,9 @@
 //                             line or the end (trailing empty lines dropped)
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -74,6 +77,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<golden_case> cases = parse(f);
+  // Files the texts write go to a fresh directory of their own.
+  char dir[] = "/tmp/vesk_golden_XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) {
+    std::cerr << "cannot make a working directory\n";
+    return 2;
+  }
   std::vector<uint16_t> out(1000000);
   start_vesk();
   int failures = 0;
@@ -86,6 +95,7 @@ int main(int argc, char** argv) {
     }
   }
   stop_vesk();
+  std::filesystem::remove_all(dir);
   std::cout << cases.size() - failures << "/" << cases.size() << " cases pass\n";
   return failures ? 1 : 0;
 }
