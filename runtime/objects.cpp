@@ -103,6 +103,10 @@ void word_into_int(long s, GEN y) {
 // Normalises the word u into the mantissa of y with sign s.
 static void uword_into_real_sign(ulong u, long s, GEN y) {
   long l = lg(y);
+  if (l == 2) {  // no mantissa word: only a zero fits, as accurate as u is large
+    y[1] = (long)expo_field(u ? 31 - W_clz(u) : -32 * (l - 2));
+    return;
+  }
   if (!u) {
     y[1] = (long)expo_field(-32 * (l - 2));
     return;
@@ -157,6 +161,10 @@ void Z_into_real(GEN x, GEN y) {
     y[1] = (long)expo_field(-32 * (lg(y) - 2));
     return;
   }
+  if (lg(y) == 2) {  // no mantissa word: a zero as accurate as x is large
+    y[1] = (long)expo_field(Z_expo(x));
+    return;
+  }
   long s = sgn(x);
   long e = limbs_into_mantissa(x + 2, l - 2, y);
   y[1] = (long)(sign_field(s) | expo_field(e));
@@ -176,6 +184,10 @@ void any_into_real(GEN x, GEN y) {
   long lx = lg(x), ly = lg(y);
   if (!sgn(x)) {
     y[1] = x[1];
+    return;
+  }
+  if (ly == 2) {  // no mantissa word: a zero as accurate as x is large
+    y[1] = (long)expo_field(expo(x));
     return;
   }
   if (lx >= ly) {

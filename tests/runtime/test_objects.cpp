@@ -154,6 +154,24 @@ TEST(Conversions, IntoReals) {
   avma = av;
 }
 
+// A real of two words has no mantissa: assigning into it writes nothing past
+// the object and leaves a zero whose exponent is that of the value.
+TEST(Conversions, IntoTwoWordReals) {
+  ulong av = avma;
+  GEN guard = alloc_words(1);
+  guard[0] = 0x5a5a5a5a;
+  GEN y = alloc_real_inline(2);
+  word_into_real(-6, y);
+  EXPECT_EQ(sgn(y), 0);
+  EXPECT_EQ(expo(y), 2);
+  Z_into_real(int_from_uword(0x80000000UL), y);
+  EXPECT_EQ(expo(y), 31);
+  any_into_real(real_from_word(5, 4), y);
+  EXPECT_EQ(expo(y), 2);
+  EXPECT_EQ(guard[0], 0x5a5a5a5a);
+  avma = av;
+}
+
 TEST(Constructors, SharingAndOrder) {
   ulong av = avma;
   GEN m = zero_mat(2, 3);
