@@ -16,6 +16,9 @@ GEN gerepile(ulong ltop, ulong lbot, GEN q) {
   std::memmove((char*)avma + d, (char*)avma, lbot - avma);
   avma += d;
   for (GEN x = (GEN)avma; (ulong)x < ltop; x += lg(x)) {
+    // a word without a codeword (a raw buffer left in the region) would
+    // stop the walk for good
+    if (!lg(x)) vesk_error(e_MISC, "significant pointers lost in gerepile! (please report)");
     long fc = first_comp(typ(x));
     if (!fc) continue;
     long end = comp_end(x);
