@@ -153,6 +153,17 @@ TEST(Gerepile, LiveComponentInDiscardedZoneIsReported) {
   avma = av;
 }
 
+TEST(Gerepile, RawWordInTheRegionIsReported) {
+  ulong av = avma;
+  int_from_word(1);  // garbage
+  ulong lbot = avma;
+  GEN raw = alloc_words(1);  // a buffer word with no codeword
+  raw[0] = 0;
+  GEN x = int_from_word(2);
+  EXPECT_VESK_ERROR(gerepile(av, lbot, x), e_MISC);
+  avma = av;
+}
+
 TEST(Gerepile, LeavesAndVariables) {
   ulong av = avma;
   int_from_word(1);
