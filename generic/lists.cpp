@@ -1,7 +1,9 @@
-// Lists: vectors of fixed capacity that grow in place.  Every entry is a
-// clone on the heap owned by the list, released when it is replaced,
-// removed or killed; so a list held by a variable can be extended without
-// copying it.
+// Lists: vectors of fixed capacity that grow in place.  The entries of a
+// list held on the heap (a variable's value) are clones owned by the list,
+// released when they are replaced, removed or killed, so such a list can be
+// extended without copying it.  A list on the stack holds plain copies on
+// the stack, which go with the stack: a clone there would have no owner
+// once the list is copied into a variable or dropped.
 //
 // Each command makes all its checks, and clones the new entry, before it
 // changes the list: a command that fails leaves the list as it was and
@@ -14,6 +16,9 @@ static inline long list_count(GEN L) { return lgeflist(L) - 2; }
 static inline long list_capacity(GEN L) { return lg(L) - 2; }
 
 static void release_entry(GEN e) { bloc_kill_deep(e); }
+
+// The entry x as list L keeps it.
+static GEN entry_for(GEN L, GEN x) { return on_stack(L) ? gdup(x) : gtoheap(x); }
 
 GEN listcreate(long n) {
   if (n < 0) vesk_error(e_MISC, "negative length in listcreate");
@@ -41,12 +46,12 @@ GEN listput(GEN L, GEN x, long n) {
   if (n == 0 || n > count) {
     if (count == list_capacity(L))
       vesk_error(e_MISC, "no more room in this L (size %ld)", list_capacity(L));
-    GEN c = gtoheap(x);
+    GEN c = entry_for(L, x);
     L[count + 2] = (long)c;
     set_lgeflist(L, count + 3);
     return c;
   }
-  GEN c = gtoheap(x), old = comp(L, n + 1);
+  GEN c = entry_for(L, x), old = comp(L, n + 1);
   L[n + 1] = (long)c;
   if (isclone(old)) release_entry(old);
   return c;
@@ -57,28 +62,21 @@ GEN listinsert(GEN L, GEN x, long n) {
   long count = list_count(L);
   if (n < 1 || n > count + 1) vesk_error(e_MISC, "bad index in listinsert");
   if (count == list_capacity(L)) vesk_error(e_MISC, "no more room in this list");
-  GEN c = gtoheap(x);
+  GEN c = entry_for(L, x);
   for (long i = count + 1; i > n; i--) L[i + 1] = L[i];
   L[n + 1] = (long)c;
   set_lgeflist(L, count + 3);
   return c;
 }
 
-// A new list holding clones of the entries of the vectors or lists given
-// (words [from, to) of each).
-static GEN list_of_clones(GEN a, long fa, long ta, GEN b, long fb, long tb) {
-  long n = (ta - fa) + (tb - fb);
+// A new list on the stack holding copies of the entries of the vectors or
+// lists given (words [from, to) of each).
+static GEN list_of_copies(GEN a, long fa, long ta, GEN b, long fb, long tb) {
+  long n = (ta - fa) + (tb - fb), done = 0;
   GEN L = listcreate(n);
-  // clones made so far go if an error (memory) stops the copy
-  long done = 0;
-  scope_exit undo([&] {
-    if (done >= 0)
-      for (long i = 0; i < done; i++) release_entry(comp(L, i + 2));
-  });
-  for (long i = fa; i < ta; i++) L[2 + done++] = (long)gtoheap(comp(a, i));
-  for (long i = fb; i < tb; i++) L[2 + done++] = (long)gtoheap(comp(b, i));
+  for (long i = fa; i < ta; i++) L[2 + done++] = (long)gdup(comp(a, i));
+  for (long i = fb; i < tb; i++) L[2 + done++] = (long)gdup(comp(b, i));
   set_lgeflist(L, n + 2);
-  done = -1;
   return L;
 }
 
@@ -86,9 +84,9 @@ GEN gtolist(GEN x) {
   if (!x) return listcreate(0);
   switch (typ(x)) {
     case t_LIST:
-      return list_of_clones(x, 2, lgeflist(x), x, 0, 0);
+      return list_of_copies(x, 2, lgeflist(x), x, 0, 0);
     case t_VEC: case t_COL:
-      return list_of_clones(x, 1, lg(x), x, 0, 0);
+      return list_of_copies(x, 1, lg(x), x, 0, 0);
     default:
       vesk_error(e_TYPE, "gtolist");
   }
@@ -96,7 +94,7 @@ GEN gtolist(GEN x) {
 
 GEN listconcat(GEN A, GEN B) {
   if (typ(A) != t_LIST || typ(B) != t_LIST) vesk_error(e_TYPE, "listconcat");
-  return list_of_clones(A, 2, lgeflist(A), B, 2, lgeflist(B));
+  return list_of_copies(A, 2, lgeflist(A), B, 2, lgeflist(B));
 }
 
 // The permutation (a t_VECSMALL of positions 0 .. n - 1 into e) that sorts

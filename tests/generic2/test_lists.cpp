@@ -1,6 +1,7 @@
-// Lists and the ownership of their entries: every entry a clone, released
-// when replaced, removed or killed, and nothing left on the heap by a
-// command that fails.
+// Lists and the ownership of their entries: the entries of a list on the
+// heap are clones, released when replaced, removed or killed; a list on the
+// stack holds stack copies; nothing is left on the heap by a command that
+// fails.
 #include "helpers.h"
 
 using namespace vesk;
@@ -21,17 +22,17 @@ struct Lists : StackGuard {
 };
 
 TEST_F(Lists, CreatePutInsert) {
-  GEN L = listcreate(3);
+  GEN L = gtoheap(listcreate(3));  // a list held on the heap, as a variable's
   EXPECT_EQ(S(L), "List([])");
   GEN a = listput(L, Z(5), 0);
   EXPECT_TRUE(isclone(a));
   listput(L, Q(1, 2), 7);  // beyond the entries: appended
   listinsert(L, Str("s"), 1);
   EXPECT_EQ(S(L), "List([\"s\", 5, 1/2])");
-  EXPECT_EQ(heap_blocks(), blocks0 + 3);
+  EXPECT_EQ(heap_blocks(), blocks0 + 1 + 3);
   listput(L, Z(9), 2);  // replaced: the old clone goes
   EXPECT_EQ(S(L), "List([\"s\", 9, 1/2])");
-  EXPECT_EQ(heap_blocks(), blocks0 + 3);
+  EXPECT_EQ(heap_blocks(), blocks0 + 1 + 3);
   listkill(L);
   EXPECT_EQ(S(L), "List([])");
   EXPECT_EQ(lg(L), 5);  // the capacity stays
@@ -40,9 +41,11 @@ TEST_F(Lists, CreatePutInsert) {
   listinsert(L, Z(3), 2);
   EXPECT_EQ(S(L), "List([2, 3, 1])");
   listkill(L);
-  GEN M = listcreate(1);
+  bloc_kill(L);
+  GEN M = listcreate(1);  // on the stack: its entries are stack copies
   listinsert(M, Z(4), 1);  // an empty list of capacity 1
   EXPECT_EQ(S(M), "List([4])");
+  EXPECT_FALSE(isclone(comp(M, 2)));
   listkill(M);
 }
 
@@ -84,10 +87,10 @@ TEST_F(Lists, Conversions) {
   GEN v = Vec({Z(1), Vec({Z(2), Z(3)})});
   GEN L = gtolist(v);
   EXPECT_EQ(S(L), "List([1, [2, 3]])");
-  EXPECT_TRUE(isclone(comp(L, 2)) && isclone(comp(L, 3)));
+  EXPECT_FALSE(isclone(comp(L, 2)) || isclone(comp(L, 3)));  // on the stack
   EXPECT_EQ(lg(L), 4);
   GEN M = gtolist(L);
-  EXPECT_NE(comp(M, 2), comp(L, 2));  // clones of their own
+  EXPECT_NE(comp(M, 2), comp(L, 2));  // copies of their own
   GEN F = gtolist(Col({Z(4)}));
   GEN C = listconcat(L, F);
   EXPECT_EQ(S(C), "List([1, [2, 3], 4])");
