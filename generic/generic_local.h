@@ -40,9 +40,6 @@ struct heap_block_guard {
 // av but x's tree.  Off-stack results (constants) just reset the stack.
 GEN gc_result(ulong av, GEN x);
 
-// The inverse of a modulo N > 1 in [0, N); error 36 with Mod(g, N), g the
-// common factor, when there is none.
-GEN Zn_inverse(GEN a, GEN N);
 // p^k for a t_INT p and k >= 0.
 GEN Z_pow_small(GEN p, long k);
 // The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when

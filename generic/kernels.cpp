@@ -3,6 +3,7 @@
 // form.
 #include <cstring>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 
 namespace vesk {
@@ -106,7 +107,7 @@ GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y) {
     ulong u = W_mulmod(a, W_invmod(b, n), n);
     return into_finish_word(z, X, u);
   }
-  GEN inv = Zn_inverse(y, X);
+  GEN inv = Fp_invert(y, X);
   GEN r = Z_divrem(Z_mul(x, inv), X, DIV_REM);
   return into_finish(z, X, r);
 }
@@ -246,7 +247,7 @@ GEN rational_add_padic(GEN r, GEN y) {
     pd = Z_pow_small(p, d);
     M = Z_mul(pd, M);
   }
-  if (!Z_equal_sword(1, w)) u = Z_mul(u, Zn_inverse(w, M));
+  if (!Z_equal_sword(1, w)) u = Z_mul(u, Fp_invert(w, M));
   GEN res;
   if (d > 0) {
     GEN s = Z_add(u, Z_mul(comp(y, 4), pd));
@@ -285,7 +286,7 @@ GEN padic_div(GEN x, GEN y) {
   ulong av = avma;
   GEN a = precp(y) < precp(x) ? y : x;
   (void)valp_field(v);
-  GEN u = Z_mod(Z_mul(comp(x, 4), Zn_inverse(comp(y, 4), comp(a, 3))), comp(a, 3));
+  GEN u = Z_mod(Z_mul(comp(x, 4), Fp_invert(comp(y, 4), comp(a, 3))), comp(a, 3));
   return gc_result(av, padic_make(precp(a), v, Z_copy(comp(a, 2)), Z_copy(comp(a, 3)), u));
 }
 

@@ -3,6 +3,7 @@
 // root those conversions need.
 #include <cmath>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 
 namespace vesk {
@@ -144,7 +145,7 @@ static GEN padic_sqrt_local(GEN x) {
       k = 2 * k < r ? 2 * k : r;
       pw = Z_pow_small(p, k);
       GEN f = Z_sub(Z_sqr(root), u);
-      GEN inv = Zn_inverse(Z_shift(root, 1), pw);
+      GEN inv = Fp_invert(Z_shift(root, 1), pw);
       root = Z_mod(Z_sub(root, Z_mul(f, inv)), pw);
     }
     pk = Z_pow_small(p, r);
@@ -204,7 +205,7 @@ static GEN rational_to_padic(GEN x, GEN p, long d, GEN pd, bool share) {
   }
   GEN P = pd ? pd : Z_pow_small(p, d);
   GEN unit = Z_mod(u, P);
-  if (!Z_equal_sword(1, w)) unit = Z_mod(Z_mul(unit, Zn_inverse(w, P)), P);
+  if (!Z_equal_sword(1, w)) unit = Z_mod(Z_mul(unit, Fp_invert(w, P)), P);
   GEN z = padic_new(v, d, share ? p : Z_copy(p), pd ? pd : Z_copy(P), unit);
   return gc_result(av, z);
 }

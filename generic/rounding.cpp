@@ -3,6 +3,7 @@
 // the small builders of integers, polynomials and vectors.
 #include <cstdarg>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
@@ -362,7 +363,7 @@ static GEN rational_to_residue(GEN x, GEN N) {
         avma = av;
         return gen_0;
       }
-      GEN inv = Zn_inverse(Z_mod(comp(x, 2), M), M);
+      GEN inv = Fp_invert(Z_mod(comp(x, 2), M), M);
       return gc_result(av, Z_mod(Z_mul(comp(x, 1), inv), M));
     }
     default:

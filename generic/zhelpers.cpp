@@ -57,16 +57,6 @@ GEN gc_result(ulong av, GEN x) {
   return root;
 }
 
-GEN Zn_inverse(GEN a, GEN N) {
-  ulong av = avma;
-  GEN res;
-  if (!invmod(a, N, &res)) {
-    GEN g = gc_result(av, res);
-    vesk_error(e_INV, "%Z", make_intmod(g, gdup(N)));
-  }
-  return gc_result(av, res);
-}
-
 GEN Z_pow_small(GEN p, long k) {
   if (k <= 0) return gen_1;
   if (k == 1) return Z_copy(p);
