@@ -40,8 +40,6 @@ struct heap_block_guard {
 // av but x's tree.  Off-stack results (constants) just reset the stack.
 GEN gc_result(ulong av, GEN x);
 
-// p^k for a t_INT p and k >= 0.
-GEN Z_pow_small(GEN p, long k);
 // The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).

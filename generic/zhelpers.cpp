@@ -57,20 +57,6 @@ GEN gc_result(ulong av, GEN x) {
   return root;
 }
 
-GEN Z_pow_small(GEN p, long k) {
-  if (k <= 0) return gen_1;
-  if (k == 1) return Z_copy(p);
-  ulong av = avma;
-  GEN r = gen_1, b = p;
-  for (;;) {
-    if (k & 1) r = Z_mul(r, b);
-    k >>= 1;
-    if (!k) break;
-    b = Z_sqr(b);
-  }
-  return gc_result(av, r);
-}
-
 long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim) {
   ulong av = avma;
   long v = 0;
