@@ -44,8 +44,6 @@ GEN gc_result(ulong av, GEN x);
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).
 long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim = -1);
-// The Kronecker symbol (x/y) of two t_INT.
-long Z_kronecker(GEN x, GEN y);
 // x mod N in [0, N) for a t_INT x and N > 0.
 inline GEN Z_modpos(GEN x, GEN N) { return Z_mod(x, N); }
 

@@ -105,7 +105,7 @@ static GEN Fp_sqrt_local(GEN u, GEN p) {
   }
   // a non-residue z
   GEN z = gen_2;
-  while (Z_kronecker(z, p) != -1) z = Z_add_sword(z, 1);
+  while (kronecker_int(z, p) != -1) z = Z_add_sword(z, 1);
   GEN c = Zn_pow(z, q, p);
   GEN r = Zn_pow(u, Z_shift(Z_add_sword(q, 1), -1), p);
   GEN t = Zn_pow(u, q, p);
