@@ -80,9 +80,6 @@ GEN quad_normsq(GEN x); // a^2 - beta a b + gamma b^2 in the conventions of w
 GEN quadmod_conj(GEN r, GEN m);
 GEN quadmod_norm(GEN r, GEN m);
 
-// Horner's rule with generic arithmetic: P evaluated at y.
-GEN pol_eval_generic(GEN P, GEN y);
-
 // The denominator of an object (1 for those without one) and the
 // numerator that goes with it.
 GEN denom_generic(GEN x);

@@ -381,8 +381,8 @@ GEN divrem(GEN x, GEN y, long v) {
   GEN q = poldivrem(x, y, divmode::quot, &r);
   if (v != 0 && rewritten) {
     GEN X = pol_x_of(v);
-    q = pol_eval_generic(q, X);
-    r = pol_eval_generic(r, X);
+    q = poleval(q, X);
+    r = poleval(r, X);
   }
   return gc_result(av, col_pair(q, r));
 }
