@@ -58,14 +58,6 @@ GEN pow_u(GEN x, ulong n) {
   return keep(av, y);
 }
 
-GEN deriv_pol(GEN x) {
-  long l = lg(x);
-  if (l <= 3) return zero_pol(varn(x));
-  GEN z = new_pol(l - 1, varn(x));
-  for (long i = 1; i <= l - 3; i++) z[i + 1] = (long)gmulsg(i, coef(x, i));
-  return normpol(z);
-}
-
 GEN horner(GEN P, GEN y) {
   long d = degpol(P);
   if (d < 0) return gen_0;
