@@ -1,5 +1,5 @@
 // The small helpers shared by the polynomial files: normalisation in place,
-// collection of one object, generic powers, derivatives and evaluation, and
+// collection of one object, generic powers and evaluation, and
 // the operations of other directories that are reached from one place.
 #include "arith/modular.h"
 #include "linalg/linalg.h"
