@@ -6,6 +6,7 @@
 // computed and every check made (types, lengths, moduli, universal
 // constants) while the words to write are gathered in a plan; only then are
 // they written.  So an assignment that fails leaves its target as it was.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "interpreter/interpreter.h"
 #include "polynomials/polynomials.h"
@@ -187,7 +188,7 @@ static void plan_rational_padic(affect_plan& P, GEN x, GEN y) {
   GEN unit = gen_0;
   if (!Z_equal_sword(1, pk)) {
     unit = Z_mod(a, pk);
-    if (!Z_equal_sword(1, b)) unit = Z_mod(Z_mul(unit, Zn_inverse(b, pk)), pk);
+    if (!Z_equal_sword(1, b)) unit = Z_mod(Z_mul(unit, Fp_invert(b, pk)), pk);
   }
   plan(P, unit, u);
   P.add_word(y, 1, (long)w);
@@ -199,7 +200,7 @@ static GEN frac_mod(GEN x, GEN N) {
   if (!sgn(M)) vesk_error(e_DIVZERO);
   if (Z_equal_sword(1, M)) return gen_0;
   GEN n = Z_mod(comp(x, 1), M);
-  return Z_mod(Z_mul(n, Zn_inverse(Z_mod(comp(x, 2), M), M)), M);
+  return Z_mod(Z_mul(n, Fp_invert(Z_mod(comp(x, 2), M), M)), M);
 }
 
 static GEN int_mod(GEN x, GEN N) {

@@ -2,6 +2,7 @@
 // Pascal matrices, the Laplace transform and Hadamard product of series,
 // changes of precision, reciprocal polynomials and binomial coefficients.
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 #include "generic/perm.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/pending.h"
@@ -246,7 +247,7 @@ static GEN gprec_i(GEN x, long d) {
     case t_PADIC: {
       GEN p = comp(x, 2);
       if (!sgn(comp(x, 4))) return zero_padic(p, d + precp(x));
-      GEN pd = Z_pow_small(p, d);
+      GEN pd = Z_pow_word(p, (ulong)d);
       GEN z = alloc_typed(5, t_PADIC);
       z[1] = (long)(((ulong)d << PRECP_SHIFT) | valp_field(valp(x)));
       z[2] = (long)Z_copy(p);

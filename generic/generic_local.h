@@ -40,17 +40,10 @@ struct heap_block_guard {
 // av but x's tree.  Off-stack results (constants) just reset the stack.
 GEN gc_result(ulong av, GEN x);
 
-// The inverse of a modulo N > 1 in [0, N); error 36 with Mod(g, N), g the
-// common factor, when there is none.
-GEN Zn_inverse(GEN a, GEN N);
-// p^k for a t_INT p and k >= 0.
-GEN Z_pow_small(GEN p, long k);
 // The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).
 long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim = -1);
-// The Kronecker symbol (x/y) of two t_INT.
-long Z_kronecker(GEN x, GEN y);
 // x mod N in [0, N) for a t_INT x and N > 0.
 inline GEN Z_modpos(GEN x, GEN N) { return Z_mod(x, N); }
 
@@ -86,9 +79,6 @@ GEN quad_normsq(GEN x); // a^2 - beta a b + gamma b^2 in the conventions of w
 // Conjugate of r modulo the degree-2 polynomial m, and its norm.
 GEN quadmod_conj(GEN r, GEN m);
 GEN quadmod_norm(GEN r, GEN m);
-
-// Horner's rule with generic arithmetic: P evaluated at y.
-GEN pol_eval_generic(GEN P, GEN y);
 
 // The denominator of an object (1 for those without one) and the
 // numerator that goes with it.

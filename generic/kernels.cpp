@@ -3,7 +3,9 @@
 // form.
 #include <cstring>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -106,7 +108,7 @@ GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y) {
     ulong u = W_mulmod(a, W_invmod(b, n), n);
     return into_finish_word(z, X, u);
   }
-  GEN inv = Zn_inverse(y, X);
+  GEN inv = Fp_invert(y, X);
   GEN r = Z_divrem(Z_mul(x, inv), X, DIV_REM);
   return into_finish(z, X, r);
 }
@@ -193,7 +195,7 @@ static GEN padic_sum_same_val(GEN p, long v, long r, GEN pr, GEN u) {
   long w = Z_pval_rem(u, p, &rest, r);
   if (w >= r) return padic_zero_of(p, v + r);
   if (w > 0) {
-    pr = Z_divexact(pr, Z_pow_small(p, w));
+    pr = Z_divexact(pr, Z_pow_word(p, (ulong)w));
     r -= w;
     v += w;
     u = rest;
@@ -216,7 +218,7 @@ GEN padic_add(GEN x, GEN y) {
     GEN u = Z_add(comp(a, 4), comp(b, 4));
     return gc_result(av, padic_sum_same_val(p, valp(a), r, pr, u));
   }
-  GEN pd = Z_pow_small(p, d);
+  GEN pd = Z_pow_word(p, (ulong)d);
   long r = d + precp(b);
   GEN mod;
   if (r < precp(a))
@@ -243,16 +245,16 @@ GEN rational_add_padic(GEN r, GEN y) {
   }
   GEN M = comp(y, 3), pd = nullptr;
   if (d > 0) {
-    pd = Z_pow_small(p, d);
+    pd = Z_pow_word(p, (ulong)d);
     M = Z_mul(pd, M);
   }
-  if (!Z_equal_sword(1, w)) u = Z_mul(u, Zn_inverse(w, M));
+  if (!Z_equal_sword(1, w)) u = Z_mul(u, Fp_invert(w, M));
   GEN res;
   if (d > 0) {
     GEN s = Z_add(u, Z_mul(comp(y, 4), pd));
     res = padic_make(P, v, Z_copy(p), Z_copy(M), Z_mod(s, M));
   } else if (d < 0) {
-    GEN s = Z_add(Z_mul(u, Z_pow_small(p, -d)), comp(y, 4));
+    GEN s = Z_add(Z_mul(u, Z_pow_word(p, (ulong)(-d))), comp(y, 4));
     res = padic_make(precp(y), valp(y), Z_copy(p), Z_copy(M), Z_mod(s, M));
   } else {
     GEN s = Z_add(u, comp(y, 4));
@@ -285,7 +287,7 @@ GEN padic_div(GEN x, GEN y) {
   ulong av = avma;
   GEN a = precp(y) < precp(x) ? y : x;
   (void)valp_field(v);
-  GEN u = Z_mod(Z_mul(comp(x, 4), Zn_inverse(comp(y, 4), comp(a, 3))), comp(a, 3));
+  GEN u = Z_mod(Z_mul(comp(x, 4), Fp_invert(comp(y, 4), comp(a, 3))), comp(a, 3));
   return gc_result(av, padic_make(precp(a), v, Z_copy(comp(a, 2)), Z_copy(comp(a, 3)), u));
 }
 

@@ -3,7 +3,9 @@
 // root those conversions need.
 #include <cmath>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -103,7 +105,7 @@ static GEN Fp_sqrt_local(GEN u, GEN p) {
   }
   // a non-residue z
   GEN z = gen_2;
-  while (Z_kronecker(z, p) != -1) z = Z_add_sword(z, 1);
+  while (kronecker_int(z, p) != -1) z = Z_add_sword(z, 1);
   GEN c = Zn_pow(z, q, p);
   GEN r = Zn_pow(u, Z_shift(Z_add_sword(q, 1), -1), p);
   GEN t = Zn_pow(u, q, p);
@@ -142,12 +144,12 @@ static GEN padic_sqrt_local(GEN x) {
     GEN pw = p;
     while (k < r) {
       k = 2 * k < r ? 2 * k : r;
-      pw = Z_pow_small(p, k);
+      pw = Z_pow_word(p, (ulong)k);
       GEN f = Z_sub(Z_sqr(root), u);
-      GEN inv = Zn_inverse(Z_shift(root, 1), pw);
+      GEN inv = Fp_invert(Z_shift(root, 1), pw);
       root = Z_mod(Z_sub(root, Z_mul(f, inv)), pw);
     }
-    pk = Z_pow_small(p, r);
+    pk = Z_pow_word(p, (ulong)r);
     root = Z_mod(root, pk);
   } else {
     // units that are squares are 1 mod 8; the root is known to r - 1 bits
@@ -202,9 +204,9 @@ static GEN rational_to_padic(GEN x, GEN p, long d, GEN pd, bool share) {
     avma = av;
     return padic_zero_share(p, v, share);
   }
-  GEN P = pd ? pd : Z_pow_small(p, d);
+  GEN P = pd ? pd : Z_pow_word(p, (ulong)d);
   GEN unit = Z_mod(u, P);
-  if (!Z_equal_sword(1, w)) unit = Z_mod(Z_mul(unit, Zn_inverse(w, P)), P);
+  if (!Z_equal_sword(1, w)) unit = Z_mod(Z_mul(unit, Fp_invert(w, P)), P);
   GEN z = padic_new(v, d, share ? p : Z_copy(p), pd ? pd : Z_copy(P), unit);
   return gc_result(av, z);
 }
@@ -217,7 +219,7 @@ static GEN padic_set_prec(GEN x, long d) {
   ulong av = avma;
   GEN p = comp(x, 2);
   if (!sgn(comp(x, 4))) return gc_result(av, padic_zero_share(p, d + precp(x), false));
-  GEN pd = Z_pow_small(p, d);
+  GEN pd = Z_pow_word(p, (ulong)d);
   return gc_result(av, padic_new(valp(x), d, Z_copy(p), pd, Z_mod(comp(x, 4), pd)));
 }
 
@@ -314,7 +316,7 @@ GEN padic_to_residue(GEN y, GEN N) {
   }
   if (!sgn(comp(y, 4)) || v + precp(y) < e) refuse();
   GEN Na = Z_abs_copy(N);
-  GEN r = Z_mod(Z_mul(Z_pow_small(p, v), comp(y, 4)), Na);
+  GEN r = Z_mod(Z_mul(Z_pow_word(p, (ulong)v), comp(y, 4)), Na);
   return gc_result(av, r);
 }
 

@@ -87,16 +87,6 @@ GEN mat_add_scalar(GEN x, GEN M) {
   return z;
 }
 
-GEN pol_eval_generic(GEN P, GEN y) {
-  if (typ(P) != t_POL) return gdup(P);
-  long l = lg(P);
-  if (l == 2) return gen_0;
-  ulong av = avma;
-  GEN r = comp(P, l - 1);
-  for (long i = l - 2; i > 1; i--) r = gplus(gtimes(r, y), comp(P, i));
-  return gc_result(av, l == 3 ? gdup(r) : r);
-}
-
 }  // namespace vesk
 
 namespace vesk {

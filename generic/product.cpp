@@ -1,6 +1,7 @@
 // The product of two objects of any types, the square, scaling by powers
 // of two, the product by a machine word, and the normal form of rational
 // functions.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "polynomials/polynomials.h"
 
@@ -511,7 +512,7 @@ static GEN scalar_pair_product(GEN x, GEN y) {
       if (ty == t_QUAD) {
         GEN P = comp(y, 1);
         GEN D = Z_sub(Z_sqr(comp(P, 3)), Z_shift(comp(P, 2), 2));
-        long k = Z_kronecker(D, comp(x, 2));
+        long k = kronecker_int(D, comp(x, 2));
         avma = av;
         if (k == -1) {
           GEN z = alloc_typed(4, t_QUAD);

@@ -1,6 +1,7 @@
 // The exact quotient of two objects of any types, the quotient by a
 // machine word, the reduction of quotients of polynomials to lowest terms,
 // and the division of power series.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
@@ -217,7 +218,7 @@ static GEN equal_types_quotient(GEN x, GEN y) {
         return intmod_div_into(z, N1, comp(x, 2), comp(y, 2));
       }
       GEN g = Z_gcd(N1, N2);
-      GEN inv = Zn_inverse(Z_mod(comp(y, 2), g), g);
+      GEN inv = Fp_invert(Z_mod(comp(y, 2), g), g);
       GEN r = Z_mod(Z_mul(comp(x, 2), inv), g);
       return gc_result(av, make_intmod(r, g));
     }

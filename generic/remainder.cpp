@@ -1,5 +1,6 @@
 // The remainder "%", the Euclidean quotient "\", the rounded quotient
 // "\/", division with remainder, the floor and the binary shift.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
@@ -84,7 +85,7 @@ GEN gremainder(GEN x, GEN y) {
         return intmod_rem_int(x, y);
       case t_FRAC: {
         GEN Y = Z_abs_copy(y);
-        GEN inv = Zn_inverse(Z_mod(comp(x, 2), Y), Y);
+        GEN inv = Fp_invert(Z_mod(comp(x, 2), Y), Y);
         return gc_result(av, Z_mod(Z_mul(comp(x, 1), inv), Y));
       }
       case t_PADIC:
@@ -380,8 +381,8 @@ GEN divrem(GEN x, GEN y, long v) {
   GEN q = poldivrem(x, y, divmode::quot, &r);
   if (v != 0 && rewritten) {
     GEN X = pol_x_of(v);
-    q = pol_eval_generic(q, X);
-    r = pol_eval_generic(r, X);
+    q = poleval(q, X);
+    r = poleval(r, X);
   }
   return gc_result(av, col_pair(q, r));
 }

@@ -3,7 +3,9 @@
 // the small builders of integers, polynomials and vectors.
 #include <cstdarg>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 #include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 
@@ -203,7 +205,7 @@ static GEN padic_trunc(GEN x) {
   long v = valp(x);
   if (!v) return gdup(u);
   ulong av = avma;
-  GEN pv = Z_pow_small(comp(x, 2), v > 0 ? v : -v);
+  GEN pv = Z_pow_word(comp(x, 2), (ulong)(v > 0 ? v : -v));
   if (v > 0) return gc_result(av, Z_mul(pv, u));
   return gc_result(av, make_frac(Z_copy(u), pv));
 }
@@ -362,7 +364,7 @@ static GEN rational_to_residue(GEN x, GEN N) {
         avma = av;
         return gen_0;
       }
-      GEN inv = Zn_inverse(Z_mod(comp(x, 2), M), M);
+      GEN inv = Fp_invert(Z_mod(comp(x, 2), M), M);
       return gc_result(av, Z_mod(Z_mul(comp(x, 1), inv), M));
     }
     default:

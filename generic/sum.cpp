@@ -1,5 +1,6 @@
 // The sum of two objects of any types, the difference built on it, and the
 // sum of a machine word and an object.
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "polynomials/polynomials.h"
 
@@ -346,7 +347,7 @@ static GEN scalar_pair_sum(GEN x, GEN y) {
         case t_FRAC: {
           GEN N = comp(x, 1);
           GEN z = alloc_typed(3, t_INTMOD);
-          GEN t = Z_mod(Z_mul(Z_mod(comp(y, 1), N), Zn_inverse(Z_mod(comp(y, 2), N), N)), N);
+          GEN t = Z_mod(Z_mul(Z_mod(comp(y, 1), N), Fp_invert(Z_mod(comp(y, 2), N), N)), N);
           return intmod_add_into(z, N, comp(x, 2), t);
         }
         case t_PADIC: {
@@ -384,7 +385,7 @@ static GEN scalar_pair_sum(GEN x, GEN y) {
       if (ty == t_QUAD) {
         GEN P = comp(y, 1);
         GEN D = Z_sub(Z_sqr(comp(P, 3)), Z_shift(comp(P, 2), 2));
-        long k = Z_kronecker(D, comp(x, 2));
+        long k = kronecker_int(D, comp(x, 2));
         avma = av;
         if (k == -1) {
           GEN z = alloc_typed(4, t_QUAD);

@@ -3,6 +3,7 @@
 // the operators share.
 #include <algorithm>
 
+#include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
 #include "generic/subst_local.h"
@@ -302,7 +303,7 @@ GEN inverse(GEN x) {
     case t_INTMOD: {
       GEN z = alloc_typed(3, t_INTMOD);
       z[1] = (long)Z_copy(comp(x, 1));
-      z[2] = (long)Zn_inverse(comp(x, 2), comp(x, 1));
+      z[2] = (long)Fp_invert(comp(x, 2), comp(x, 1));
       return z;
     }
     case t_FRAC: {
@@ -329,7 +330,7 @@ GEN inverse(GEN x) {
     case t_PADIC: {
       if (!sgn(comp(x, 4))) vesk_error(e_DIVZERO);
       ulong av = avma;
-      GEN u = Zn_inverse(comp(x, 4), comp(x, 3));
+      GEN u = Fp_invert(comp(x, 4), comp(x, 3));
       GEN z = alloc_typed(5, t_PADIC);
       z[1] = (long)(((ulong)precp(x) << PRECP_SHIFT) | valp_field(-valp(x)));
       z[2] = (long)Z_copy(comp(x, 2));

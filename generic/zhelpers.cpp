@@ -1,6 +1,5 @@
 // Integer helpers of the generic operations: collection of results,
-// inverses and powers modulo N, valuations, the Kronecker symbol, and a few
-// constructors shared by the files of this directory.
+// valuations, and a few constructors shared by the files of this directory.
 #include <cstring>
 
 #include "generic/generic_local.h"
@@ -57,30 +56,6 @@ GEN gc_result(ulong av, GEN x) {
   return root;
 }
 
-GEN Zn_inverse(GEN a, GEN N) {
-  ulong av = avma;
-  GEN res;
-  if (!invmod(a, N, &res)) {
-    GEN g = gc_result(av, res);
-    vesk_error(e_INV, "%Z", make_intmod(g, gdup(N)));
-  }
-  return gc_result(av, res);
-}
-
-GEN Z_pow_small(GEN p, long k) {
-  if (k <= 0) return gen_1;
-  if (k == 1) return Z_copy(p);
-  ulong av = avma;
-  GEN r = gen_1, b = p;
-  for (;;) {
-    if (k & 1) r = Z_mul(r, b);
-    k >>= 1;
-    if (!k) break;
-    b = Z_sqr(b);
-  }
-  return gc_result(av, r);
-}
-
 long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim) {
   ulong av = avma;
   long v = 0;
@@ -100,58 +75,6 @@ long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim) {
   else
     avma = av;
   return v;
-}
-
-static ulong low_limb(GEN x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
-
-long Z_kronecker(GEN x, GEN y) {
-  ulong av = avma;
-  long s = 1;
-  if (sgn(y) == 0) {
-    bool one = lgefint(x) == 3 && (ulong)x[2] == 1;
-    return one ? 1 : 0;
-  }
-  if (!(low_limb(y) & 1)) {
-    if (!(low_limb(x) & 1)) return 0;
-    long w = 0;
-    while (!(low_limb(y) & 1)) {
-      long z = W_ctz(low_limb(y));
-      if (z < 0) z = 32;  // a zero low limb
-      y = Z_shift(y, -z);
-      w += z;
-    }
-    // (x/2) is -1 exactly for x = 3 or 5 mod 8, whatever the sign of x
-    ulong r8 = low_limb(x) & 7;
-    if ((w & 1) && (r8 == 3 || r8 == 5)) s = -s;
-  }
-  if (sgn(y) < 0) {
-    y = Z_abs_copy(y);
-    if (sgn(x) < 0) s = -s;
-  }
-  // y odd and positive: Jacobi symbol
-  x = Z_mod(x, y);
-  ulong lim = avma;
-  while (sgn(x)) {
-    long w = 0;
-    while (!(low_limb(x) & 1)) {
-      long z = W_ctz(low_limb(x));
-      if (z < 0) z = 32;
-      x = Z_shift(x, -z);
-      w += z;
-    }
-    ulong y8 = low_limb(y) & 7;
-    if ((w & 1) && (y8 == 3 || y8 == 5)) s = -s;
-    if ((low_limb(x) & 3) == 3 && (low_limb(y) & 3) == 3) s = -s;
-    GEN r = Z_mod(y, x);
-    y = x;
-    x = r;
-    if (avma < lim - 4096 * sizeof(long)) {
-      gerepile_all(lim, 2, &x, &y);
-    }
-  }
-  bool one = lgefint(y) == 3 && (ulong)y[2] == 1;
-  avma = av;
-  return one ? s : 0;
 }
 
 GEN sword_mod_Z(long s, GEN N) {

@@ -2,6 +2,7 @@
 // factorisation matrices: engines that know nothing of the objects they
 // handle, driven by the caller's operations.
 #include "polfactor/polfactor.h"
+#include "generic/perm.h"
 
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
@@ -166,37 +167,14 @@ struct sort_order {
   }
 };
 
-// Stable merge sort of the indices p[0 .. n) by the entries x[p[i]]: the first
-// half is taken whenever its entry is not greater, so equal entries keep
-// their order.
-static void merge_sort_perm(GEN x, long* p, long* tmp, long n, const sort_order& ord) {
-  if (n < 2) return;
-  if (n == 2) {
-    if (ord(comp(x, p[0]), comp(x, p[1])) > 0) {
-      long t = p[0];
-      p[0] = p[1];
-      p[1] = t;
-    }
-    return;
-  }
-  const long h = n >> 1;
-  merge_sort_perm(x, p, tmp, h, ord);
-  merge_sort_perm(x, p + h, tmp, n - h, ord);
-  long i = 0, j = h, k = 0;
-  while (i < h && j < n) tmp[k++] = ord(comp(x, p[i]), comp(x, p[j])) <= 0 ? p[i++] : p[j++];
-  while (i < h) tmp[k++] = p[i++];
-  while (j < n) tmp[k++] = p[j++];
-  for (k = 0; k < n; k++) p[k] = tmp[k];
+static long sort_order_cmp(void* data, GEN a, GEN b) {
+  return (*static_cast<const sort_order*>(data))(a, b);
 }
 
 // The permutation that sorts the entries of x, as a t_VECSMALL.
 static GEN sort_permutation(GEN x, const sort_order& ord) {
-  const long n = lg(x) - 1;
-  GEN p = alloc_typed((ulong)n + 1, t_VECSMALL);
-  GEN tmp = alloc_typed((ulong)n + 1, t_VECSMALL);
-  for (long i = 1; i <= n; i++) p[i] = i;
-  merge_sort_perm(x, p + 1, tmp + 1, n, ord);
-  return p;
+  sort_order o = ord;
+  return gen_sort(x, SORT_PERMSMALL, &o, sort_order_cmp);
 }
 
 // Rearranges the entries of c in place: entry i becomes the old entry p[i].

@@ -1,6 +1,7 @@
 // Rational contents and the conversions between rational and integral
 // objects, the content of any object, exact division, the gcd of an object
 // with zero and the gcd of two Gaussian rationals.
+#include "arith/modular.h"
 #include "polynomials/poly_private.h"
 
 namespace vesk {

@@ -381,7 +381,7 @@ long sturmpart(GEN x, GEN a, GEN b) {
   }
   sign_count at_a, at_b;
   GEN u = pol_div_content(x, content(x));
-  GEN dx = deriv_pol(x);
+  GEN dx = derivpoly(x);
   GEN v = pol_div_content(dx, content(dx));
   at_a.push(sign_at(u, a, false));
   at_b.push(sign_at(u, b, true));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "arith/modular.h"
 #include "polynomials/modp.h"
 #include "polynomials/poly_private.h"
 

@@ -42,8 +42,6 @@ inline bool low_stack(ulong lim) { return avma < lim; }
 // ---------------------------------------------------------------------------
 // Small generic helpers.
 GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for n = 0)
-GEN int_lcm(GEN a, GEN b);          // non-negative lcm of two t_INT
-GEN deriv_pol(GEN x);               // derivative of a t_POL, same variable
 GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
 GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
 GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational

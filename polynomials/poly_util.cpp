@@ -1,6 +1,7 @@
 // The small helpers shared by the polynomial files: normalisation in place,
-// collection of one object, generic powers, derivatives and evaluation, and
+// collection of one object, generic powers and evaluation, and
 // the operations of other directories that are reached from one place.
+#include "arith/modular.h"
 #include "linalg/linalg.h"
 #include "polynomials/poly_private.h"
 
@@ -55,23 +56,6 @@ GEN pow_u(GEN x, ulong n) {
     if ((n >> k) & 1) y = gtimes(y, x);
   }
   return keep(av, y);
-}
-
-GEN int_lcm(GEN a, GEN b) {
-  if (!sgn(a) || !sgn(b)) return gen_0;
-  ulong av = avma;
-  GEN g = Z_gcd(a, b);
-  GEN z = Z_mul(Z_divexact(a, g), b);
-  if (sgn(z) < 0) z = Z_neg_copy(z);
-  return gerepile_int(av, z);
-}
-
-GEN deriv_pol(GEN x) {
-  long l = lg(x);
-  if (l <= 3) return zero_pol(varn(x));
-  GEN z = new_pol(l - 1, varn(x));
-  for (long i = 1; i <= l - 3; i++) z[i + 1] = (long)gmulsg(i, coef(x, i));
-  return normpol(z);
 }
 
 GEN horner(GEN P, GEN y) {

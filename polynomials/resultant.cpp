@@ -248,7 +248,7 @@ static GEN to_var0(GEN x) {
 
 static GEN disc_pol(GEN P) {
   ulong av = avma;
-  GEN D = subresall(P, deriv_pol(P), nullptr);
+  GEN D = subresall(P, derivpoly(P), nullptr);
   GEN lc = lead(P);
   if (!gtestone(lc)) D = gquotient(D, lc);
   long n = degpol(P) & 3;
@@ -321,7 +321,7 @@ namespace polyi {
 GEN discreduced_matrix(GEN f) {
   long n = degpol(f);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
-  GEN p = RgX_euclid(deriv_pol(f), f, divmode::rem);
+  GEN p = RgX_euclid(derivpoly(f), f, divmode::rem);
   for (long k = 1; k <= n; k++) {
     M[k] = (long)RgX_coeffcol(p, n);
     if (k < n) p = RgX_euclid(RgX_xshift(p, 1), f, divmode::rem);
