@@ -77,6 +77,47 @@ struct lead_rule {
 };
 }  // namespace
 
+// The end of a Euclidean division whose quotient z is built: the remainder
+// of the divisor's degree dy, coefficient k given by rem_coef(k), its high
+// zeros dropped (an inexact zero without a real component ends the
+// stripping); then the result the mode asks for, collected to av.
+template <class RemCoef>
+static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulong av, GEN z,
+                           GEN* pr) {
+  long i = dy - 1;
+  GEN s;
+  ulong avr;
+  for (;;) {
+    avr = avma;
+    s = rem_coef(i);
+    if (!gtestzero(s)) break;
+    if (!gtestexact0(s) && !has_real_component(s)) break;
+    if (i == 0) break;
+    avma = avr;
+    i--;
+  }
+  bool nonzero = !gtestzero(s);
+  if (mode == divmode::exact) {
+    if (nonzero) {
+      avma = av;
+      return nullptr;
+    }
+    return keep(av, z);
+  }
+  s = keep(avr, s);
+  GEN r = new_pol(i + 3, vx);
+  r[i + 2] = (long)s;
+  for (long k = i - 1; k >= 0; k--) {
+    ulong av1 = avma;
+    r[k + 2] = (long)keep(av1, rem_coef(k));
+  }
+  if (!nonzero || i == 0) normpol(r);
+  if (mode == divmode::rem) return keep(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *pr = r;
+  return z;
+}
+
 GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
   if (!pol_flag(y)) vesk_error(e_DIVZERO);
   long dy = degpol(y), vx = varn(x);
@@ -152,38 +193,7 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
     if (!touched && rule.unit) s = gtimes(s, rule.unit);
     return s;
   };
-  long i = dy - 1;
-  GEN s;
-  ulong avr;
-  for (;;) {
-    avr = avma;
-    s = rem_coef(i);
-    if (!gtestzero(s)) break;
-    if (!gtestexact0(s) && !has_real_component(s)) break;
-    if (i == 0) break;
-    avma = avr;
-    i--;
-  }
-  bool nonzero = !gtestzero(s);
-  if (mode == divmode::exact) {
-    if (nonzero) {
-      avma = av;
-      return nullptr;
-    }
-    return keep(av, z);
-  }
-  s = keep(avr, s);
-  GEN r = new_pol(i + 3, vx);
-  r[i + 2] = (long)s;
-  for (long k = i - 1; k >= 0; k--) {
-    ulong av1 = avma;
-    r[k + 2] = (long)keep(av1, rem_coef(k));
-  }
-  if (!nonzero || i == 0) normpol(r);
-  if (mode == divmode::rem) return keep(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *pr = r;
-  return z;
+  return finish_division(rem_coef, dy, vx, mode, av, z, pr);
 }
 
 GEN RgX_div_linear(GEN P, GEN a, GEN* r) {
@@ -305,38 +315,7 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
     }
     return reduce_T(s, T);
   };
-  long i = dy - 1;
-  GEN s;
-  ulong avr;
-  for (;;) {
-    avr = avma;
-    s = rem_coef(i);
-    if (!gtestzero(s)) break;
-    if (!gtestexact0(s) && !has_real_component(s)) break;
-    if (i == 0) break;
-    avma = avr;
-    i--;
-  }
-  bool nonzero = !gtestzero(s);
-  if (mode == divmode::exact) {
-    if (nonzero) {
-      avma = av;
-      return nullptr;
-    }
-    return keep(av, z);
-  }
-  s = keep(avr, s);
-  GEN r = new_pol(i + 3, vx);
-  r[i + 2] = (long)s;
-  for (long k = i - 1; k >= 0; k--) {
-    ulong av1 = avma;
-    r[k + 2] = (long)keep(av1, rem_coef(k));
-  }
-  if (!nonzero || i == 0) normpol(r);
-  if (mode == divmode::rem) return keep(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *pr = r;
-  return z;
+  return finish_division(rem_coef, dy, vx, mode, av, z, pr);
 }
 
 }  // namespace vesk
