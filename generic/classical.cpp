@@ -21,7 +21,7 @@ static GEN shared_pol_one(long v) {
 }
 static GEN shared_pol_x(long v) {
   if (var_x_table && var_x_table[v] != gnil) return var_x_table[v];
-  return pol_x_of(v);
+  return pol_x(v);
 }
 
 // The Moebius function of n >= 1.

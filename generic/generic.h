@@ -7,6 +7,19 @@
 namespace vesk {
 
 // ---------------------------------------------------------------------------
+// t_POL accessors and constructors.  Coefficient i lives in word i + 2; the
+// nonzero flag is the sign field of word 1.
+inline long degpol(const long* x) { return lg(x) - 3; }
+inline GEN pol_coef(const long* x, long i) { return (GEN)x[i + 2]; }
+inline GEN pol_lead(const long* x) { return (GEN)x[lg(x) - 1]; }
+// An uninitialised t_POL of l words in variable v, nonzero flag set.
+GEN pol_alloc(long l, long v);
+// The polynomials X and 1 of variable v: the interpreter's shared objects
+// when its tables have them, otherwise fresh ones on the stack.
+GEN pol_x(long v);
+GEN pol_1(long v);
+
+// ---------------------------------------------------------------------------
 // Small constructors: the given pointers are stored, not copied.  Modular
 // constructors take the residue first and store the modulus first.
 

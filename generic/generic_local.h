@@ -36,10 +36,6 @@ struct heap_block_guard {
   heap_block_guard& operator=(const heap_block_guard&) = delete;
 };
 
-// Moves the finished result x up to the mark av, dropping everything below
-// av but x's tree.  Off-stack results (constants) just reset the stack.
-GEN gc_result(ulong av, GEN x);
-
 // The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).
@@ -49,9 +45,6 @@ inline GEN Z_modpos(GEN x, GEN N) { return Z_mod(x, N); }
 
 // Residue of a machine word modulo the t_INT N > 0, as a t_INT.
 GEN sword_mod_Z(long s, GEN N);
-
-// The polynomial X of variable v.
-GEN pol_x_of(long v);
 
 // Copies of a modulus or quadratic polynomial into results.
 inline GEN modcopy(GEN m) { return gdup(m); }
@@ -65,7 +58,6 @@ inline long ser_len(GEN x) { return lg(x) - 2; }
 // A series of l words (codeword included) in variable v, valuation e,
 // nonzero flag set; coefficients to be filled.
 GEN ser_alloc(long l, long v, long e);
-GEN pol_alloc(long l, long v);  // nonzero flag set
 
 // Sum of a scalar and a matrix on the diagonal; the matrix must be square
 // (error 31 naming the operation).

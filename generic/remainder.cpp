@@ -380,7 +380,7 @@ GEN divrem(GEN x, GEN y, long v) {
   GEN r;
   GEN q = poldivrem(x, y, divmode::quot, &r);
   if (v != 0 && rewritten) {
-    GEN X = pol_x_of(v);
+    GEN X = pol_x(v);
     q = poleval(q, X);
     r = poleval(r, X);
   }

@@ -55,6 +55,6 @@ struct temp_variable {
 GEN deflate_in(GEN x, long v, long d);
 
 // The polynomial of a variable (a fresh copy of the degree-1 monomial).
-inline GEN var_pol(long v) { return pol_x_of(v); }
+inline GEN var_pol(long v) { return pol_x(v); }
 
 }  // namespace vesk

@@ -435,7 +435,7 @@ static GEN ser_plus_rfrac(GEN x, GEN y) {
   ulong av = avma;
   long vx = varn(x);
   GEN n = comp(y, 1), d = comp(y, 2), d1;
-  long v = ggval(n, pol_x_of(vx));
+  long v = ggval(n, pol_x(vx));
   long w = pol_lowvaluation(d, &d1);
   long L = lg(x) + valp(x) + w - v;
   if (L <= 2) {

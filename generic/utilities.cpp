@@ -79,7 +79,7 @@ GEN polinterpolate(GEN xa, GEN ya, GEN x, GEN* e) {
     return y;
   }
   const ulong av = avma;
-  if (!x) x = pol_x_of(0);
+  if (!x) x = pol_x(0);
   GEN dy;
   GEN y = polint_neville(xa, ya, x, n, e ? &dy : nullptr);
   if (!e) return gerepile_copy(av, y);

@@ -98,8 +98,6 @@ extern long* var_order;        // priority of each variable
 extern GEN var_named_pols;     // t_VEC: component n+1 the polynomial of variable n
 extern GEN* var_x_table;       // the t_POL x_v of degree 1
 extern GEN* var_one_table;     // the t_POL 1 of degree 0 in v
-inline GEN pol_x(long v) { return var_x_table[v]; }
-inline GEN pol_1(long v) { return var_one_table[v]; }
 
 long var_manage(long mode, entree* ep);
 inline long var_new() { return var_manage(0, nullptr); }

@@ -11,23 +11,6 @@ using namespace lin;
 
 static constexpr long SCRATCH_VAR = 16383;  // lowest priority: free for the resultant
 
-static GEN new_pol(long l, long v) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)(sign_field(1) | varn_field(v));
-  return z;
-}
-static GEN pol_x(long v) {
-  GEN z = new_pol(4, v);
-  z[2] = (long)gen_0;
-  z[3] = (long)gen_1;
-  return z;
-}
-static GEN pol_1(long v) {
-  GEN z = new_pol(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-
 namespace lin {
 
 static GEN pow_bits(GEN x, GEN n) {
@@ -245,14 +228,14 @@ static GEN charpoly_mod_with(GEN A, GEN T, long v, bool ducos) {
   }
   if (inT) {
     if (lg(A) == 2) {
-      GEN z = new_pol(n + 3, v);
+      GEN z = pol_alloc(n + 3, v);
       for (long i = 2; i < n + 2; i++) z[i] = (long)gen_0;
       z[n + 2] = (long)gen_1;
       return z;
     }
     A = comp(A, 2);
   }
-  GEN L = new_pol(4, v);
+  GEN L = pol_alloc(4, v);
   L[2] = (long)negation(A);
   L[3] = (long)gen_1;
   return keep(av, gpow_u(L, (ulong)n));
@@ -266,7 +249,7 @@ GEN easychar(GEN A, long v, GEN* adj) {
     case t_INT: case t_REAL: case t_INTMOD: case t_FRAC: case t_PADIC: {
       // a scalar is the 1 x 1 matrix [A], whose adjoint is [1]
       if (adj) *adj = make_mat1(make_col1(gen_1));
-      GEN z = new_pol(4, v);
+      GEN z = pol_alloc(4, v);
       z[2] = (long)negation(A);
       z[3] = (long)gen_1;
       return z;
@@ -274,7 +257,7 @@ GEN easychar(GEN A, long v, GEN* adj) {
     case t_COMPLEX: case t_QUAD: {
       if (adj) vesk_error(e_TYPE, "easychar");
       ulong av = avma;
-      GEN z = new_pol(5, v);
+      GEN z = pol_alloc(5, v);
       z[2] = (long)gnorm(A);
       z[3] = (long)negation(gtrace(A));
       z[4] = (long)gen_1;
@@ -337,7 +320,7 @@ GEN caradj(GEN A, long v, GEN* adj) {
     *adj = M;
     return P;
   }
-  GEN p = new_pol(n + 3, v), Y = nullptr, M = nullptr;
+  GEN p = pol_alloc(n + 3, v), Y = nullptr, M = nullptr;
   p[n + 2] = (long)gen_1;
   GEN t = negation(trace_diag(A));
   p[n + 1] = (long)t;
@@ -387,7 +370,7 @@ GEN char1(GEN A, long v) {
   ulong av = avma;
   GEN Q = gen_0, P = pol_1(v), c = gen_1;  // c = (-1)^k binomial(n, k)
   for (long k = 0; k <= n; k++) {
-    GEN X = new_pol(4, v);
+    GEN X = pol_alloc(4, v);
     X[2] = (long)int_from_word(-k);
     X[3] = (long)gen_1;
     GEN D = det_local(k ? gaddmat_var(int_from_word(-k), A) : A);

@@ -2,6 +2,7 @@
 // of the inner loops, and small integer helpers.
 #pragma once
 
+#include "generic/generic.h"
 #include "polynomials/modp.h"
 
 namespace vesk {
@@ -69,8 +70,7 @@ inline GEN flx_new(long n, ulong sv) {
 inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
 
 // t_POL helpers.
-inline long pol_degree(const long* x) { return lg(x) - 3; }
-inline GEN pol_lead(const long* x) { return (GEN)x[lg(x) - 1]; }
+inline long pol_degree(const long* x) { return degpol(x); }
 inline GEN pol_new(long l, ulong w1) {
   GEN z = alloc_typed((ulong)l, t_POL);
   z[1] = (long)w1;

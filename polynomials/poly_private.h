@@ -10,7 +10,6 @@ namespace vesk::polyi {
 
 // ---------------------------------------------------------------------------
 // t_POL accessors.  Coefficient i lives in word i + 2.
-inline long degpol(const long* x) { return lg(x) - 3; }
 inline GEN coef(const long* x, long i) { return (GEN)x[i + 2]; }
 inline GEN lead(const long* x) { return (GEN)x[lg(x) - 1]; }
 // The nonzero flag is the sign field of word 1.
@@ -36,8 +35,6 @@ GEN normpol_inexact(GEN x);
 // tree; the limit of a long loop is the point half-way between bot and the
 // mark taken before it.
 GEN keep(ulong av, GEN x);
-inline ulong gc_limit(ulong av) { return bot + ((av - bot) >> 1); }
-inline bool low_stack(ulong lim) { return avma < lim; }
 
 // ---------------------------------------------------------------------------
 // Small generic helpers.

@@ -155,4 +155,54 @@ void gerepile_arr_sp(ulong av, GEN objs[], long n, GEN more[], long m) {
   if (ims != small) vesk_free(ims);
 }
 
+GEN gc_result(ulong av, GEN x) {
+  if (!on_stack(x) || (ulong)x >= av) {
+    avma = av;
+    return x;
+  }
+  long t = typ(x);
+  if (t == t_INT) return gerepile_int(av, x);
+  if (is_leaf_type(t)) return gerepile_leaf(av, x);
+  // The common small case, a node over leaves (fractions, residues,
+  // complex numbers of integers): laid out again through a local buffer,
+  // without the image machinery.
+  enum { BUF = 256 };
+  long buf[BUF];
+  long fc = first_comp(t), end = comp_end(x), l = lg(x), n = l;
+  for (long i = fc; i < end && n <= BUF; i++) {
+    GEN c = comp(x, i);
+    if ((ulong)c < avma || (ulong)c >= av) continue;  // kept where it is
+    long tc = typ(c);
+    if (!is_leaf_type(tc)) return gerepile_copy(av, x);
+    n += tc == t_INT ? lgefint(c) : lg(c);
+  }
+  if (n > BUF) return gerepile_copy(av, x);
+  // buf holds the words as they will lie below av: the node first (at the
+  // top), then its leaves downward.
+  long* top_word = buf + n;
+  GEN node = top_word - l;
+  for (long i = 0; i < l; i++) node[i] = x[i];
+  node[0] = (long)((ulong)x[0] & ~CLONE_BIT);
+  long* p = node;
+  long offs[BUF];
+  for (long i = fc; i < end; i++) {
+    GEN c = comp(x, i);
+    offs[i] = -1;
+    if ((ulong)c < avma || (ulong)c >= av) continue;
+    long lc = typ(c) == t_INT ? lgefint(c) : lg(c);
+    p -= lc;
+    for (long k = 1; k < lc; k++) p[k] = c[k];
+    p[0] = (long)(typ(c) == t_INT ? codeword(t_INT, (ulong)lc) : ((ulong)c[0] & ~CLONE_BIT));
+    offs[i] = p - buf;
+  }
+  GEN z = (GEN)av - n;
+  if ((ulong)z < bot) stack_overflow();
+  std::memcpy(z, buf, (size_t)n * sizeof(long));
+  avma = (ulong)z;
+  GEN root = z + (node - buf);
+  for (long i = fc; i < end; i++)
+    if (offs[i] >= 0) root[i] = (long)(z + offs[i]);
+  return root;
+}
+
 }  // namespace vesk

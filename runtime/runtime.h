@@ -49,6 +49,10 @@ void gerepile_sp(ulong ltop, ulong lbot, GEN* vars[], long n);
 void gerepile_vec(ulong ltop, ulong lbot, GEN objs[], long n);
 void gerepile_varargs(ulong ltop, ulong lbot, long n, ...);
 GEN gerepile_copy(ulong av, GEN x);
+// Moves the finished result x, of any type, up to the mark av, dropping
+// everything below av but x's tree.  Off-stack results (constants) just
+// reset the stack.
+GEN gc_result(ulong av, GEN x);
 void gerepile_many(ulong av, GEN* vars[], long n);
 void gerepile_all(ulong av, long n, ...);
 void gerepile_arr(ulong av, GEN objs[], long n);

@@ -202,6 +202,16 @@ inline long comp_end(const long* x) {
   return typ(x) == t_LIST ? lgeflist(x) : lg(x);
 }
 
+// The collection limit of a long loop begun at the mark av: the point part-way
+// (one half by default, 1/2^shift in general) between bot and av; the loop
+// collects its live objects once the stack falls below it.
+inline ulong gc_limit(ulong av, int shift = 1) { return bot + ((av - bot) >> shift); }
+inline bool low_stack(ulong lim) { return avma < lim; }
+
+// The largest prime of the word-size modular paths: the product of two
+// residues below it fits a signed 32-bit word.
+constexpr ulong MAX_SMALL_PRIME = 46337;
+
 // ---------------------------------------------------------------------------
 // Allocation on the object stack: room check (error 25), interrupt poll,
 // then avma, then the length check (error 26).

@@ -69,7 +69,7 @@ TEST(Variables, StartUpState) {
   EXPECT_EQ(lg(pol_1(0)), 3);
   EXPECT_EQ(comp(pol_1(0), 2), gen_1);
   EXPECT_EQ(comp(var_named_pols, 1), p);
-  EXPECT_NE(pol_x(16383), gnil) << "the temporary variable 16383 exists";
+  EXPECT_NE(var_x_table[16383], gnil) << "the temporary variable 16383 exists";
   EXPECT_EQ(var_entries[16383], nullptr);
   EXPECT_EQ(var_manage(4, nullptr), 16382);
 }
@@ -90,14 +90,14 @@ TEST(Variables, NamedNumbersGoUpTemporariesDown) {
   var_drop();
   EXPECT_EQ(var_manage(4, nullptr), 16382);
   var_drop();  // 16383 is never dropped
-  EXPECT_NE(pol_x(16383), gnil);
+  EXPECT_NE(var_x_table[16383], gnil);
   // only the last named variable can be popped
   EXPECT_VESK_ERROR(var_manage(5, a), e_MISC);
   EXPECT_VESK_ERROR(var_manage(9, nullptr), e_MISC);
   kill0(a);
   kill0(b);
   EXPECT_EQ(var_entries[before], nullptr);
-  EXPECT_EQ(pol_x(before), gnil);
+  EXPECT_EQ(var_x_table[before], gnil);
   EXPECT_EQ(comp(var_named_pols, before + 1), gnil);
   EXPECT_EQ(ident_lookup("vars_named_a", main_hash), nullptr);
 }
