@@ -19,6 +19,7 @@
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "runtime/changevar.h"
 #include "interpreter/loops.h"
 #include "interpreter/marshal.h"
@@ -269,9 +270,9 @@ entree current_commands[] = {
     VESK_CMD_TODO("znprimroot", 0, 4, "G", "znprimroot(x): a primitive root modulo x"),
     VESK_CMD_TODO("znstar", 0, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
     VESK_CMD_TODO("factorback", 1, 4, "GDGDG", "factorback(f,{e},{nf}): the object whose factorization is f (with exponents e)"),
-    VESK_CMD_TODO("factorcantor", 0, 4, "GG", "factorcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
+    VESK_CMD("factorcantor", 0, factorcantor, 4, "GG", "factorcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
     VESK_CMD_TODO("factorff", 0, 4, "GGG", "factorff(x,p,a): the factorization of x over the finite field defined by p and a"),
-    VESK_CMD_TODO("factormod", 1, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
+    VESK_CMD("factormod", 1, factormod, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
     VESK_CMD_TODO("factorial", 1, 4, "Lp", "factorial(x): x! as a real number"),
     VESK_CMD_TODO("znlog", 0, 4, "GG", "znlog(x,g): the discrete logarithm of x in base g in (Z/nZ)*"),
     VESK_CMD_TODO("qfbcompraw", 0, 4, "GG", "qfbcompraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
@@ -500,7 +501,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("padicappr", 0, 7, "GG", "padicappr(x,a): the p-adic roots of x congruent to a"),
     VESK_CMD_TODO("polhensellift", 1, 7, "GGGL", "polhensellift(x,y,p,e): the lift of the factorization y of x modulo p to modulo p^e"),
     VESK_CMD_TODO("polroots", 1, 7, "GD0,L,p", "polroots(x,{flag=0}): the complex roots of x"),
-    VESK_CMD_TODO("polrootsmod", 1, 7, "GGD0,L,", "polrootsmod(x,p,{flag=0}): the roots of x modulo the prime p"),
+    VESK_CMD("polrootsmod", 1, polrootsmod, 7, "GGD0,L,", "polrootsmod(x,p,{flag=0}): the roots of x modulo the prime p"),
     VESK_CMD_TODO("polrootspadic", 1, 7, "GGL", "polrootspadic(x,p,r): the p-adic roots of x to precision r"),
     VESK_CMD_TODO("polsym", 1, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
     VESK_CMD_TODO("polsubcyclo", 1, 7, "LLDn", "polsubcyclo(n,d,{v}): the subfields of degree d of the n-th cyclotomic field"),
@@ -808,10 +809,10 @@ entree older_commands[] = {
     VESK_CMD_TODO("unit", 1, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD_TODO("znstar", 1, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
     VESK_CMD_TODO("decodefactor", 1, 4, "G", "decodefactor(x): the object whose factorization is f (with exponents e)"),
-    VESK_CMD_TODO("factcantor", 1, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
+    VESK_CMD("factcantor", 1, factcantor, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
     VESK_CMD_TODO("factfq", 1, 4, "GGG", "factfq(x,p,a): the factorization of x over the finite field defined by p and a"),
-    VESK_CMD_TODO("factmod", 1, 4, "GG", "factmod(x,p): the factorization of x modulo the prime p"),
-    VESK_CMD_TODO("simplefactmod", 1, 4, "GG", "simplefactmod(x,p): the degrees and multiplicities of the factors of x modulo the prime p"),
+    VESK_CMD("factmod", 1, factmod, 4, "GG", "factmod(x,p): the factorization of x modulo the prime p"),
+    VESK_CMD("simplefactmod", 1, simplefactmod, 4, "GG", "simplefactmod(x,p): the degrees and multiplicities of the factors of x modulo the prime p"),
     VESK_CMD_TODO("fact", 1, 4, "Lp", "fact(x): x! as a real number"),
     VESK_CMD_TODO("buchimag", 1, 4, "GD0.1,G,D0.1,G,D5,G,", "buchimag(D,{c=0.1},{c2=0.1},{g=5}): the class group of the imaginary quadratic field of discriminant D"),
     VESK_CMD_TODO("buchreal", 1, 4, "GD0,G,D0.1,G,D0.1,G,D5,G,p", "buchreal(D,{flag=0},{c=0.1},{c2=0.1},{g=5}): the class group and regulator of the real quadratic field of discriminant D"),
@@ -1039,8 +1040,8 @@ entree older_commands[] = {
     VESK_CMD_TODO("factorpadic", 1, 7, "GGL", "factorpadic(x,p,r): the factorization of x over the p-adic numbers to precision r"),
     VESK_CMD_TODO("factorpadic2", 1, 7, "GGL", "factorpadic2(x,p,r): the factorization of x over the p-adic numbers to precision r, by the round 2 method"),
     VESK_CMD_TODO("polsym", 1, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
-    VESK_CMD_TODO("rootmod", 1, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
-    VESK_CMD_TODO("rootmod2", 1, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
+    VESK_CMD("rootmod", 1, rootmod, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
+    VESK_CMD("rootmod2", 1, rootmod2, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
     VESK_CMD_TODO("rootpadic", 1, 7, "GGL", "rootpadic(x,p,r): the p-adic roots of x to precision r"),
     VESK_CMD_TODO("roots", 1, 7, "Gp", "roots(x): the complex roots of x"),
     VESK_CMD_TODO("rootsold", 1, 7, "Gp", "rootsold(x): the complex roots of x, by the older algorithm"),

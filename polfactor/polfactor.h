@@ -57,4 +57,58 @@ GEN factor_join_sorted(GEN A, GEN B);
 // number of factors; the rows are copies of L[i][j] with exponent E[i].
 GEN factor_from_lists(GEN L, GEN E, long n);
 
+// ---------------------------------------------------------------------------
+// Roots modulo a prime.  The commands give a t_COL of Mod(r, p), the
+// library routines a t_COL of t_INT; both hold the distinct roots in
+// increasing order of their representatives in [0, p).
+GEN polrootsmod(GEN x, GEN p, long flag);  // flag 0 splitting, 1 naive search
+GEN rootmod(GEN x, GEN p);
+GEN rootmod2(GEN x, GEN p);
+GEN FpX_roots_main(GEN x, GEN p);   // x reduced and made monic first
+GEN FpX_roots_odd(GEN x, GEN p);    // x a monic FpX, p odd
+GEN ZX_roots_mod4(GEN x);           // coefficients in [0, 4)
+// One root of the monic quadratic x, or null (with check, null also when
+// the discriminant is not a square).
+GEN FpX_quad_root(GEN x, GEN p, long check);
+long Flx_count_roots(GEN f, ulong p);
+long FpX_count_roots_big(GEN f, GEN p);
+
+// ---------------------------------------------------------------------------
+// Factorisation modulo a prime.  The commands give a factorisation matrix of
+// monic polynomials over Z/pZ with t_INT exponents (degrees and exponents
+// in the degrees-only form); the library routines take integer polynomials
+// and give monic FpX factors, rows sorted by the coefficients.
+GEN factormod(GEN x, GEN p, long flag);    // flag 0 Berlekamp, 1 degrees only
+GEN factorcantor(GEN x, GEN p);
+GEN factorcantor0(GEN x, GEN p, long flag);
+GEN factmod(GEN x, GEN p);
+GEN factcantor(GEN x, GEN p);
+GEN simplefactmod(GEN x, GEN p);
+GEN factor_empty();                         // two empty columns
+
+GEN FpX_factorization(GEN x, GEN p);        // [factors, t_INT exponents]
+GEN FqX_factor_clone(GEN x, GEN T, GEN p);
+GEN FpX_factor_berlekamp(GEN f, GEN p);     // f monic
+// f monic; flag 0 the factors, 1 the degrees (t_VECSMALL columns), 2 gen_1
+// when f is irreducible, else gen_0.
+GEN FpX_factor_cantor(GEN f, GEN p, long flag);
+GEN FpX_factor_cantor_mod(GEN x, GEN p, long flag);
+GEN FpX_factor_degrees(GEN x, GEN p);
+long FpX_irred_test(GEN x, GEN p);
+// Bases of the kernel of Frobenius minus the identity on F_p[X]/(f): an Flm
+// for the word form, a matrix of t_INT otherwise; the first vector is 1.
+GEN Flx_berlekamp_kernel(GEN f, ulong p);
+GEN FpX_berlekamp_kernel(GEN f, GEN p);
+// Splits the squarefree monic t[1] into its irreducible factors t[1..r]
+// (t has room for deg t[1] entries) and returns r.
+long FpX_berlekamp_split(GEN t, GEN p);
+long Flx_count_factors(GEN f, ulong p);     // f squarefree
+long FpX_sqfree_test(GEN f, GEN p);
+long FqX_sqfree_test(GEN f, GEN T, GEN p);
+GEN FqX_gcd(GEN x, GEN y, GEN T, GEN p);
+GEN FpX_random(long n, long v, GEN p);
+GEN vec_to_pol_low(GEN v, long var);
+GEN FpX_deriv_p(GEN x, GEN p);
+GEN ZX_deriv_x(GEN x);
+
 }  // namespace vesk
