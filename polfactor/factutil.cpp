@@ -45,7 +45,8 @@ GEN polsym_gen(GEN P, GEN y0, long n, GEN T, GEN N) {
       if (inv) t = gremainder(gtimes(t, inv), T);
     } else if (!one)
       t = gquotient(t, lc);
-    y[k + 1] = (long)gc_result(av2, negation(t));
+    // With a modulus the sums stay reduced.
+    y[k + 1] = (long)gc_result(av2, T && N ? Fq_neg(t, T, N) : negation(t));
   }
   return gc_result(av, y);
 }

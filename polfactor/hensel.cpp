@@ -78,13 +78,15 @@ void build_tree(hensel_tree& H, GEN a, GEN p) {
 
 // (F - x) / q1 reduced modulo q2, F and x congruent modulo q1.
 GEN scaled_error(GEN F, GEN x, GEN T, GEN q1, GEN q2) {
-  GEN E = ZX_diff(F, x);
+  GEN E = T ? gminus(F, x) : ZX_diff(F, x);
   if (T) E = FqX_reduce(E, T, Z_mul(q1, q2));
   return mod_reduce(gdivexact(E, q1), T, q2);
 }
 
-// x + q1 y.
-GEN add_scaled(GEN x, GEN y, GEN q1) { return ZX_sum(x, ZX_scale(y, q1)); }
+// x + q1 y; over F_q the coefficients are polynomials in T's variable.
+GEN add_scaled(GEN x, GEN y, GEN q1, GEN T) {
+  return T ? gplus(x, gtimes(y, q1)) : ZX_sum(x, ZX_scale(y, q1));
+}
 
 }  // namespace
 
@@ -94,16 +96,16 @@ void hensel_node_lift(GEN link, GEN v, GEN w, GEN T, GEN q2, GEN q1, GEN F, long
   GEN q = Z_mul(q1, q2);
   GEN E = scaled_error(F, mod_mul(g, h, T, q), T, q1, q2);
   GEN R, Q = FqX_euclid_gen(mod_mul(b, E, T, q2), g, T, q2, &R);
-  GEN gs = add_scaled(g, R, q1);
-  GEN hs = add_scaled(h, FqX_plus(mod_mul(a, E, T, q2), mod_mul(Q, h, T, q2), T, q2), q1);
+  GEN gs = add_scaled(g, R, q1, T);
+  GEN hs = add_scaled(h, FqX_plus(mod_mul(a, E, T, q2), mod_mul(Q, h, T, q2), T, q2), q1, T);
   v[j] = (long)gs;
   v[j + 1] = (long)hs;
   if (!last) {
-    GEN one = mod_reduce(ZX_sum(mod_mul(a, gs, T, q), mod_mul(b, hs, T, q)), T, q);
+    GEN one = FqX_plus(mod_mul(a, gs, T, q), mod_mul(b, hs, T, q), T, q);
     GEN Ep = scaled_error(pol_1(varn(g)), one, T, q1, q2);
     GEN Rp, Qp = FqX_euclid_gen(mod_mul(b, Ep, T, q2), g, T, q2, &Rp);
-    w[j] = (long)add_scaled(a, FqX_plus(mod_mul(a, Ep, T, q2), mod_mul(Qp, h, T, q2), T, q2), q1);
-    w[j + 1] = (long)add_scaled(b, Rp, q1);
+    w[j] = (long)add_scaled(a, FqX_plus(mod_mul(a, Ep, T, q2), mod_mul(Qp, h, T, q2), T, q2), q1, T);
+    w[j + 1] = (long)add_scaled(b, Rp, q1, T);
   }
   hensel_node_lift(link, v, w, T, q2, q1, gs, link[j], last);
   hensel_node_lift(link, v, w, T, q2, q1, hs, link[j + 1], last);
