@@ -8,9 +8,35 @@
 namespace vesk {
 
 // ---------------------------------------------------------------------------
-// The Frobenius table: S[i] = X^(p i) mod w for i < n, as FpX.
+// The Frobenius table: S[i] = X^(p i) mod w for i < n, as Flx for a word p
+// (n^2 words rather than n^2 integers) and as FpX otherwise.
+
+GEN Flxq_power_table(GEN w, long n, GEN f, ulong p) {
+  GEN V = alloc_typed((ulong)n + 2, t_VEC);
+  ulong sv = Flx_varword(f);
+  V[1] = (long)Flx_const(1 % p, sv);
+  if (n == 0) return V;
+  V[2] = (long)w;
+  GEN mg = Flx_degree(f) >= 64 && f[2] ? Flx_inv_series(f, p) : nullptr;
+  bool by_squares = 2 * Flx_degree(w) >= Flx_degree(f);
+  for (long i = 2; i <= n; i++) {
+    const ulong av = avma;
+    GEN z = by_squares && !(i & 1) ? Flx_square(comp(V, i / 2 + 1), p) : Flx_times(comp(V, i), w, p);
+    GEN r = mg ? Flx_rem_precomp(z, mg, f, p) : Flx_remainder(z, f, p);
+    r = gerepile_leaf(av, r);
+    r[1] = (long)sv;
+    V[i + 1] = (long)r;
+  }
+  return V;
+}
+
+GEN Flx_frobenius_table(GEN f, ulong p) {
+  GEN w = Flxq_power(Flx_monomial_x(Flx_varword(f)), int_from_uword(p), f, p);
+  return Flxq_power_table(w, Flx_degree(f) - 1, f, p);
+}
 
 static GEN frobenius_table(GEN w, GEN p) {
+  if (is_word_prime(p)) return Flx_frobenius_table(ZX_modp_Flx(w, (ulong)p[2]), (ulong)p[2]);
   long n = degpol(w);
   GEN S = alloc_typed((ulong)n + 1, t_VEC);
   S[1] = (long)pol_1(varn(w));
@@ -24,30 +50,36 @@ static GEN frobenius_table(GEN w, GEN p) {
   return S;
 }
 
-// y_0 + sum y_i S[i] mod p: Y^p modulo the polynomial of the table.
+// y_0 + sum y_i S[i] mod p: Y^p modulo the polynomial of the table.  The
+// sums of products gather in 64 bits with a count of their overflows and
+// are reduced once per coefficient.
 static GEN spec_pow_word(GEN Y, GEN S, ulong p, long n) {
   const ulong av = avma;
-  GEN acc = alloc_typed((ulong)(2 * n) + 1, t_VECSMALL);
-  uint64_t* a = reinterpret_cast<uint64_t*>(acc + 1);
-  for (long j = 0; j < n; j++) a[j] = 0;
-  const bool small = p < (1UL << 31);
+  GEN acc = alloc_typed((ulong)(3 * n) + 1, t_VECSMALL);
+  uint64_t* lo = reinterpret_cast<uint64_t*>(acc + 1);
+  ulong* hi = reinterpret_cast<ulong*>(acc + 1 + 2 * n);
+  for (long j = 0; j < n; j++) {
+    lo[j] = 0;
+    hi[j] = 0;
+  }
   for (long i = 0; i <= degpol(Y); i++) {
     ulong y = Z_mod_word(pol_coef(Y, i), p);
     if (!y) continue;
     GEN s = comp(S, i + 1);
-    for (long j = 0; j <= degpol(s); j++) {
-      ulong c = int_low_word(pol_coef(s, j));
-      if (!c) continue;
-      if (small) {
-        a[j] += (uint64_t)y * c;
-        if (a[j] >> 63) a[j] %= p;
-      } else
-        a[j] = W_addmod_wide((ulong)(a[j] % p), W_mulmod(y, c, p), p);
+    for (long j = 0; j <= Flx_degree(s); j++) {
+      uint64_t t = (uint64_t)y * (ulong)s[j + 2];
+      lo[j] += t;
+      hi[j] += lo[j] < t;
     }
   }
   GEN z = alloc_typed((ulong)n + 2, t_POL);
   z[1] = (long)varn_field(varn(Y));
-  for (long j = 0; j < n; j++) z[j + 2] = (long)int_from_uword((ulong)(a[j] % p));
+  for (long j = 0; j < n; j++) {
+    ulong r = hi[j] % p;
+    word_divrem(r, (ulong)(lo[j] >> 32), p, r);
+    word_divrem(r, (ulong)lo[j], p, r);
+    z[j + 2] = (long)int_from_uword(r);
+  }
   return gc_result(av, normalizepol(z));
 }
 
@@ -215,11 +247,16 @@ void cz_part(void* data, GEN w, long e) {
   GEN p = C.p, X = pol_x(varn(w));
   GEN S = frobenius_table(w, p), Y = X;
   for (long d = 1; d <= n / 2; d++) {
+    const ulong av = avma;
     Y = spec_FpXQ_pow(Y, S, p);
     if (degpol(Y) >= n) Y = FpX_euclid(Y, w, p, DIV_REM);
     GEN h = FpX_monic_gcd(FpX_sub_X(Y, p), w, p);
     long k = degpol(h);
-    if (k <= 0) continue;
+    if (k <= 0) {
+      // Nothing found at this degree: only Y survives the step.
+      Y = gc_result(av, Y);
+      continue;
+    }
     if (C.flag == 2) {
       C.reducible = true;
       return;
@@ -326,8 +363,7 @@ long Flx_count_factors(GEN f, ulong p) {
   timer_rec T;
   timer_start(&T);
   ulong sv = Flx_varword(f);
-  GEN w = Flxq_power(Flx_monomial_x(sv), int_from_uword(p), f, p);
-  GEN V = Flxq_powervec(w, n - 1, f, p);
+  GEN V = Flx_frobenius_table(f, p);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   for (long i = 1; i <= n; i++) M[i] = (long)Flx_to_Flv(comp(V, i), n);
   if (debug_level > 7) timer_msg_at(&T, "frobenius");

@@ -136,8 +136,7 @@ GEN Flx_berlekamp_kernel(GEN f, ulong p) {
   long n = Flx_degree(f);
   timer_rec T;
   timer_start(&T);
-  GEN w = Flxq_power(Flx_monomial_x(Flx_varword(f)), int_from_uword(p), f, p);
-  GEN V = Flxq_powervec(w, n - 1, f, p);
+  GEN V = Flx_frobenius_table(f, p);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   for (long i = 1; i <= n; i++) {
     GEN c = Flx_to_Flv(comp(V, i), n);

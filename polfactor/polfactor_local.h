@@ -58,6 +58,12 @@ void FpX_sqfree_walk(GEN f, GEN p, sqfree_part_fn fn, void* data);
 // [factors, exponents] of a monic f of degree at most 2.
 GEN FpX_factor_small_degree(GEN f, GEN p);
 
+// [1, w, w^2, ..., w^n] modulo the Flx f (w reduced): the products are
+// reduced through an inverse series of f when f is large.
+GEN Flxq_power_table(GEN w, long n, GEN f, ulong p);
+// The word form of the table [X^(p i) mod f, i < deg f].
+GEN Flx_frobenius_table(GEN f, ulong p);
+
 // A probable-prime test of integers (strong tests to fixed bases), for the
 // commands that must refuse a composite modulus.
 bool Z_probable_prime(GEN n);
