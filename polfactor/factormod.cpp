@@ -9,14 +9,7 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Derivatives.
 
-GEN ZX_deriv_x(GEN x) {
-  long l = lg(x);
-  if (l <= 3) return zero_pol(varn(x));
-  GEN z = alloc_typed((ulong)l - 1, t_POL);
-  z[1] = x[1];
-  for (long i = 3; i < l; i++) z[i - 1] = (long)Z_mul_sword(i - 2, comp(x, i));
-  return normalizepol(z);
-}
+GEN ZX_deriv_x(GEN x) { return derivpoly(x); }
 
 GEN FpX_deriv_p(GEN x, GEN p) {
   const ulong av = avma;

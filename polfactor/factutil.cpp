@@ -87,6 +87,7 @@ GEN gsymmod_h(GEN x, GEN p, GEN ph) {
     case t_VECSMALL: {
       if (lgefint(p) > 3 || lgefint(ph) > 3) vesk_error(e_ITOS);
       ulong pp = int_to_uword(p), h = int_to_uword(ph);
+      if (!pp) vesk_error(e_DIVZERO);
       avma = av;
       GEN z = alloc_typed((ulong)lg(x), t_VECSMALL);
       for (long i = 1; i < lg(x); i++) {
@@ -494,6 +495,20 @@ GEN ZX_divexact_bound(GEN x, GEN y, GEN B) {
       return nullptr;
     }
   return gerepile_copy(av, normalizepol(z));
+}
+
+// ---------------------------------------------------------------------------
+// The squared Gram-Schmidt norms G_i / G_(i-1) from the Gram determinants.
+
+GEN cmbf_gram_step(GEN d, long prec) {
+  long n = lg(d) - 2;
+  GEN z = alloc_typed((ulong)(n > 0 ? n : 0) + 1, t_VEC);
+  for (long i = 1; i <= n; i++) {
+    const ulong av = avma;
+    GEN r = R_div(real_from_int(comp(d, i + 1), prec), real_from_int(comp(d, i), prec));
+    z[i] = (long)gc_result(av, r);
+  }
+  return z;
 }
 
 // ---------------------------------------------------------------------------

@@ -178,5 +178,8 @@ GEN ZX_divexact_bound(GEN x, GEN y, GEN B);
 // The product modulo pk (and T) of the F[i] with sel[i] nonzero, the first
 // one times lc when lc is given.
 GEN cmbf_prod_lift(GEN lc, GEN F, GEN sel, GEN T, GEN pk);
+// From the Gram determinants [G_0, ..., G_n], the n ratios G_i / G_(i-1)
+// (the squared Gram-Schmidt norms) as reals of prec words.
+GEN cmbf_gram_step(GEN d, long prec);
 
 }  // namespace vesk

@@ -40,6 +40,8 @@ TEST(FactUtil, CentredResidues) {
   GEN r = gsymmod(v, wq("10"));
   EXPECT_EQ((std::vector<long>{r[1], r[2], r[3], r[4]}), (std::vector<long>{-3, -1, -2, -3}));
   EXPECT_VESK_ERROR(gsymmod(v, wq("2^40")), e_ITOS);
+  EXPECT_VESK_ERROR(gsymmod(v, gen_0), e_DIVZERO);
+  EXPECT_VESK_ERROR(gsymmod(wq("7"), gen_0), e_DIVZERO);
   avma = av;
 }
 
@@ -236,5 +238,10 @@ TEST(FactUtil, ProductOfSelectedLifts) {
   EXPECT_EQ(str(cmbf_prod_lift(nullptr, wq("[x + y, x - y]"), wq("[1, 1]"), wq("y^2 + 1"), pk)),
             "x^2 + 1");
   EXPECT_EQ(str(polvec_consts(wq("[x + 1, x - 7, x]"))), "[-1, 7, 0]");
+  GEN g = cmbf_gram_step(wq("[1, 4, 12, 6]"), 4);
+  ASSERT_EQ(lg(g) - 1, 3);
+  EXPECT_DOUBLE_EQ(rtodbl(comp(g, 1)), 4.0);
+  EXPECT_DOUBLE_EQ(rtodbl(comp(g, 2)), 3.0);
+  EXPECT_DOUBLE_EQ(rtodbl(comp(g, 3)), 0.5);
   avma = av;
 }
