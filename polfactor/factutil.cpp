@@ -253,6 +253,12 @@ GEN ZX_root_bound(GEN P) {
   while (e >= 0 && !below(Z_pow2(e))) e--;
   if (e < 0) e = 0;
   GEN lo = Z_pow2(e), hi = Z_pow2(e + 1);
+  // The start comes from a double-precision estimate: make sure that hi is
+  // beyond every root before narrowing down.
+  for (long i = 0; i < 64 && below(hi); i++) {
+    lo = hi;
+    hi = Z_shift(hi, 1);
+  }
   for (long i = 0; i < 6; i++) {
     GEN mid = Z_shift(Z_add(lo, hi), -1);
     if (Z_equal(mid, lo)) break;

@@ -115,12 +115,53 @@ class FactorMod(unittest.TestCase):
                     self.assertEqual(sorted(zip(ds, es)), want)
                     self.assertEqual(list(ds), sorted(ds))
 
+    def test_factorback_multiplies_the_factorisation_back(self):
+        rng = random.Random(36)
+        for p in (3, 65521, 2**31 - 1):
+            c = poly_mul(random_poly(rng, p, 9), random_poly(rng, p, 4), p)
+            c = poly_mul(c, c[:3], p)
+            inv = pow(c[0], -1, p)
+            monic = [a * inv % p for a in c]
+            got = self.wq("Vec(lift(factorback(factormod(%s,%d))))" % (wq_poly(c), p))
+            with self.subTest(p=p):
+                self.assertEqual(list(ast.literal_eval(got)), monic)
+
     def test_result_does_not_depend_on_the_seed(self):
         rng = random.Random(33)
         c = poly_mul(random_poly(rng, 65521, 30), random_poly(rng, 65521, 25), 65521)
         text = "factormod(%s,65521)" % wq_poly(c)
         first = self.wq("setrand(1); " + text)
         self.assertEqual(self.wq("setrand(987654); " + text), first)
+
+
+class HenselLift(unittest.TestCase):
+    def test_lifted_factors_multiply_to_the_polynomial(self):
+        rng = random.Random(37)
+        with WQ(EXE) as wq:
+            for p, k, deg in ((5, 6, 8), (101, 4, 12), (2**31 - 1, 3, 10), (3, 20, 6)):
+                while True:
+                    c = [1] + [rng.randrange(-50, 51) for _ in range(deg)]
+                    fs = sympy_factors([a % p for a in c], p)
+                    if len(fs) >= 2 and all(e == 1 for _, e in fs):
+                        break
+                facs = "[%s]" % ",".join(wq_poly(f) for f, _ in fs)
+                got = wq("L=polhensellift(%s,%s,%d,%d); vector(#L,i,Vec(L[i]))"
+                         % (wq_poly(c), facs, p, k))
+                lifted = ast.literal_eval(got)
+                pk = p ** k
+                prod = [1]
+                for f in lifted:
+                    prod = poly_mul(prod, [a % pk for a in f], pk)
+                with self.subTest(p=p, k=k):
+                    self.assertEqual(prod, [a % pk for a in c])
+                    for f, (g, _) in zip(lifted, fs):
+                        self.assertEqual([a % p for a in f], g)
+
+    def test_composite_modulus_is_refused(self):
+        with WQ(EXE) as wq:
+            for p in (15, 25, 341, 561):
+                got = wq("polhensellift(x^2 + 1, [x + 2, x + 3], %d, 3)" % p)
+                self.assertTrue(got.startswith("[VESK error message]"), got)
 
 
 class RootsMod(unittest.TestCase):

@@ -9,6 +9,7 @@
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "polfactor/polfactor.h"
+#include "polynomials/modp.h"
 #include "transcendental/transcendental.h"
 #include "tests/polfactor/modp_support.h"
 #include "tests/runtime/expect_error.h"
@@ -88,6 +89,36 @@ TEST(FactUtil, BoundsAreAboveEveryTrueFactor) {
     GEN mr = real_from_int(m, 4);
     EXPECT_GE(R_cmp(ZX_mignotte_bound(P), mr), 0) << c.P;
     EXPECT_GE(R_cmp(ZX_beauzamy_bound(P), mr), 0) << c.P;
+    avma = av;
+  }
+}
+
+TEST(FactUtil, BoundsHoldForEverySubproductOfRandomFactors) {
+  uint64_t s = 30;
+  auto next = [&](long lo, long hi) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return lo + (long)((s >> 33) % (uint64_t)(hi - lo + 1));
+  };
+  for (int round = 0; round < 20; round++) {
+    const ulong av = avma;
+    GEN f[3];
+    for (auto& g : f) {
+      long d = next(1, 6);
+      g = alloc_typed((ulong)d + 3, t_POL);
+      g[1] = (long)(sign_field(1) | varn_field(0));
+      for (long i = 0; i < d; i++) g[i + 2] = (long)int_from_word(next(-40, 40));
+      g[d + 2] = (long)int_from_word(next(1, 5));
+    }
+    GEN P = ZX_prod(ZX_prod(f[0], f[1]), f[2]);
+    GEN mig = ZX_mignotte_bound(P), bea = ZX_beauzamy_bound(P);
+    for (int mask = 1; mask < 7; mask++) {
+      GEN g = pol_1(0);
+      for (int i = 0; i < 3; i++)
+        if (mask >> i & 1) g = ZX_prod(g, f[i]);
+      GEN m = real_from_int(max_coeff(g), 4);
+      EXPECT_GE(R_cmp(mig, m), 0) << str(P) << " factor " << str(g);
+      EXPECT_GE(R_cmp(bea, m), 0) << str(P) << " factor " << str(g);
+    }
     avma = av;
   }
 }
