@@ -300,12 +300,21 @@ static GEN roots_naive(GEN x, GEN p) {
       break;
     }
     ulong r;
+    ulong av = avma;
     GEN q = Flx_div_linear(f, a, pp, &r);
-    if (r) continue;
+    if (r) {
+      // Only the quotients by roots are kept: p tries at most.
+      avma = av;
+      continue;
+    }
     col[++n] = (long)int_from_uword(a);
     for (f = q; Flx_degree(f) > 0; f = q) {
+      av = avma;
       q = Flx_div_linear(f, a, pp, &r);
-      if (r) break;
+      if (r) {
+        avma = av;
+        break;
+      }
     }
   }
   set_lg(col, (ulong)n + 1);

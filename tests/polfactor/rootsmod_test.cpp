@@ -88,3 +88,14 @@ TEST(RootsMod, RefusalsOfTheCommand) {
     avma = av;
   }
 }
+
+TEST(RootsMod, NaiveSearchOverManyResiduesKeepsTheStack) {
+  // 65520 trial divisions of a degree-1000 polynomial: only the quotients by
+  // roots may stay on the stack.
+  const ulong av = avma;
+  GEN x = wq("x^1000 - 1"), p = wq("65521");
+  GEN a = polrootsmod(x, p, 1), b = polrootsmod(x, p, 0);
+  EXPECT_EQ(lg(a) - 1, 40);  // gcd(1000, 65520)
+  EXPECT_EQ(str(a), str(b));
+  avma = av;
+}
