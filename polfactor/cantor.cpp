@@ -120,26 +120,31 @@ bool is_minus_one(GEN b, GEN p) {
   return degpol(b) == 0 && Z_equal(pol_coef(b, 0), Z_sub_sword(p, 1));
 }
 
-GEN next_trial_odd(edf_state& E, long v) {
+// The next trial element: for odd p the polynomial of the base-p digits of
+// the counter, for p = 2 the exponent of the next trace.
+GEN next_trial(edf_state& E, long v) {
+  if (Z_equal_sword(2, E.p)) {
+    GEN j = int_from_word(E.j);
+    E.j += 2;
+    return j;
+  }
   if (!E.small) E.m = Z_add_sword(E.m, 1);
   GEN a = Z_to_digitpol(E.m, E.p, v);
   if (E.small) E.m = Z_add_sword(E.m, 1);
   return a;
 }
 
-// A factor of f (0 < degree < deg f) from one trial element, or null.
-GEN edf_try(edf_state& E, GEN f) {
-  long v = varn(f);
+// A factor of f (0 < degree < deg f) from the trial element a, or null.
+GEN edf_try(edf_state& E, GEN f, GEN a) {
   if (Z_equal_sword(2, E.p)) {
-    GEN x = FpX_Xpow_mod(int_from_word(E.j), f, E.p), tr = x;
-    E.j += 2;
+    GEN x = FpX_Xpow_mod(a, f, E.p), tr = x;
     for (long i = 1; i < E.d; i++) {
       x = FpXQ_square(x, f, E.p);
       tr = FpX_sum(tr, x, E.p);
     }
     return FpX_monic_gcd(f, tr, E.p);
   }
-  GEN a = FpX_euclid(next_trial_odd(E, v), f, E.p, DIV_REM);
+  a = FpX_euclid(a, f, E.p, DIV_REM);
   if (lg(a) == 2) return nullptr;
   GEN b = FpXQ_power(a, E.qd, f, E.p);
   if (degpol(b) == 0 && Z_equal_sword(1, pol_coef(b, 0))) return nullptr;
@@ -158,9 +163,14 @@ void edf_split(edf_state& E, GEN f) {
     // For a prime p a splitting element comes quickly; this many failures
     // mean that p is not prime.
     if (tries > 20 * n + 1000) vesk_error(e_MISC, "not a prime in factmod");
-    GEN g = edf_try(E, f);
+    GEN a = next_trial(E, varn(f));
+    const ulong av = avma;
+    GEN g = edf_try(E, f, a);
     long k = g ? degpol(g) : 0;
-    if (k <= 0 || k >= degpol(f)) continue;
+    if (k <= 0 || k >= degpol(f)) {
+      avma = av;
+      continue;
+    }
     GEN h = FpX_make_monic(FpX_divexact(f, g, E.p), E.p);
     edf_split(E, h);
     f = g;
@@ -244,27 +254,32 @@ void cz_part(void* data, GEN w, long e) {
     record(C, w, 1, e);
     return;
   }
+  const ulong av0 = avma;
+  long n0 = comp(C.L, 3)[1];
   GEN p = C.p, X = pol_x(varn(w));
   GEN S = frobenius_table(w, p), Y = X;
+  const ulong av = avma;
+  long n1 = comp(C.L, 3)[1];
   for (long d = 1; d <= n / 2; d++) {
-    const ulong av = avma;
     Y = spec_FpXQ_pow(Y, S, p);
     if (degpol(Y) >= n) Y = FpX_euclid(Y, w, p, DIV_REM);
     GEN h = FpX_monic_gcd(FpX_sub_X(Y, p), w, p);
     long k = degpol(h);
-    if (k <= 0) {
-      // Nothing found at this degree: only Y survives the step.
-      Y = gc_result(av, Y);
-      continue;
+    if (k > 0) {
+      if (C.flag == 2) {
+        C.reducible = true;
+        avma = av0;
+        return;
+      }
+      record(C, h, d, e);
+      w = FpX_divexact(w, h, p);
+      n = degpol(w);
+      Y = FpX_euclid(Y, w, p, DIV_REM);
     }
-    if (C.flag == 2) {
-      C.reducible = true;
-      return;
-    }
-    record(C, h, d, e);
-    w = FpX_divexact(w, h, p);
-    n = degpol(w);
-    Y = FpX_euclid(Y, w, p, DIV_REM);
+    // Y, w and the factors found so far survive the step.
+    GEN kept = factor_list_collect(C.L, n1, av, make_vec2(Y, w));
+    Y = comp(kept, 1);
+    w = comp(kept, 2);
   }
   if (n > 0) {
     if (C.flag == 1)
@@ -272,6 +287,7 @@ void cz_part(void* data, GEN w, long e) {
     else if (C.flag == 0)
       factor_list_add(C.L, FpX_make_monic(w, p), e);
   }
+  factor_list_collect(C.L, n0, av0, nullptr);  // the table goes
 }
 
 int small_order(GEN x, GEN y) { return (long)x < (long)y ? -1 : (long)x > (long)y; }

@@ -36,6 +36,17 @@ void factor_list_add(GEN L, GEN f, long e) {
   comp(L, 2)[k] = e;
 }
 
+GEN factor_list_collect(GEN L, long n0, ulong av, GEN keep) {
+  GEN F = comp(L, 1);
+  long n1 = comp(L, 3)[1];
+  GEN V = alloc_typed((ulong)(n1 - n0) + 2, t_VEC);
+  V[1] = (long)(keep ? keep : gen_0);
+  for (long i = n0 + 1; i <= n1; i++) V[i - n0 + 1] = F[i];
+  V = gc_result(av, V);
+  for (long i = n0 + 1; i <= n1; i++) F[i] = V[i - n0 + 1];
+  return keep ? comp(V, 1) : nullptr;
+}
+
 // The list as [factors (t_COL), exponents (t_VECSMALL)].
 GEN factor_list_done(GEN L) {
   long n = comp(L, 3)[1];
@@ -127,15 +138,22 @@ GEN FpX_factor_small_degree(GEN f, GEN p) {
 GEN Flx_berlekamp_kernel(GEN f, ulong p) {
   const ulong av = avma;
   long n = Flx_degree(f);
+  ulong sv = Flx_varword(f);
   timer_rec T;
   timer_start(&T);
-  GEN V = Flx_frobenius_table(f, p);
+  GEN w = Flxq_power(Flx_monomial_x(sv), int_from_uword(p), f, p);
+  GEN mg = n >= 64 && f[2] ? Flx_inv_series(f, p) : nullptr;
+  // The columns are made one from the other, so that only the matrix and
+  // one power at a time take room (n^2 words, not twice that).
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
-  for (long i = 1; i <= n; i++) {
-    GEN c = Flx_to_Flv(comp(V, i), n);
-    c[i] = (long)W_submod((ulong)c[i], 1 % p, p);
-    M[i] = (long)c;
+  M[1] = (long)Flx_to_Flv(Flx_const(1 % p, sv), n);
+  for (long i = 2; i <= n; i++) {
+    const ulong av2 = avma;
+    GEN z = Flx_times(Flv_as_Flx(comp(M, i - 1), sv), w, p);
+    z = mg ? Flx_rem_precomp(z, mg, f, p) : Flx_remainder(z, f, p);
+    M[i] = (long)gerepile_leaf(av2, Flx_to_Flv(z, n));
   }
+  for (long i = 1; i <= n; i++) comp(M, i)[i] = (long)W_submod((ulong)comp(M, i)[i], 1 % p, p);
   if (debug_level > 8) timer_msg_at(&T, "Berlekamp matrix");
   GEN K = Flm_ker_worker(M, p, 0);
   if (debug_level > 8) timer_msg_at(&T, "kernel");
@@ -254,9 +272,17 @@ long FpX_berlekamp_split(GEN t, GEN p) {
   long cnt = 1;
   // With p prime each round splits every reducible factor with probability
   // at least 1/2; a failure this long means p is not prime.
+  const ulong av2 = avma, lim = gc_limit(av2);
   for (long round = 0; cnt < r; round++) {
     if (round > 64 * r + 1000) vesk_error(e_MISC, "not a prime in factmod");
     berlekamp_round(t, &cnt, random_kernel_element(B), q, p, done);
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpX_berlekamp_split");
+      GEN v = alloc_typed((ulong)cnt + 1, t_VEC);
+      for (long i = 1; i <= cnt; i++) v[i] = t[i];
+      v = gc_result(av2, v);
+      for (long i = 1; i <= cnt; i++) t[i] = v[i];
+    }
   }
   // The factors stay in t, below the entry mark: the caller collects them.
   return r;
@@ -282,10 +308,13 @@ void collect_part(void* data, GEN h, long e) {
     factor_list_add(S->L, h, e);
     return;
   }
+  const ulong av = avma;
+  long n0 = comp(S->L, 3)[1];
   GEN t = alloc_typed((ulong)d + 1, t_VEC);
   t[1] = (long)h;
   long r = S->split(t, S->p, d);
   for (long i = 1; i <= r; i++) factor_list_add(S->L, comp(t, i), e);
+  factor_list_collect(S->L, n0, av, nullptr);  // the kernel goes
 }
 
 int Z_order(GEN x, GEN y) { return (int)Z_cmp(x, y); }

@@ -49,6 +49,10 @@ GEN factor_list_new(long n);
 void factor_list_add(GEN L, GEN f, long e);
 // [factors (t_COL), exponents (t_VECSMALL)].
 GEN factor_list_done(GEN L);
+// Moves the factors recorded after row n0, and keep (null or any object),
+// up to the mark av, dropping everything else allocated since av; returns
+// the moved keep.
+GEN factor_list_collect(GEN L, long n0, ulong av, GEN keep);
 
 // The squarefree decomposition of the monic f in characteristic p: fn is
 // called on every squarefree part (monic, positive degree) with the
