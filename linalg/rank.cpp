@@ -124,32 +124,38 @@ static GEN dot_row(GEN x, long i, GEN y, GEN p) {
   return gerepile_int(av, reduce_opt(s, p));
 }
 
-GEN FpM_product(GEN x, GEN y, GEN p) {
-  long ly = lg(y), lx = lg(x);
+// x times the column y, in a column of type tc whose entry i is dot(x, i, y).
+template <class Dot>
+static GEN dot_col(GEN x, GEN y, long tc, Dot dot) {
+  long m = lg(x) == 1 ? 0 : nrows(x);
+  GEN c = alloc_typed((ulong)m + 1, tc);
+  for (long i = 1; i <= m; i++) c[i] = (long)dot(x, i, y);
+  return c;
+}
+
+template <class Dot>
+static GEN mat_mulcol(GEN x, GEN y, long tc, Dot dot) {
+  if (lg(y) != lg(x)) product_error(x, y);
+  return dot_col(x, y, tc, dot);
+}
+
+template <class Dot>
+static GEN mat_product(GEN x, GEN y, long tc, Dot dot) {
+  long ly = lg(y);
   if (ly == 1) return empty_mat();
-  if (lg(comp(y, 1)) != lx) product_error(x, y);
+  if (lg(comp(y, 1)) != lg(x)) product_error(x, y);
   GEN z = alloc_typed((ulong)ly, t_MAT);
-  if (lx == 1) {
-    for (long j = 1; j < ly; j++) z[j] = (long)empty_col();
-    return z;
-  }
-  long m = nrows(x);
-  for (long j = 1; j < ly; j++) {
-    GEN c = alloc_typed((ulong)m + 1, t_COL);
-    z[j] = (long)c;
-    for (long i = 1; i <= m; i++) c[i] = (long)dot_row(x, i, comp(y, j), p);
-  }
+  for (long j = 1; j < ly; j++) z[j] = (long)dot_col(x, comp(y, j), tc, dot);
   return z;
 }
 
-GEN FpM_mulcol(GEN x, GEN y, GEN p) {
-  if (lg(y) != lg(x)) product_error(x, y);
-  if (lg(x) == 1) return empty_col();
-  long m = nrows(x);
-  GEN c = alloc_typed((ulong)m + 1, t_COL);
-  for (long i = 1; i <= m; i++) c[i] = (long)dot_row(x, i, y, p);
-  return c;
+static auto fp_dot(GEN p) {
+  return [p](GEN x, long i, GEN y) { return dot_row(x, i, y, p); };
 }
+
+GEN FpM_product(GEN x, GEN y, GEN p) { return mat_product(x, y, t_COL, fp_dot(p)); }
+
+GEN FpM_mulcol(GEN x, GEN y, GEN p) { return mat_mulcol(x, y, t_COL, fp_dot(p)); }
 
 GEN FpV_dotprod(GEN x, GEN y, GEN p) {
   if (lg(y) != lg(x)) product_error(x, y);
@@ -200,27 +206,13 @@ static ulong Fl_dot_row(GEN x, long i, GEN y, ulong p) {
   return acc;
 }
 
-GEN Flm_product(GEN x, GEN y, ulong p) {
-  long ly = lg(y), lx = lg(x);
-  if (ly == 1) return empty_mat();
-  if (lg(comp(y, 1)) != lx) product_error(x, y);
-  GEN z = alloc_typed((ulong)ly, t_MAT);
-  long m = lx == 1 ? 0 : nrows(x);
-  for (long j = 1; j < ly; j++) {
-    GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
-    z[j] = (long)c;
-    for (long i = 1; i <= m; i++) c[i] = (long)Fl_dot_row(x, i, comp(y, j), p);
-  }
-  return z;
+static auto fl_dot(ulong p) {
+  return [p](GEN x, long i, GEN y) { return Fl_dot_row(x, i, y, p); };
 }
 
-GEN Flm_mulcol(GEN x, GEN y, ulong p) {
-  if (lg(y) != lg(x)) product_error(x, y);
-  long m = lg(x) == 1 ? 0 : nrows(x);
-  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
-  for (long i = 1; i <= m; i++) c[i] = (long)Fl_dot_row(x, i, y, p);
-  return c;
-}
+GEN Flm_product(GEN x, GEN y, ulong p) { return mat_product(x, y, t_VECSMALL, fl_dot(p)); }
+
+GEN Flm_mulcol(GEN x, GEN y, ulong p) { return mat_mulcol(x, y, t_VECSMALL, fl_dot(p)); }
 
 // ---------------------------------------------------------------------------
 // Kernels modulo p.
@@ -432,54 +424,20 @@ GEN FpM_colimage(GEN x, GEN p) {
   return z;
 }
 
-GEN FpM_invimage(GEN x, GEN v, GEN p) {
-  long n = lg(x) - 1;
-  if (!n) return nullptr;
-  if (lg(v) - 1 != nrows(x)) vesk_error(e_CONSIST, "FpM_invimage");
-  ulong av = avma;
-  GEN y = alloc_typed((ulong)n + 2, t_MAT);
-  for (long j = 1; j <= n; j++) y[j] = x[j];
-  y[n + 1] = (long)v;
-  GEN K = FpM_ker(y, p);
-  long r = lg(K) - 1;
-  if (!r) {
-    avma = av;
-    return nullptr;
-  }
-  GEN c = comp(K, r), e = Z_mod(comp(c, n + 1), p);
-  if (!sgn(e)) {
-    avma = av;
-    return nullptr;
-  }
-  GEN f = Fp_inv(Z_sub(p, e), p), z = alloc_typed((ulong)n + 1, t_COL);
-  for (long i = 1; i <= n; i++) z[i] = (long)Z_mod(Z_mul(comp(c, i), f), p);
-  return keep(av, z);
-}
+// Modulo p: the division by -e is a product by its inverse.
+struct fp_invimage {
+  GEN p;
+  GEN ker(GEN m) const { return FpM_ker(m, p); }
+  GEN reduce(GEN e) const { return Z_mod(e, p); }
+  bool is_zero(GEN e) const { return !sgn(e); }
+  GEN divisor(GEN e) const { return Fp_inv(Z_sub(p, e), p); }
+  GEN over(GEN c, GEN f) const { return Z_mod(Z_mul(c, f), p); }
+};
+
+GEN FpM_invimage(GEN x, GEN v, GEN p) { return invimage_col(x, v, "FpM_invimage", fp_invimage{p}); }
 
 GEN FpM_inverseimage(GEN x, GEN y, GEN p) {
-  if (typ(x) != t_MAT) vesk_error(e_TYPE, "inverseimage");
-  ulong av = avma;
-  switch (typ(y)) {
-    case t_COL: {
-      GEN z = FpM_invimage(x, y, p);
-      return z ? z : empty_mat();
-    }
-    case t_MAT: {
-      long l = lg(y);
-      GEN z = alloc_typed((ulong)l, t_MAT);
-      for (long j = 1; j < l; j++) {
-        GEN c = FpM_invimage(x, comp(y, j), p);
-        if (!c) {
-          avma = av;
-          return empty_mat();
-        }
-        z[j] = (long)c;
-      }
-      return z;
-    }
-    default:
-      vesk_error(e_TYPE, "inverseimage");
-  }
+  return invimage_cols(x, y, [p](GEN a, GEN v) { return FpM_invimage(a, v, p); });
 }
 
 // ---------------------------------------------------------------------------
