@@ -94,7 +94,8 @@ static void out_int(GEN x, int minus) {
   out_puts(int_to_decstr(x, minus));
   avma = av;
 }
-static void out_comma(const print_format* f) { out_puts(f->spacing ? ", " : ","); }
+static const char* comma(const print_format* f) { return f->spacing ? ", " : ","; }
+static void out_comma(const print_format* f) { out_puts(comma(f)); }
 static void out_power(long n) {  // "^n", nothing for the first power
   if (n != 1) {
     out_putc('^');
@@ -216,6 +217,24 @@ static GEN padic_digits(GEN x) {
   return d;
 }
 
+// The raw and TeX texts of a null object, of zero and of +-1, whatever the
+// type; false when x is none of them.
+static bool wr_null_zero_one(GEN x, int addsign) {
+  if (!x) {
+    out_puts("NULL");
+    return true;
+  }
+  if (isnull(x)) {
+    out_putc('0');
+    return true;
+  }
+  if (long s = isone(x)) {
+    out_puts(s < 0 && addsign ? "-1" : "1");
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // The shapes the three printers walk alike: sums of terms c*v^n (complex
 // and quadratic numbers, polynomials, series) and p-adic expansions.  What
@@ -245,29 +264,41 @@ static void wr_name_power(const char* v, long n, const print_tokens& t) {
   t.power(n);
 }
 
+// v^n of a term whose coefficient is +-1: 1 for n = 0.
+static void wr_unit_term(const char* v, long n, const print_tokens& t) {
+  if (n == 0)
+    out_putc('1');
+  else
+    wr_name_power(v, n, t);
+}
+
+// A coefficient in parentheses; the times sign and v^n after a coefficient.
+static void wr_paren_coef(GEN c, print_format* f, const print_tokens& t) {
+  out_puts(t.open);
+  t.coef(c, f, 1);
+  out_puts(t.close);
+}
+static void wr_times_power(const char* v, long n, const print_tokens& t) {
+  if (n) {
+    out_puts(t.times);
+    wr_name_power(v, n, t);
+  }
+}
+
 // The first term c*v^n of a sum; addsign says whether its sign is printed.
 static void wr_lead_term(GEN c, const char* v, long n, print_format* f, int addsign,
                          const print_tokens& t) {
   long s = isone(c);
   if (s) {
     if (s < 0 && addsign) out_putc('-');
-    if (n == 0)
-      out_putc('1');
-    else
-      wr_name_power(v, n, t);
+    wr_unit_term(v, n, t);
     return;
   }
   if (isfactor(c))
     t.coef(c, f, addsign);
-  else {
-    out_puts(t.open);
-    t.coef(c, f, 1);
-    out_puts(t.close);
-  }
-  if (n) {
-    out_puts(t.times);
-    wr_name_power(v, n, t);
-  }
+  else
+    wr_paren_coef(c, f, t);
+  wr_times_power(v, n, t);
 }
 
 // A further term, with its sign.
@@ -276,10 +307,7 @@ static void wr_term(GEN c, const char* v, long n, print_format* f, const print_t
   long s = isone(c);
   if (s) {
     out_puts(s > 0 ? t.plus : t.minus);
-    if (n == 0)
-      out_putc('1');
-    else
-      wr_name_power(v, n, t);
+    wr_unit_term(v, n, t);
     return;
   }
   s = isfactor(c);
@@ -288,14 +316,9 @@ static void wr_term(GEN c, const char* v, long n, print_format* f, const print_t
     t.coef(c, f, 0);
   } else {
     out_puts(t.plus_open);
-    out_puts(t.open);
-    t.coef(c, f, 1);
-    out_puts(t.close);
+    wr_paren_coef(c, f, t);
   }
-  if (n) {
-    out_puts(t.times);
-    wr_name_power(v, n, t);
-  }
+  wr_times_power(v, n, t);
 }
 
 // a + b*I, or a + b*w for a quadratic number.
@@ -406,26 +429,37 @@ static void wr_string_quoted(const char* s) {
   out_putc('"');
 }
 
-static void wr_vecsmall_words(GEN x, const char* sep) {
+static void wr_vecsmall(GEN x, const print_format* f) {
+  out_puts("Vecsmall([");
   for (long i = 1; i < lg(x); i++) {
-    if (i > 1) out_puts(sep);
+    if (i > 1) out_comma(f);
     out_long(x[i]);
   }
+  out_puts("])");
+}
+
+// The components from..to-1 of x, apart by sep, each by entry.
+static void wr_components(GEN x, long from, long to, const char* open, const char* sep, const char* close,
+                          print_format* f, void (*entry)(GEN, print_format*)) {
+  out_puts(open);
+  for (long i = from; i < to; i++) {
+    if (i > from) out_puts(sep);
+    entry(comp(x, i), f);
+  }
+  out_puts(close);
+}
+
+static void raw_entry(GEN x, print_format* f) { bruti(x, f, 1); }
+
+// A type no printer knows: its first word.
+static void wr_unknown(GEN x) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
+  out_puts(b);
 }
 
 void bruti(GEN x, print_format* f, int addsign) {
-  if (!x) {
-    out_puts("NULL");
-    return;
-  }
-  if (isnull(x)) {
-    out_putc('0');
-    return;
-  }
-  if (long s = isone(x)) {
-    out_puts(s < 0 && addsign ? "-1" : "1");
-    return;
-  }
+  if (wr_null_zero_one(x, addsign)) return;
   long t = typ(x);
   switch (t) {
     case t_INT: out_int(x, addsign); return;
@@ -460,24 +494,12 @@ void bruti(GEN x, print_format* f, int addsign) {
     case t_PADIC: wr_padic(x, raw_tokens(f)); return;
     case t_POL: wr_pol(x, var_name(varn(x)), f, addsign, raw_tokens(f)); return;
     case t_SER: wr_ser(x, var_name(varn(x)), f, addsign, raw_tokens(f)); return;
-    case t_QFR: case t_QFI: {
-      out_puts(compat_old() ? (t == t_QFR ? "qfr(" : "qfi(") : "Qfb(");
-      long n = t == t_QFR ? 4 : 3;
-      for (long i = 1; i <= n; i++) {
-        if (i > 1) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_putc(')');
+    case t_QFR: case t_QFI:
+      wr_components(x, 1, t == t_QFR ? 5 : 4, compat_old() ? (t == t_QFR ? "qfr(" : "qfi(") : "Qfb(",
+                    comma(f), ")", f, raw_entry);
       return;
-    }
     case t_VEC: case t_COL:
-      out_putc('[');
-      for (long i = 1; i < lg(x); i++) {
-        if (i > 1) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_putc(']');
-      if (t == t_COL) out_putc('~');
+      wr_components(x, 1, lg(x), "[", comma(f), t == t_COL ? "]~" : "]", f, raw_entry);
       return;
     case t_MAT: {
       long nc = lg(x) - 1;
@@ -525,36 +547,19 @@ void bruti(GEN x, print_format* f, int addsign) {
       out_putc(']');
       return;
     }
-    case t_LIST:
-      out_puts("List([");
-      for (long i = 2; i < lgeflist(x); i++) {
-        if (i > 2) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_puts("])");
-      return;
+    case t_LIST: wr_components(x, 2, lgeflist(x), "List([", comma(f), "])", f, raw_entry); return;
     case t_STR: wr_string_quoted((const char*)(x + 1)); return;
-    case t_VECSMALL:
-      out_puts("Vecsmall([");
-      wr_vecsmall_words(x, f->spacing ? ", " : ",");
-      out_puts("])");
-      return;
-    default: {
-      char b[16];
-      std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
-      out_puts(b);
-    }
+    case t_VECSMALL: wr_vecsmall(x, f); return;
+    default: wr_unknown(x);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Pretty matrix.
 
-void matbruti(GEN x, print_format* f) {
-  if (!x || typ(x) != t_MAT) {
-    bruti(x, f, 1);
-    return;
-  }
+// A matrix one row a line, entries apart by a space and rows by an empty
+// line, in the pretty-matrix and two-dimensional forms.
+static void wr_matrix_rows(GEN x, print_format* f, void (*entry)(GEN, print_format*)) {
   long nc = lg(x) - 1;
   if (nc == 0 || lg(comp(x, 1)) == 1) {
     out_puts("[;]\n");
@@ -570,10 +575,17 @@ void matbruti(GEN x, print_format* f) {
       if (small)
         out_long(comp(x, j)[i]);
       else
-        bruti(mcoef(x, i, j), f, 1);
+        entry(mcoef(x, i, j), f);
     }
     out_puts(i < nr ? "]\n\n" : "]\n");
   }
+}
+
+void matbruti(GEN x, print_format* f) {
+  if (!x || typ(x) != t_MAT)
+    bruti(x, f, 1);
+  else
+    wr_matrix_rows(x, f, raw_entry);
 }
 
 // ---------------------------------------------------------------------------
@@ -591,18 +603,7 @@ static print_tokens tex_tokens(const print_format* f) {
 }
 
 void texi(GEN x, print_format* f, int addsign) {
-  if (!x) {
-    out_puts("NULL");
-    return;
-  }
-  if (isnull(x)) {
-    out_putc('0');
-    return;
-  }
-  if (long s = isone(x)) {
-    out_puts(s < 0 && addsign ? "-1" : "1");
-    return;
-  }
+  if (wr_null_zero_one(x, addsign)) return;
   long t = typ(x);
   switch (t) {
     case t_INT: case t_REAL: case t_QFR: case t_QFI: bruti(x, f, addsign); return;
@@ -756,14 +757,7 @@ void sori(GEN x, print_format* f) {
   switch (t) {
     case t_REAL: wr_real(f, x, 1); break;
     case t_STR: wr_string_quoted((const char*)(x + 1)); break;
-    case t_LIST:
-      out_puts("List(");
-      for (long i = 2; i < lgeflist(x); i++) {
-        if (i > 2) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_puts(")\n");
-      break;
+    case t_LIST: wr_components(x, 2, lgeflist(x), "List(", ", ", ")\n", f, sori); break;
     case t_INTMOD: case t_POLMOD: {
       GEN r = comp(x, 2);
       if (t == t_INTMOD && sgn(r) < 0) r = Z_add(r, comp(x, 1));
@@ -813,24 +807,8 @@ void sori(GEN x, print_format* f) {
       break;
     }
     case t_PADIC: wr_padic(x, sori_tokens); break;
-    case t_QFR: case t_QFI: {
-      out_putc('{');
-      long n = t == t_QFR ? 4 : 3;
-      for (long i = 1; i <= n; i++) {
-        if (i > 1) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_puts("}\n");
-      break;
-    }
-    case t_VEC:
-      out_putc('[');
-      for (long i = 1; i < lg(x); i++) {
-        if (i > 1) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_putc(']');
-      break;
+    case t_QFR: case t_QFI: wr_components(x, 1, t == t_QFR ? 5 : 4, "{", ", ", "}\n", f, sori); break;
+    case t_VEC: wr_components(x, 1, lg(x), "[", ", ", "]", f, sori); break;
     case t_COL:
       if (lg(x) == 1) {
         out_puts("[]\n");
@@ -843,39 +821,9 @@ void sori(GEN x, print_format* f) {
         out_puts("]\n");
       }
       break;
-    case t_MAT: {
-      long nc = lg(x) - 1;
-      if (nc == 0 || lg(comp(x, 1)) == 1) {
-        out_puts("[;]\n");
-        break;
-      }
-      long nr = lg(comp(x, 1)) - 1;
-      bool small = typ(comp(x, 1)) == t_VECSMALL;
-      out_putc('\n');
-      for (long i = 1; i <= nr; i++) {
-        if (i > 1) out_putc('\n');
-        out_putc('[');
-        for (long j = 1; j <= nc; j++) {
-          if (j > 1) out_putc(' ');
-          if (small)
-            out_long(comp(x, j)[i]);
-          else
-            sori(mcoef(x, i, j), f);
-        }
-        out_puts("]\n");
-      }
-      break;
-    }
-    case t_VECSMALL:
-      out_puts("Vecsmall([");
-      wr_vecsmall_words(x, f->spacing ? ", " : ",");
-      out_puts("])");
-      break;
-    default: {
-      char b[16];
-      std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
-      out_puts(b);
-    }
+    case t_MAT: wr_matrix_rows(x, f, sori); break;
+    case t_VECSMALL: wr_vecsmall(x, f); break;
+    default: wr_unknown(x);
   }
   avma = av;
   if (close) out_putc(')');
