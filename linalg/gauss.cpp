@@ -278,13 +278,6 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   return X;
 }
 
-static GEN Flm_copy(GEN A) {
-  long l = lg(A);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
-  return z;
-}
-
 GEN Flm_inverse(GEN A, ulong p) {
   ulong av = avma;
   GEN z = Flm_gauss_worker(Flm_copy(A), matid_Flm(lg(A) - 1), p);

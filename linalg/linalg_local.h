@@ -25,6 +25,8 @@ GEN keep(ulong av, GEN x);
 
 // A top-level copy of a matrix: new column blocks, entries shared.
 GEN mat_shallow_copy(GEN x);
+// A copy of a word matrix, its columns new.
+GEN Flm_copy(GEN A);
 
 // Exactness of a matrix for the pivot rules: 0 exact, 1 inexact.  A
 // non-scalar entry makes the matrix exact at once; otherwise any entry with

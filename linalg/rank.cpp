@@ -51,13 +51,6 @@ GEN matindexrank(GEN x) { return indexrank_worker(x, nullptr, 0); }
 GEN indexrank_flag1(GEN x) { return indexrank_worker(x, nullptr, 1); }
 GEN FpM_indexrank_flag1(GEN x, GEN p) { return indexrank_worker(x, p, 1); }
 
-static GEN Flm_copy(GEN A) {
-  long l = lg(A);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
-  return z;
-}
-
 GEN Flm_indexrank(GEN x0, ulong p) {
   long n = lg(x0) - 1, m = n ? nrows(x0) : 0;
   long rmax = n < m ? n : m;
