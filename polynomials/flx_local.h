@@ -102,7 +102,8 @@ GEN fp_mul(GEN x, GEN y, GEN p);
 //   start(c)        a coefficient of x as a sum starts from it;
 //   sub_mul(s,a,b)  s - a b, reduced or left for finish, as is cheaper;
 //   finish(s)       the sum reduced;
-//   times(s, inv)   s inv, for the inverse of the leading coefficient of y;
+//   times(s, inv)   s inv reduced, for the inverse of the leading
+//                   coefficient of y;
 //   is_zero(s)      of a reduced coefficient;
 //   keep(av, s)     s collected at av;
 //   pol(l), zero()  a nonzero polynomial of length l and the zero one, both
@@ -116,14 +117,17 @@ GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, const R& r
   long dx = lg(x) - 3, dy = lg(y) - 3, dz = dx - dy;
   GEN z = ring.pol(dz + 3);
   GEN* q = (GEN*)(z + 2);
-  auto quot_coef = [&](GEN s) { return inv ? ring.times(ring.finish(s), inv) : ring.finish(s); };
-  q[dz] = quot_coef(ring.start(comp(x, dx + 2)));
+  {
+    GEN c = ring.start(comp(x, dx + 2));  // times reduces its product
+    q[dz] = inv ? ring.times(c, inv) : ring.finish(c);
+  }
   for (long i = dx - 1; i >= dy; i--) {
     const ulong av2 = avma;
     long k = i - dy, jhi = dz < i ? dz : i;
     GEN s = ring.start(comp(x, i + 2));
     for (long j = k + 1; j <= jhi; j++) s = ring.sub_mul(s, q[j], comp(y, i - j + 2));
-    q[k] = ring.keep(av2, quot_coef(s));
+    s = ring.finish(s);
+    q[k] = ring.keep(av2, inv ? ring.times(s, inv) : s);
   }
   ring.seal(z);
   if (mode == DIV_QUOT) return z;
