@@ -349,6 +349,16 @@ static void wr_pol(GEN x, const char* v, print_format* f, int addsign, const pri
   if (first) out_putc('0');
 }
 
+// The O(v^n) that ends a series.
+static void wr_O(const char* v, long n, const print_tokens& t) {
+  out_puts("O(");
+  if (n == 0)
+    out_puts(t.O_one);
+  else
+    wr_name_power(v, n, t);
+  out_putc(')');
+}
+
 static void wr_ser(GEN x, const char* v, print_format* f, int addsign, const print_tokens& t) {
   long e = valp(x), n = lg(x) - 2;
   bool first = true;
@@ -362,12 +372,7 @@ static void wr_ser(GEN x, const char* v, print_format* f, int addsign, const pri
     first = false;
   }
   if (!first) out_puts(t.before_O);
-  out_puts("O(");
-  if (e + n == 0)
-    out_puts(t.O_one);
-  else
-    wr_name_power(v, e + n, t);
-  out_putc(')');
+  wr_O(v, e + n, t);
 }
 
 // The digits of a p-adic, least significant first, then its O().
@@ -798,12 +803,7 @@ void sori(GEN x, print_format* f) {
           if (!omitted_coeff(comp(x, i + 2))) wr_term(comp(x, i + 2), v, e + i, f, sori_tokens);
         out_puts(" + ");
       }
-      out_puts("O(");
-      if (e + n == 0)
-        out_puts(sori_tokens.O_one);
-      else
-        wr_name_power(v, e + n, sori_tokens);
-      out_putc(')');
+      wr_O(v, e + n, sori_tokens);
       break;
     }
     case t_PADIC: wr_padic(x, sori_tokens); break;
