@@ -272,12 +272,14 @@ static void wr_unit_term(const char* v, long n, const print_tokens& t) {
     wr_name_power(v, n, t);
 }
 
-// A coefficient in parentheses; the times sign and v^n after a coefficient.
+// A coefficient in parentheses.
 static void wr_paren_coef(GEN c, print_format* f, const print_tokens& t) {
   out_puts(t.open);
   t.coef(c, f, 1);
   out_puts(t.close);
 }
+
+// What follows the coefficient of c*v^n, nothing for n = 0.
 static void wr_times_power(const char* v, long n, const print_tokens& t) {
   if (n) {
     out_puts(t.times);
@@ -333,8 +335,8 @@ static void wr_complex(GEN x, print_format* f, int addsign, const print_tokens& 
     wr_lead_term(b, v, 1, f, addsign, t);
 }
 
-// A polynomial from its leading term, a series from its first; the
-// coefficients that print as nothing are left out.
+// A polynomial from its leading term; the coefficients that print as
+// nothing are left out, as they are from series.
 static void wr_pol(GEN x, const char* v, print_format* f, int addsign, const print_tokens& t) {
   bool first = true;
   for (long i = lg(x) - 1; i > 1; i--) {
@@ -413,8 +415,10 @@ static void raw_coef(GEN x, print_format* f, int addsign) { bruti(x, f, addsign)
 
 static print_tokens raw_tokens(const print_format* f) {
   const char* plus = f->spacing ? " + " : "+";
-  return {raw_coef, out_power, "*", "(", ")", "", plus, f->spacing ? " - " : "-", plus, plus, "1",
-          "*", "", "", plus, nullptr};
+  return {.coef = raw_coef, .power = out_power, .times = "*", .open = "(", .close = ")",
+          .term_break = "", .plus = plus, .minus = f->spacing ? " - " : "-", .plus_open = plus,
+          .before_O = plus, .O_one = "1", .digit_times = "*", .unit_end = "", .power_end = "",
+          .digit_plus = plus, .padic_O_one = nullptr};
 }
 
 static void wr_string_quoted(const char* s) {
@@ -602,9 +606,11 @@ static void tex_coef(GEN x, print_format* f, int addsign) { texi(x, f, addsign);
 // the style that asks for one.
 static print_tokens tex_tokens(const print_format* f) {
   bool plain = f->tex_style & 2;
-  return {tex_coef, out_tex_power, " ", plain ? " (" : " \\left(", plain ? ") " : "\\right) ",
-          f->tex_style & 4 ? "\n\\VESKbreak " : "\n", " + ", " - ", " +", "+ ", "1",
-          "\\cdot", "", "", "+", nullptr};
+  return {.coef = tex_coef, .power = out_tex_power, .times = " ",
+          .open = plain ? " (" : " \\left(", .close = plain ? ") " : "\\right) ",
+          .term_break = f->tex_style & 4 ? "\n\\VESKbreak " : "\n", .plus = " + ", .minus = " - ",
+          .plus_open = " +", .before_O = "+ ", .O_one = "1", .digit_times = "\\cdot", .unit_end = "",
+          .power_end = "", .digit_plus = "+", .padic_O_one = nullptr};
 }
 
 void texi(GEN x, print_format* f, int addsign) {
@@ -726,8 +732,10 @@ static void sori_coef(GEN c, print_format* f, int addsign) {
   sori(c, f);
 }
 
-static const print_tokens sori_tokens = {sori_coef, out_power, " ", "", "", "", " + ", " - ", " + ",
-                                         " + ", " 1", "*", " ", " ", "+ ", " 1"};
+static const print_tokens sori_tokens = {
+    .coef = sori_coef, .power = out_power, .times = " ", .open = "", .close = "", .term_break = "",
+    .plus = " + ", .minus = " - ", .plus_open = " + ", .before_O = " + ", .O_one = " 1",
+    .digit_times = "*", .unit_end = " ", .power_end = " ", .digit_plus = "+ ", .padic_O_one = " 1"};
 
 static void sori_int(GEN x, long width) {
   ulong av = avma;
