@@ -301,7 +301,7 @@ GEN Flm_onedep(GEN x, ulong p) {
 //   zero(), one(), minus_one().
 // flag 0 the kernel basis, flag 1 one dependency or null.
 template <class R>
-static GEN ker_elimination(GEN x0, long flag, const R& ring) {
+static GEN ker_elimination(GEN x0, long flag, R ring) {
   long n = lg(x0) - 1, m = nrows(x0);
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);

@@ -113,7 +113,7 @@ GEN fp_mul(GEN x, GEN y, GEN p);
 // coefficient of y is 1; av is the caller's entry mark; mode as for every
 // division (modp.h).
 template <class R>
-GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, const R& ring) {
+GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, R ring) {
   long dx = lg(x) - 3, dy = lg(y) - 3, dz = dx - dy;
   GEN z = ring.pol(dz + 3);
   GEN* q = (GEN*)(z + 2);
