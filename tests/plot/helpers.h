@@ -48,7 +48,7 @@ inline std::vector<const DrawObject*> cells(long ne) {
 }
 
 // An object written in WQ.
-inline GEN wq(const char* text) { return eval_text(text); }
+inline GEN wq(const char* text) { return eval_filtered(text); }
 
 // The message of the error stmt raises, without the error banner.
 template <class F>
