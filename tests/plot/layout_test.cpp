@@ -168,7 +168,8 @@ TEST_F(Layout, FlagsAreCombinedBitwise) {
   // PLOT_KEEP_SCALE: the line spans the whole graph window.
   plot_data(wq("[0,10]"), wq("[0,5]"), PLOT_TO_POSTSCRIPT | PLOT_PARAMETRIC | PLOT_REFINE);
   EXPECT_EQ(count_lines(ps_text(), "%!"), 2);
-  EXPECT_NE(ps_text().find("740 60 m\n4 1055 l\nstroke\n"), std::string::npos);
+  std::string second = ps_text().substr(ps_text().rfind("%!"));
+  EXPECT_NE(second.find("740 60 m\n4 1055 l\nstroke\n"), std::string::npos) << second;
 }
 
 TEST_F(Layout, DataPlotFlags) {
