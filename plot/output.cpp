@@ -39,9 +39,11 @@ static void draw_string_cell(const DrawDriver* D, FILE* f, const DrawObject* c, 
     v -= 2 * (G->fheight - 1);
   else if ((fl & 12) == 4 || (fl & 12) == 12)
     v -= G->fheight - 1;
-  long shift = c->count * G->fwidth * h / 2;
+  // Both halvings are of integers and truncate: the text keeps to whole
+  // device units.
+  long half_width = c->count * G->fwidth * h / 2, half_v = v / 2;
   D->set_colour(f, c->colour);
-  D->string(f, placed(c->x1 + g - shift, xo, xs), placed(c->y1 - v / 2, yo, ys), c->text,
+  D->string(f, placed(c->x1 + g - half_width, xo, xs), placed(c->y1 - half_v, yo, ys), c->text,
             c->count);
 }
 

@@ -53,7 +53,7 @@ CurveList* curve_list_new(long records, long cap) {
   L->rec = nullptr;
   list_guard g(L);
   L->rec = (CurveRecord*)vesk_malloc((size_t)records * sizeof(CurveRecord));
-  std::memset(L->rec, 0, (size_t)records * sizeof(CurveRecord));
+  for (long i = 0; i < records; i++) L->rec[i] = CurveRecord{};
   L->records = records;
   for (long i = 0; i < records; i++) L->rec[i].values = doubles_new(cap);
   return g.release();
@@ -431,6 +431,50 @@ const char* const zero_chars = ",-`";
 
 }  // namespace
 
+namespace {
+
+void picture_frame(picture& P) {
+  for (long r = 0; r <= ROWS; r++) {
+    char fill = r == 1 ? '.' : r == ROWS ? '\'' : ' ';
+    std::memset(P.row[r], fill, COLS);
+    P.row[r][0] = P.row[r][COLS - 1] = '|';
+    P.row[r][COLS] = 0;
+  }
+}
+
+// A jump of more than two rows between neighbouring columns is bridged
+// with colons, each column taking the half next to its own point.
+void picture_bridge(picture& P, long i, long r0, long r) {
+  long mid = std::clamp((r0 + r) / 2, 0L, ROWS);
+  long lo_row = std::min(r0, r), hi_row = std::max(r0, r);
+  long lo_col = r0 < r ? i - 1 : i, hi_col = r0 < r ? i : i - 1;
+  long from = std::max(lo_row + 1, 0L);
+  if (from <= ROWS)
+    for (long q = from; q <= mid; q++) P.put(lo_col, q, ':');
+  for (long q = mid + 1; q <= std::min(hi_row - 1, ROWS); q++) P.put(hi_col, q, ':');
+}
+
+// Level j of a value is round((y - ymin) d) + 3: row j / 3, and one of
+// three characters for j mod 3.
+void picture_draw(picture& P, const GEN* y, GEN ymin, GEN d) {
+  const ulong av = avma;
+  long jz = 3 - gtolong(gtimes(ymin, d));
+  long zrow = jz / 3, zm = jz % 3;
+  char zch = zero_chars[zm < 0 ? 0 : zm];
+  long r0 = 0;
+  for (long i = 0; i < COLS; i++) {
+    long j = gtolong(gtimes(gminus(y[i], ymin), d)) + 3;
+    avma = av;
+    long r = j / 3, m = j % 3;
+    if (i && (r - r0 > 2 || r0 - r > 2)) picture_bridge(P, i, r0, r);
+    P.put(i, zrow, zch);
+    P.put(i, r, m < 0 ? 'x' : point_chars[m]);
+    r0 = r;
+  }
+}
+
+}  // namespace
+
 void plot(entree* ep, GEN a, GEN b, const char* text, GEN ymin_given, GEN ymax_given,
           long prec) {
   if (gtestequal(a, b)) return;
@@ -441,6 +485,7 @@ void plot(entree* ep, GEN a, GEN b, const char* text, GEN ymin_given, GEN ymax_g
   for (long i = 0; i < COLS; i++) y[i] = real_small(gen_0);
   GEN x = real_of(prec, a), dx = real_of(prec, gquotgs(gminus(b, a), COLS - 1));
   sampler S(ep, text, x);
+  // The range always holds 0.
   GEN ymin = gen_0, ymax = gen_0;
   const ulong av2 = avma;
   for (long i = 0; i < COLS; i++) {
@@ -454,44 +499,15 @@ void plot(entree* ep, GEN a, GEN b, const char* text, GEN ymin_given, GEN ymax_g
   if (ymin_given) ymin = ymin_given;
   if (ymax_given) ymax = ymax_given;
   if (gcompare(ymax, ymin) < 0) vesk_error(e_MISC, "ymax below ymin in plot");
-  GEN d;
-  GEN range = gminus(ymax, ymin);
+  GEN d, range = gminus(ymax, ymin);
   if (gtestzero(range)) {
     ymax = gplussg(1, ymax);
     d = int_from_word(65);
   } else
     d = gapplysg(gquotient, 65, range);
-  picture P;
-  for (long r = 0; r <= ROWS; r++) {
-    char fill = r == 1 ? '.' : r == ROWS ? '\'' : ' ';
-    std::memset(P.row[r], fill, COLS);
-    P.row[r][0] = P.row[r][COLS - 1] = '|';
-    P.row[r][COLS] = 0;
-  }
-  std::memset(P.row[0] + 1, ' ', COLS - 2);
-  const ulong av3 = avma;
-  long jz = 3 - gtolong(gtimes(ymin, d));
-  long zrow = jz / 3, zm = jz % 3;
-  char zch = zero_chars[zm < 0 ? 0 : zm];
-  long r0 = 0;
-  for (long i = 0; i < COLS; i++) {
-    long j = gtolong(gtimes(gminus(y[i], ymin), d)) + 3;
-    avma = av3;
-    long r = j / 3, m = j % 3;
-    char ch = m < 0 ? 'x' : point_chars[m];
-    if (i && (r - r0 > 2 || r0 - r > 2)) {
-      long mid = std::clamp((r0 + r) / 2, 0L, ROWS);
-      long lo_col = r0 < r ? i - 1 : i, hi_col = r0 < r ? i : i - 1;
-      long lo_row = std::min(r0, r), hi_row = std::max(r0, r);
-      long from = std::max(lo_row + 1, 0L);
-      if (from < ROWS + 1)
-        for (long q = from; q <= mid; q++) P.put(lo_col, q, ':');
-      for (long q = mid + 1; q <= std::min(hi_row - 1, ROWS); q++) P.put(hi_col, q, ':');
-    }
-    P.put(i, zrow, zch);
-    P.put(i, r, ch);
-    r0 = r;
-  }
+  picture P = {};
+  picture_frame(P);
+  picture_draw(P, y, ymin, d);
   picture_print(P, ymin, ymax, a, b);
 }
 

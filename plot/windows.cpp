@@ -57,7 +57,7 @@ RectWindow* window_ready(long ne) {
 
 DrawObject* cell_new(long ne, long kind) {
   DrawObject* c = (DrawObject*)vesk_malloc(sizeof(DrawObject));
-  std::memset(c, 0, sizeof *c);
+  *c = DrawObject{};
   c->kind = kind;
   c->colour = current_colour[ne];
   return c;
