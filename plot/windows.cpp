@@ -223,18 +223,20 @@ static void cursor_to(RectWindow* w, double x, double y, long relative) {
   }
 }
 
-// A cell holding one device point.
-static void append_point_cell(long ne, RectWindow* w, long kind, double X, double Y) {
-  DrawObject* c = cell_new(ne, kind);
-  c->x1 = X;
-  c->y1 = Y;
+// Appends the cell made before the cursor moved, at the cursor's device
+// position: the cell is allocated first so that running out of memory
+// leaves the window as it was.
+static void append_at_cursor(RectWindow* w, DrawObject* c) {
+  c->x1 = device_x(w, w->cursor_x);
+  c->y1 = device_y(w, w->cursor_y);
   cell_append(w, c);
 }
 
 void window_move_xy(long ne, double x, double y, long relative) {
   RectWindow* w = window_ready(ne);
+  DrawObject* c = cell_new(ne, OBJ_MOVE);
   cursor_to(w, x, y, relative);
-  append_point_cell(ne, w, OBJ_MOVE, device_x(w, w->cursor_x), device_y(w, w->cursor_y));
+  append_at_cursor(w, c);
 }
 
 void window_move(long ne, GEN x, GEN y) {
@@ -252,9 +254,10 @@ void window_move_by(long ne, GEN x, GEN y) {
 
 void window_point_xy(long ne, double x, double y, long relative) {
   RectWindow* w = window_ready(ne);
+  DrawObject* c = cell_new(ne, OBJ_MOVE);
   cursor_to(w, x, y, relative);
-  double X = device_x(w, w->cursor_x), Y = device_y(w, w->cursor_y);
-  append_point_cell(ne, w, rounded_inside(w, X, Y) ? OBJ_POINT : OBJ_MOVE, X, Y);
+  append_at_cursor(w, c);
+  if (rounded_inside(w, c->x1, c->y1)) c->kind = OBJ_POINT;
 }
 
 void window_point(long ne, GEN x, GEN y) {
@@ -269,6 +272,7 @@ void window_point_by(long ne, GEN x, GEN y) {
 
 void window_line_xy(long ne, double x, double y, long relative) {
   RectWindow* w = window_ready(ne);
+  DrawObject* cell = cell_new(ne, OBJ_LINE);
   double X1 = device_x(w, w->cursor_x), Y1 = device_y(w, w->cursor_y);
   cursor_to(w, x, y, relative);
   double X2 = device_x(w, w->cursor_x), Y2 = device_y(w, w->cursor_y);
@@ -289,8 +293,7 @@ void window_line_xy(long ne, double x, double y, long relative) {
     ylo = std::max(ylo, rising ? at0 : atW);
     yhi = std::min(yhi, rising ? atW : at0);
   }
-  bool hidden = xhi * 1.0000000001 < xlo || yhi * 1.0000000001 < ylo;
-  DrawObject* cell = cell_new(ne, hidden ? OBJ_MOVE : OBJ_LINE);
+  if (xhi * 1.0000000001 < xlo || yhi * 1.0000000001 < ylo) cell->kind = OBJ_MOVE;
   cell->x1 = xlo;
   cell->x2 = xhi;
   cell->y1 = rising ? ylo : yhi;
