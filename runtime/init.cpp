@@ -5,6 +5,7 @@
 #include "arith/arith.h"
 #include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
+#include "plot/plot.h"
 #include "runtime/changevar.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
@@ -81,6 +82,8 @@ void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
 void vesk_close(long flags) {
   if (flags & 2) restore_signals();
   interp_close();  // the variables' clones go before the heap
+  curve_function_set(nullptr);
+  windows_free();
   file_close_all(1);
   vesk_free(last_input_name);
   last_input_name = nullptr;
