@@ -142,8 +142,14 @@ struct sink_guard {
 // ---------------------------------------------------------------------------
 // Start-up and shut-down (runtime/init.cpp), allocation and timers
 // (runtime/alloc.cpp).
+// Parts of start-up and shut-down, selected by bits of the flags of
+// vesk_init_flags and vesk_close.
+constexpr long INIT_RETURN_POINT = 1;  // an error during start-up ends the process
+constexpr long INIT_SIGNALS = 2;       // install the signal handler (close: restore it)
+constexpr long INIT_SETTINGS = 4;      // interpreter record, setting defaults, sinks
+constexpr long INIT_ALL = INIT_RETURN_POINT | INIT_SIGNALS | INIT_SETTINGS;
 void vesk_init_flags(ulong stack_bytes, ulong prime_limit, long flags);
-void vesk_init(ulong stack_bytes, ulong prime_limit);
+void vesk_init(ulong stack_bytes, ulong prime_limit);  // every part
 void vesk_close(long flags);
 extern bool recovery_enabled;
 void constants_make();
