@@ -7,6 +7,7 @@
 
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
+#include "tests/support/support.h"
 
 namespace interp_test {
 
@@ -38,6 +39,8 @@ inline std::string run(const char* text) {
 inline std::string run(const std::string& text) { return run(text.c_str()); }
 
 // What an error that no trap catches prints on the error output.
-std::string untrapped_error_text(const char* text);
+inline std::string untrapped_error_text(const char* text) {
+  return testsupport::error_output([&] { vesk::eval_filtered(text); });
+}
 
 }  // namespace interp_test

@@ -1,6 +1,6 @@
 // Contents, rational contents, exact division, the gcd and lcm of any two
 // objects, the subresultant gcd and the Sylvester matrix.
-#include "helpers.h"
+#include "tests/polynomials/rgx_helpers.h"
 #include "polynomials/poly_private.h"
 
 namespace polytest {
@@ -8,7 +8,7 @@ namespace {
 
 using namespace vesk;
 
-#include "tables.inc"
+#include "tests/polynomials/tables.inc"
 
 class Gcd : public StackTest {};
 

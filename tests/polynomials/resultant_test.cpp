@@ -1,6 +1,6 @@
 // Subresultant and Ducos resultants, discriminants, the reduced
 // discriminant's matrix and Newton polygons.
-#include "helpers.h"
+#include "tests/polynomials/rgx_helpers.h"
 #include "polynomials/poly_private.h"
 
 namespace polytest {
@@ -8,7 +8,7 @@ namespace {
 
 using namespace vesk;
 
-#include "tables.inc"
+#include "tests/polynomials/tables.inc"
 
 class Resultants : public StackTest {};
 
