@@ -8,7 +8,7 @@
 #include "generic/generic.h"
 #include "interpreter/parser.h"
 #include "interpreter/pending.h"
-#include "runtime/print.h"
+#include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {

@@ -5,7 +5,7 @@
 
 #include "interpreter/parser.h"
 #include "kernel/kernel.h"
-#include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 

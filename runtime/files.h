@@ -3,9 +3,10 @@
 // object files, the history of results and temporary names.
 #pragma once
 
+#include "runtime/runtime.h"
+#include "runtime/settings.h"
 #include <cstdio>
 
-#include "runtime/print.h"
 
 namespace vesk {
 

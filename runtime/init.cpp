@@ -9,6 +9,7 @@
 #include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {

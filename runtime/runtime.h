@@ -120,6 +120,9 @@ void init_sinks(int flag);
 // Colour kinds of the output.
 enum { c_ERR, c_HIST, c_PROMPT, c_INPUT, c_OUTPUT, c_HELP, c_TIME, c_NONE };
 void term_color(int kind);
+extern unsigned short color_codes[c_NONE];  // one colour code per kind, 0xffff none
+extern bool colors_disabled;
+void decode_color(long code, long* fg, long* bg, long* attr);
 const char* term_color_string(int kind);
 void print_prefixed_text(const char* text, const char* prefix, const char* marked);
 const char* type_name(long t);
@@ -138,6 +141,32 @@ struct sink_guard {
   sink_guard(const sink_guard&) = delete;
   sink_guard& operator=(const sink_guard&) = delete;
 };
+
+// ---------------------------------------------------------------------------
+// Input filter (runtime/filter.cpp): removes blanks and comments, joins
+// continued lines.
+struct filter_state {
+  const char* text;  // input of the next step
+  char* out;         // output buffer
+  char* end;         // end of the output so far
+  int in_string;
+  int in_comment;    // 0 none, 1 block comment, 2 line comment
+  int more;          // 0 complete, 1 continuation line, 2 inside braces or definition
+  int in_braces;
+  int lower;         // lower-case the letters outside strings
+};
+char* filter_step(filter_state* F);
+char* filter_text(const char* s, int lower);  // from vesk_malloc
+
+// Line reader: reads one line at text + start through an fgets-like
+// callback, growing the buffer.  Returns text + start, or null at the end.
+struct line_buffer {
+  char* text;
+  size_t capacity;
+  size_t start;
+};
+typedef char* (*line_reader_fn)(char* buf, int n, void* file);
+char* read_line(line_buffer* b, line_reader_fn reader, void* file);
 
 // ---------------------------------------------------------------------------
 // Start-up and shut-down (runtime/init.cpp), allocation and timers

@@ -6,7 +6,6 @@
 
 #include "tests/interpreter/helpers.h"
 #include "interpreter/interpreter.h"
-#include "runtime/print.h"
 
 using namespace vesk;
 using interp_test::run;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "runtime/files.h"
+#include "runtime/print.h"
 #include "tests/support/support.h"
 
 namespace files_test {

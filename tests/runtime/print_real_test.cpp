@@ -4,6 +4,7 @@
 
 #include "tests/runtime/print_helpers.h"
 #include "kernel/kernel.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk_test {
 namespace {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
-#include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "runtime/settings.h"
 #include "tests/support/support.h"
