@@ -3,10 +3,10 @@
 // object files, the history of results and temporary names.
 #pragma once
 
-#include "runtime/runtime.h"
-#include "runtime/settings.h"
 #include <cstdio>
 
+#include "runtime/runtime.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 
