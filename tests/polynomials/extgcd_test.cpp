@@ -3,7 +3,7 @@
 #include "tests/polynomials/rgx_helpers.h"
 #include <functional>
 
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {

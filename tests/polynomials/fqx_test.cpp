@@ -2,7 +2,7 @@
 // the word path and the multi-word path: conventions the callers rely on,
 // the identities of division, gcd and powering, and the error texts.
 #include "generic/generic.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 #include "tests/polynomials/modp_helpers.h"
 
 using namespace vesk;

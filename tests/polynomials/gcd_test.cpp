@@ -1,7 +1,7 @@
 // Contents, rational contents, exact division, the gcd and lcm of any two
 // objects, the subresultant gcd and the Sylvester matrix.
 #include "tests/polynomials/rgx_helpers.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "generic/generic.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 #include "polynomials/polynomials.h"
 #include "tests/polynomials/modp_helpers.h"
 

@@ -1,7 +1,7 @@
 // Subresultant and Ducos resultants, discriminants, the reduced
 // discriminant's matrix and Newton polygons.
 #include "tests/polynomials/rgx_helpers.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {

@@ -1,7 +1,7 @@
 // Products, squares, Euclidean division in every mode, pseudo-division and
 // arithmetic modulo a polynomial.
 #include "tests/polynomials/rgx_helpers.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {
