@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "generic/generic.h"
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "interpreter/pending.h"
 #include "runtime/settings.h"
 #include "transcendental/transcendental.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "kernel/kernel.h"
 #include "transcendental/transcendental.h"
 

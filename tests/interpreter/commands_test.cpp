@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "interpreter/interpreter.h"
-#include "interpreter/tables.h"
+#include "interpreter/interpreter_local.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
 #include "runtime/settings.h"

@@ -8,7 +8,7 @@
 #include "kernel/kernel.h"
 #include <string>
 #include "interpreter/interpreter.h"
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "tests/support/support.h"
 
 using namespace vesk;
