@@ -1,6 +1,11 @@
 // What the run-time core offers the other directories: copies, clones and
 // images, collection, stack replacement, errors and traps, output sinks,
 // start-up and shut-down, timers and growing arrays.
+// The other public headers of runtime/: vesk.h (the chief header),
+// entries.h (the three entries, for hosts), settings.h (the settings record
+// and the default command), print.h (the printers and text conversion),
+// files.h (files, the path, the history of results) and changevar.h
+// (renaming variables).
 #pragma once
 
 #include "runtime/vesk.h"
