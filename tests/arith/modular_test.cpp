@@ -265,18 +265,7 @@ TEST_F(Modular, HilbertAgainstSearch) {
         << "(" << c.a << ", " << c.b << ")_" << c.p;
 }
 
-// A p-adic number p^v u of p-adic precision r.
-GEN padic(long p, long v, long u, long r) {
-  GEN z = alloc_typed(5, t_PADIC);
-  z[1] = (long)valp_field(v);
-  set_precp(z, r);
-  z[2] = (long)Zs(p);
-  GEN pr = gen_1;
-  for (long i = 0; i < r; i++) pr = Z_mul_sword(p, pr);
-  z[3] = (long)pr;
-  z[4] = (long)Zs(u);
-  return z;
-}
+using testsupport::padic;
 
 TEST_F(Modular, HilbertPlacesAndTypes) {
   EXPECT_EQ(hilbert(Zs(-1), Zs(-1), nullptr), -1);

@@ -12,6 +12,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_local.h"
 #include "runtime/print.h"
+#include "tests/support/support.h"
 #include "runtime/runtime.h"
 #include "runtime/settings.h"
 
@@ -34,41 +35,16 @@ out_sink capture_sink = {cap_putc, cap_puts, cap_flush, nullptr};
 // The value of a WQ text as text, or "error N"; what went to the error
 // output (warnings, error messages) is left in captured.
 std::string run(const char* text) {
-  ulong av = avma;
-  std::string out;
   captured.clear();
   err_sink = &capture_sink;
-  trap_cell* cell = trap_push(-1);
-  try {
-    GEN v = eval_filtered(text);
-    char* s = gen_to_cstr(v);
-    out = s;
-    vesk_free(s);
-    trap_pop(cell);
-  } catch (const vesk_exception& e) {
-    if (e.cell == cell) {
-      trap_pop(cell);
-      recover_after_error();
-    }
-    out = "error " + std::to_string(e.num);
-  }
+  std::string out = testsupport::eval_text(text);
   err_sink = &sink_error;
-  avma = av;
   return out;
 }
 
 // What an untrapped error prints.
 std::string untrapped(const char* text) {
-  ulong av = avma;
-  captured.clear();
-  err_sink = &capture_sink;
-  try {
-    eval_filtered(text);
-  } catch (const vesk_exception&) {
-  }
-  err_sink = &sink_error;
-  avma = av;
-  return captured;
+  return testsupport::error_output([&] { eval_filtered(text); });
 }
 
 bool is_form(const entree* ep) { return ep->code == nullptr; }

@@ -6,23 +6,7 @@ namespace files_test {
 namespace {
 
 // The text of the value of a WQ text, "error N" when it fails.
-std::string run(const char* text) {
-  ulong av = avma;
-  std::string out;
-  trap_cell* cell = trap_push(-1);
-  try {
-    out = text_of(eval_filtered(text));
-    trap_pop(cell);
-  } catch (const vesk_exception& e) {
-    if (e.cell == cell) {
-      trap_pop(cell);
-      recover_after_error();
-    }
-    out = "error " + std::to_string(e.num);
-  }
-  avma = av;
-  return out;
-}
+std::string run(const char* text) { return testsupport::eval_text(text); }
 
 using TextFiles = Scratch;
 

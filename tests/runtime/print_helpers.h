@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "kernel/kernel.h"
 #include "runtime/print.h"
 
 namespace vesk_test {
@@ -23,6 +24,16 @@ inline GEN Zlimbs(std::initializer_list<ulong> limbs) {
   return z;
 }
 inline GEN neg(GEN x) { return Z_neg_copy(x); }
+// a^n by squarings, computed here rather than by the powers under test.
+inline GEN int_pow(ulong a, ulong n) {
+  ulong av = avma;
+  GEN z = gen_1, b = int_from_uword(a);
+  for (; n; n >>= 1) {
+    if (n & 1) z = Z_mul(z, b);
+    if (n > 1) b = Z_sqr(b);
+  }
+  return gerepile_int(av, z);
+}
 
 inline GEN mk2(long t, GEN a, GEN b) {
   GEN z = alloc_typed(3, t);

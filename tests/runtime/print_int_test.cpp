@@ -50,16 +50,6 @@ std::vector<uint32_t> limbs_of(GEN x) {
   return v;
 }
 
-GEN pow_word(ulong a, long n) {
-  ulong av = avma;
-  GEN z = gen_1, b = int_from_uword(a);
-  for (; n; n >>= 1) {
-    if (n & 1) z = Z_mul(z, b);
-    if (n > 1) b = Z_sqr(b);
-  }
-  return gerepile_int(av, z);
-}
-
 GEN random_int(long limbs, ulong seed) {
   GEN z = alloc_int((ulong)limbs + 2);
   z[1] = (long)(sign_field(1) | (ulong)(limbs + 2));
@@ -93,7 +83,7 @@ TEST_F(DecimalTest, SmallValues) {
 
 // 7^5000 has 4226 digits (Python: len(str(7**5000))).
 TEST_F(DecimalTest, LongPowerAgainstPython) {
-  std::string s = dec(pow_word(7, 5000));
+  std::string s = dec(int_pow(7, 5000));
   ASSERT_EQ(s.size(), 4226u);
   EXPECT_EQ(s.substr(0, 20), "30917194013597692114");
   EXPECT_EQ(s.substr(s.size() - 20), "79025402256403000001");
@@ -112,13 +102,13 @@ TEST_F(DecimalTest, RoundTrips) {
     }
   }
   for (long k : {144L, 288L, 576L, 1152L, 2304L, 4608L, 9216L}) {
-    GEN p = pow_word(10, k);
+    GEN p = int_pow(10, k);
     EXPECT_EQ(dec(p), "1" + std::string((size_t)k, '0')) << k;
     EXPECT_EQ(dec(Z_sub_sword(p, 1)), std::string((size_t)k, '9')) << k;
     GEN q = Z_add_sword(Z_mul(p, p), 7);  // zeros in the middle of the lower half
     EXPECT_EQ(dec(q), "1" + std::string((size_t)(2 * k - 1), '0') + "7") << k;
   }
-  EXPECT_EQ(dec(neg(pow_word(10, 2000))), "-1" + std::string(2000, '0'));
+  EXPECT_EQ(dec(neg(int_pow(10, 2000))), "-1" + std::string(2000, '0'));
 }
 
 TEST_F(DecimalTest, HundredThousandDigits) {
@@ -126,7 +116,7 @@ TEST_F(DecimalTest, HundredThousandDigits) {
   std::string s = dec(x);
   EXPECT_GE(s.size(), 99990u);
   EXPECT_EQ(parse_dec(s), limbs_of(x));
-  GEN p = pow_word(3, 209590);  // 100,000 digits exactly
+  GEN p = int_pow(3, 209590);  // 100,000 digits exactly
   s = dec(p);
   ASSERT_EQ(s.size(), 100000u);
   EXPECT_EQ(parse_dec(s), limbs_of(p));

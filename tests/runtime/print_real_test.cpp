@@ -20,16 +20,6 @@ std::string real_text(GEN x, char letter = 'g', long digits = 28, int spacing = 
   return capture([&] { gen_output(x, &f); });
 }
 
-GEN ipow(ulong a, ulong n) {
-  ulong av = avma;
-  GEN z = gen_1, b = int_from_uword(a);
-  for (; n; n >>= 1) {
-    if (n & 1) z = Z_mul(z, b);
-    if (n > 1) b = Z_sqr(b);
-  }
-  return gerepile_int(av, z);
-}
-
 GEN word_real(long a) { return real_from_word(a, 5); }
 GEN quotient(long a, long b) { return R_div(word_real(a), word_real(b)); }
 
@@ -55,7 +45,7 @@ TEST_F(RealTest, DefaultFormat) {
       {"zero of exponent -100", [] { return real_zero_expo(-100); }, "0.E-30"},
       {"zero of exponent 100", [] { return real_zero_expo(100); }, "0.E31"},
       {"zero of exponent -96", [] { return real_zero_prec(5); }, "0.E-28"},
-      {"10^40", [] { return real_from_int(ipow(10, 40), 5); }, "1.000000000000000000000000000 E40"},
+      {"10^40", [] { return real_from_int(int_pow(10, 40), 5); }, "1.000000000000000000000000000 E40"},
       {"2^-40", [] { return real_pow2(-40, 5); }, "9.094947017729282379150390625 E-13"},
       {"2^-30", [] { return real_pow2(-30, 5); }, "0.0000000009313225746154785156250000000"},
       {"1/3", [] { return quotient(1, 3); }, "0.3333333333333333333333333333"},
@@ -64,7 +54,7 @@ TEST_F(RealTest, DefaultFormat) {
       {"sqrt(2)", [] { return R_sqrt_abs(word_real(2)); }, "1.414213562373095048801688724"},
       {"e", [] { return e_real(); }, "2.718281828459045235360287471"},
       {"carry into a new digit", [] { return just_below_one(); }, "1.000000000000000000000000000"},
-      {"10^28 - 1", [] { return real_from_int(Z_sub_sword(ipow(10, 28), 1), 5); },
+      {"10^28 - 1", [] { return real_from_int(Z_sub_sword(int_pow(10, 28), 1), 5); },
        "9999999999999999999999999999."},
   };
   for (auto& c : cases) EXPECT_EQ(real_text(c.make()), c.text) << c.what;
@@ -80,7 +70,7 @@ TEST_F(RealTest, FormatsAndDigits) {
   EXPECT_EQ(real_text(real_pow2(-40, 5), 'f', 28), "0.0000000000009094947017729282379150390625");
   EXPECT_EQ(real_text(real_zero_expo(-100), 'f', 5), "0.00000");
   EXPECT_EQ(real_text(real_zero_expo(-100), 'f', -1), "0.000000000000000000000000000000");
-  EXPECT_EQ(real_text(real_from_int(ipow(10, 40), 5), 'g', 28, 0),
+  EXPECT_EQ(real_text(real_from_int(int_pow(10, 40), 5), 'g', 28, 0),
             "1.000000000000000000000000000E40");
   EXPECT_EQ(real_text(real_pow2(100, 5), 'g', 5), "1.2677 E30");
 }
@@ -122,7 +112,7 @@ TEST_F(PowRealTest, AgainstExactPowers) {
     for (ulong n : {2UL, 20UL, 100UL, 1000UL}) {
       for (long p : {3L, 5L, 10L}) {
         ulong av = avma;
-        GEN exact = real_from_int(ipow(a, n), p);
+        GEN exact = real_from_int(int_pow(a, n), p);
         GEN z = R_pow_uword(a, n, p);
         ASSERT_EQ(typ(z), t_REAL);
         EXPECT_EQ(lg(z), p);
@@ -131,7 +121,7 @@ TEST_F(PowRealTest, AgainstExactPowers) {
         if (sgn(d)) {
           EXPECT_LE(expo(d) - expo(exact), -32 * (p - 2) + bits + 2) << a << "^" << n << " " << p;
         }
-        if (lgefint(ipow(a, n)) <= p) {
+        if (lgefint(int_pow(a, n)) <= p) {
           EXPECT_EQ(sgn(d), 0) << a << "^" << n << " " << p;
         }
         avma = av;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
 
 namespace testsupport {
@@ -84,12 +85,42 @@ std::string int_to_dec(GEN x) {
   return s;
 }
 
+GEN padic(long p, long v, long u, long r) {
+  GEN z = alloc_typed(5, t_PADIC);
+  z[1] = (long)valp_field(v);
+  set_precp(z, r);
+  z[2] = (long)int_from_word(p);
+  GEN pr = gen_1;
+  for (long i = 0; i < r; i++) pr = Z_mul_sword(p, pr);
+  z[3] = (long)pr;
+  z[4] = (long)int_from_word(u);
+  return z;
+}
+
 GEN pol_of(std::initializer_list<GEN> c, long v) {
   GEN z = alloc_typed((ulong)c.size() + 2, t_POL);
   z[1] = (long)(sign_field(1) | varn_field(v));
   long i = 2;
   for (GEN a : c) z[i++] = (long)a;
   return z;
+}
+
+std::string eval_text(const char* text) {
+  ulong av = avma;
+  std::string out;
+  trap_cell* cell = trap_push(-1);
+  try {
+    out = text_of(eval_filtered(text));
+    trap_pop(cell);
+  } catch (const vesk_exception& e) {
+    if (e.cell == cell) {
+      trap_pop(cell);
+      recover_after_error();
+    }
+    out = "error " + std::to_string(e.num);
+  }
+  avma = av;
+  return out;
 }
 
 namespace {

@@ -56,6 +56,9 @@ std::string int_to_hex(const long* x);
 vesk::GEN int_from_dec(const char* s);
 std::string int_to_dec(vesk::GEN x);
 
+// The p-adic number p^v u of p-adic precision r (u taken as it is).
+vesk::GEN padic(long p, long v, long u, long r);
+
 // The polynomial in variable v with the coefficients c, constant first, as
 // given (not normalised).
 vesk::GEN pol_of(std::initializer_list<vesk::GEN> c, long v = 0);
@@ -68,6 +71,11 @@ template <class F>
 std::string error_output(F f, bool* raised = nullptr) {
   return error_output_of([](void* d) { (*(F*)d)(); }, &f, raised);
 }
+
+// The text of the value of a whole WQ text, evaluated as the entries do
+// (filtered, under a trap for every error); "error N" when it fails.  The
+// stack is put back as it was.
+std::string eval_text(const char* text);
 
 // Gives the stack back at the end of each test.
 struct StackTest : ::testing::Test {

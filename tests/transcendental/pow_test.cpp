@@ -26,18 +26,7 @@ GEN pol(std::initializer_list<GEN> c) { return testsupport::pol_of(c); }
 GEN frac(long a, long b) { return make_frac(Zs(a), Zs(b)); }
 GEN mod(long a, long n) { return make_intmod(Zs(a), Zs(n)); }
 
-// A p-adic number p^v u of p-adic precision r.
-GEN padic(long p, long v, long u, long r) {
-  GEN z = alloc_typed(5, t_PADIC);
-  z[1] = (long)valp_field(v);
-  set_precp(z, r);
-  z[2] = (long)Zs(p);
-  GEN pr = gen_1;
-  for (long i = 0; i < r; i++) pr = Z_mul_sword(p, pr);
-  z[3] = (long)pr;
-  z[4] = (long)Zs(u);
-  return z;
-}
+using testsupport::padic;
 
 bool same(GEN x, GEN y) { return gtestequal(x, y) && typ(x) == typ(y); }
 
