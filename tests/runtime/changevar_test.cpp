@@ -14,12 +14,7 @@ using namespace vesk;
 namespace {
 
 GEN wq(const char* text) { return eval_filtered(text); }
-std::string text_of(GEN x) {
-  char* s = gen_to_cstr(x);
-  std::string r(s);
-  vesk_free(s);
-  return r;
-}
+using testsupport::text_of;
 
 }  // namespace
 

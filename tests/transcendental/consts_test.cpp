@@ -12,12 +12,7 @@ using namespace vesk;
 
 namespace {
 
-class Core : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Core : public testsupport::StackTest {};
 
 GEN real_words(long s, long e, std::initializer_list<ulong> w) {
   GEN x = alloc_real_inline((ulong)w.size() + 2);

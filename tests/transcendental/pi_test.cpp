@@ -50,12 +50,7 @@ long heap_blocks() {
   return n;
 }
 
-class PiTest : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class PiTest : public testsupport::StackTest {};
 
 TEST_F(PiTest, EveryPrecisionAgainstMpmath) {
   for (long p = 3; p <= 300; p++) {
