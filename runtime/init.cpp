@@ -10,6 +10,7 @@
 #include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {
@@ -43,7 +44,7 @@ static void settings_defaults(ulong prime_limit) {
 static GEN print_in_variable_order(GEN x) { return changevar(x, var_named_pols); }
 
 static void init_steps(ulong size, ulong limit, long flags) {
-  if (flags & 4) {
+  if (flags & INIT_SETTINGS) {
     init_interp_record();
     settings_defaults(limit);
     init_sinks(1);
@@ -51,7 +52,7 @@ static void init_steps(ulong size, ulong limit, long flags) {
   }
   trap_clear_all();
   timers_init();
-  if (flags & 2) install_signals();
+  if (flags & INIT_SIGNALS) install_signals();
   stack_alloc_initial(size);
   prime_diffs = primetab_init(limit);
   constants_make();
@@ -77,10 +78,10 @@ void vesk_init_flags(ulong size, ulong limit, long flags) {
   }
 }
 
-void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
+void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, INIT_ALL); }
 
 void vesk_close(long flags) {
-  if (flags & 2) restore_signals();
+  if (flags & INIT_SIGNALS) restore_signals();
   interp_close();  // the variables' clones go before the heap
   curve_function_set(nullptr);
   windows_free();
