@@ -443,6 +443,6 @@ int main() {
   bench_p61();
   bench_zx_resultant();
   bench_shared_loops();
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

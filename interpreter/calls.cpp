@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "generic/generic.h"
+#include "interpreter/interpreter_local.h"
 #include "interpreter/marshal.h"
-#include "interpreter/parser.h"
 
 namespace vesk {
 
