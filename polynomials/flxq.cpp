@@ -244,16 +244,8 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   long dx = lg(x) - 3, dy = lg(y) - 3, vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
   if (dx < dy) {
-    if (mode == DIV_QUOT) return flxX_zero(vx);
-    GEN r = flxX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    *mode = r;
-    return flxX_zero(vx);
+    if (mode == DIV_QUOT) return flxX_zero(vx);  // no remainder to reduce
+    return division_by_larger(flxX_reduce(x, T, p), mode, av, [vx] { return flxX_zero(vx); });
   }
   GEN lead = comp(y, dy + 2);
   GEN inv = nullptr;

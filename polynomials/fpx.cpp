@@ -560,20 +560,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   long dy = pol_degree(y), dx = pol_degree(x);
   ulong sv = pol_varword(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FpX_modp(x, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return zero_pol_w(sv);
-  }
+  if (dx < dy) return division_by_larger(FpX_modp(x, p), mode, av, [sv] { return zero_pol_w(sv); });
   if (dy == 0) {
     if (mode == DIV_REM) return zero_pol_w(sv);
     GEN c = comp(y, 2);
@@ -587,20 +574,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
     X[1] = (long)sv;
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = Flx_quotrem(X, Y, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, flx_back(z));
-    }
-    GEN r, q = Flx_quotrem(X, Y, pp, &r);
-    q = flx_back(q);
-    r = flx_back(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return Flx_quotrem(X, Y, pp, m); }, flx_back);
   }
   // Schoolbook from the top over integers.
   GEN lc = pol_lead(y);

@@ -361,40 +361,15 @@ GEN FqX_euclid_gen(GEN x, GEN y, GEN T, GEN p, GEN* mode) {
   long dy = pol_degree(y), dx = pol_degree(x);
   ulong sv = pol_varword(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FqX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return pol_new(2, sv);
-  }
+  if (dx < dy) return division_by_larger(FqX_reduce(x, T, p), mode, av, [sv] { return pol_new(2, sv); });
   if (dy >= 1 && is_word_modulus(p) && fqx_word_ready(x, varn(T)) && fqx_word_ready(y, varn(T))) {
     // The word path: one-word primes above 46337 take it too, for speed.
     ulong pp = (ulong)p[2];
     long vT = varn(T);
     GEN Tw = ZX_modp_Flx(T, pp);
     GEN X = intcoef_to_Flxcoef(x, pp, vT), Y = intcoef_to_Flxcoef(y, pp, vT);
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = FlxqX_euclid(X, Y, Tw, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, Flxcoef_to_intcoef(z));
-    }
-    GEN r, q = FlxqX_euclid(X, Y, Tw, pp, &r);
-    q = Flxcoef_to_intcoef(q);
-    r = Flxcoef_to_intcoef(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return FlxqX_euclid(X, Y, Tw, pp, m); },
+                             Flxcoef_to_intcoef);
   }
   GEN lc = pol_lead(y);
   GEN inv = fq_is_one(lc) ? nullptr : Fq_inverse(lc, T, p);

@@ -170,6 +170,43 @@ GEN fp_pow_u(GEN x, ulong n, GEN p);
 inline GEN fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 GEN fp_mul(GEN x, GEN y, GEN p);
 
+// A division by a divisor of higher degree, r being the dividend reduced:
+// the quotient zero(), the remainder r, in the mode asked (modp.h).
+template <class Zero>
+GEN division_by_larger(GEN r, GEN* mode, ulong av, Zero zero) {
+  if (mode == DIV_REM) return r;
+  if (mode == DIV_EXACT) {
+    if (lg(r) == 2) return r;
+    avma = av;
+    return nullptr;
+  }
+  if (mode != DIV_QUOT)
+    *mode = r;
+  else
+    avma = av;
+  return zero();
+}
+
+// A division done on the word path by div(mode), its results brought back
+// to integer coefficients by back, in the mode asked.
+template <class Div, class Back>
+GEN division_on_words(GEN* mode, ulong av, Div div, Back back) {
+  if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
+    GEN z = div(mode);
+    if (!z) {
+      avma = av;
+      return nullptr;
+    }
+    return gerepile_copy(av, back(z));
+  }
+  GEN r, q = div(&r);
+  q = back(q);
+  r = back(r);
+  gerepile_all(av, 2, &q, &r);
+  *mode = r;
+  return q;
+}
+
 // Schoolbook Euclidean division from the top, for the rings whose
 // coefficients are objects.  The ring R gives:
 //   start(c)        a coefficient of x as a sum starts from it;
