@@ -8,7 +8,7 @@
 #include "transcendental/transcendental.h"
 #include "polynomials/modp.h"
 #include "tests/polfactor/modp_support.h"
-#include "tests/runtime/expect_error.h"
+#include "tests/support/support.h"
 
 using namespace vesk;
 using modp_test::str;
