@@ -373,14 +373,8 @@ GEN factor_empty() {
 // The factors of a sorted matrix as polynomials over Z/pZ.
 static GEN mat_to_intmod(GEN M, GEN p) {
   if (lg(M) == 1) return factor_empty();
-  GEN F = comp(M, 1), P = Z_copy(p);
-  GEN G = alloc_typed((ulong)lg(F), t_COL);
-  for (long i = 1; i < lg(F); i++) {
-    GEN f = comp(F, i), g = alloc_typed((ulong)lg(f), t_POL);
-    g[1] = f[1];
-    for (long j = 2; j < lg(f); j++) g[j] = (long)make_intmod(comp(f, j), P);
-    G[i] = (long)g;
-  }
+  GEN F = comp(M, 1), G = alloc_typed((ulong)lg(F), t_COL);
+  for (long i = 1; i < lg(F); i++) G[i] = (long)FpX_to_intmod(comp(F, i), p);
   return make_mat2(G, comp(M, 2));
 }
 

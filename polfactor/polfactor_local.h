@@ -40,10 +40,6 @@ GEN FpXQ_pow_shift(GEN x, GEN t, GEN n, GEN f, GEN p);
 // Roots of monic linear factors: -c0 mod p.
 GEN FpX_linear_root(GEN f, GEN p);
 
-// A polynomial of integers as one over Z/pZ (t_INTMOD coefficients sharing
-// one copy of p).
-GEN FpX_to_intmod_pol(GEN x, GEN p);
-
 // Lists of factors with room for n rows: [factors, exponents, count].
 GEN factor_list_new(long n);
 void factor_list_add(GEN L, GEN f, long e);
