@@ -1,8 +1,10 @@
 // Arithmetic functions of integers.  This header offers the prime table that
-// every subsystem walks, and the list of primes the user adds to it.
+// every subsystem walks, and the list of primes the user adds to it; the
+// primality tests and the small factor crackers are in arith/primality.h.
 #pragma once
 
 #include "runtime/vesk.h"
+#include "arith/primality.h"
 
 namespace vesk {
 
