@@ -9,6 +9,7 @@ primality tests, the prime walks and the N-1 proofs, from sympy.
 - the strong-test verdicts to the fixed base sets, from sympy's mr;
 - the next and the previous prime around 2^31, 2^32, 2^64 and large
   powers of ten;
+- composites for rho and SQUFOF, below and above 2^59;
 - primes whose N - 1 is a smooth number times the previous prime of a
   chain, so that the N - 1 proof needs only trial division, and composites
   built the same way.
@@ -132,6 +133,46 @@ def pl_cases():
     emit("};")
 
 
+def crack_cases():
+    emit("// composites for rho: a prime near 10^6 times one near 10^30,")
+    emit("// semiprimes of 16 to 28 bits, three primes with two small ones")
+    emit("const char* const rho_cases[] = {")
+    for _ in range(6):
+        emit('    "%d",' % (randprime(10**6, 2 * 10**6) * randprime(10**30, 10**31)))
+    for bits in (8, 10, 12, 14):
+        for _ in range(3):
+            emit('    "%d",' % (randprime(2**(bits - 1), 2**bits) * randprime(2**(bits - 1), 2**bits)))
+    for _ in range(3):
+        emit('    "%d",' % (randprime(10**4, 10**5) * randprime(10**4, 10**5) * randprime(10**20, 10**21)))
+    emit("};")
+    emit("// two primes of 60 bits: far beyond the budget of rho")
+    emit("const char* const rho_beyond[] = {")
+    for _ in range(3):
+        emit('    "%d",' % (randprime(2**59, 2**60) * randprime(2**59, 2**60)))
+    emit("};")
+    emit("// semiprimes of two primes of about the same size, below 2^59 (the")
+    emit("// last ones just below it) and from 2^59 on")
+    emit("const char* const squfof_below[] = {")
+    for bits in (30, 40, 50, 56, 58):
+        for _ in range(6):
+            emit('    "%d",' % (randprime(2**(bits // 2 - 1), 2**(bits // 2)) * randprime(2**(bits - bits // 2 - 1), 2**(bits - bits // 2))))
+    found = 0
+    while found < 8:
+        p = randprime(2**29, 2**29 + 2**27)
+        q = prevprime((2**59 - 1) // p + 1)
+        n = p * q
+        if n < 2**59 and n > 2**59 - 2**34:
+            emit('    "%d",' % n)
+            found += 1
+    emit("};")
+    emit("const char* const squfof_above[] = {")
+    p = nextprime(2**30)
+    emit('    "%d",' % (p * nextprime(2**59 // p)))
+    for _ in range(3):
+        emit('    "%d",' % (randprime(2**29, 2**30) * randprime(2**30, 2**31)))
+    emit("};")
+
+
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "primality_cases.inc")
@@ -139,6 +180,7 @@ def main():
     psp_cases()
     walk_cases()
     pl_cases()
+    crack_cases()
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
 
