@@ -139,7 +139,7 @@ long LucasMod(GEN n) {
 void Fl_mr_init(Fl_mr_record* S, ulong n) {
   S->n = n;
   S->n1 = n - 1;
-  S->v = W_ctz(n - 1);
+  S->v = n > 1 ? W_ctz(n - 1) : 0;  // n = 1 only from miller_rabin_k, which stops at once
   S->t = (n - 1) >> S->v;
   S->sqrt1 = S->sqrt2 = 0;
 }
@@ -245,7 +245,7 @@ long psp_test(GEN n) {
   for (ulong c : small_prime_products)
     if (W_gcd_odd(Z_mod_word(n, c), c) != 1) return 0;
   ulong av = avma;
-  mr_record S;
+  mr_record S{};
   mr_init(&S, n);
   long res = !mr_witness(&S, gen_2) && LucasMod(n);
   avma = av;
@@ -263,8 +263,8 @@ long miller_rabin_test(GEN n, long k) {
   if (!Z_mod_word(n, 2)) return 0;
   ulong av = avma;
   bool word = lgefint(n) == 3;
-  Fl_mr_record F;
-  mr_record S;
+  Fl_mr_record F{};
+  mr_record S{};
   if (word) Fl_mr_init(&F, (ulong)n[2]);
   else mr_init(&S, n);
   GEN base = alloc_int(3);
@@ -309,7 +309,7 @@ long miller_rabin_k(GEN n, long k) {
     nb = k < 0 ? 0 : k > 11 ? 11 : k;
   }
   if (word) {
-    Fl_mr_record F;
+    Fl_mr_record F{};
     Fl_mr_init(&F, nw);
     for (long i = 0; i < nb; i++) {
       if (bases[i] % nw == 0) return 1;  // n divides the base: n is that prime
@@ -318,7 +318,7 @@ long miller_rabin_k(GEN n, long k) {
     return 1;
   }
   ulong av = avma;
-  mr_record S;
+  mr_record S{};
   mr_init(&S, n);
   GEN base = alloc_int(3);
   long res = 1;

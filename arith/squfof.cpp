@@ -137,7 +137,7 @@ GEN squfof_examine(squfof_cycle& C, long iter) {
 ulong squfof_ambig(ulong d2, GEN D, ulong r, ulong b) {
   uint64_t Dw = Z_to_u64(D);
   uint64_t q = ((uint64_t)(b >> 1) + d2) / r;
-  ulong b0 = (ulong)(2 * r * q - b);
+  ulong b0 = (ulong)(2 * (uint64_t)r * q - b);
   ulong c0 = (ulong)((Dw - (uint64_t)b0 * b0) / (4 * (uint64_t)r));
   ulong a0 = r, a = c0, bb = b0;
   long steps = 0;
