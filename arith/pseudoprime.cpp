@@ -49,11 +49,13 @@ bool is_one(GEN x) { return lgefint(x) == 3 && x[2] == 1 && sgn(x) > 0; }
 
 // The Lucas parameter: the first odd P >= 3 with (P^2 - 4 / n) = -1.  The
 // symbol is never -1 for a square, so a square is looked for once after 64
-// misses; 0 then reports the square.
+// misses; 0 then reports the square.  A non-square n > 10^6 meets -1 long
+// before P^2 reaches n (each P misses with probability about 1/2).
 ulong lucas_parameter(GEN N, ulong n) {
   for (ulong P = 3, tries = 0;; P += 2, tries++) {
     if (tries == 64 && (N ? Z_sqrtcheck(N, nullptr) : Z_sqrtcheck_ulong(n, nullptr)))
       return 0;
+    if (P > 1001) vesk_error(e_BUG, "LucasMod (no Lucas parameter)");
     ulong D = P * P - 4;
     ulong r = N ? Z_mod_word(N, D) : n % D;
     if (kronecker_uu(r, D) == -1) return P;
@@ -121,12 +123,23 @@ long LucasMod(GEN n) {
   long res = 0;
   GEN n2 = Z_sub_sword(n, 2);
   if (Z_equal_sword(2, V) || Z_equal(V, n2)) res = 1;
-  else
+  else {
+    // n + 1 = 2^s m: s is as long as n for n = 2^k - 1, so this loop
+    // collects like the ladder
+    ulong av3 = avma;
     for (long r = 1; r < s; r++) {
-      if (!sgn(V)) { res = 1; break; }
+      if (!sgn(V)) {
+        res = 1;
+        break;
+      }
       V = Fp_lucas_sub(Z_mod(Z_sqr(V), n), 2, n);
       if (Z_equal_sword(2, V)) break;
+      if (low_stack(lim)) {
+        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "LucasMod");
+        V = gerepile_int(av3, V);
+      }
     }
+  }
   avma = av;
   return res;
 }

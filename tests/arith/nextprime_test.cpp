@@ -75,6 +75,18 @@ TEST_F(NextPrime, RoundsNonIntegers) {
   EXPECT_VESK_ERROR(prime_before(pol_x(0)), 33);
 }
 
+// Hundreds of candidates of 100 digits: the walks collect as they go.
+TEST_F(NextPrime, LongWalksCollectTheirGarbage) {
+  primtest::with_small_stack(20000, [] {
+    for (auto& c : walk_cases) {
+      ulong av = avma;
+      EXPECT_TRUE(Z_equal(nextprime(dec(c.x)), dec(c.next))) << c.x;
+      EXPECT_TRUE(Z_equal(prime_before(dec(c.x)), dec(c.prev))) << c.x;
+      avma = av;
+    }
+  });
+}
+
 TEST(Wheel210, TablesFollowFromTheResiduesPrimeTo210) {
   long pos = 0, sum = 0;
   for (long r = 1; r < 210; r += 2) {

@@ -155,4 +155,16 @@ TEST_F(Primality, TwoSquareRootsOfMinusOne) {
   EXPECT_EQ(mr_witness(&M, a), 1);
 }
 
+// A 1000-bit prime needs about 1000 ladder steps of 200 words each: on a
+// stack of 20000 words the tests finish only by collecting their loops.
+TEST_F(Primality, LongLoopsCollectTheirGarbage) {
+  primtest::with_small_stack(20000, [] {
+    GEN p = Z_sub_sword(Z_pow2(1279), 1);  // a Mersenne prime
+    EXPECT_EQ(psp_test(p), 1);
+    EXPECT_EQ(miller_rabin_k(p, 17), 1);
+    EXPECT_EQ(miller_rabin_test(p, 3), 1);
+    EXPECT_EQ(psp_test(Z_sub_sword(Z_pow2(1277), 1)), 0);  // composite
+  });
+}
+
 }  // namespace

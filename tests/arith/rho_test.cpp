@@ -94,4 +94,16 @@ TEST_F(Cracker, RhoRestartsAfterMeetingN) {
   }
 }
 
+// The 10^6 by 10^30 cases take hundreds of rounds of 32 iterations: on a
+// small stack rho must collect its loop to get there.
+TEST_F(Cracker, RhoCollectsItsGarbage) {
+  primtest::with_small_stack(20000, [] {
+    for (long i = 0; i < 6; i++) {
+      GEN n = dec(rho_cases[i]);
+      EXPECT_TRUE(splits(pollard_brent_rho(n), n)) << rho_cases[i];
+    }
+    EXPECT_EQ(pollard_brent_rho(dec(rho_beyond[0])), nullptr);
+  });
+}
+
 }  // namespace
