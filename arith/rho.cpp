@@ -175,6 +175,7 @@ GEN pollard_brent_rho(GEN n) {
     rho_outcome o = rho_start(S, &res);
     if (o == RHO_FOUND) return gc_result(av, res);
     if (o == RHO_EXHAUSTED || ++S.failures == 4) break;
+    avma = av;
     if (debug_level >= 4) err_printf("Rho: restarting for remaining rounds...\n");
   }
   if (debug_level >= 4 && S.failures < 4)
