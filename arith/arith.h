@@ -1,10 +1,11 @@
 // Arithmetic functions of integers.  This header offers the prime table that
-// every subsystem walks, and the list of primes the user adds to it; the
-// primality tests and the small factor crackers are in arith/primality.h.
+// every subsystem walks, and the list of primes the user adds to it.
+// The other public headers of arith/: modular.h (the arithmetic of
+// residues) and primality.h (the primality tests, the N-1 proof, the prime
+// walks and the small factor crackers).
 #pragma once
 
 #include "runtime/vesk.h"
-#include "arith/primality.h"
 
 namespace vesk {
 

@@ -2,36 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
-#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class Squfof : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct Squfof : testsupport::StackTest {};
 
 TEST_F(Squfof, FactorsBelowTwoTo59) {
   long found = 0, total = 0;
   for (const char* s : squfof_below) {
-    GEN n = dec(s), r = squfof(n), q = nullptr;
+    GEN n = int_from_dec(s), r = squfof(n), q = nullptr;
     total++;
     if (!r) continue;
     found++;
@@ -42,7 +28,7 @@ TEST_F(Squfof, FactorsBelowTwoTo59) {
 }
 
 TEST_F(Squfof, NothingFromTwoTo59On) {
-  for (const char* s : squfof_above) EXPECT_EQ(squfof(dec(s)), nullptr) << s;
+  for (const char* s : squfof_above) EXPECT_EQ(squfof(int_from_dec(s)), nullptr) << s;
 }
 
 // n = p^2 q: a square root sharing a factor with b announces p^2 | n.
