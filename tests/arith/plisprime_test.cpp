@@ -113,4 +113,11 @@ TEST_F(NMinusOne, GivenPrimes) {
   EXPECT_VESK_ERROR(plisprime(half, 0), 33);
 }
 
+TEST_F(NMinusOne, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  std::string out = testsupport::error_output([] { plisprime(int_from_word(97), 0); });
+  EXPECT_EQ(out, "PL: proving primality of N = 97\nPL: N-1 factored!\n");
+}
+
 }  // namespace

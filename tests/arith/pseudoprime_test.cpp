@@ -153,4 +153,32 @@ TEST_F(Primality, LongLoopsCollectTheirGarbage) {
   });
 }
 
+// The traces of the random bases (debug 5) and the warning that a second
+// root of -1 shows a factor (debug 1): for 2^128 + 1 = p q the root that is
+// 2^64 modulo p and -2^64 modulo q gives gcd(root + 2^64, n) = q.
+TEST_F(Primality, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 5;
+  std::string out = testsupport::error_output([] { miller_rabin_test(int_from_dec("1000000007"), 3); });
+  long lines = 0;
+  for (size_t k = 0; (k = out.find("Miller-Rabin: testing base ", k)) != std::string::npos; k++) lines++;
+  EXPECT_EQ(lines, 3) << out;
+  debug_level = 1;
+  out = testsupport::error_output([] {
+    GEN n = int_from_dec("340282366920938463463374607431768211457");
+    GEN p = int_from_dec("59649589127497217"), q = int_from_dec("5704689200685129054721");
+    GEN r1 = Z_pow2(64), qinv = nullptr, pinv = nullptr;
+    invmod(Z_mod(q, p), p, &qinv);
+    invmod(Z_mod(p, q), q, &pinv);
+    GEN a = Z_mod(Z_sub(Z_mul(Z_mul(r1, q), qinv), Z_mul(Z_mul(r1, p), pinv)), n);
+    mr_record M;
+    mr_init(&M, n);
+    mr_witness(&M, r1);
+    mr_witness(&M, a);
+  });
+  EXPECT_NE(out.find("found factor\n\t5704689200685129054721\ncurrently lost to the factoring machinery"),
+            std::string::npos)
+      << out;
+}
+
 }  // namespace

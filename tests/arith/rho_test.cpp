@@ -93,4 +93,19 @@ TEST_F(Cracker, RhoCollectsItsGarbage) {
   });
 }
 
+// The first lines of the trace name the size, the iteration and the budget:
+// a 124-bit n starts with entry (124 + 0) mod 8 = 4 of 1, -1, 3, 5, -5, ...
+// and ((124 - 73) >> 1) ((124 - 70) >> 3) ((124 - 56) >> 4) + 124 - 46 =
+// 25 6 4 + 78 = 678 rounds.
+TEST_F(Cracker, RhoTraces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  GEN n = int_from_dec(rho_cases[0]);
+  ASSERT_EQ(Z_expo(n) + 1, 124);
+  std::string out = testsupport::error_output([&] { pollard_brent_rho(n); });
+  EXPECT_EQ(out.rfind("Rho: searching small factor of 124-bit integer\n"
+                      "Rho: using X^2-5 for up to 678 rounds of 32 iterations\n", 0), 0u)
+      << out;
+}
+
 }  // namespace

@@ -61,4 +61,16 @@ TEST_F(Squfof, SquareDiscriminants) {
   }
 }
 
+// 1009^2 1000003 = 3 mod 4: the cycles of 3n and 4n, and the square factor.
+TEST_F(Squfof, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  std::string out = testsupport::error_output([] {
+    squfof(Z_mul(Z_sqr(int_from_word(1009)), int_from_word(1000003)));
+  });
+  EXPECT_EQ(out.rfind("SQUFOF: entering main loop with forms\n\t(1, ", 0), 0u) << out;
+  EXPECT_NE(out.find("\tof discriminants\n\t3054252162729 and 4072336216972, respectively\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("SQUFOF: found factor 1009^2\n"), std::string::npos) << out;
+}
+
 }  // namespace
