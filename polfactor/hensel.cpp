@@ -222,7 +222,7 @@ GEN polhensellift(GEN x, GEN y, GEN p, long e) {
   if ((typ(y) != t_VEC && typ(y) != t_COL) || lg(y) < 3)
     vesk_error(e_MISC, "not a factorization in polhensellift");
   // The lifting divides by p at every step: a composite p gives no lift.
-  if (typ(p) != t_INT || !Z_probable_prime(p))
+  if (typ(p) != t_INT || !psp_test(p))
     vesk_error(e_MISC, "not a prime number in polhensellift");
   if (e < 1) vesk_error(e_MISC, "not a positive exponent in polhensellift");
   if (!is_integral_pol(x)) vesk_error(e_MISC, "not an integral polynomial in polhensellift");

@@ -1,7 +1,6 @@
 // Small services of the roots, factorisations and lifts modulo p: the
 // checks of the commands, monic gcds, exact quotients and powers of X
-// modulo a polynomial, and a probable-prime test for the moduli that must
-// be prime.
+// modulo a polynomial.
 #include "polfactor/polfactor_local.h"
 
 namespace vesk {
@@ -62,46 +61,6 @@ GEN FpXQ_pow_shift(GEN x, GEN t, GEN n, GEN f, GEN p) {
 GEN FpX_linear_root(GEN f, GEN p) {
   GEN c = pol_coef(f, 0);
   return sgn(c) ? Z_sub(p, c) : gen_0;
-}
-
-// Strong probable-prime test to the first twelve prime bases: exact below
-// 3.3 * 10^24, and a composite that passes beyond is vanishingly rare.
-bool Z_probable_prime(GEN n) {
-  if (typ(n) != t_INT || sgn(n) <= 0) return false;
-  const ulong av = avma;
-  static const long bases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-  if (lgefint(n) == 3) {
-    ulong u = (ulong)n[2];
-    if (u < 2) return false;
-    for (long b : bases)
-      if (u == (ulong)b) return true;
-  }
-  for (long b : bases)
-    if (!sgn(Z_mod(n, int_from_word(b)))) {
-      avma = av;
-      return false;
-    }
-  GEN m = Z_sub_sword(n, 1), d = m;
-  long s = 0;
-  while (!((ulong)d[lgefint(d) - 1] & 1)) {
-    d = Z_shift(d, -1);
-    s++;
-  }
-  for (long b : bases) {
-    GEN y = Fp_power(int_from_word(b), d, n);
-    if (Z_equal_sword(1, y) || Z_equal(y, m)) continue;
-    bool ok = false;
-    for (long i = 1; i < s && !ok; i++) {
-      y = Z_mod(Z_sqr(y), n);
-      if (Z_equal(y, m)) ok = true;
-    }
-    if (!ok) {
-      avma = av;
-      return false;
-    }
-  }
-  avma = av;
-  return true;
 }
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "kernel/int.h"
@@ -63,9 +64,5 @@ GEN FpX_factor_small_degree(GEN f, GEN p);
 GEN Flxq_power_table(GEN w, long n, GEN f, ulong p);
 // The word form of the table [X^(p i) mod f, i < deg f].
 GEN Flx_frobenius_table(GEN f, ulong p);
-
-// A probable-prime test of integers (strong tests to fixed bases), for the
-// commands that must refuse a composite modulus.
-bool Z_probable_prime(GEN n);
 
 }  // namespace vesk

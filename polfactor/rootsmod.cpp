@@ -74,7 +74,7 @@ void split_roots(root_list& L, GEN f, GEN p, GEN q, bool& tested) {
   for (long t = 1;; t++) {
     if (t == 100 && !tested) {
       tested = true;
-      if (!Z_probable_prime(p)) vesk_error(e_MISC, "not a prime in polrootsmod");
+      if (!psp_test(p)) vesk_error(e_MISC, "not a prime in polrootsmod");
     }
     // For a prime p some shift below p splits f; beyond it p is composite.
     if (lgefint(p) == 3 && (ulong)t >= (ulong)p[2]) vesk_error(e_MISC, "not a prime in polrootsmod");

@@ -128,3 +128,24 @@ TEST(Hensel, CommandChecks) {
             "[x^2 + 2*x + 1, x + 2]");
   avma = av;
 }
+
+TEST(Hensel, OnlyPrimeModuliAreLifted) {
+  struct {
+    const char* p;
+    bool prime;
+  } cases[] = {
+      {"2", true},          {"37", true},          {"1", false},          {"0", false},
+      {"-5", false},        {"4", false},          {"561", false},        {"2047", false},
+      {"3277", false},      {"3215031751", false},  // strong pseudoprime to 2, 3, 5, 7
+      {"2^31 - 1", true},   {"4294967297", false},  // 641 * 6700417
+      {"2^61 - 1", true},   {"2^128 + 1", false},   {"(2^61 - 1)*(2^31 - 1)", false},
+      {"10^30 + 57", true},
+  };
+  for (auto& c : cases) {
+    const ulong av = avma;
+    // x (x + 1) splits modulo every prime.
+    GEN x = wq("x^2 + x"), y = wq("[x, x + 1]"), p = wq(c.p);
+    EXPECT_EQ(error_of([&] { polhensellift(x, y, p, 2); }), c.prime ? -1L : (long)e_MISC) << c.p;
+    avma = av;
+  }
+}
