@@ -156,7 +156,7 @@ GEN MultiLift(GEN f, GEN a, GEN T, GEN p, long e, long flag) {
     GEN r = alloc_typed((ulong)k + 1, t_VEC);
     for (long j = 1; j <= n; j++)
       if (H.link[j] < 0) r[-H.link[j]] = H.v[j];
-    return gc_result(av, gdup(r));
+    return gc_result(av, r);
   }
   if (is_tree) {
     a[1] = (long)int_from_word(e);
@@ -204,7 +204,7 @@ GEN hensel_idempotents(GEN f, GEN fa, GEN p, long e) {
   GEN r = alloc_typed((ulong)lg(fa), t_VEC);
   for (long j = 1; j <= n; j++)
     if (link[j] < 0) r[-link[j]] = w[j];
-  return gc_result(av, gdup(r));
+  return gc_result(av, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -248,7 +248,7 @@ GEN polhensellift(GEN x, GEN y, GEN p, long e) {
   for (long i = 1; i <= k; i++) fa[i] = (long)FpX_make_monic(comp(fa, i), p);
   GEN pe = Z_pow_word(p, (ulong)e);
   GEN f = FpX_make_monic(FpX_modp(x, pe), pe);
-  return gc_result(av, gdup(MultiLift(f, fa, nullptr, p, e, 0)));
+  return gc_result(av, MultiLift(f, fa, nullptr, p, e, 0));
 }
 
 }  // namespace vesk
