@@ -99,7 +99,8 @@ class FactorMod(unittest.TestCase):
 
     def test_large_degrees(self):
         rng = random.Random(31)
-        for p, deg in ((7, 200), (65521, 120), (2**31 - 1, 100)):
+        for p, deg in ((2, 200), (7, 200), (65521, 120), (2**31 - 1, 100), (4294967291, 150),
+                       (PRIMES[-1], 80)):
             c = random_poly(rng, p, deg)
             with self.subTest(p=p, deg=deg):
                 self.assertEqual(sorted(self.factor_rows("factormod", c, p)), sympy_factors(c, p))
