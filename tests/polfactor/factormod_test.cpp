@@ -94,6 +94,28 @@ TEST(FactorMod, KernelDimensionCountsTheFactors) {
   avma = av;
 }
 
+TEST(FactorMod, CountOfFactorsMatchesTheFactorisation) {
+  // Random squarefree polynomials: the word-size count, the kernel
+  // dimension and both drivers agree.
+  setrand(30);
+  for (ulong p : {3UL, 101UL, 65521UL, 4294967291UL}) {
+    GEN P = int_from_uword(p);
+    for (long n = 5; n <= 60; n += 11) {
+      const ulong av = avma;
+      GEN f = FpX_make_monic(FpX_random(n + 1, 0, P), P);
+      if (degpol(f) < 2 || !FpX_sqfree_test(f, P)) {
+        avma = av;
+        continue;
+      }
+      long r = lg(comp(FpX_factorization(f, P), 1)) - 1;
+      EXPECT_EQ(Flx_count_factors(ZX_modp_Flx(f, p), p), r) << str(f) << " mod " << p;
+      EXPECT_EQ(lg(comp(FpX_factor_cantor(f, P, 0), 1)) - 1, r) << str(f) << " mod " << p;
+      EXPECT_EQ(FpX_irred_test(f, P), r == 1) << str(f) << " mod " << p;
+      avma = av;
+    }
+  }
+}
+
 TEST(FactorMod, ResultDoesNotDependOnTheGenerator) {
   const ulong av = avma;
   GEN x = wq("(x^5 + 3*x + 1)*(x^7 + x^2 + 4)*(x^3 + 12)*(x - 5)^2"), p = wq("65521");
