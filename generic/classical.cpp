@@ -111,7 +111,7 @@ GEN pollegendre(long n, long v) {
   if (v < 0) v = 0;
   if (n == 0) return shared_pol_one(v);
   if (n == 1) return shared_pol_x(v);
-  const ulong av = avma, lim = av - (av - bot) / 2;
+  const ulong av = avma, lim = gc_limit(av);
   GEN q0 = pol_alloc(3, v), q1 = pol_alloc(4, v);
   q0[2] = (long)gen_1;
   q1[2] = (long)gen_0;

@@ -114,7 +114,7 @@ static GEN add_times(GEN z, GEN c, GEN y) {
 
 GEN dirmul(GEN x, GEN y) {
   if (typ(x) != t_VEC || typ(y) != t_VEC) vesk_error(e_TYPE, "dirmul");
-  const ulong av = avma, lim = av - (av - bot) / 2;
+  const ulong av = avma, lim = gc_limit(av);
   long lx = lg(x), ly = lg(y), dx = first_nonzero(x), dy = first_nonzero(y);
   // The inner operand is the one with the longer tail.
   if (ly - dy < lx - dx) {

@@ -32,9 +32,6 @@ struct frame_int {
   GEN gen() { return w; }
 };
 
-// Half of the free stack from here: a loop that keeps a value from step to
-// step collects it when avma falls below.
-inline ulong stack_limit() { return bot + (avma - bot) / 2; }
 // Warning 17 for a collection, when debugmem asks for it.
 void collect_warning(const char* name);
 

@@ -35,7 +35,7 @@ GEN suminf0(entree* ep, GEN a, const char* expr, long prec) {
   var_binding bind(ep, gen_0);
   expr_fn f(ep, expr);
   GEN s = real_one(prec), x = gdup(a);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   long small = 0;
   for (;;) {
     GEN t = f(x);
@@ -63,7 +63,7 @@ GEN prodinf0(entree* ep, GEN a, const char* expr, long flag, long prec) {
   var_binding bind(ep, gen_0);
   expr_fn f(ep, expr);
   GEN p = real_one(prec), x = gdup(a);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   long small = 0, floor_expo = -32 * (prec - 2) - 5;
   for (;;) {
     GEN t = f(x), d;
@@ -98,7 +98,7 @@ GEN prodeuler0(entree* ep, GEN a, GEN b, const char* expr, long prec) {
   cnt.set(r.w.p);
   var_binding bind(ep, cnt.gen());
   expr_fn f(ep, expr);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   while (r.w.p <= r.b) {
     cnt.set(r.w.p);
     p = gtimes(p, f(cnt.gen()));
@@ -153,7 +153,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
   cnt.set(r.w.p);
   var_binding bind(ep, cnt.gen());
   expr_fn f(ep, expr);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   while (r.w.p <= r.b) {
     ulong q = r.w.p;
     cnt.set(q);

@@ -105,7 +105,7 @@ GEN gauss_intern(GEN A, GEN B) {
     avma = av;
     return empty_mat();
   }
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long inexact = mat_is_inexact(a);
@@ -151,10 +151,10 @@ GEN gauss_intern(GEN A, GEN B) {
       ulong av2 = avma;
       GEN s = comp(b, i);
       for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      x[i] = (long)keep(av2, gquotient(s, mcoef(a, i, i)));
+      x[i] = (long)gc_result(av2, gquotient(s, mcoef(a, i, i)));
     }
   }
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN matsolve(GEN A, GEN B) {
@@ -292,7 +292,7 @@ GEN Flm_inverse(GEN A, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +300,7 @@ GEN Flm_inverse(GEN A, ulong p) {
 
 // The multi-word elimination; Fq when T is given.
 static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long lp = lgefint(p);
@@ -366,7 +366,7 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
       GEN s = comp(b, i);
       for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
       s = T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
-      x[i] = (long)keep(av2, s);
+      x[i] = (long)gc_result(av2, s);
     }
   }
   return X;
@@ -392,7 +392,7 @@ GEN FpM_gauss(GEN A, GEN B, GEN p) {
     X = Fq_gauss_words(A, B, nullptr, p, av);
     if (!X) return nullptr;
   }
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN FpM_inverse(GEN A, GEN p) { return FpM_gauss(A, nullptr, p); }
@@ -407,7 +407,7 @@ GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p) {
   }
   GEN X = Fq_gauss_words(A, B, T, p, av);
   if (!X) return nullptr;
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +506,7 @@ GEN matdetint(GEN A) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN V = zero_mat_fresh(m, m), w = zero_col(m);
   GEN P = gen_1, Pp = gen_1, D = gen_0;
   long R = 0;
@@ -545,7 +545,7 @@ GEN matdetint(GEN A) {
       gerepile_many(av1, vars, 5);
     }
   }
-  return keep(av, Z_abs_copy(D));
+  return gc_result(av, Z_abs_copy(D));
 }
 
 }  // namespace vesk

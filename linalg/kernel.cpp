@@ -101,7 +101,7 @@ void gauss_pivot(GEN x0, pivot_record& pr) {
   for (long k = 0; k < n; k++) perm[k] = k + 1;
   if (inexact) inexact_order(x0, perm);
   GEN c = zero_marks(m);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
   for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
   long r = 0;
@@ -149,7 +149,7 @@ static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const 
   long m = nrows(x0);
   long* d = new_pivot_block(n, pr);
   GEN c = zero_marks(m);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   auto red = [&](GEN y) { return T ? Fq_modpT(y, T, p) : Z_mod(y, p); };
   auto iszero = [&](GEN y) { return T ? fq_is_zero(y) : sgn(y) == 0; };
@@ -216,7 +216,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
   ulong av = avma;
   long inexact = mat_is_inexact(x0);
   GEN c = zero_marks(m), d = zero_marks(n);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   if (a)
     for (long k = 1; k <= n; k++) entry(x, k, k) = gminus(mcoef(x, k, k), a);
@@ -255,7 +255,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN ker(GEN x) { return gauss_pivot_ker(x, nullptr); }
@@ -269,7 +269,7 @@ GEN keri(GEN x0) {
   GEN c = zero_marks(m), d = zero_marks(n);
   GEN piv = alloc_typed((ulong)n + 1, t_VEC);  // P kept for each kernel column
   for (long k = 1; k <= n; k++) piv[k] = (long)gen_0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0), P = gen_1;
   long r = 0;
   for (long k = 1; k <= n; k++) {
@@ -313,7 +313,7 @@ GEN keri(GEN x0) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN matker(GEN x, long flag) { return flag ? keri(x) : ker(x); }
@@ -353,7 +353,7 @@ GEN deplin(GEN x0, long prec) {
     GEN y = zero_col(n);
     if (k == 1) {
       y[1] = (long)gen_1;
-      return keep(av, gdup(y));
+      return gc_result(av, gdup(y));
     }
     GEN prod = gen_1;
     y[1] = (long)mcoef(x, l[1], k);
@@ -364,7 +364,7 @@ GEN deplin(GEN x0, long prec) {
     }
     y[k] = (long)negation(prod);
     GEN cnt = content(y);
-    return keep(av, gquotient(y, cnt));
+    return gc_result(av, gquotient(y, cnt));
   }
   avma = av;
   return zero_col(n);
@@ -413,7 +413,7 @@ GEN suppl(GEN x, pivot_record& pr) {
   for (long i = 1; i <= m; i++)
     if (!usedrow[i]) z[k++] = (long)unit_col(m, i);
   pr.release();
-  return keep(av, gdup(z));
+  return gc_result(av, gdup(z));
 }
 
 GEN matsupplement(GEN x) {
@@ -450,7 +450,7 @@ GEN image2(GEN x) {
   }
   GEN z = alloc_typed((ulong)(n - r) + 1, t_MAT);
   for (long j = r + 1; j <= n; j++) z[j - r] = (long)gtimes(x, comp(S, j));
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN matimage(GEN x, long flag) {
@@ -485,7 +485,7 @@ GEN inverseimage_col(GEN x, GEN v) {
   }
   GEN me = negation(e), z = alloc_typed((ulong)n + 1, t_COL);
   for (long i = 1; i <= n; i++) z[i] = (long)gquotient(comp(c, i), me);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN matinverseimage(GEN x, GEN y) {

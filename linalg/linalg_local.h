@@ -16,13 +16,6 @@ inline GEN empty_mat() { return alloc_typed(1, t_MAT); }
 inline GEN empty_col() { return alloc_typed(1, t_COL); }
 inline GEN& entry(GEN M, long i, long j) { return *(GEN*)&((GEN)M[j])[i]; }
 
-// The limit below which a loop begun at av collects: halfway down to bot.
-inline ulong gc_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-inline ulong gc_limit_quarter(ulong av) { return bot + ((av - bot) >> 2); }
-
-// Moves the finished result x up to av, whatever the layout of its tree.
-GEN keep(ulong av, GEN x);
-
 // A top-level copy of a matrix: new column blocks, entries shared.
 GEN mat_shallow_copy(GEN x);
 

@@ -298,12 +298,12 @@ GEN Flm_ker_worker(GEN x, ulong p, long flag) {
     for (long i = k + 1; i <= n; i++) v[i] = 0;
     K[col++] = (long)v;
   }
-  return keep(av, K);
+  return gc_result(av, K);
 }
 
 GEN Flm_kernel(GEN x, ulong p) {
   ulong av = avma;
-  return keep(av, Flm_ker_worker(Flm_copy(x), p, 0));
+  return gc_result(av, Flm_ker_worker(Flm_copy(x), p, 0));
 }
 
 GEN Flm_onedep(GEN x, ulong p) {
@@ -313,7 +313,7 @@ GEN Flm_onedep(GEN x, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, v);
+  return gc_result(av, v);
 }
 
 // The Gauss-Jordan elimination over Z/pZ (T null) or F_q on integer
@@ -323,7 +323,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   auto red = [&](GEN y) { return T ? Fq_modpT(y, T, p) : Z_mod(y, p); };
   auto iszero = [&](GEN y) { return T ? fq_is_zero(y) : sgn(y) == 0; };
@@ -342,7 +342,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
         for (long i = 1; i < k; i++) v[i] = (long)red(mcoef(x, d[i], k));
         v[k] = (long)gen_1;
         for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
-        return keep(av, gdup(v));
+        return gc_result(av, gdup(v));
       }
       r++;
       d[k] = 0;
@@ -393,7 +393,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
@@ -406,7 +406,7 @@ static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
     avma = av;
     return nullptr;
   }
-  return keep(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
+  return gc_result(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
 }
 
 GEN FpM_ker(GEN x, GEN p) { return FpM_ker_worker(x, p, 0); }
@@ -418,7 +418,7 @@ GEN FpM_intersect(GEN x, GEN y, GEN p) {
   long nx = lg(x) - 1;
   GEN K = FpM_ker(concat_two(x, y), p);
   for (long j = 1; j < lg(K); j++) K[j] = (long)vec_slice(comp(K, j), 1, nx);
-  return keep(av, FpM_product(x, K, p));
+  return gc_result(av, FpM_product(x, K, p));
 }
 
 GEN FpM_colimage(GEN x, GEN p) {
@@ -453,7 +453,7 @@ GEN FpM_invimage(GEN x, GEN v, GEN p) {
   }
   GEN f = Fp_inv(Z_sub(p, e), p), z = alloc_typed((ulong)n + 1, t_COL);
   for (long i = 1; i <= n; i++) z[i] = (long)Z_mod(Z_mul(comp(c, i), f), p);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN FpM_inverseimage(GEN x, GEN y, GEN p) {
@@ -494,7 +494,7 @@ GEN FlxqM_ker(GEN x0, GEN T, ulong p) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   long r = 0;
   for (long k = 1; k <= n; k++) {
@@ -547,7 +547,7 @@ GEN FlxqM_ker(GEN x0, GEN T, ulong p) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)Flx_zero_var(sv);
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN FqM_ker(GEN x, GEN T, GEN p) {
@@ -558,7 +558,7 @@ GEN FqM_ker(GEN x, GEN T, GEN p) {
   ulong av = avma, pp = (ulong)p[2];
   GEN Tp = ZX_modp_Flx(T, pp);
   GEN K = FlxqM_ker(FqM_to_FlxM(x, T, p), Tp, pp);
-  return keep(av, Flx_mat_to_intpol_mat(K));
+  return gc_result(av, Flx_mat_to_intpol_mat(K));
 }
 
 }  // namespace vesk

@@ -278,7 +278,7 @@ static GEN ginvmod_inexact(GEN x, GEN y) {
   GEN w = alloc_typed((ulong)dy + 2, t_POL);
   w[1] = (long)(sign_field(1) | varn_field(varn(x)));
   for (long i = 0; i < dy; i++) w[i + 2] = z[n - i];
-  return keep(av, normpol(w));
+  return gc_result(av, normpol(w));
 }
 
 GEN ginvmod(GEN x, GEN y) {
@@ -295,7 +295,7 @@ GEN ginvmod(GEN x, GEN y) {
       if (varn(x) > vy) {
         if (degpol(x) <= 0) return inverse(x);
         ulong av = avma;
-        return keep(av, rfrac_make_reduced(gen_1, x));
+        return gc_result(av, rfrac_make_reduced(gen_1, x));
       }
       if (degpol(x) != 0) not_invertible();
       x = coef(x, 0);
@@ -310,7 +310,7 @@ GEN ginvmod(GEN x, GEN y) {
       if (degpol(r) > 0) not_invertible();
       r = coef(r, 0);
     }
-    return keep(av, gquotient(U, r));
+    return gc_result(av, gquotient(U, r));
   }
   if (tx < t_POL) return inverse(x);
   vesk_error(e_TYPE, "ginvmod");
@@ -326,14 +326,14 @@ GEN bezout_vec(GEN x, GEN y) {
   GEN u, v;
   GEN d = gbezout_any(x, y, &u, &v);
   GEN z = make_vec3(u, v, d);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN bezoutres(GEN x, GEN y) {
   ulong av = avma;
   GEN u, v;
   GEN r = subresext(x, y, &u, &v);
-  return keep(av, make_vec3(u, v, r));
+  return gc_result(av, make_vec3(u, v, r));
 }
 
 // ---------------------------------------------------------------------------

@@ -414,7 +414,7 @@ GEN Flx_square(GEN x, ulong p) {
 }
 
 GEN Flx_power(GEN x, ulong n, ulong p) {
-  const ulong av = avma, lim = bot + ((av - bot) >> 1);
+  const ulong av = avma, lim = gc_limit(av);
   GEN y = Flx_const(1 % p, Flx_varword(x));
   if (!n) return y;
   for (;;) {

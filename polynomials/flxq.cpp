@@ -10,8 +10,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 // ---------------------------------------------------------------------------
 // Residues modulo T.
 
@@ -308,7 +306,7 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
 }
 
 GEN FlxqX_safegcd(GEN x, GEN y, GEN T, ulong p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   if (lg(x) == 2) return gdup(y);
   if (lg(y) == 2) return gdup(x);
   GEN a = x, b = y;

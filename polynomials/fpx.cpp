@@ -11,8 +11,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 // ---------------------------------------------------------------------------
 // Integers modulo p.
 
@@ -46,7 +44,7 @@ GEN fp_pow_u(GEN x, ulong n, GEN p) {
 GEN fp_pow(GEN x, GEN n, GEN p) {
   long l = lgefint(n);
   if (l <= 3) return fp_pow_u(x, l == 2 ? 0 : (ulong)n[2], p);
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
   for (long i = l - 1; i >= 2; i--) {
     ulong w = (ulong)n[i];
@@ -652,7 +650,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
 }
 
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     GEN d = Flx_gcd_euclid(ZX_modp_Flx(x, pp), ZX_modp_Flx(y, pp), pp);
@@ -675,7 +673,7 @@ GEN FpX_pgcd(GEN x, GEN y, GEN p) {
 }
 
 GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   ulong sv = pol_varword(x);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];

@@ -10,8 +10,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 static inline bool fq_is_zero(GEN c) {
   return typ(c) == t_INT ? sgn(c) == 0 : lg(c) == 2;
 }
@@ -639,7 +637,7 @@ GEN FqV_roots_to_pol(GEN a, GEN T, GEN p, long v) {
 // Gcd over F_q.
 
 GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   long vT = varn(T);
   if (is_word_modulus(p) && fqx_word_ready(P, vT) && fqx_word_ready(Q, vT)) {
     ulong pp = (ulong)p[2];

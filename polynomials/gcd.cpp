@@ -78,7 +78,7 @@ GEN pseudorem(GEN x, GEN y, GEN T) {
     }
     for (long i = 0; i <= dx; i++) r[i + 2] = (long)reduce_mod(gtimes(coef(r, i), c), T);
   }
-  return keep(av, normpol(r));
+  return gc_result(av, normpol(r));
 }
 
 GEN pseudodiv(GEN x, GEN y, GEN* pr) {
@@ -174,7 +174,7 @@ GEN RgX_gcd_simple(GEN x, GEN y) {
       avma = av;
       return gen_1;
     }
-    return keep(av, y);
+    return gc_result(av, y);
   }
   avma = av;
   return gen_1;
@@ -241,7 +241,7 @@ GEN srgcd_subresultant(GEN x, GEN y) {
   if (degpol(x) < degpol(y)) std::swap(x, y);
   GEN cx = content(x), cy = content(y);
   GEN c = gcd(cx, cy);
-  if (degpol(y) <= 0) return keep(av, srgcd_normalize(c, vx));
+  if (degpol(y) <= 0) return gc_result(av, srgcd_normalize(c, vx));
   GEN u = pol_div_content(x, cx), v = pol_div_content(y, cy);
   GEN g = gen_1, h = gen_1;
   ulong av1 = avma, lim = gc_limit(av1);
@@ -278,7 +278,7 @@ GEN srgcd_subresultant(GEN x, GEN y) {
     if (!gtestone(cv)) v = pol_div_content(v, cv);
     z = gtimes(c, v);
   }
-  return keep(av, srgcd_normalize(z, vx));
+  return gc_result(av, srgcd_normalize(z, vx));
 }
 }  // namespace polyi
 
@@ -296,7 +296,7 @@ GEN srgcd(GEN x, GEN y) {
     if (is_monomial(m)) {
       long d = degpol(m), w = low_exact_zeros(o);
       GEN c = gcd(lead(m), content(o));
-      return keep(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
+      return gc_result(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
     }
   }
   if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd(x, y);
@@ -304,7 +304,7 @@ GEN srgcd(GEN x, GEN y) {
   bool inexact = false;
   for (long i = 2; i < lx && !inexact; i++) inexact = is_inexact_like(comp(x, i));
   for (long i = 2; i < ly && !inexact; i++) inexact = is_inexact_like(comp(y, i));
-  if (inexact) return keep(av, srgcd_normalize(RgX_gcd_simple(x, y), v));
+  if (inexact) return gc_result(av, srgcd_normalize(RgX_gcd_simple(x, y), v));
   return srgcd_subresultant(x, y);
 }
 
@@ -338,7 +338,7 @@ static GEN prime_power(GEN p, long e) {
   if (e == 0) return gen_1;
   if (e > 0) return pow_u(p, (ulong)e);
   ulong av = avma;
-  return keep(av, inverse(pow_u(p, (ulong)-e)));
+  return gc_result(av, inverse(pow_u(p, (ulong)-e)));
 }
 
 static bool rational_parts(GEN z) {
@@ -557,7 +557,7 @@ GEN gcd(GEN x, GEN y) {
     z = tb == t_RFRAC ? rfrac_rule(a, b) : gcd(content(b), a);
   else
     z = gcd_polylike(a, b);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN gcd_flag(GEN x, GEN y, long flag) {
@@ -602,7 +602,7 @@ GEN lcm(GEN x, GEN y) {
     z = Z_neg_copy(z);
   else if (typ(z) == t_POL && lg(z) > 2 && typ(lead(z)) == t_INT && sgn(lead(z)) < 0)
     z = negation(z);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // The lcm of the columns' lcms of a matrix.
@@ -623,7 +623,7 @@ GEN lcm_pair(GEN x, GEN y) {
   };
   x = flatten(x);
   y = flatten(y);
-  return keep(av, lcm(x, y));
+  return gc_result(av, lcm(x, y));
 }
 
 // Balanced pairwise combination of the entries of v with lcm_pair.
@@ -639,7 +639,7 @@ static GEN lcm_tree(GEN v) {
     if (n & 1) w[++m] = w[n];
     n = m;
   }
-  return keep(av, comp(w, 1));
+  return gc_result(av, comp(w, 1));
 }
 
 GEN lcm_vector(GEN x, GEN y) {
@@ -716,7 +716,7 @@ GEN resultant2(GEN x, GEN y) {
   ulong av = avma;
   GEN z = resultant_trivial(x, y);
   if (z) return z;
-  return keep(av, la_det(sylvestermatrix_i(x, y)));
+  return gc_result(av, la_det(sylvestermatrix_i(x, y)));
 }
 
 GEN revpol_coeffs(GEN x) {

@@ -19,8 +19,6 @@ namespace vesk {
 
 static inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
 
-static inline ulong collect_limit(ulong av, int shift) { return bot + ((av - bot) >> shift); }
-
 static inline long ulog2(GEN q) { return Z_expo(q); }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +142,7 @@ static GEN fqx_diff(GEN x, GEN y, GEN T, GEN p) {
 }
 
 GEN FqX_pextgcd(GEN x, GEN y, GEN T, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   GEN a = FqX_reduce(x, T, p), b = FqX_reduce(y, T, p);
   ulong sv = pol_varword(x);
   if (lg(a) == 2) {
@@ -354,7 +352,7 @@ static GEN pol_to_constant(GEN x) {
 static inline bool is_zero_pol(GEN x) { return typ(x) == t_POL && lg(x) == 2; }
 
 GEN ZX_resultant(GEN A, GEN B, GEN dB, ulong bound) {
-  const ulong av = avma, lim = collect_limit(av, 2);
+  const ulong av = avma, lim = gc_limit(av, 2);
   // Resultants that one argument settles.
   if (is_zero_pol(A) || is_zero_pol(B)) return gen_0;
   A = pol_to_constant(A);
@@ -494,7 +492,7 @@ static void check_integer_pol(GEN x, const char* name) {
 static GEN times_content(GEN x, GEN c) { return c ? pol_mulscalar(x, c) : gdup(x); }
 
 GEN modulargcd(GEN A, GEN B) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   if (typ(A) != t_POL || typ(B) != t_POL) vesk_error(38, "modulargcd");
   if (lg(A) == 2) return gdup(B);
   if (lg(B) == 2) return gdup(A);
@@ -609,7 +607,7 @@ static GEN mat_mod(GEN M, GEN q) {
 }
 
 GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   long vP = varn(P), vT = varn(T), dT = pol_degree(T);
   if (lg(P) == 2 || lg(Q) == 2) return pol_new(2, varn_field(vP));
   if (!den) {
@@ -681,7 +679,7 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
 // Inverse modulo a polynomial over Q.
 
 GEN QXQ_inv(GEN A, GEN B) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   if (typ(B) != t_POL) vesk_error(38, "QXQ_inv");
   if (typ(A) < t_POL) return inverse(A);
   if (typ(A) != t_POL) vesk_error(38, "QXQ_inv");

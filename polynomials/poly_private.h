@@ -31,12 +31,6 @@ GEN normpol(GEN x);
 GEN normpol_inexact(GEN x);
 
 // ---------------------------------------------------------------------------
-// Collection.  keep() moves one object up to av whatever the layout of its
-// tree; the limit of a long loop is the point half-way between bot and the
-// mark taken before it.
-GEN keep(ulong av, GEN x);
-
-// ---------------------------------------------------------------------------
 // Small generic helpers.
 GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for n = 0)
 GEN horner(GEN P, GEN y);           // P(y) for a t_POL P

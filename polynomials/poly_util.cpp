@@ -38,7 +38,7 @@ GEN normpol_inexact(GEN x) {
   return x;
 }
 
-GEN keep(ulong av, GEN x) {
+GEN gc_result(ulong av, GEN x) {
   long t = typ(x);
   if (t == t_INT) return gerepile_int(av, x);
   if (is_leaf_type(t)) return gerepile_leaf(av, x);
@@ -55,7 +55,7 @@ GEN pow_u(GEN x, ulong n) {
     y = sqr(y);
     if ((n >> k) & 1) y = gtimes(y, x);
   }
-  return keep(av, y);
+  return gc_result(av, y);
 }
 
 GEN horner(GEN P, GEN y) {
@@ -64,7 +64,7 @@ GEN horner(GEN P, GEN y) {
   ulong av = avma;
   GEN z = lead(P);
   for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), coef(P, i));
-  return keep(av, d ? z : gdup(z));
+  return gc_result(av, d ? z : gdup(z));
 }
 
 GEN gabs_simple(GEN x) { return gsigne(x) < 0 ? negation(x) : gdup(x); }
@@ -102,18 +102,18 @@ GEN var_replace(GEN x, long v, long w) {
       long u = varn(x);
       GEN m = mono_pol(1, u == v ? w : u);
       if (degpol(x) < 0) return zero_pol(u == v ? w : u);
-      return keep(av, rebuild_in(x, m, v, w));
+      return gc_result(av, rebuild_in(x, m, v, w));
     }
     case t_RFRAC: {
       ulong av = avma;
       GEN n = var_replace(comp(x, 1), v, w), d = var_replace(comp(x, 2), v, w);
-      return keep(av, gquotient(n, d));
+      return gc_result(av, gquotient(n, d));
     }
     case t_POLMOD: {
       ulong av = avma;
       GEN m = var_replace(comp(x, 1), v, w), r = var_replace(comp(x, 2), v, w);
       GEN z = make_polmod(gremainder(r, m), m);
-      return keep(av, z);
+      return gc_result(av, z);
     }
     case t_VEC: case t_COL: case t_MAT: {
       long l = lg(x);

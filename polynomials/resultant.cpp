@@ -28,7 +28,7 @@ GEN pol_primitive(GEN x) {
     avma = av;
     return x;
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 static inline bool pol_is_zero(GEN x) { return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x); }
@@ -41,14 +41,14 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
   ulong av = avma;
   GEN z = resultant_trivial(u, v);
   if (z) return z;
-  if (ginexact(u) || ginexact(v)) return keep(av, la_det(sylvestermatrix_i(u, v)));
+  if (ginexact(u) || ginexact(v)) return gc_result(av, la_det(sylvestermatrix_i(u, v)));
   long s = 1;
   if (degpol(u) < degpol(v)) {
     std::swap(u, v);
     if ((degpol(u) & 1) && (degpol(v) & 1)) s = -1;
   }
   long du0 = degpol(u), dv0 = degpol(v);
-  if (dv0 == 0) return keep(av, pow_u(coef(v, 0), (ulong)du0));
+  if (dv0 == 0) return gc_result(av, pow_u(coef(v, 0), (ulong)du0));
   GEN cu, cv;
   u = pol_primitive_c(u, &cu);
   v = pol_primitive_c(v, &cv);
@@ -88,9 +88,9 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
       if (s < 0) c = negation(c);
       if (cu) c = gtimes(c, pow_u(cu, (ulong)dv0));
       if (cv) c = gtimes(c, pow_u(cv, (ulong)du0));
-      if (!sol) return keep(av, c);
+      if (!sol) return gc_result(av, c);
       GEN last = gtoheap(u);
-      c = keep(av, c);
+      c = gc_result(av, c);
       *sol = gdup(last);
       bloc_kill(last);
       return c;
@@ -115,7 +115,7 @@ static GEN lazard(GEN x, GEN y, long n) {
     c = gdivexact(sqr(c), y);
     if ((n >> k) & 1) c = gdivexact(gtimes(c, x), y);
   }
-  return keep(av, c);
+  return gc_result(av, c);
 }
 
 // Q (lc(Q)/s)^(delta - 1).
@@ -123,7 +123,7 @@ static GEN lazard_pol(GEN Q, GEN s, long delta) {
   if (delta <= 1) return Q;
   ulong av = avma;
   GEN t = lazard(lead(Q), s, delta - 1);  // lc(Q)^(delta-1) / s^(delta-2)
-  return keep(av, pol_div_content(pol_mulscalar(Q, t), s));
+  return gc_result(av, pol_div_content(pol_mulscalar(Q, t), s));
 }
 
 // The polynomial without its leading term.
@@ -176,7 +176,7 @@ static GEN next_subresultant(GEN P, GEN Q, GEN Z, GEN s) {
     R = gtimes(lq, gplus(gtimes(X, H), A));
   GEN d = ((p - q) & 1) ? s : negation(s);
   R = typ(R) == t_POL ? pol_div_content(R, d) : gdivexact(R, d);
-  return keep(av, R);
+  return gc_result(av, R);
 }
 
 GEN resultantducos(GEN P, GEN Q) {
@@ -220,7 +220,7 @@ GEN resultantducos(GEN P, GEN Q) {
     res = lazard(lead(Q), s, degpol(P));
   if (cP) res = gtimes(res, pow_u(cP, (ulong)dQ));
   if (cQ) res = gtimes(res, pow_u(cQ, (ulong)dP));
-  return keep(av, res);
+  return gc_result(av, res);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +232,7 @@ static GEN qfb_discriminant(GEN q) {
   ulong av = avma;
   GEN b = comp(q, 2);
   GEN d = gminus(sqr(b), gmulsg(4, gtimes(comp(q, 1), comp(q, 3))));
-  return keep(av, d);
+  return gc_result(av, d);
 }
 
 // x as a polynomial of variable 0: itself when it is one, else the
@@ -253,7 +253,7 @@ static GEN disc_pol(GEN P) {
   if (!gtestone(lc)) D = gquotient(D, lc);
   long n = degpol(P) & 3;
   if (n == 2 || n == 3) D = negation(D);
-  return keep(av, D);
+  return gc_result(av, D);
 }
 
 GEN poldisc(GEN x, long v) {
@@ -277,11 +277,11 @@ GEN poldisc(GEN x, long v) {
   if (w == 0) {
     GEN y = to_var0(var_replace(var_replace(x, 0, SPARE_VARIABLE), v, 0));
     GEN D = disc_pol(y);
-    return keep(av, var_replace(D, SPARE_VARIABLE, 0));
+    return gc_result(av, var_replace(D, SPARE_VARIABLE, 0));
   }
   // a polynomial whose main variable comes after v is a constant for v
-  if (w > v) return keep(av, disc_pol(to_var0(x)));
-  return keep(av, disc_pol(var_replace(x, v, 0)));
+  if (w > v) return gc_result(av, disc_pol(to_var0(x)));
+  return gc_result(av, disc_pol(var_replace(x, v, 0)));
 }
 
 GEN polresultant(GEN x, GEN y, long v, long flag) {
@@ -314,7 +314,7 @@ GEN polresultant(GEN x, GEN y, long v, long flag) {
     default: z = resultantducos(x, y); break;
   }
   if (undo) z = var_replace(z, SPARE_VARIABLE, 0);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 namespace polyi {
@@ -337,7 +337,7 @@ GEN poldiscreduced(GEN f) {
     if (typ(comp(f, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "poldiscreduced");
   if (!gtestone(lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
   ulong av = avma;
-  return keep(av, la_smith(discreduced_matrix(f)));
+  return gc_result(av, la_smith(discreduced_matrix(f)));
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +375,7 @@ GEN newtonpoly(GEN x, GEN p) {
     }
     for (long k = a; k < b; k++) {
       ulong av = avma;
-      z[k + 1] = (long)keep(av, gquotgs(int_from_word(val[a] - val[b]), b - a));
+      z[k + 1] = (long)gc_result(av, gquotgs(int_from_word(val[a] - val[b]), b - a));
     }
     a = b;
   }

@@ -86,7 +86,7 @@ GEN RgX_xshift_any(GEN x, long n) {
   ulong av = avma;
   GEN num = RgX_xshift(x, -v);
   GEN den = pol_mono(gen_1, -n - v, varn(x));
-  return keep(av, rfrac_make_reduced(num, den));
+  return gc_result(av, rfrac_make_reduced(num, den));
 }
 
 static GEN mono_i(GEN c, long d, long v, bool copy) {

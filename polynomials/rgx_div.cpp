@@ -102,17 +102,17 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
       avma = av;
       return nullptr;
     }
-    return keep(av, z);
+    return gc_result(av, z);
   }
-  s = keep(avr, s);
+  s = gc_result(avr, s);
   GEN r = new_pol(i + 3, vx);
   r[i + 2] = (long)s;
   for (long k = i - 1; k >= 0; k--) {
     ulong av1 = avma;
-    r[k + 2] = (long)keep(av1, rem_coef(k));
+    r[k + 2] = (long)gc_result(av1, rem_coef(k));
   }
   if (!nonzero || i == 0) normpol(r);
-  if (mode == divmode::rem) return keep(av, r);
+  if (mode == divmode::rem) return gc_result(av, r);
   gerepile_all(av, 2, &z, &r);
   *pr = r;
   return z;
@@ -173,10 +173,10 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
       avma = av1;
       s = gen_0;
     } else
-      s = keep(av1, s);
+      s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return keep(av, z);
+  if (mode == divmode::quot && !pr) return gc_result(av, z);
 
   // Remainder coefficient i, the unit applied when no operation touched it.
   auto rem_coef = [&](long i) -> GEN {
@@ -212,7 +212,7 @@ GEN RgX_div_linear(GEN P, GEN a, GEN* r) {
   }
   GEN rem = gplus(coef(P, 0), gtimes(a, c));
   normpol(q);
-  if (!r) return keep(av, q);
+  if (!r) return gc_result(av, q);
   gerepile_all(av, 2, &q, &rem);
   *r = rem;
   return q;
@@ -266,7 +266,7 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
     if (pr) *pr = zero_pol(vx);
     if (gtestone(c)) return gdup(x);
     GEN q = pol_mulscalar_var(x, ginvmod(c, T), T);
-    return keep(av, q);
+    return gc_result(av, q);
   }
   // The inverse of the leading coefficient lives on the clone heap while
   // the quotient is built, so that collections cannot move it.
@@ -284,7 +284,7 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
   {
     GEN c = coef(x, dx);
     ulong av1 = avma;
-    z[dz + 2] = (long)(linv ? keep(av1, reduce_T(gtimes(c, linv), T)) : gdup(c));
+    z[dz + 2] = (long)(linv ? gc_result(av1, reduce_T(gtimes(c, linv), T)) : gdup(c));
   }
   for (long i = dx - 1; i >= dy; i--) {
     ulong av1 = avma;
@@ -301,10 +301,10 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
       avma = av1;
       s = gen_0;
     } else
-      s = keep(av1, s);
+      s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return keep(av, z);
+  if (mode == divmode::quot && !pr) return gc_result(av, z);
   auto rem_coef = [&](long i) -> GEN {
     GEN s = coef(x, i);
     long jmax = i < dz ? i : dz;
