@@ -15,9 +15,9 @@ GEN swap_variables(GEN x, long v, long w) {
   ulong av = avma;
   long n = (v > w ? v : w) + 1;
   GEN y = alloc_typed((ulong)n + 1, t_VEC);
-  for (long i = 0; i < n; i++) y[i + 1] = (long)var_pol(i);
-  y[v + 1] = (long)var_pol(w);
-  y[w + 1] = (long)var_pol(v);
+  for (long i = 0; i < n; i++) y[i + 1] = (long)pol_x(i);
+  y[v + 1] = (long)pol_x(w);
+  y[w + 1] = (long)pol_x(v);
   return gerepile_copy(av, changevar(x, y));
 }
 
@@ -148,7 +148,7 @@ GEN bigO_make(GEN a, long b) {
       if (gtestzero(comp(a, 1))) vesk_error(e_MISC, "zero argument in O()");
       long u = varn(comp(a, 2));
       ulong av = avma;
-      long k = ggval(a, var_pol(u));
+      long k = ggval(a, pol_x(u));
       avma = av;
       return zero_ser(u, bigO_valuation(b, k));
     }

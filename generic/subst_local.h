@@ -54,7 +54,4 @@ struct temp_variable {
 // Polynomial rewritten in v^d (error 1 when it is not a function of v^d).
 GEN deflate_in(GEN x, long v, long d);
 
-// The polynomial of a variable (a fresh copy of the degree-1 monomial).
-inline GEN var_pol(long v) { return pol_x(v); }
-
 }  // namespace vesk

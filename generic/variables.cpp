@@ -211,7 +211,7 @@ GEN gpolvar(GEN x) {
   if (typ(x) == t_PADIC) return gdup(comp(x, 2));
   long v = gvar(x);
   if (v == NO_VARIABLE) vesk_error(e_TYPE, "gpolvar");
-  return var_pol(v);
+  return pol_x(v);
 }
 
 // ---------------------------------------------------------------------------

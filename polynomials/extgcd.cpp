@@ -10,7 +10,7 @@ namespace vesk {
 using namespace polyi;
 
 static GEN one_pol(long v) {
-  GEN z = new_pol(3, v);
+  GEN z = pol_alloc(3, v);
   z[2] = (long)gen_1;
   return z;
 }
@@ -21,7 +21,7 @@ static inline bool is_zero_obj(GEN x) {
 
 // 1/c for a scalar or the constant of a degree-0 polynomial.
 static GEN inverse_const(GEN y) {
-  return inverse(typ(y) == t_POL && lg(y) == 3 ? coef(y, 0) : y);
+  return inverse(typ(y) == t_POL && lg(y) == 3 ? pol_coef(y, 0) : y);
 }
 
 // The divisor of the new remainder and the update of g and h, shared by the
@@ -113,10 +113,10 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
     GEN quo = pseudodiv(p, q, &r);
     if (is_zero_obj(r)) break;
     long delta = degpol(p) - degpol(q);
-    GEN un = gminus(gtimes(pow_u(lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(pow_u(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
-    GEN new_g = lead(p);
+    GEN new_g = pol_lead(p);
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     q = div_by(r, d);
@@ -191,7 +191,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   long dx0 = degpol(x), dy0 = degpol(y);
   if (dy0 == 0) {
-    GEN c = coef(y, 0);
+    GEN c = pol_coef(y, 0);
     GEN v = pow_s(c, dx0 - 1), r = pow_u(c, (ulong)dx0);
     gerepile_all(av, 2, &v, &r);
     *pu = gen_0;
@@ -214,10 +214,10 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
     }
     long dp = degpol(p), dq = degpol(q), delta = dp - dq;
     if ((dp & 1) && (dq & 1)) sign = -sign;
-    GEN un = gminus(gtimes(pow_u(lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(pow_u(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
-    GEN new_g = lead(p);
+    GEN new_g = pol_lead(p);
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     q = div_by(r, d);
@@ -229,7 +229,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
       gerepile_all(av1, 6, &p, &q, &g, &h, &um1, &uze);
     }
   }
-  GEN r = coef(q, 0);
+  GEN r = pol_coef(q, 0);
   if (dq_prev > 1) {
     GEN f = gquotient(pow_u(r, (ulong)(dq_prev - 1)), pow_u(h, (ulong)(dq_prev - 1)));
     r = gtimes(r, f);
@@ -298,7 +298,7 @@ GEN ginvmod(GEN x, GEN y) {
         return gc_result(av, rfrac_make_reduced(gen_1, x));
       }
       if (degpol(x) != 0) not_invertible();
-      x = coef(x, 0);
+      x = pol_coef(x, 0);
     }
     if (typ(x) != t_POL) return inverse(x);
     if (ginexact(x) || ginexact(y)) return ginvmod_inexact(x, y);
@@ -308,7 +308,7 @@ GEN ginvmod(GEN x, GEN y) {
     if (gtestzero(r)) not_invertible();
     if (typ(r) == t_POL && varn(r) == vy) {
       if (degpol(r) > 0) not_invertible();
-      r = coef(r, 0);
+      r = pol_coef(r, 0);
     }
     return gc_result(av, gquotient(U, r));
   }
@@ -354,7 +354,7 @@ struct sign_count {
 // Sign of P at a (null: +infinity when plus, -infinity otherwise).
 static long sign_at(GEN P, GEN a, bool plus) {
   if (!a) {
-    long s = gsigne(lead(P));
+    long s = gsigne(pol_lead(P));
     return (plus || !(degpol(P) & 1)) ? s : -s;
   }
   ulong av = avma;
@@ -372,7 +372,7 @@ long sturmpart(GEN x, GEN a, GEN b) {
   if (n == 0) return 0;
   ulong av = avma;
   if (n == 1) {
-    long s = gsigne(lead(x));
+    long s = gsigne(pol_lead(x));
     long sa = a ? gsigne(horner(x, a)) : -s;
     long sb = b ? gsigne(horner(x, b)) : s;
     avma = av;
@@ -393,12 +393,12 @@ long sturmpart(GEN x, GEN a, GEN b) {
     GEN r = pseudorem(u, v, nullptr);
     if (is_zero_obj(r)) vesk_error(e_MISC, "not a squarefree polynomial in sturm");
     long delta = degpol(u) - degpol(v);
-    if (gsigne(lead(v)) > 0 || (delta & 1)) r = negation(r);
+    if (gsigne(pol_lead(v)) > 0 || (delta & 1)) r = negation(r);
     at_a.push(sign_at(r, a, false));
     at_b.push(sign_at(r, b, true));
     if (degpol(r) == 0) break;
     u = v;
-    GEN new_g = gabs_simple(lead(u));
+    GEN new_g = gabs_simple(pol_lead(u));
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     v = div_by(r, d);

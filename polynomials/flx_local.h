@@ -70,12 +70,6 @@ inline GEN flx_new(long n, ulong sv) {
 inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
 
 // t_POL helpers.
-inline long pol_degree(const long* x) { return degpol(x); }
-inline GEN pol_new(long l, ulong w1) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)w1;
-  return z;
-}
 // In place: drops exact zero (gen_0 or a zero t_INT / empty polynomial)
 // leading coefficients and sets the nonzero flag.
 GEN ZX_renorm(GEN x);
@@ -85,8 +79,6 @@ inline long pol_is_zero(const long* x) { return lg(x) == 2; }
 
 // Mod(a, p) for the messages of error 36 (copies of both).
 GEN make_intmod_any(GEN a, GEN p);
-// The constant polynomial 1 in variable v.
-GEN pol_const_one(long v);
 
 // Inverse of a modulo p (error 36 with Mod(gcd, p) when there is none).
 GEN fp_inv(GEN a, GEN p);

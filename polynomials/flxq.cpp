@@ -123,16 +123,10 @@ GEN FlxX_renormalize(GEN x, long n) {
   return x;
 }
 
-static inline GEN flxX_new(long l, long v) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)varn_field(v);
-  return z;
-}
-
 GEN intcoef_to_Flxcoef(GEN x, ulong p, long v) {
   long l = lg(x);
   ulong sv = varn_field(v);
-  GEN z = flxX_new(l, varn(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) {
     GEN c = comp(x, i);
     z[i] = (long)(typ(c) == t_INT ? Flx_const(Z_mod_word(c, p), sv) : ZX_modp_Flx(c, p));
@@ -161,7 +155,7 @@ GEN Flxcoef_to_intcoef(GEN x) {
 
 GEN Flxvec_to_Flxcoefpol(GEN v, long w, ulong sv) {
   long l = lg(v) + 1;
-  GEN z = flxX_new(l, w);
+  GEN z = pol_alloc(l, w);
   for (long i = 2; i < l; i++) z[i] = (long)Flv_as_Flx(comp(v, i - 1), sv);
   return FlxX_renormalize(z, l);
 }
@@ -186,7 +180,7 @@ GEN FlxX_from_kron(GEN z, GEN T, ulong p) {
   long N = 2 * Flx_degree(T) - 1, n = lg(z) - 2;
   long m = (n + N - 1) / N;
   ulong sv = Flx_varword(T);
-  GEN x = flxX_new(m + 2, 0);
+  GEN x = pol_alloc(m + 2, 0);
   for (long k = 0; k < m; k++) {
     long len = n - k * N < N ? n - k * N : N;
     GEN c = flx_new(len, sv);
@@ -214,14 +208,12 @@ static GEN flxX_reduce(GEN x, GEN T, ulong p) {
   return FlxX_renormalize(z, l);
 }
 
-static GEN flxX_zero(long v) { return flxX_new(2, v); }
-
 GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   const ulong av = avma;
   long dx = lg(x) - 3, dy = lg(y) - 3, vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
   if (dx < dy) {
-    if (mode == DIV_QUOT) return flxX_zero(vx);
+    if (mode == DIV_QUOT) return zero_pol(vx);
     GEN r = flxX_reduce(x, T, p);
     if (mode == DIV_REM) return r;
     if (mode == DIV_EXACT) {
@@ -230,14 +222,14 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
       return nullptr;
     }
     *mode = r;
-    return flxX_zero(vx);
+    return zero_pol(vx);
   }
   GEN lead = comp(y, dy + 2);
   GEN inv = nullptr;
   if (!(lg(lead) == 3 && lead[2] == 1)) inv = Flxq_inv(lead, T, p);
   long dz = dx - dy;
   ulong sv = Flx_varword(T);
-  GEN z = flxX_new(dz + 3, vx);
+  GEN z = pol_alloc(dz + 3, vx);
   GEN* q = (GEN*)(z + 2);
   {
     GEN c = comp(x, dx + 2);
@@ -254,7 +246,6 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
     q[k] = gerepile_leaf(av2, s);
   }
   for (long k = 0; k <= dz; k++) q[k][1] = (long)sv;
-  set_sgn(z, 1);
   if (mode == DIV_QUOT) return z;
   // The remainder from the top down to its first nonzero coefficient.
   const ulong avr = avma;
@@ -283,10 +274,10 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   GEN r;
   if (!top) {
     avma = avr;
-    r = flxX_zero(vx);
+    r = zero_pol(vx);
   } else {
     long dr = i;
-    r = flxX_new(dr + 3, vx);
+    r = pol_alloc(dr + 3, vx);
     r[dr + 2] = (long)top;
     for (long ii = dr - 1; ii >= 0; ii--) {
       const ulong av2 = avma;
@@ -297,7 +288,6 @@ GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
       r[ii + 2] = (long)gerepile_leaf(av2, Flx_remainder(s, T, p));
     }
     for (long ii = 0; ii <= dr; ii++) compref(r, ii + 2)[1] = (long)sv;
-    set_sgn(r, 1);
   }
   if (mode == DIV_REM) return gerepile_copy(av, r);
   gerepile_all(av, 2, &z, &r);
@@ -378,9 +368,8 @@ static GEN kron_mul_cb(void* d, GEN z, GEN w) {
 }
 
 static GEN flxX_one(long v, GEN T, ulong p) {
-  GEN z = flxX_new(3, v);
+  GEN z = pol_alloc(3, v);
   z[2] = (long)Flx_const(1 % p, Flx_varword(T));
-  set_sgn(z, 1);
   return z;
 }
 
@@ -401,8 +390,7 @@ GEN FlxqX_pow_generic(GEN x, GEN n, GEN S, GEN T, ulong p) {
 // rewritten as a polynomial in Y with Flx coefficients in X.
 static GEN flxX_transpose(GEN x, long ny, long vx, ulong svy) {
   long lx = lg(x);
-  GEN z = flxX_new(ny + 2, 0);
-  set_varn(z, (long)(svy >> VARN_SHIFT));
+  GEN z = pol_alloc(ny + 2, (long)(svy >> VARN_SHIFT));
   for (long j = 0; j < ny; j++) {
     GEN c = flx_new(lx - 2, varn_field(vx));
     for (long i = 2; i < lx; i++) {
@@ -498,12 +486,11 @@ GEN FlxqX_from_roots(GEN a, GEN T, ulong p, long v) {
   ulong sv = Flx_varword(T);
   GEN w = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) {
-    GEN f = flxX_new(4, v);
+    GEN f = pol_alloc(4, v);
     GEN c = Flx_negate(comp(a, i), p);
     c[1] = (long)sv;
     f[2] = (long)c;
     f[3] = (long)Flx_const(1 % p, sv);
-    set_sgn(f, 1);
     w[i] = (long)f;
   }
   flxqX_tree_data D{T, p};

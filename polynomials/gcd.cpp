@@ -27,7 +27,7 @@ struct rev_array {
 }  // namespace
 
 static void load_reversed(GEN* w, GEN x, long d) {
-  for (long i = 0; i <= d; i++) w[i] = coef(x, d - i);
+  for (long i = 0; i <= d; i++) w[i] = pol_coef(x, d - i);
 }
 
 static GEN reduce_mod(GEN c, GEN T) { return T ? poldivrem(c, T, divmode::rem) : c; }
@@ -66,7 +66,7 @@ GEN pseudorem(GEN x, GEN y, GEN T) {
     avma = av;
     return zero_pol(vx);
   }
-  GEN r = new_pol(dx + 3, vx);
+  GEN r = pol_alloc(dx + 3, vx);
   for (long i = 0; i <= dx; i++) r[i + 2] = (long)X[dx - i];
   if (p > 0) {
     GEN c;
@@ -76,7 +76,7 @@ GEN pseudorem(GEN x, GEN y, GEN T) {
       c = Y[0];
       for (long k = 1; k < p; k++) c = reduce_mod(gtimes(c, Y[0]), T);
     }
-    for (long i = 0; i <= dx; i++) r[i + 2] = (long)reduce_mod(gtimes(coef(r, i), c), T);
+    for (long i = 0; i <= dx; i++) r[i + 2] = (long)reduce_mod(gtimes(pol_coef(r, i), c), T);
   }
   return gc_result(av, normpol(r));
 }
@@ -119,15 +119,15 @@ GEN pseudodiv(GEN x, GEN y, GEN* pr) {
   if (dx < 0)
     r = zero_pol(vx);
   else {
-    r = new_pol(dx + 3, vx);
+    r = pol_alloc(dx + 3, vx);
     for (long i = 0; i <= dx; i++) r[i + 2] = (long)X[dx - i];
     if (p > 0) {
       GEN c = pow_u(Y[0], (ulong)p);
-      for (long i = 0; i <= dx; i++) r[i + 2] = (long)gtimes(coef(r, i), c);
+      for (long i = 0; i <= dx; i++) r[i + 2] = (long)gtimes(pol_coef(r, i), c);
     }
     normpol(r);
   }
-  GEN z = new_pol(dz + 3, vx);
+  GEN z = pol_alloc(dz + 3, vx);
   for (long k = 0; k <= dz; k++) z[k + 2] = (long)q[k];
   normpol(z);
   gerepile_all(av, 2, &z, &r);
@@ -225,7 +225,7 @@ static long low_exact_zeros(GEN x) {
 static GEN srgcd_normalize(GEN z, long v) {
   if (typ(z) == t_POL && varn(z) == v) {
     if (lg(z) > 2) {
-      GEN c = lead(z);
+      GEN c = pol_lead(z);
       long t = typ(c);
       if ((t == t_INT || t == t_REAL || t == t_FRAC) && gsigne(c) < 0) z = negation(z);
     }
@@ -255,11 +255,11 @@ GEN srgcd_subresultant(GEN x, GEN y) {
     u = v;
     if (delta == 0) {
       v = pol_div_content(r, g);
-      g = lead(u);
+      g = pol_lead(u);
     } else {
       GEN hd = delta == 1 ? h : pow_u(h, (ulong)delta);
       v = pol_div_content(r, gtimes(hd, g));
-      g = lead(u);
+      g = pol_lead(u);
       if (delta == 1)
         h = g;
       else
@@ -295,7 +295,7 @@ GEN srgcd(GEN x, GEN y) {
     GEN m = k ? y : x, o = k ? x : y;
     if (is_monomial(m)) {
       long d = degpol(m), w = low_exact_zeros(o);
-      GEN c = gcd(lead(m), content(o));
+      GEN c = gcd(pol_lead(m), content(o));
       return gc_result(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
     }
   }
@@ -600,7 +600,7 @@ GEN lcm(GEN x, GEN y) {
   GEN z = gtestone(g) ? gtimes(x, y) : gtimes(x, gquotient(y, g));
   if (typ(z) == t_INT && sgn(z) < 0)
     z = Z_neg_copy(z);
-  else if (typ(z) == t_POL && lg(z) > 2 && typ(lead(z)) == t_INT && sgn(lead(z)) < 0)
+  else if (typ(z) == t_POL && lg(z) > 2 && typ(pol_lead(z)) == t_INT && sgn(pol_lead(z)) < 0)
     z = negation(z);
   return gc_result(av, z);
 }
@@ -650,7 +650,7 @@ GEN lcm_vector(GEN x, GEN y) {
     if (te == t_MAT) return lcm_of_matrix(e);
     if (te == t_VEC || te == t_COL) return lcm_vector(e, nullptr);
     if (te == t_INT && sgn(e) < 0) return Z_neg_copy(e);
-    if (te == t_POL && lg(e) > 2 && typ(lead(e)) == t_INT && sgn(lead(e)) < 0) return negation(e);
+    if (te == t_POL && lg(e) > 2 && typ(pol_lead(e)) == t_INT && sgn(pol_lead(e)) < 0) return negation(e);
     return e;
   }
   if (y) return lcm_pair(x, y);
@@ -669,7 +669,7 @@ GEN sylvestermatrix_i(GEN x, GEN y) {
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   auto coef_or_zero = [](GEN p, long d, long k) -> GEN {
     // coefficient of degree d - k, leading first; a zero polynomial is [0]
-    return lg(p) == 2 ? gen_0 : coef(p, d - k);
+    return lg(p) == 2 ? gen_0 : pol_coef(p, d - k);
   };
   for (long j = 1; j <= dy; j++) {
     GEN c = alloc_typed((ulong)n + 1, t_COL);

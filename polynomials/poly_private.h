@@ -9,18 +9,9 @@
 namespace vesk::polyi {
 
 // ---------------------------------------------------------------------------
-// t_POL accessors.  Coefficient i lives in word i + 2.
-inline GEN coef(const long* x, long i) { return (GEN)x[i + 2]; }
-inline GEN lead(const long* x) { return (GEN)x[lg(x) - 1]; }
-// The nonzero flag is the sign field of word 1.
+// The nonzero flag of a t_POL (the sign field of word 1).
 inline bool pol_flag(const long* x) { return sgn(x) != 0; }
 inline void set_pol_flag(GEN x, bool nz) { set_sgn(x, nz ? 1 : 0); }
-// An uninitialised t_POL of length l whose word 1 has variable v, flag set.
-inline GEN new_pol(long l, long v) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)(sign_field(1) | varn_field(v));
-  return z;
-}
 inline bool is_scalar_type(long t) { return t < t_POLMOD; }
 inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
 
@@ -36,7 +27,6 @@ GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for 
 GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
 GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
 GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational
-GEN mono_pol(long d, long v);       // v^d with coefficient gen_1
 // Replaces the variable v by the monomial X_w throughout x (polynomials,
 // rational functions, residues and vectors), re-sorted by generic arithmetic.
 GEN var_replace(GEN x, long v, long w);

@@ -62,8 +62,8 @@ GEN horner(GEN P, GEN y) {
   long d = degpol(P);
   if (d < 0) return gen_0;
   ulong av = avma;
-  GEN z = lead(P);
-  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), coef(P, i));
+  GEN z = pol_lead(P);
+  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), pol_coef(P, i));
   return gc_result(av, d ? z : gdup(z));
 }
 
@@ -83,14 +83,12 @@ GEN denom_simple(GEN x) {
   }
 }
 
-GEN mono_pol(long d, long v) { return pol_mono(gen_1, d, v); }
-
 // Horner in the monomial m over the coefficients of x, each rewritten first.
 static GEN rebuild_in(GEN x, GEN m, long v, long w) {
   long d = degpol(x);
   if (d < 0) return zero_pol(varn(m));
-  GEN z = var_replace(lead(x), v, w);
-  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, m), var_replace(coef(x, i), v, w));
+  GEN z = var_replace(pol_lead(x), v, w);
+  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, m), var_replace(pol_coef(x, i), v, w));
   return z;
 }
 
@@ -100,7 +98,7 @@ GEN var_replace(GEN x, long v, long w) {
     case t_POL: {
       ulong av = avma;
       long u = varn(x);
-      GEN m = mono_pol(1, u == v ? w : u);
+      GEN m = pol_x(u == v ? w : u);
       if (degpol(x) < 0) return zero_pol(u == v ? w : u);
       return gc_result(av, rebuild_in(x, m, v, w));
     }

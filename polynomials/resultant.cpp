@@ -48,7 +48,7 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
     if ((degpol(u) & 1) && (degpol(v) & 1)) s = -1;
   }
   long du0 = degpol(u), dv0 = degpol(v);
-  if (dv0 == 0) return gc_result(av, pow_u(coef(v, 0), (ulong)du0));
+  if (dv0 == 0) return gc_result(av, pow_u(pol_coef(v, 0), (ulong)du0));
   GEN cu, cv;
   u = pol_primitive_c(u, &cu);
   v = pol_primitive_c(v, &cv);
@@ -73,16 +73,16 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
       divisor = g;
     else if (delta == 1) {
       divisor = gtimes(h, g);
-      h = lead(u);
+      h = pol_lead(u);
     } else {
       divisor = gtimes(pow_u(h, (ulong)delta), g);
-      h = gdivexact(pow_u(lead(u), (ulong)delta), pow_u(h, (ulong)(delta - 1)));
+      h = gdivexact(pow_u(pol_lead(u), (ulong)delta), pow_u(h, (ulong)(delta - 1)));
     }
     if ((du & 1) && (dv & 1)) s = -s;
     v = pol_div_content(r, divisor);
-    g = lead(u);
+    g = pol_lead(u);
     if (degpol(v) == 0) {
-      GEN c = coef(v, 0);
+      GEN c = pol_coef(v, 0);
       long d = degpol(u);  // the degree of the previous v
       if (d > 1) c = gdivexact(pow_u(c, (ulong)d), pow_u(h, (ulong)(d - 1)));
       if (s < 0) c = negation(c);
@@ -122,7 +122,7 @@ static GEN lazard(GEN x, GEN y, long n) {
 static GEN lazard_pol(GEN Q, GEN s, long delta) {
   if (delta <= 1) return Q;
   ulong av = avma;
-  GEN t = lazard(lead(Q), s, delta - 1);  // lc(Q)^(delta-1) / s^(delta-2)
+  GEN t = lazard(pol_lead(Q), s, delta - 1);  // lc(Q)^(delta-1) / s^(delta-2)
   return gc_result(av, pol_div_content(pol_mulscalar(Q, t), s));
 }
 
@@ -148,29 +148,29 @@ static GEN pol_below(GEN x, long q) {
 static GEN next_subresultant(GEN P, GEN Q, GEN Z, GEN s) {
   long p = degpol(P), q = degpol(Q), v = varn(P);
   ulong av = avma, lim = gc_limit(av);
-  GEN c = lead(Z), lq = lead(Q);
+  GEN c = pol_lead(Z), lq = pol_lead(Q);
   GEN Pt = pol_tail(P), Qt = pol_tail(Q);
   long dPt = degpol(Pt);
   GEN X = pol_mono(gen_1, 1, v);
   GEN H = negation(pol_tail(Z));
-  GEN A = q <= dPt ? gtimes(coef(P, q), H) : gen_0;
+  GEN A = q <= dPt ? gtimes(pol_coef(P, q), H) : gen_0;
   for (long j = q + 1; j < p; j++) {
     if (degpol(H) == q - 1) {
-      GEN hq = coef(H, q - 1);
+      GEN hq = pol_coef(H, q - 1);
       H = gminus(gtimes(X, pol_tail(H)), pol_div_content(pol_mulscalar(Qt, hq), lq));
     } else
       H = gtimes(X, H);
-    if (j <= dPt) A = gplus(A, gtimes(coef(P, j), H));
+    if (j <= dPt) A = gplus(A, gtimes(pol_coef(P, j), H));
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "nextSousResultant j = %ld/%ld", j, p);
       gerepile_all(av, 2, &A, &H);
     }
   }
   A = gplus(A, gtimes(c, pol_below(P, q)));
-  A = typ(A) == t_POL ? pol_div_content(A, lead(P)) : gdivexact(A, lead(P));
+  A = typ(A) == t_POL ? pol_div_content(A, pol_lead(P)) : gdivexact(A, pol_lead(P));
   GEN R;
   if (degpol(H) == q - 1) {
-    GEN hq = coef(H, q - 1);
+    GEN hq = pol_coef(H, q - 1);
     R = gminus(gtimes(lq, gplus(gtimes(X, pol_tail(H)), A)), gtimes(hq, Qt));
   } else
     R = gtimes(lq, gplus(gtimes(X, H), A));
@@ -193,7 +193,7 @@ GEN resultantducos(GEN P, GEN Q) {
   }
   GEN s = gen_1;
   if (degpol(Q) >= 1) {
-    s = pow_u(lead(Q), (ulong)(degpol(P) - degpol(Q)));
+    s = pow_u(pol_lead(Q), (ulong)(degpol(P) - degpol(Q)));
     GEN R = pseudorem(P, negation(Q), nullptr);
     P = Q;
     Q = R;
@@ -208,7 +208,7 @@ GEN resultantducos(GEN P, GEN Q) {
       GEN Qn = next_subresultant(P, Q, Zp, s);
       P = Zp;
       Q = Qn;
-      s = lead(P);
+      s = pol_lead(P);
     }
   }
   GEN res;
@@ -217,7 +217,7 @@ GEN resultantducos(GEN P, GEN Q) {
   else if (degpol(P) == 0)
     res = gen_1;
   else
-    res = lazard(lead(Q), s, degpol(P));
+    res = lazard(pol_lead(Q), s, degpol(P));
   if (cP) res = gtimes(res, pow_u(cP, (ulong)dQ));
   if (cQ) res = gtimes(res, pow_u(cQ, (ulong)dP));
   return gc_result(av, res);
@@ -249,7 +249,7 @@ static GEN to_var0(GEN x) {
 static GEN disc_pol(GEN P) {
   ulong av = avma;
   GEN D = subresall(P, derivpoly(P), nullptr);
-  GEN lc = lead(P);
+  GEN lc = pol_lead(P);
   if (!gtestone(lc)) D = gquotient(D, lc);
   long n = degpol(P) & 3;
   if (n == 2 || n == 3) D = negation(D);
@@ -335,7 +335,7 @@ GEN poldiscreduced(GEN f) {
   if (degpol(f) <= 0) vesk_error(37, "reduceddiscsmith");
   for (long i = 2; i < lg(f); i++)
     if (typ(comp(f, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "poldiscreduced");
-  if (!gtestone(lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
+  if (!gtestone(pol_lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
   ulong av = avma;
   return gc_result(av, la_smith(discreduced_matrix(f)));
 }
@@ -350,7 +350,7 @@ GEN newtonpoly(GEN x, GEN p) {
   long* val = (long*)vesk_malloc((size_t)(n + 1) * sizeof(long));
   scope_exit release([&] { vesk_free(val); });
   for (long i = 0; i <= n; i++) {
-    GEN c = coef(x, i);
+    GEN c = pol_coef(x, i);
     val[i] = gtestzero(c) ? NEWTON_INFINITE : ggval(c, p);
   }
   GEN z = alloc_typed((ulong)n + 1, t_VEC);

@@ -173,10 +173,10 @@ GEN polpol_transpose(GEN x, long n, long w) {
     GEN c = alloc_typed((ulong)m + 2, t_POL);
     c[1] = (long)varn_field(w);
     for (long j = 0; j < m; j++) {
-      GEN a = coef(x, j);
+      GEN a = pol_coef(x, j);
       GEN e;
       if (typ(a) == t_POL)
-        e = i < lg(a) - 2 ? coef(a, i) : gen_0;
+        e = i < lg(a) - 2 ? pol_coef(a, i) : gen_0;
       else
         e = i == 0 ? a : gen_0;
       c[j + 2] = (long)e;

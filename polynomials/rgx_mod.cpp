@@ -9,7 +9,7 @@ using namespace polyi;
 
 // The constant polynomial 1 of variable v.
 static GEN one_pol(long v) {
-  GEN z = new_pol(3, v);
+  GEN z = pol_alloc(3, v);
   z[2] = (long)gen_1;
   return z;
 }
@@ -98,9 +98,9 @@ GEN RgX_RgXQ_compo(GEN P, GEN x, GEN T) {
   long d = degpol(P);
   if (d < 0) return zero_pol(varn(T));
   ulong av = avma, lim = gc_limit(av);
-  GEN z = lead(P);
+  GEN z = pol_lead(P);
   for (long i = d - 1; i >= 0; i--) {
-    z = poldivrem(gplus(gtimes(z, x), coef(P, i)), T, divmode::rem);
+    z = poldivrem(gplus(gtimes(z, x), pol_coef(P, i)), T, divmode::rem);
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_RgXQ_compo");
       z = gc_result(av, z);

@@ -203,8 +203,8 @@ static GEN addshift_i(GEN x, GEN y, long d, bool copy) {
   GEN z = alloc_typed((ulong)n + 2, t_POL);
   z[1] = (long)sign_field(1);
   for (long i = 0; i < n; i++) {
-    GEN a = i >= d && i - d < lx ? coef(x, i - d) : nullptr;
-    GEN b = i < ly ? coef(y, i) : nullptr;
+    GEN a = i >= d && i - d < lx ? pol_coef(x, i - d) : nullptr;
+    GEN b = i < ly ? pol_coef(y, i) : nullptr;
     GEN c;
     if (a && b)
       c = gplus(a, b);
