@@ -13,21 +13,6 @@ namespace vesk {
 
 using namespace lin;
 
-namespace lin {
-
-GEN Fp_inv(GEN a, GEN p) {
-  GEN r;
-  if (!invmod(a, p, &r)) {
-    GEN z = alloc_typed(3, t_INTMOD);
-    z[1] = (long)gdup(p);
-    z[2] = (long)Z_mod(a, p);
-    vesk_error(e_INV, "%Z", z);
-  }
-  return r;
-}
-
-}  // namespace lin
-
 // ---------------------------------------------------------------------------
 // Argument check shared by the solvers.  Returns false when the caller must
 // return the empty matrix; otherwise *B is a fresh matrix of right-hand
@@ -325,7 +310,7 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
       return nullptr;
     }
     GEN piv = mcoef(a, k, i);
-    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_inv(piv, p));
+    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_invert(piv, p));
     if (k != i) swap_rows(a, B, i, k, i);
     if (i == n && m == n) break;
     GEN minv = T ? Fq_neg(comp(inv, i), T, p) : Z_sub(p, comp(inv, i));

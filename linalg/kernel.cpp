@@ -172,7 +172,7 @@ static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const 
     c[j] = k;
     d[k] = j;
     GEN piv = mcoef(x, j, k);
-    GEN q = T ? Fq_neg(Fq_inverse(piv, T, p), T, p) : Z_sub(p, Fp_inv(piv, p));
+    GEN q = T ? Fq_neg(Fq_inverse(piv, T, p), T, p) : Z_sub(p, Fp_invert(piv, p));
     for (long i = k + 1; i <= n; i++)
       entry(x, j, i) = T ? Fq_times(q, red(mcoef(x, j, i)), T, p) : Z_mod(Z_mul(q, mcoef(x, j, i)), p);
     for (long t = 1; t <= m; t++) {

@@ -1,6 +1,7 @@
 // What the files of linalg/ share among themselves.
 #pragma once
 
+#include "arith/modular.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
@@ -24,8 +25,6 @@ GEN mat_shallow_copy(GEN x);
 // a precision makes it inexact.
 long mat_is_inexact(GEN x);
 
-// The inverse of a modulo p in [0, p); error 36 with Mod(a, p) when none.
-GEN Fp_inv(GEN a, GEN p);
 // The non-negative remainder of x modulo p.
 inline GEN Fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 inline bool is_word(GEN p) { return lgefint(p) == 3; }

@@ -351,7 +351,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
     c[j] = k;
     d[k] = j;
     GEN piv = mcoef(x, j, k);
-    GEN q = T ? Fq_inverse(Fq_neg(piv, T, p), T, p) : Z_sub(p, Fp_inv(piv, p));
+    GEN q = T ? Fq_inverse(Fq_neg(piv, T, p), T, p) : Z_sub(p, Fp_invert(piv, p));
     entry(x, j, k) = gen_m1;
     for (long i = k + 1; i <= n; i++)
       entry(x, j, i) = T ? Fq_times(q, red(mcoef(x, j, i)), T, p) : Z_mod(Z_mul(q, mcoef(x, j, i)), p);
@@ -451,7 +451,7 @@ GEN FpM_invimage(GEN x, GEN v, GEN p) {
     avma = av;
     return nullptr;
   }
-  GEN f = Fp_inv(Z_sub(p, e), p), z = alloc_typed((ulong)n + 1, t_COL);
+  GEN f = Fp_invert(Z_sub(p, e), p), z = alloc_typed((ulong)n + 1, t_COL);
   for (long i = 1; i <= n; i++) z[i] = (long)Z_mod(Z_mul(comp(c, i), f), p);
   return gc_result(av, z);
 }

@@ -284,7 +284,7 @@ static GEN ginvmod_inexact(GEN x, GEN y) {
 GEN ginvmod(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (ty == t_INT) {
-    if (tx == t_INT) return Fp_inverse(x, y);
+    if (tx == t_INT) return Fp_invert(x, sgn(y) < 0 ? Z_neg_copy(y) : y);
     if (tx == t_POL) return gen_0;
     vesk_error(e_TYPE, "ginvmod");
   }

@@ -2,6 +2,7 @@
 // of the inner loops, and small integer helpers.
 #pragma once
 
+#include "arith/modular.h"
 #include "generic/generic.h"
 #include "polynomials/modp.h"
 
@@ -77,11 +78,7 @@ GEN ZX_renorm(GEN x);
 inline ulong pol_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }
 inline long pol_is_zero(const long* x) { return lg(x) == 2; }
 
-// Mod(a, p) for the messages of error 36 (copies of both).
-GEN make_intmod_any(GEN a, GEN p);
 
-// Inverse of a modulo p (error 36 with Mod(gcd, p) when there is none).
-GEN fp_inv(GEN a, GEN p);
 // x^n mod p for a t_INT n >= 0 (0^0 = 1); the result reduced.
 GEN fp_pow(GEN x, GEN n, GEN p);
 GEN fp_pow_u(GEN x, ulong n, GEN p);

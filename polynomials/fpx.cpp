@@ -14,12 +14,6 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Integers modulo p.
 
-GEN fp_inv(GEN a, GEN p) {
-  GEN r;
-  if (!invmod(a, p, &r)) vesk_error(e_INV, "%Z", make_intmod_any(r, p));
-  return r;
-}
-
 GEN fp_mul(GEN x, GEN y, GEN p) {
   const ulong av = avma;
   GEN z = Z_mod(Z_mul(x, y), p);
@@ -60,13 +54,6 @@ GEN fp_pow(GEN x, GEN n, GEN p) {
 }
 
 // Mod(a, p) for the messages of error 36; a copy of p is kept with it.
-GEN make_intmod_any(GEN a, GEN p) {
-  GEN z = alloc_typed(3, t_INTMOD);
-  z[1] = (long)gdup(p);
-  z[2] = (long)gdup(a);
-  return z;
-}
-
 // ---------------------------------------------------------------------------
 // Scalars as residues.
 
@@ -102,7 +89,7 @@ GEN Rg_to_Fp(GEN x, GEN p) {
       GEN a = Z_mod(comp(x, 1), p);
       if (!sgn(a)) return gen_0;
       GEN b = Z_mod(comp(x, 2), p);
-      return gerepile_int(av, fp_mul(a, fp_inv(b, p), p));
+      return gerepile_int(av, fp_mul(a, Fp_invert(b, p), p));
     }
     default: {
       GEN m = comp(x, 1), a = comp(x, 2);
@@ -508,7 +495,7 @@ GEN FpX_make_monic(GEN x, GEN p) {
   GEN lc = pol_lead(x);
   if (Z_equal_sword(1, lc)) return x;
   const ulong av = avma;
-  return gerepile_copy(av, FpX_scale(x, fp_inv(lc, p), p));
+  return gerepile_copy(av, FpX_scale(x, Fp_invert(lc, p), p));
 }
 
 GEN FpX_horner(GEN x, GEN a, GEN p) {
@@ -561,7 +548,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   if (dy == 0) {
     if (mode == DIV_REM) return zero_pol(vx);
     GEN c = comp(y, 2);
-    GEN q = Z_equal_sword(1, c) ? FpX_modp(x, p) : FpX_scale(x, fp_inv(c, p), p);
+    GEN q = Z_equal_sword(1, c) ? FpX_modp(x, p) : FpX_scale(x, Fp_invert(c, p), p);
     q = gerepile_copy(av, q);
     if (mode != DIV_QUOT && mode != DIV_EXACT) *mode = zero_pol(vx);
     return q;
@@ -589,7 +576,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   // Schoolbook from the top over integers.
   long dz = dx - dy;
   GEN lc = pol_lead(y);
-  GEN inv = Z_equal_sword(1, lc) ? nullptr : fp_inv(lc, p);
+  GEN inv = Z_equal_sword(1, lc) ? nullptr : Fp_invert(lc, p);
   GEN z = pol_alloc(dz + 3, vx);
   GEN* q = (GEN*)(z + 2);
   {

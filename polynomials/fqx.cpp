@@ -135,14 +135,14 @@ GEN FpXQ_inv(GEN x, GEN T, GEN p) {
 GEN Fq_inverse(GEN x, GEN T, GEN p) {
   if (typ(x) == t_INT) {
     const ulong av = avma;
-    return gerepile_int(av, fp_inv(Z_mod(x, p), p));
+    return gerepile_int(av, Fp_invert(Z_mod(x, p), p));
   }
   return FpXQ_inv(x, T, p);
 }
 
 GEN FpXQ_inv_affine(GEN x, GEN T, GEN p) {
   const ulong av = avma;
-  if (typ(x) == t_INT) return gerepile_int(av, fp_inv(Z_mod(Z_neg_copy(x), p), p));
+  if (typ(x) == t_INT) return gerepile_int(av, Fp_invert(Z_mod(Z_neg_copy(x), p), p));
   return gerepile_copy(av, FpXQ_inv(FpX_neg(FpX_modp(x, p), p), T, p));
 }
 
@@ -207,7 +207,7 @@ GEN Fq_power(GEN x, GEN n, GEN T, GEN p) {
     return sgn(r) ? gen_1 : gen_0;
   }
   if (sgn(n) < 0) {
-    r = fp_inv(r, p);
+    r = Fp_invert(r, p);
     n = Z_abs_copy(n);
   }
   return gerepile_int(av, fp_pow(r, n, p));

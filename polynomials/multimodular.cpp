@@ -649,7 +649,7 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
       gerepile_all(av2, 3, &M, &q, &Mp);
     }
     GEN P1 = int_from_uword_pos(p);
-    GEN e = Z_mul_uword(p, fp_inv(Z_mod(P1, q), q));
+    GEN e = Z_mul_uword(p, Fp_invert(Z_mod(P1, q), q));
     GEN qn = Z_mul_uword(p, q);
     long l = lg(M);
     GEN N = alloc_typed((ulong)l, t_MAT);

@@ -3,6 +3,7 @@
 // neighbouring directories that are reached through one place here.
 #pragma once
 
+#include "arith/modular.h"
 #include "kernel/kernel.h"
 #include "polynomials/polynomials.h"
 
@@ -34,8 +35,6 @@ GEN var_replace(GEN x, long v, long w);
 GEN mat_row_range(GEN M, long i, long a, long b);
 // 1 when x is an exact zero or a real negligible against ref.
 long is_negligible(GEN x, GEN ref);
-// Inverse modulo N of a t_INT, error 36 with Mod(g, N) when impossible.
-GEN Fp_inverse(GEN a, GEN N);
 
 // x divided coefficientwise (exactly) by a content c not in x's variable;
 // x itself when c is 1.

@@ -144,17 +144,6 @@ long is_negligible(GEN x, GEN ref) {
   return gexpo(x) < e - bits;
 }
 
-GEN Fp_inverse(GEN a, GEN N) {
-  ulong av = avma;
-  GEN r;
-  if (!invmod(a, N, &r)) {
-    GEN m = Z_abs_copy(N);
-    vesk_error(e_INV, "%Z", make_intmod(r, m));
-  }
-  (void)av;
-  return r;
-}
-
 GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
 GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
 GEN la_ker(GEN M) { return ker(M); }
