@@ -129,6 +129,11 @@ GEN Fp_invert(GEN a, GEN N) {
   return r;
 }
 
+GEN Fp_mul(GEN x, GEN y, GEN N) {
+  ulong av = avma;
+  return gerepile_int(av, Z_mod(Z_mul(x, y), N));
+}
+
 GEN Fp_invert_or_zero(GEN a, GEN N) {
   ulong av = avma;
   GEN r;

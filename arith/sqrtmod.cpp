@@ -143,7 +143,6 @@ ulong Fl_sqrt(ulong a, ulong p) {
 
 static inline ulong low_limb(GEN x) { return lgefint(x) > 2 ? (ulong)x[lgefint(x) - 1] : 0; }
 
-static inline GEN Fp_mul(GEN x, GEN y, GEN p) { return Z_mod(Z_mul(x, y), p); }
 static inline GEN Fp_sqr(GEN x, GEN p) { return Z_mod(Z_sqr(x), p); }
 
 static long Z_lowbits_val(GEN x) {

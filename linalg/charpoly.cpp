@@ -11,33 +11,6 @@ using namespace lin;
 
 static constexpr long SCRATCH_VAR = 16383;  // lowest priority: free for the resultant
 
-namespace lin {
-
-static GEN pow_bits(GEN x, GEN n) {
-  ulong av = avma;
-  long l = lgefint(n);
-  if (l == 2) return gen_1;
-  GEN y = x;
-  long top = 31 - W_clz((ulong)n[2]);
-  for (long w = 2; w < l; w++) {
-    ulong word = (ulong)n[w];
-    for (long b = (w == 2 ? top - 1 : 31); b >= 0; b--) {
-      y = sqr(y);
-      if ((word >> b) & 1) y = gtimes(y, x);
-    }
-  }
-  return gc_result(av, y == x ? gdup(x) : y);
-}
-
-GEN gpow_int(GEN x, GEN n) { return pow_bits(x, n); }
-
-}  // namespace lin
-
-static GEN gpow_u(GEN x, ulong n) {
-  ulong av = avma;
-  return gc_result(av, gpow_int(x, int_from_uword(n)));
-}
-
 // ---------------------------------------------------------------------------
 // The determinant the interpolation method needs.
 
@@ -238,7 +211,7 @@ static GEN charpoly_mod_with(GEN A, GEN T, long v, bool ducos) {
   GEN L = pol_alloc(4, v);
   L[2] = (long)negation(A);
   L[3] = (long)gen_1;
-  return gc_result(av, gpow_u(L, (ulong)n));
+  return gc_result(av, gpow_int1(L, (ulong)n));
 }
 
 GEN charpoly_mod(GEN A, GEN T, long v) { return charpoly_mod_with(A, T, v, false); }

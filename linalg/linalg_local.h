@@ -3,6 +3,7 @@
 
 #include "arith/modular.h"
 #include "kernel/kernel.h"
+#include "transcendental/transcendental.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
 
@@ -35,9 +36,6 @@ inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 
 // A plain determinant, for the routines here that need one: fraction-free
 // elimination for exact entries, pivoting by size for inexact scalars.
 GEN det_local(GEN M);
-
-// Power of any object to a non-negative t_INT exponent by generic products.
-GEN gpow_int(GEN x, GEN n);
 
 // Warning 17 with the routine's text when debugmem is above 1.
 void warn_collect(const char* fmt, long a, long b);

@@ -88,10 +88,7 @@ static GEN real_part(GEN x) {
   }
 }
 
-static GEN pow_small(GEN x, long n) {
-  ulong av = avma;
-  return gc_result(av, gpow_int(x, int_from_word(n)));
-}
+static GEN pow_small(GEN x, long n) { return gpow_int1(x, (ulong)n); }
 
 GEN gnorm(GEN x) {
   switch (typ(x)) {
@@ -249,7 +246,7 @@ GEN conjvec(GEN x, long prec) {
       ulong av = avma;
       GEN z = alloc_typed((ulong)n + 1, t_COL);
       z[1] = (long)x;
-      for (long i = 2; i <= n; i++) z[i] = (long)gpow_int(comp(z, i - 1), p);
+      for (long i = 2; i <= n; i++) z[i] = (long)gpow_Z(comp(z, i - 1), p);
       return gc_result(av, gdup(z));
     }
     case t_VEC: case t_COL: {

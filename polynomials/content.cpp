@@ -187,7 +187,7 @@ GEN gcd_with_zero(GEN x) {
       GEN p = comp(x, 2);
       if (v == 0) return gen_1;
       ulong av = avma;
-      GEN z = pow_u(p, (ulong)(v > 0 ? v : -v));
+      GEN z = gpow_int1(p, (ulong)(v > 0 ? v : -v));
       return v > 0 ? z : gc_result(av, inverse(z));
     }
     case t_POLMOD: {

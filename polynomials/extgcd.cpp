@@ -34,14 +34,14 @@ static GEN subres_divisor(long delta, GEN g, GEN* h, GEN new_g) {
     d = gtimes(*h, g);
     *h = new_g;
   } else {
-    d = gtimes(pow_u(*h, (ulong)delta), g);
-    *h = gdivexact(pow_u(new_g, (ulong)delta), pow_u(*h, (ulong)(delta - 1)));
+    d = gtimes(gpow_int1(*h, (ulong)delta), g);
+    *h = gdivexact(gpow_int1(new_g, (ulong)delta), gpow_int1(*h, (ulong)(delta - 1)));
   }
   return d;
 }
 
 // x^n for n >= -1 (the inverse for -1).
-static GEN pow_s(GEN x, long n) { return n < 0 ? inverse(x) : pow_u(x, (ulong)n); }
+static GEN pow_s(GEN x, long n) { return n < 0 ? inverse(x) : gpow_int1(x, (ulong)n); }
 
 static GEN div_by(GEN x, GEN d) {
   return typ(x) == t_POL ? pol_div_content(x, d) : gdivexact(x, d);
@@ -113,7 +113,7 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
     GEN quo = pseudodiv(p, q, &r);
     if (is_zero_obj(r)) break;
     long delta = degpol(p) - degpol(q);
-    GEN un = gminus(gtimes(pow_u(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(gpow_int1(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
     GEN new_g = pol_lead(p);
@@ -168,7 +168,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   if (sx) {
     long n = degpol(y);
-    GEN u = pow_s(x, n - 1), r = pow_u(x, (ulong)n);
+    GEN u = pow_s(x, n - 1), r = gpow_int1(x, (ulong)n);
     gerepile_all(av, 2, &u, &r);
     *U = u;
     *V = gen_0;
@@ -176,7 +176,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   if (sy) {
     long n = degpol(x);
-    GEN v = pow_s(y, n - 1), r = pow_u(y, (ulong)n);
+    GEN v = pow_s(y, n - 1), r = gpow_int1(y, (ulong)n);
     gerepile_all(av, 2, &v, &r);
     *U = gen_0;
     *V = v;
@@ -192,7 +192,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   long dx0 = degpol(x), dy0 = degpol(y);
   if (dy0 == 0) {
     GEN c = pol_coef(y, 0);
-    GEN v = pow_s(c, dx0 - 1), r = pow_u(c, (ulong)dx0);
+    GEN v = pow_s(c, dx0 - 1), r = gpow_int1(c, (ulong)dx0);
     gerepile_all(av, 2, &v, &r);
     *pu = gen_0;
     *pv = v;
@@ -214,7 +214,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
     }
     long dp = degpol(p), dq = degpol(q), delta = dp - dq;
     if ((dp & 1) && (dq & 1)) sign = -sign;
-    GEN un = gminus(gtimes(pow_u(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(gpow_int1(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
     GEN new_g = pol_lead(p);
@@ -231,7 +231,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   GEN r = pol_coef(q, 0);
   if (dq_prev > 1) {
-    GEN f = gquotient(pow_u(r, (ulong)(dq_prev - 1)), pow_u(h, (ulong)(dq_prev - 1)));
+    GEN f = gquotient(gpow_int1(r, (ulong)(dq_prev - 1)), gpow_int1(h, (ulong)(dq_prev - 1)));
     r = gtimes(r, f);
     uze = gtimes(uze, f);
   }
@@ -245,8 +245,8 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   GEN u = uze;
   if (cx || cy) {
     GEN m = gen_1;
-    if (cx) m = gtimes(m, pow_u(cx, (ulong)dy0));
-    if (cy) m = gtimes(m, pow_u(cy, (ulong)dx0));
+    if (cx) m = gtimes(m, gpow_int1(cx, (ulong)dy0));
+    if (cy) m = gtimes(m, gpow_int1(cy, (ulong)dx0));
     u = gtimes(u, m);
     if (cx) u = gquotient(u, cx);
     v = gtimes(v, m);

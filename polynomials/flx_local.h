@@ -78,12 +78,4 @@ GEN ZX_renorm(GEN x);
 inline ulong pol_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }
 inline long pol_is_zero(const long* x) { return lg(x) == 2; }
 
-
-// x^n mod p for a t_INT n >= 0 (0^0 = 1); the result reduced.
-GEN fp_pow(GEN x, GEN n, GEN p);
-GEN fp_pow_u(GEN x, ulong n, GEN p);
-// x mod p, non-negative.
-inline GEN fp_red(GEN x, GEN p) { return Z_mod(x, p); }
-GEN fp_mul(GEN x, GEN y, GEN p);
-
 }  // namespace vesk

@@ -14,46 +14,6 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Integers modulo p.
 
-GEN fp_mul(GEN x, GEN y, GEN p) {
-  const ulong av = avma;
-  GEN z = Z_mod(Z_mul(x, y), p);
-  return gerepile_int(av, z);
-}
-
-GEN fp_pow_u(GEN x, ulong n, GEN p) {
-  const ulong av = avma;
-  if (is_word_modulus(p)) {
-    ulong pp = (ulong)p[2];
-    return int_from_uword(fl_pow(Z_mod_word(x, pp), n, pp));
-  }
-  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
-  while (n) {
-    if (n & 1) y = Z_mod(Z_mul(y, b), p);
-    n >>= 1;
-    if (n) b = Z_mod(Z_sqr(b), p);
-  }
-  return gerepile_int(av, y);
-}
-
-GEN fp_pow(GEN x, GEN n, GEN p) {
-  long l = lgefint(n);
-  if (l <= 3) return fp_pow_u(x, l == 2 ? 0 : (ulong)n[2], p);
-  const ulong av = avma, lim = gc_limit(av);
-  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
-  for (long i = l - 1; i >= 2; i--) {
-    ulong w = (ulong)n[i];
-    for (int j = 0; j < 32; j++) {
-      if (w & 1) y = Z_mod(Z_mul(y, b), p);
-      w >>= 1;
-      if (i == 2 && !w) break;
-      b = Z_mod(Z_sqr(b), p);
-    }
-    if (avma < lim) gerepile_all(av, 2, &y, &b);
-  }
-  return gerepile_int(av, y);
-}
-
-// Mod(a, p) for the messages of error 36; a copy of p is kept with it.
 // ---------------------------------------------------------------------------
 // Scalars as residues.
 
@@ -89,7 +49,7 @@ GEN Rg_to_Fp(GEN x, GEN p) {
       GEN a = Z_mod(comp(x, 1), p);
       if (!sgn(a)) return gen_0;
       GEN b = Z_mod(comp(x, 2), p);
-      return gerepile_int(av, fp_mul(a, Fp_invert(b, p), p));
+      return gerepile_int(av, Fp_mul(a, Fp_invert(b, p), p));
     }
     default: {
       GEN m = comp(x, 1), a = comp(x, 2);
@@ -484,8 +444,8 @@ GEN FpX_xscale(GEN x, GEN a, GEN p) {
   GEN z = pol_alloc(l, varn(x));
   GEN h = gen_1;
   for (long i = 2; i < l; i++) {
-    z[i] = (long)fp_mul(comp(x, i), h, p);
-    if (i + 1 < l) h = fp_mul(h, a, p);
+    z[i] = (long)Fp_mul(comp(x, i), h, p);
+    if (i + 1 < l) h = Fp_mul(h, a, p);
   }
   return gerepile_copy(av, ZX_renorm(z));
 }
@@ -508,11 +468,11 @@ GEN FpX_horner(GEN x, GEN a, GEN p) {
     long j = i;
     while (j >= 2 && !sgn(comp(x, j))) j--;
     if (j < 2) {
-      r = fp_mul(r, fp_pow_u(a, (ulong)(i - 1), p), p);
+      r = Fp_mul(r, Fp_power_ulong(a, (ulong)(i - 1), p), p);
       break;
     }
     long m = i - j;
-    r = fp_mul(r, m ? fp_pow_u(a, (ulong)(m + 1), p) : a, p);
+    r = Fp_mul(r, m ? Fp_power_ulong(a, (ulong)(m + 1), p) : a, p);
     r = Z_mod(Z_add(r, comp(x, j)), p);
     i = j - 1;
   }
@@ -581,7 +541,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   GEN* q = (GEN*)(z + 2);
   {
     GEN c = Z_mod(comp(x, dx + 2), p);
-    q[dz] = inv ? fp_mul(c, inv, p) : c;
+    q[dz] = inv ? Fp_mul(c, inv, p) : c;
   }
   for (long i = dx - 1; i >= dy; i--) {
     const ulong av2 = avma;
@@ -589,7 +549,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     GEN s = comp(x, i + 2);
     for (long j = k + 1; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
     s = Z_mod(s, p);
-    if (inv) s = fp_mul(s, inv, p);
+    if (inv) s = Fp_mul(s, inv, p);
     q[k] = gerepile_int(av2, s);
   }
   if (mode == DIV_QUOT) return z;

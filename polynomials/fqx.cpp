@@ -210,7 +210,7 @@ GEN Fq_power(GEN x, GEN n, GEN T, GEN p) {
     r = Fp_invert(r, p);
     n = Z_abs_copy(n);
   }
-  return gerepile_int(av, fp_pow(r, n, p));
+  return gerepile_int(av, Fp_power(r, n, p));
 }
 
 GEN Fq_modpT(GEN x, GEN T, GEN p) {

@@ -71,7 +71,7 @@ GEN pseudorem(GEN x, GEN y, GEN T) {
   if (p > 0) {
     GEN c;
     if (!T)
-      c = pow_u(Y[0], (ulong)p);
+      c = gpow_int1(Y[0], (ulong)p);
     else {
       c = Y[0];
       for (long k = 1; k < p; k++) c = reduce_mod(gtimes(c, Y[0]), T);
@@ -122,7 +122,7 @@ GEN pseudodiv(GEN x, GEN y, GEN* pr) {
     r = pol_alloc(dx + 3, vx);
     for (long i = 0; i <= dx; i++) r[i + 2] = (long)X[dx - i];
     if (p > 0) {
-      GEN c = pow_u(Y[0], (ulong)p);
+      GEN c = gpow_int1(Y[0], (ulong)p);
       for (long i = 0; i <= dx; i++) r[i + 2] = (long)gtimes(pol_coef(r, i), c);
     }
     normpol(r);
@@ -257,13 +257,13 @@ GEN srgcd_subresultant(GEN x, GEN y) {
       v = pol_div_content(r, g);
       g = pol_lead(u);
     } else {
-      GEN hd = delta == 1 ? h : pow_u(h, (ulong)delta);
+      GEN hd = delta == 1 ? h : gpow_int1(h, (ulong)delta);
       v = pol_div_content(r, gtimes(hd, g));
       g = pol_lead(u);
       if (delta == 1)
         h = g;
       else
-        h = gdivexact(pow_u(g, (ulong)delta), pow_u(h, (ulong)(delta - 1)));
+        h = gdivexact(gpow_int1(g, (ulong)delta), gpow_int1(h, (ulong)(delta - 1)));
     }
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "srgcd");
@@ -336,9 +336,9 @@ long is_inexact_like(GEN x) {
 // p^e for a prime p and a machine integer e of any sign.
 static GEN prime_power(GEN p, long e) {
   if (e == 0) return gen_1;
-  if (e > 0) return pow_u(p, (ulong)e);
+  if (e > 0) return gpow_int1(p, (ulong)e);
   ulong av = avma;
-  return gc_result(av, inverse(pow_u(p, (ulong)-e)));
+  return gc_result(av, inverse(gpow_int1(p, (ulong)-e)));
 }
 
 static bool rational_parts(GEN z) {
@@ -704,12 +704,12 @@ GEN resultant_trivial(GEN x, GEN y) {
   if (sx && sy) return gen_1;
   // A series, rational function, form or vector has no resultant here.
   if ((!sx && tx != t_POL) || (!sy && ty != t_POL)) vesk_error(e_TYPE, "subresall");
-  if (sx) return degpol(y) ? pow_u(x, (ulong)degpol(y)) : gen_1;
-  if (sy) return degpol(x) ? pow_u(y, (ulong)degpol(x)) : gen_1;
+  if (sx) return degpol(y) ? gpow_int1(x, (ulong)degpol(y)) : gen_1;
+  if (sy) return degpol(x) ? gpow_int1(y, (ulong)degpol(x)) : gen_1;
   long vx = varn(x), vy = varn(y);
   if (vx == vy) return nullptr;
-  if (vx > vy) return degpol(y) ? pow_u(x, (ulong)degpol(y)) : gen_1;
-  return degpol(x) ? pow_u(y, (ulong)degpol(x)) : gen_1;
+  if (vx > vy) return degpol(y) ? gpow_int1(x, (ulong)degpol(y)) : gen_1;
+  return degpol(x) ? gpow_int1(y, (ulong)degpol(x)) : gen_1;
 }
 
 GEN resultant2(GEN x, GEN y) {

@@ -5,6 +5,7 @@
 
 #include "arith/modular.h"
 #include "kernel/kernel.h"
+#include "transcendental/transcendental.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk::polyi {
@@ -24,7 +25,6 @@ GEN normpol_inexact(GEN x);
 
 // ---------------------------------------------------------------------------
 // Small generic helpers.
-GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for n = 0)
 GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
 GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
 GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational

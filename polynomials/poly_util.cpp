@@ -45,19 +45,6 @@ GEN gc_result(ulong av, GEN x) {
   return gerepile_copy(av, x);
 }
 
-GEN pow_u(GEN x, ulong n) {
-  if (n == 0) return gen_1;
-  if (n == 1) return gdup(x);
-  ulong av = avma;
-  int k = 31 - W_clz(n);
-  GEN y = x;
-  for (k--; k >= 0; k--) {
-    y = sqr(y);
-    if ((n >> k) & 1) y = gtimes(y, x);
-  }
-  return gc_result(av, y);
-}
-
 GEN horner(GEN P, GEN y) {
   long d = degpol(P);
   if (d < 0) return gen_0;

@@ -48,7 +48,7 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
     if ((degpol(u) & 1) && (degpol(v) & 1)) s = -1;
   }
   long du0 = degpol(u), dv0 = degpol(v);
-  if (dv0 == 0) return gc_result(av, pow_u(pol_coef(v, 0), (ulong)du0));
+  if (dv0 == 0) return gc_result(av, gpow_int1(pol_coef(v, 0), (ulong)du0));
   GEN cu, cv;
   u = pol_primitive_c(u, &cu);
   v = pol_primitive_c(v, &cv);
@@ -75,8 +75,8 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
       divisor = gtimes(h, g);
       h = pol_lead(u);
     } else {
-      divisor = gtimes(pow_u(h, (ulong)delta), g);
-      h = gdivexact(pow_u(pol_lead(u), (ulong)delta), pow_u(h, (ulong)(delta - 1)));
+      divisor = gtimes(gpow_int1(h, (ulong)delta), g);
+      h = gdivexact(gpow_int1(pol_lead(u), (ulong)delta), gpow_int1(h, (ulong)(delta - 1)));
     }
     if ((du & 1) && (dv & 1)) s = -s;
     v = pol_div_content(r, divisor);
@@ -84,10 +84,10 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
     if (degpol(v) == 0) {
       GEN c = pol_coef(v, 0);
       long d = degpol(u);  // the degree of the previous v
-      if (d > 1) c = gdivexact(pow_u(c, (ulong)d), pow_u(h, (ulong)(d - 1)));
+      if (d > 1) c = gdivexact(gpow_int1(c, (ulong)d), gpow_int1(h, (ulong)(d - 1)));
       if (s < 0) c = negation(c);
-      if (cu) c = gtimes(c, pow_u(cu, (ulong)dv0));
-      if (cv) c = gtimes(c, pow_u(cv, (ulong)du0));
+      if (cu) c = gtimes(c, gpow_int1(cu, (ulong)dv0));
+      if (cv) c = gtimes(c, gpow_int1(cv, (ulong)du0));
       if (!sol) return gc_result(av, c);
       GEN last = gtoheap(u);
       c = gc_result(av, c);
@@ -193,7 +193,7 @@ GEN resultantducos(GEN P, GEN Q) {
   }
   GEN s = gen_1;
   if (degpol(Q) >= 1) {
-    s = pow_u(pol_lead(Q), (ulong)(degpol(P) - degpol(Q)));
+    s = gpow_int1(pol_lead(Q), (ulong)(degpol(P) - degpol(Q)));
     GEN R = pseudorem(P, negation(Q), nullptr);
     P = Q;
     Q = R;
@@ -218,8 +218,8 @@ GEN resultantducos(GEN P, GEN Q) {
     res = gen_1;
   else
     res = lazard(pol_lead(Q), s, degpol(P));
-  if (cP) res = gtimes(res, pow_u(cP, (ulong)dQ));
-  if (cQ) res = gtimes(res, pow_u(cQ, (ulong)dP));
+  if (cP) res = gtimes(res, gpow_int1(cP, (ulong)dQ));
+  if (cQ) res = gtimes(res, gpow_int1(cQ, (ulong)dP));
   return gc_result(av, res);
 }
 

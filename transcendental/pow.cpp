@@ -303,6 +303,8 @@ GEN gpow_word(GEN x, long n) {
   return gerepile_copy(av, y);
 }
 
+GEN gpow_int1(GEN x, ulong n) { return n ? gpow_word(x, (long)n) : gen_1; }
+
 // ---------------------------------------------------------------------------
 // Powers by an integer.
 
