@@ -151,8 +151,6 @@ GEN matsolve(GEN A, GEN B) {
 // ---------------------------------------------------------------------------
 // Word-size matrices.
 
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
-
 // An updated entry stays as it is below 2^16, otherwise it is reduced.
 static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
@@ -169,7 +167,7 @@ GEN matid_Flm(long n) {
 
 // a(k, j) += c a(i, j) over the columns from..to of M, lazily reduced.
 static void Flm_row_update(GEN M, long k, long i, ulong c, ulong p, long from, long to) {
-  bool small = p < SMALL_PRIME;
+  bool small = p <= MAX_SMALL_PRIME;
   for (long j = from; j <= to; j++) {
     GEN col = comp(M, j);
     ulong x = (ulong)col[k], y = (ulong)col[i], v;
@@ -195,7 +193,7 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   long n = lg(A) - 1;
   if (!n) return empty_mat();
   long m = nrows(A), nb = lg(B) - 1;
-  bool small = p < SMALL_PRIME;
+  bool small = p <= MAX_SMALL_PRIME;
   GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= n; i++) {
     if (small)

@@ -10,7 +10,6 @@ namespace vesk {
 
 using namespace lin;
 
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
 static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
 // ---------------------------------------------------------------------------
@@ -187,7 +186,7 @@ GEN FpC_mulscal(GEN x, GEN y, GEN p) {
 // Row i of the word matrix x times the word column y.
 static ulong Fl_dot_row(GEN x, long i, GEN y, ulong p) {
   long l = lg(y);
-  if (p < SMALL_PRIME) {
+  if (p <= MAX_SMALL_PRIME) {
     ulong acc = 0;
     for (long k = 1; k < l; k++) {
       acc += (ulong)mcoef(x, i, k) * (ulong)y[k];
@@ -228,7 +227,7 @@ GEN Flm_mulcol(GEN x, GEN y, ulong p) {
 GEN Flm_ker_worker(GEN x, ulong p, long flag) {
   long n = lg(x) - 1, m = n ? nrows(x) : 0;
   ulong av = avma;
-  bool small = p <= 46337;
+  bool small = p <= MAX_SMALL_PRIME;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
   long r = 0;

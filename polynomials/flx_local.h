@@ -8,16 +8,15 @@
 
 namespace vesk {
 
-// Below this bound (p - 1)^2 < 2^31: a product of two residues fits 31 bits
-// and sums of them can gather in one word until its top bit is set.
-constexpr ulong FLX_SMALL_P = 46338;
+// For p <= MAX_SMALL_PRIME, (p - 1)^2 < 2^31: a product of two residues fits
+// 31 bits and sums of them can gather in one word until its top bit is set.
 constexpr ulong HIGH_BIT = 0x80000000UL;
 
 inline ulong fl_add(ulong a, ulong b, ulong p) { return W_addmod_wide(a, b, p); }
 inline ulong fl_sub(ulong a, ulong b, ulong p) { return W_submod(a, b, p); }
 inline ulong fl_neg(ulong a, ulong p) { return W_negmod(a, p); }
 inline ulong fl_mul(ulong a, ulong b, ulong p) {
-  if (p < FLX_SMALL_P) return (a * b) % p;
+  if (p <= MAX_SMALL_PRIME) return (a * b) % p;
   return W_mulmod(a, b, p);
 }
 inline ulong fl_pow(ulong a, ulong n, ulong p) {
@@ -52,8 +51,8 @@ struct fl_acc {
   }
 };
 
-// Sums of products below FLX_SMALL_P: one word, reduced when its top bit
-// is set.
+// Sums of products modulo p <= MAX_SMALL_PRIME: one word, reduced when its
+// top bit is set.
 inline ulong fl_acc_small(ulong s, ulong x, ulong y, ulong p) {
   s += x * y;
   if (s & HIGH_BIT) s %= p;

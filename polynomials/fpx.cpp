@@ -514,7 +514,7 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     return q;
   }
   if (is_word_modulus(p)) {
-    // The word path: one-word primes above 46337 take it too, for speed.
+    // The word path: one-word primes above MAX_SMALL_PRIME take it too, for speed.
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
     X[1] = (long)sv;

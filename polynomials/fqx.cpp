@@ -357,7 +357,7 @@ GEN FqX_euclid_gen(GEN x, GEN y, GEN T, GEN p, GEN* mode) {
     return zero_pol(vx);
   }
   if (dy >= 1 && is_word_modulus(p) && fqx_word_ready(x, varn(T)) && fqx_word_ready(y, varn(T))) {
-    // The word path: one-word primes above 46337 take it too, for speed.
+    // The word path: one-word primes above MAX_SMALL_PRIME take it too, for speed.
     ulong pp = (ulong)p[2];
     long vT = varn(T);
     GEN Tw = ZX_modp_Flx(T, pp);
