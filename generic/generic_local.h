@@ -12,9 +12,6 @@ namespace vesk {
 // The least significant limb of a t_INT (0 for zero).
 inline ulong Z_low_limb(const long* x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
 
-inline bool is_scalar_type(long t) { return t <= t_QUAD; }
-inline bool is_vec_type(long t) { return t >= t_VEC && t <= t_MAT; }
-inline bool is_poltype(long t) { return t == t_POL || t == t_SER || t == t_RFRAC; }
 
 // Variable priority: a smaller number is a higher priority.
 inline bool var_before(long v, long w) { return v < w; }

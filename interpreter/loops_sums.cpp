@@ -124,8 +124,6 @@ GEN coeff_of(GEN P, long j) {
 }
 long degree_of(GEN P) { return typ(P) == t_POL ? lg(P) - 3 : 0; }
 
-bool is_scalar_type(long t) { return t < t_POL; }
-
 }  // namespace
 
 GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
@@ -166,7 +164,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
       Q = gen_1;
     }
     long tp = typ(P), tq = typ(Q);
-    if ((!is_scalar_type(tp) && tp != t_POL) || (!is_scalar_type(tq) && tq != t_POL))
+    if ((!is_scalar_or_polmod(tp) && tp != t_POL) || (!is_scalar_or_polmod(tq) && tq != t_POL))
       vesk_error(e_TYPE, "direuler");
     GEN p0 = coeff_of(P, 0);
     if (gtestmone(p0)) {

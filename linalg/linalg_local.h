@@ -12,8 +12,6 @@ namespace vesk::lin {
 inline long ncols(const long* M) { return lg(M) - 1; }
 // Rows of a matrix with at least one column.
 inline long nrows(const long* M) { return lg(comp(M, 1)) - 1; }
-inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
-inline bool is_scalar_type(long t) { return t <= t_POLMOD; }
 inline GEN empty_mat() { return alloc_typed(1, t_MAT); }
 inline GEN empty_col() { return alloc_typed(1, t_COL); }
 inline GEN& entry(GEN M, long i, long j) { return *(GEN*)&((GEN)M[j])[i]; }

@@ -27,7 +27,7 @@ long mat_is_inexact(GEN x) {
     GEN c = comp(x, j);
     for (long i = 1; i < lg(c); i++) {
       GEN e = comp(c, i);
-      if (!is_scalar_type(typ(e))) return 0;
+      if (!is_scalar_or_polmod(typ(e))) return 0;
       if (!inexact && scalar_precision(e)) inexact = 1;
     }
   }

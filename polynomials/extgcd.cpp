@@ -358,7 +358,7 @@ static long sign_at(GEN P, GEN a, bool plus) {
     return (plus || !(degpol(P) & 1)) ? s : -s;
   }
   ulong av = avma;
-  long s = gsigne(horner(P, a));
+  long s = gsigne(poleval(P, a));
   avma = av;
   return s;
 }
@@ -373,8 +373,8 @@ long sturmpart(GEN x, GEN a, GEN b) {
   ulong av = avma;
   if (n == 1) {
     long s = gsigne(pol_lead(x));
-    long sa = a ? gsigne(horner(x, a)) : -s;
-    long sb = b ? gsigne(horner(x, b)) : s;
+    long sa = a ? gsigne(poleval(x, a)) : -s;
+    long sb = b ? gsigne(poleval(x, b)) : s;
     avma = av;
     if (!sa) return 0;
     return sa != sb ? 1 : 0;

@@ -14,8 +14,6 @@ namespace vesk::polyi {
 // The nonzero flag of a t_POL (the sign field of word 1).
 inline bool pol_flag(const long* x) { return sgn(x) != 0; }
 inline void set_pol_flag(GEN x, bool nz) { set_sgn(x, nz ? 1 : 0); }
-inline bool is_scalar_type(long t) { return t < t_POLMOD; }
-inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
 
 // In place: trailing exact-zero coefficients dropped (a filler covers the
 // freed words), nonzero flag from the remaining coefficients (gtestzero).
@@ -25,7 +23,6 @@ GEN normpol_inexact(GEN x);
 
 // ---------------------------------------------------------------------------
 // Small generic helpers.
-GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
 GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
 GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational
 // Replaces the variable v by the monomial X_w throughout x (polynomials,

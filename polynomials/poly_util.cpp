@@ -45,15 +45,6 @@ GEN gc_result(ulong av, GEN x) {
   return gerepile_copy(av, x);
 }
 
-GEN horner(GEN P, GEN y) {
-  long d = degpol(P);
-  if (d < 0) return gen_0;
-  ulong av = avma;
-  GEN z = pol_lead(P);
-  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), pol_coef(P, i));
-  return gc_result(av, d ? z : gdup(z));
-}
-
 GEN gabs_simple(GEN x) { return gsigne(x) < 0 ? negation(x) : gdup(x); }
 
 GEN denom_simple(GEN x) {
