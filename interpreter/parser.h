@@ -129,8 +129,6 @@ bool ident_char(char c);
 long ident_length(const char* p);
 void kill_pending_definition();
 void define_member(entree* var);
-const char* member_name_start();
-long member_name_length();
 
 // The value of a user function's or member's body, given the stack mark
 // taken before it, with the break status consumed.
@@ -146,7 +144,6 @@ struct user_fn_record {
   long nparams;
   GEN* defaults;  // nparams + nlocals: a t_STR clone of the default's text, or gen_0
 };
-inline const long* user_fn_vars(GEN block) { return block + 1; }
 
 }  // namespace vesk
 

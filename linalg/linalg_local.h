@@ -24,8 +24,6 @@ GEN mat_shallow_copy(GEN x);
 // a precision makes it inexact.
 long mat_is_inexact(GEN x);
 
-// The non-negative remainder of x modulo p.
-inline GEN Fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
 // Zero test of an F_q element (a t_INT or a t_POL).

@@ -28,9 +28,8 @@ enum : long {
   t_RFRAC = 13, t_QFR = 15, t_QFI = 16, t_VEC = 17, t_COL = 18,
   t_MAT = 19, t_LIST = 20, t_STR = 21, t_VECSMALL = 22
 };
-// The scalar types (codes up to t_QUAD); the same with t_POLMOD, every type
-// below the polynomials; the vectors and matrices.
-inline bool is_scalar_type(long t) { return t <= t_QUAD; }
+// The scalars with t_POLMOD: every type below the polynomials; the vectors
+// and matrices.
 inline bool is_scalar_or_polmod(long t) { return t <= t_POLMOD; }
 inline bool is_vec_type(long t) { return t >= t_VEC && t <= t_MAT; }
 
