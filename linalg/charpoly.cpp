@@ -64,8 +64,6 @@ static GEN det_by_size(GEN M, bool inexact) {
   return gc_result(av, s < 0 ? negation(d) : d);
 }
 
-namespace lin {
-
 GEN det_local(GEN M) {
   long n = lg(M) - 1;
   if (!n) return gen_1;
@@ -111,8 +109,6 @@ GEN det_local(GEN M) {
   GEN d = mcoef(a, n, n);
   return gc_result(av, s < 0 ? negation(d) : gdup(d));
 }
-
-}  // namespace lin
 
 // ---------------------------------------------------------------------------
 // Characteristic polynomials.

@@ -44,7 +44,8 @@ GEN discreduced_matrix(GEN f);
 
 // ---------------------------------------------------------------------------
 // Linear algebra that these routines need (determinant, Smith form, kernel,
-// solving): error 16 until that directory provides them.
+// solving), reached from here; the Smith form is error 16 until that
+// directory provides it.
 GEN la_det(GEN M);
 GEN la_smith(GEN M);
 GEN la_ker(GEN M);

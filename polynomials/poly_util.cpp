@@ -122,7 +122,7 @@ long is_negligible(GEN x, GEN ref) {
   return gexpo(x) < e - bits;
 }
 
-GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
+GEN la_det(GEN M) { return det_local(M); }
 GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
 GEN la_ker(GEN M) { return ker(M); }
 GEN la_matsolve(GEN M, GEN B) { return matsolve(M, B); }
