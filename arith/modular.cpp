@@ -13,18 +13,13 @@
 
 namespace vesk {
 
-static inline bool is_matvec(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
-
 // ---------------------------------------------------------------------------
 // Drivers.
 
 GEN arith_apply(arith_fn1 f, GEN x, long check) {
   long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_apply(f, comp(x, i), check);
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(x, [&](GEN c) { return arith_apply(f, c, check); });
   }
   if (check && t != t_INT) vesk_error(33);
   return f(x);
@@ -32,11 +27,8 @@ GEN arith_apply(arith_fn1 f, GEN x, long check) {
 
 GEN arith_map_long(arith_long_fn1 f, GEN x, long check) {
   long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_long(f, comp(x, i), check);
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(x, [&](GEN c) { return arith_map_long(f, c, check); });
   }
   if (check && t != t_INT) vesk_error(33);
   return int_from_word(f(x));
@@ -44,11 +36,8 @@ GEN arith_map_long(arith_long_fn1 f, GEN x, long check) {
 
 GEN arith_map_bool(arith_long_fn2 f, GEN x, GEN y) {
   long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_bool(f, comp(x, i), y);
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(x, [&](GEN c) { return arith_map_bool(f, c, y); });
   }
   if (t != t_INT) vesk_error(33);
   return int_from_word(f(x, y));
@@ -56,11 +45,8 @@ GEN arith_map_bool(arith_long_fn2 f, GEN x, GEN y) {
 
 GEN arith_map_gen(arith_fn2 f, GEN x, GEN y) {
   long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_gen(f, comp(x, i), y);
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(x, [&](GEN c) { return arith_map_gen(f, c, y); });
   }
   if (t != t_INT) vesk_error(33);
   return f(x, y);
@@ -69,11 +55,8 @@ GEN arith_map_gen(arith_fn2 f, GEN x, GEN y) {
 // x is an integer here; the recursion runs through y.
 static GEN map2_long_y(arith_long_fn2 f, GEN x, GEN y) {
   long t = typ(y);
-  if (is_matvec(t)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)map2_long_y(f, x, comp(y, i));
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(y, [&](GEN c) { return map2_long_y(f, x, c); });
   }
   if (t != t_INT) vesk_error(33);
   return int_from_word(f(x, y));
@@ -81,11 +64,8 @@ static GEN map2_long_y(arith_long_fn2 f, GEN x, GEN y) {
 
 GEN arith_map2_long(arith_long_fn2 f, GEN x, GEN y) {
   long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map2_long(f, comp(x, i), y);
-    return z;
+  if (is_vec_type(t)) {
+    return map_components(x, [&](GEN c) { return arith_map2_long(f, c, y); });
   }
   if (t != t_INT) vesk_error(33);
   return map2_long_y(f, x, y);

@@ -207,21 +207,6 @@ GEN serconvol(GEN x, GEN y) {
 
 static long digits_to_words(long d) { return (long)(d * 0.10381025296523007 + 0.5) + 3; }
 
-// x with f applied to the components of its containers.
-template <class F>
-static GEN map_components(GEN x, F f) {
-  const long t = typ(x);
-  const long l = lg(x);
-  GEN z = alloc_typed((ulong)l, t);
-  long first = 1;
-  if (t == t_POL) {
-    z[1] = x[1];
-    first = 2;
-  }
-  for (long i = first; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
 static bool is_prec_container(long t) {
   return t == t_COMPLEX || t == t_POLMOD || t == t_POL || t == t_RFRAC || is_vec_type(t);
 }

@@ -228,7 +228,7 @@ GEN centerlift(GEN x, long v) {
       return make_pair_typed(typ(x), a, centerlift(comp(x, 2), v));
     }
     case t_POL: case t_SER:
-      return map_coeffs(x, [&](GEN c) { return centerlift(c, v); });
+      return map_components(x, [&](GEN c) { return centerlift(c, v); });
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return centerlift(c, v); });
     default:
@@ -280,9 +280,9 @@ static GEN part(GEN x, int im, bool copy) {
     case t_QUAD:
       return keep(comp(x, im ? 3 : 2));
     case t_POL:
-      return normalizepol(map_coeffs(x, [&](GEN c) { return part(c, im, copy); }));
+      return normalizepol(map_components(x, [&](GEN c) { return part(c, im, copy); }));
     case t_SER:
-      return normalize(map_coeffs(x, [&](GEN c) { return part(c, im, copy); }));
+      return normalize(map_components(x, [&](GEN c) { return part(c, im, copy); }));
     case t_RFRAC:
       return rfrac_part(x, im);
     case t_VEC: case t_COL: case t_MAT:

@@ -94,13 +94,13 @@ GEN deriv(GEN x, long v) {
       long w = varn(x);
       if (w == v) return derivpoly(x);
       if (w > v) return gen_0;
-      return normalizepol(map_coeffs(x, [&](GEN c) { return deriv(c, v); }));
+      return normalizepol(map_components(x, [&](GEN c) { return deriv(c, v); }));
     }
     case t_SER: {
       long w = varn(x);
       if (w == v) return ser_deriv(x);
       if (w > v) return gen_0;
-      return normalize(map_coeffs(x, [&](GEN c) { return deriv(c, v); }));
+      return normalize(map_components(x, [&](GEN c) { return deriv(c, v); }));
     }
     case t_RFRAC:
       return deriv_rfrac(x, v);
@@ -214,7 +214,7 @@ GEN intformal(GEN x, long v) {
       long w = varn(x), l = lg(x);
       if (l == 2) return zero_pol(w < v ? w : v);
       if (w > v) return times_var(x, v);
-      if (w < v) return normalizepol(map_coeffs(x, [&](GEN c) { return intformal(c, v); }));
+      if (w < v) return normalizepol(map_components(x, [&](GEN c) { return intformal(c, v); }));
       GEN z = alloc_typed((ulong)l + 1, t_POL);
       z[1] = x[1];
       z[2] = (long)gen_0;
@@ -225,7 +225,7 @@ GEN intformal(GEN x, long v) {
       long w = varn(x), l = lg(x), e = valp(x);
       if (l == 2) return w == v ? zero_ser(v, e + 1) : zero_ser(w < v ? w : v, e);
       if (w > v) return times_var(x, v);
-      if (w < v) return normalize(map_coeffs(x, [&](GEN c) { return intformal(c, v); }));
+      if (w < v) return normalize(map_components(x, [&](GEN c) { return intformal(c, v); }));
       GEN z = ser_alloc(l, w, e + 1);
       for (long i = 0; i + 2 < l; i++) {
         GEN c = comp(x, 2 + i);

@@ -20,6 +20,20 @@ GEN pol_x(long v);
 GEN pol_1(long v);
 
 // ---------------------------------------------------------------------------
+// An object of x's type whose components are f of x's components, the
+// words before them (word 1 of polynomials and series) copied: vectors,
+// matrices, coefficients of polynomials and series, parts of composite
+// numbers (x is not a leaf).
+template <class F>
+inline GEN map_components(GEN x, F f) {
+  long t = typ(x), l = lg(x), from = first_comp(t);
+  GEN z = alloc_typed((ulong)l, t);
+  for (long i = 1; i < from; i++) z[i] = x[i];
+  for (long i = from; i < l; i++) z[i] = (long)f(comp(x, i));
+  return z;
+}
+
+// ---------------------------------------------------------------------------
 // Small constructors: the given pointers are stored, not copied.  Modular
 // constructors take the residue first and store the modulus first.
 

@@ -27,7 +27,7 @@ GEN deflate_in(GEN x, long v, long d) {
       long w = varn(x);
       if (w > v) return x;
       if (w < v) {
-        GEN z = map_coeffs(x, [&](GEN c) { return deflate_in(c, v, d); });
+        GEN z = map_components(x, [&](GEN c) { return deflate_in(c, v, d); });
         return t == t_POL ? normalizepol(z) : normalize(z);
       }
       long l = lg(x), e = t == t_SER ? valp(x) : 0;
@@ -205,7 +205,7 @@ static GEN subst_i(GEN x, long v, GEN y) {
       GEN m = subst_i(comp(x, 1), v, y), r = subst_i(comp(x, 2), v, y);
       if (typ(m) != t_POL) err_subst("forbidden substitution in a scalar type");
       if (gvar(r) < varn(m))
-        return normalizepol(map_coeffs(r, [&](GEN c) { return mod(c, m); }));
+        return normalizepol(map_components(r, [&](GEN c) { return mod(c, m); }));
       return mod(r, m);
     }
     case t_POL: {
@@ -213,7 +213,7 @@ static GEN subst_i(GEN x, long v, GEN y) {
       if (l == 2) return n >= 0 ? matscalar(gen_0, n) : gen_0;
       if (w == v) return n >= 0 ? pol_at_matrix(x, y) : poleval(x, y);
       if (w > v) return subst_constant(x, y);
-      if (gvar(y) > w) return normalizepol(map_coeffs(x, [&](GEN c) { return subst_i(c, v, y); }));
+      if (gvar(y) > w) return normalizepol(map_components(x, [&](GEN c) { return subst_i(c, v, y); }));
       GEN X = pol_x(w);
       GEN r = subst_i(comp(x, l - 1), v, y);
       for (long i = l - 2; i >= 2; i--) r = gplus(gtimes(r, X), subst_i(comp(x, i), v, y));

@@ -9,18 +9,6 @@ using namespace lin;
 
 static inline bool quad_beta_nonzero(GEN q) { return sgn(comp(comp(q, 1), 3)) != 0; }
 
-// Componentwise image of x under f, keeping word 1 of polynomials and
-// series.
-template <class F>
-static GEN map_components(GEN x, F f) {
-  long t = typ(x), l = lg(x);
-  GEN z = alloc_typed((ulong)l, t);
-  long from = first_comp(t);
-  for (long i = 1; i < from; i++) z[i] = x[i];
-  for (long i = from; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
 // ---------------------------------------------------------------------------
 // Conjugates.
 
@@ -304,10 +292,7 @@ static GEN abs_at(GEN x, long prec) {
       return gc_result(av, abs_at(quad_to_real(x, prec), prec));
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)abs_at(comp(x, i), prec);
-      return z;
+      return map_components(x, [&](GEN c) { return abs_at(c, prec); });
     }
     default:
       vesk_error(e_TYPE, "gnorml1");

@@ -391,10 +391,7 @@ GEN gdivexact(GEN x, GEN y) {
       return normpol(z);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)gdivexact(comp(x, i), y);
-      return z;
+      return map_components(x, [&](GEN c) { return gdivexact(c, y); });
     }
     default: break;
   }

@@ -136,10 +136,7 @@ GEN intcoef_to_Flxcoef(GEN x, ulong p, long v) {
 }
 
 GEN intcoefvec_to_Flxcoefvec(GEN x, ulong p, long v) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)intcoef_to_Flxcoef(comp(x, i), p, v);
-  return z;
+  return map_components(x, [&](GEN c) { return intcoef_to_Flxcoef(c, p, v); });
 }
 
 GEN Flxcoef_to_intcoef(GEN x) {

@@ -83,10 +83,7 @@ GEN RgX_modp(GEN x, GEN p) {
 }
 
 GEN RgV_modp(GEN x, GEN p) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)Rg_to_Fp(comp(x, i), p);
-  return z;
+  return map_components(x, [&](GEN c) { return Rg_to_Fp(c, p); });
 }
 
 GEN FpX_modp(GEN x, GEN p) {
@@ -102,17 +99,11 @@ GEN FpX_modp(GEN x, GEN p) {
 }
 
 GEN FpV_modp(GEN x, GEN p) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)Z_mod(comp(x, i), p);
-  return z;
+  return map_components(x, [&](GEN c) { return Z_mod(c, p); });
 }
 
 GEN FpXV_modp(GEN x, GEN p) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)FpX_modp(comp(x, i), p);
-  return z;
+  return map_components(x, [&](GEN c) { return FpX_modp(c, p); });
 }
 
 GEN FpM_modp(GEN x, GEN p) {
@@ -152,10 +143,7 @@ GEN FpX_to_intmod(GEN x, GEN p) {
 }
 
 static GEN vec_to_intmod(GEN x, GEN P) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)intmod_share(comp(x, i), P);
-  return z;
+  return map_components(x, [&](GEN c) { return intmod_share(c, P); });
 }
 
 GEN FpV_to_intmod(GEN x, GEN p) { return vec_to_intmod(x, Z_copy(p)); }

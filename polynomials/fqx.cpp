@@ -222,10 +222,7 @@ GEN Fq_modpT(GEN x, GEN T, GEN p) {
 }
 
 GEN FqV_reduce(GEN x, GEN T, GEN p) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)Fq_modpT(comp(x, i), T, p);
-  return z;
+  return map_components(x, [&](GEN c) { return Fq_modpT(c, T, p); });
 }
 
 GEN FqX_reduce(GEN x, GEN T, GEN p) {

@@ -533,16 +533,10 @@ GEN gcd(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (tx > t_MAT || ty > t_MAT) gcd_forbidden(x, y);
   if (is_vec_type(ty)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, ty);
-    for (long i = 1; i < l; i++) z[i] = (long)gcd(x, comp(y, i));
-    return z;
+    return map_components(y, [&](GEN c) { return gcd(x, c); });
   }
   if (is_vec_type(tx)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, tx);
-    for (long i = 1; i < l; i++) z[i] = (long)gcd(comp(x, i), y);
-    return z;
+    return map_components(x, [&](GEN c) { return gcd(c, y); });
   }
   GEN a = x, b = y;
   if (ty < tx) std::swap(a, b);
@@ -576,16 +570,10 @@ GEN gcd_flag(GEN x, GEN y, long flag) {
 GEN lcm(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (is_vec_type(ty)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, ty);
-    for (long i = 1; i < l; i++) z[i] = (long)lcm(x, comp(y, i));
-    return z;
+    return map_components(y, [&](GEN c) { return lcm(x, c); });
   }
   if (is_vec_type(tx)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, tx);
-    for (long i = 1; i < l; i++) z[i] = (long)lcm(comp(x, i), y);
-    return z;
+    return map_components(x, [&](GEN c) { return lcm(c, y); });
   }
   ulong av = avma;
   if (tx == t_INT && ty == t_INT) {

@@ -92,10 +92,7 @@ GEN var_replace(GEN x, long v, long w) {
       return gc_result(av, z);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)var_replace(comp(x, i), v, w);
-      return z;
+      return map_components(x, [&](GEN c) { return var_replace(c, v, w); });
     }
     default: return x;
   }

@@ -262,10 +262,7 @@ GEN poldisc(GEN x, long v) {
     case t_QUAD: case t_POLMOD: return poldisc(comp(x, 1), v);
     case t_QFR: case t_QFI: return qfb_discriminant(x);
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)poldisc(comp(x, i), v);
-      return z;
+      return map_components(x, [&](GEN c) { return poldisc(c, v); });
     }
     case t_POL: break;
     default: vesk_error(e_TYPE, "discsr");

@@ -31,10 +31,7 @@ GEN RgX_xscale(GEN P, GEN h) {
 
 GEN polvec_scale(GEN V, GEN h) {
   if (!h) return V;
-  long l = lg(V);
-  GEN z = alloc_typed((ulong)l, typ(V));
-  for (long i = 1; i < l; i++) z[i] = (long)RgX_xscale(comp(V, i), h);
-  return z;
+  return map_components(V, [&](GEN c) { return RgX_xscale(c, h); });
 }
 
 GEN RgX_homog_scale(GEN P, GEN h) {

@@ -118,10 +118,7 @@ GEN RgXQX_reduce(GEN P, GEN T) {
 }
 
 static GEN vec_reduce(GEN v, GEN T) {
-  long l = lg(v);
-  GEN z = alloc_typed((ulong)l, typ(v));
-  for (long i = 1; i < l; i++) z[i] = (long)poldivrem(comp(v, i), T, divmode::rem);
-  return z;
+  return map_components(v, [&](GEN c) { return poldivrem(c, T, divmode::rem); });
 }
 GEN RgXQV_reduce(GEN v, GEN T) { return vec_reduce(v, T); }
 GEN RgXQC_reduce(GEN c, GEN T) { return vec_reduce(c, T); }
