@@ -16,59 +16,35 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Drivers.
 
-GEN arith_apply(arith_fn1 f, GEN x, long check) {
-  long t = typ(x);
-  if (is_vec_type(t)) {
-    return map_components(x, [&](GEN c) { return arith_apply(f, c, check); });
-  }
-  if (check && t != t_INT) vesk_error(33);
+// f of every integer leaf of x, through vectors and matrices; a leaf that
+// is not a t_INT raises error 33 when check is set.
+template <class F>
+static GEN map_int_leaves(GEN x, bool check, F f) {
+  if (is_vec_type(typ(x))) return map_components(x, [&](GEN c) { return map_int_leaves(c, check, f); });
+  if (check && typ(x) != t_INT) vesk_error(33);
   return f(x);
 }
 
+GEN arith_apply(arith_fn1 f, GEN x, long check) { return map_int_leaves(x, check, f); }
+
 GEN arith_map_long(arith_long_fn1 f, GEN x, long check) {
-  long t = typ(x);
-  if (is_vec_type(t)) {
-    return map_components(x, [&](GEN c) { return arith_map_long(f, c, check); });
-  }
-  if (check && t != t_INT) vesk_error(33);
-  return int_from_word(f(x));
+  return map_int_leaves(x, check, [&](GEN a) { return int_from_word(f(a)); });
 }
 
 GEN arith_map_bool(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_vec_type(t)) {
-    return map_components(x, [&](GEN c) { return arith_map_bool(f, c, y); });
-  }
-  if (t != t_INT) vesk_error(33);
-  return int_from_word(f(x, y));
+  return map_int_leaves(x, true, [&](GEN a) { return int_from_word(f(a, y)); });
 }
 
 GEN arith_map_gen(arith_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_vec_type(t)) {
-    return map_components(x, [&](GEN c) { return arith_map_gen(f, c, y); });
-  }
-  if (t != t_INT) vesk_error(33);
-  return f(x, y);
+  return map_int_leaves(x, true, [&](GEN a) { return f(a, y); });
 }
 
-// x is an integer here; the recursion runs through y.
-static GEN map2_long_y(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(y);
-  if (is_vec_type(t)) {
-    return map_components(y, [&](GEN c) { return map2_long_y(f, x, c); });
-  }
-  if (t != t_INT) vesk_error(33);
-  return int_from_word(f(x, y));
-}
-
+// Both arguments mapped: first through x, then, for each integer of x,
+// through y.
 GEN arith_map2_long(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_vec_type(t)) {
-    return map_components(x, [&](GEN c) { return arith_map2_long(f, c, y); });
-  }
-  if (t != t_INT) vesk_error(33);
-  return map2_long_y(f, x, y);
+  return map_int_leaves(x, true, [&](GEN a) {
+    return map_int_leaves(y, true, [&](GEN b) { return int_from_word(f(a, b)); });
+  });
 }
 
 GEN assoc_fold(arith_fn2 f, GEN x, GEN y) {
