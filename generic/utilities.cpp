@@ -290,11 +290,7 @@ static GEN quadratic_factor(GEN L, GEN s, GEN p, long v, long flag) {
 }
 
 static GEN roots_product(GEN factors, long m, long v) {
-  if (!m) {
-    GEN one = pol_alloc(3, v);
-    one[2] = (long)gen_1;
-    return one;
-  }
+  if (!m) return pol_1(v);
   set_lg(factors, (ulong)m + 1);
   return vec_prod_tree(factors, mul_gen);
 }

@@ -9,12 +9,6 @@ namespace vesk {
 
 using namespace polyi;
 
-static GEN one_pol(long v) {
-  GEN z = pol_alloc(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-
 static inline bool is_zero_obj(GEN x) {
   return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x);
 }
@@ -75,22 +69,22 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
   if (tx != t_POL) {
     *U = inverse(x);
     *V = gen_0;
-    return one_pol(ty == t_POL ? varn(y) : 0);
+    return pol_1(ty == t_POL ? varn(y) : 0);
   }
   if (ty != t_POL) {
     *U = gen_0;
     *V = inverse(y);
-    return one_pol(varn(x));
+    return pol_1(varn(x));
   }
   if (varn(x) != varn(y)) {
     if (varn(x) < varn(y)) {
       *U = gen_0;
       *V = inverse(y);
-      return one_pol(varn(x));
+      return pol_1(varn(x));
     }
     *U = inverse(x);
     *V = gen_0;
-    return one_pol(varn(y));
+    return pol_1(varn(y));
   }
   GEN *pu = U, *pv = V;
   if (degpol(x) < degpol(y)) {
@@ -101,7 +95,7 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
   if (degpol(y) == 0) {
     *pu = gen_0;
     *pv = inverse_const(y);
-    return one_pol(vx);
+    return pol_1(vx);
   }
   GEN cx, cy;
   GEN p0 = pol_primitive_c(x, &cx), y0 = pol_primitive_c(y, &cy);

@@ -7,13 +7,6 @@ namespace vesk {
 
 using namespace polyi;
 
-// The constant polynomial 1 of variable v.
-static GEN one_pol(long v) {
-  GEN z = pol_alloc(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-
 GEN RgXQ_mul(GEN x, GEN y, GEN T) {
   ulong av = avma;
   return gc_result(av, RgX_euclid(RgX_prod(x, y), T, divmode::rem));
@@ -25,7 +18,7 @@ GEN RgXQ_sqr(GEN x, GEN T) {
 }
 
 GEN RgXQ_pow(GEN x, long n, GEN T) {
-  if (n == 0) return one_pol(varn(x));
+  if (n == 0) return pol_1(varn(x));
   if (n == 1) return gdup(x);
   ulong av = avma;
   ulong u = (ulong)n;
@@ -40,7 +33,7 @@ GEN RgXQ_pow(GEN x, long n, GEN T) {
 
 GEN RgXQ_power_table(GEN x, long n, GEN T) {
   GEN z = alloc_typed((ulong)n + 2, t_VEC);
-  z[1] = (long)one_pol(varn(T));
+  z[1] = (long)pol_1(varn(T));
   if (n == 0) return z;
   z[2] = (long)gdup(x);
   if (n == 1) return z;
