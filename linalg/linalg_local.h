@@ -3,9 +3,9 @@
 
 #include "arith/modular.h"
 #include "kernel/kernel.h"
-#include "transcendental/transcendental.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk::lin {
 

@@ -1,12 +1,12 @@
-// What the files of polynomials/ share among themselves: small accessors of
-// t_POL, the collection helpers of the long loops, and the few operations of
+// What the files of polynomials/ share among themselves: the nonzero flag of
+// t_POL, normalisation, small generic helpers, and the few operations of
 // neighbouring directories that are reached through one place here.
 #pragma once
 
 #include "arith/modular.h"
 #include "kernel/kernel.h"
-#include "transcendental/transcendental.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk::polyi {
 

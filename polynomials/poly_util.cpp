@@ -1,6 +1,6 @@
 // The small helpers shared by the polynomial files: normalisation in place,
-// collection of one object, generic powers and evaluation, and
-// the operations of other directories that are reached from one place.
+// variable replacement, small generic helpers, and the operations of other
+// directories that are reached from one place.
 #include "arith/modular.h"
 #include "linalg/linalg.h"
 #include "polynomials/poly_private.h"
