@@ -15,10 +15,7 @@ using namespace lin;
 namespace lin {
 
 GEN mat_shallow_copy(GEN x) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)gdup_shallow(comp(x, j));
-  return z;
+  return map_components(x, [](GEN c) { return gdup_shallow(c); });
 }
 
 long mat_is_inexact(GEN x) {

@@ -76,10 +76,7 @@ GEN Flv_to_intvec(GEN v) {
 }
 
 GEN Flm_to_intmat(GEN m) {
-  long l = lg(m);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)Flv_to_intvec(comp(m, j));
-  return z;
+  return map_components(m, [](GEN c) { return Flv_to_intvec(c); });
 }
 
 GEN Flx_vec_to_intpol_vec(GEN v) {
