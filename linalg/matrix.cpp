@@ -7,6 +7,7 @@
 
 #include "linalg/linalg_local.h"
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 
@@ -16,6 +17,13 @@ namespace lin {
 
 GEN mat_shallow_copy(GEN x) {
   return map_components(x, [](GEN c) { return gdup_shallow(c); });
+}
+
+GEN Flm_copy(GEN A) {
+  long l = lg(A);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
+  return z;
 }
 
 long mat_is_inexact(GEN x) {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 
@@ -136,7 +136,10 @@ GEN intcoef_to_Flxcoef(GEN x, ulong p, long v) {
 }
 
 GEN intcoefvec_to_Flxcoefvec(GEN x, ulong p, long v) {
-  return map_components(x, [&](GEN c) { return intcoef_to_Flxcoef(c, p, v); });
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)intcoef_to_Flxcoef(comp(x, i), p, v);
+  return z;
 }
 
 GEN Flxcoef_to_intcoef(GEN x) {
@@ -205,91 +208,38 @@ static GEN flxX_reduce(GEN x, GEN T, ulong p) {
   return FlxX_renormalize(z, l);
 }
 
+// F_p[t]/(T) on Flx coefficients: the products of a coefficient summed
+// unreduced modulo T and reduced once.
+struct flxq_div_ring {
+  GEN T;
+  ulong p;
+  long vx;
+  ulong sv;  // the variable word of T, which every coefficient takes
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Flx_minus(s, Flx_times(a, b, p), p); }
+  GEN finish(GEN s) const { return Flx_remainder(s, T, p); }
+  GEN times(GEN s, GEN inv) const { return Flxq_product(s, inv, T, p); }
+  bool is_zero(GEN s) const { return lg(s) == 2; }
+  GEN keep(ulong av, GEN s) const { return gerepile_leaf(av, s); }
+  GEN pol(long l) const { return pol_alloc(l, vx); }
+  GEN zero() const { return zero_pol(vx); }
+  void seal(GEN z) const {
+    for (long i = 2; i < lg(z); i++) compref(z, i)[1] = (long)sv;
+  }
+};
+
 GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   const ulong av = avma;
   long dx = lg(x) - 3, dy = lg(y) - 3, vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
   if (dx < dy) {
-    if (mode == DIV_QUOT) return zero_pol(vx);
-    GEN r = flxX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    *mode = r;
-    return zero_pol(vx);
+    if (mode == DIV_QUOT) return zero_pol(vx);  // no remainder to reduce
+    return division_by_larger(flxX_reduce(x, T, p), mode, av, [vx] { return zero_pol(vx); });
   }
   GEN lead = comp(y, dy + 2);
   GEN inv = nullptr;
   if (!(lg(lead) == 3 && lead[2] == 1)) inv = Flxq_inv(lead, T, p);
-  long dz = dx - dy;
-  ulong sv = Flx_varword(T);
-  GEN z = pol_alloc(dz + 3, vx);
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = comp(x, dx + 2);
-    q[dz] = inv ? Flxq_product(c, inv, T, p) : Flx_remainder(c, T, p);
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++)
-      s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (inv) s = Flxq_product(s, inv, T, p);
-    q[k] = gerepile_leaf(av2, s);
-  }
-  for (long k = 0; k <= dz; k++) q[k][1] = (long)sv;
-  if (mode == DIV_QUOT) return z;
-  // The remainder from the top down to its first nonzero coefficient.
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (lg(s) > 2) {
-      top = gerepile_leaf(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = zero_pol(vx);
-  } else {
-    long dr = i;
-    r = pol_alloc(dr + 3, vx);
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++)
-        s = Flx_minus(s, Flx_times(q[j], comp(y, ii - j + 2), p), p);
-      r[ii + 2] = (long)gerepile_leaf(av2, Flx_remainder(s, T, p));
-    }
-    for (long ii = 0; ii <= dr; ii++) compref(r, ii + 2)[1] = (long)sv;
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, flxq_div_ring{T, p, vx, Flx_varword(T)});
 }
 
 GEN FlxqX_safegcd(GEN x, GEN y, GEN T, ulong p) {

@@ -7,12 +7,9 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
-
-// ---------------------------------------------------------------------------
-// Integers modulo p.
 
 // ---------------------------------------------------------------------------
 // Scalars as residues.
@@ -83,7 +80,10 @@ GEN RgX_modp(GEN x, GEN p) {
 }
 
 GEN RgV_modp(GEN x, GEN p) {
-  return map_components(x, [&](GEN c) { return Rg_to_Fp(c, p); });
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)Rg_to_Fp(comp(x, i), p);
+  return z;
 }
 
 GEN FpX_modp(GEN x, GEN p) {
@@ -99,11 +99,17 @@ GEN FpX_modp(GEN x, GEN p) {
 }
 
 GEN FpV_modp(GEN x, GEN p) {
-  return map_components(x, [&](GEN c) { return Z_mod(c, p); });
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)Z_mod(comp(x, i), p);
+  return z;
 }
 
 GEN FpXV_modp(GEN x, GEN p) {
-  return map_components(x, [&](GEN c) { return FpX_modp(c, p); });
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)FpX_modp(comp(x, i), p);
+  return z;
 }
 
 GEN FpM_modp(GEN x, GEN p) {
@@ -143,7 +149,10 @@ GEN FpX_to_intmod(GEN x, GEN p) {
 }
 
 static GEN vec_to_intmod(GEN x, GEN P) {
-  return map_components(x, [&](GEN c) { return intmod_share(c, P); });
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, typ(x));
+  for (long i = 1; i < l; i++) z[i] = (long)intmod_share(comp(x, i), P);
+  return z;
 }
 
 GEN FpV_to_intmod(GEN x, GEN p) { return vec_to_intmod(x, Z_copy(p)); }
@@ -473,26 +482,28 @@ GEN FpX_horner(GEN x, GEN a, GEN p) {
 // The Flx results of a word-size division back as integer polynomials.
 static GEN flx_back(GEN z) { return Flx_to_intpol(z); }
 
+// Z/pZ on integers: the products of a coefficient summed unreduced and
+// reduced once.
+struct fp_div_ring {
+  GEN p;
+  long v;
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Z_sub(s, Z_mul(a, b)); }
+  GEN finish(GEN s) const { return Z_mod(s, p); }
+  GEN times(GEN s, GEN inv) const { return Fp_mul(s, inv, p); }
+  bool is_zero(GEN s) const { return !sgn(s); }
+  GEN keep(ulong av, GEN s) const { return gerepile_int(av, s); }
+  GEN pol(long l) const { return pol_alloc(l, v); }
+  GEN zero() const { return zero_pol(v); }
+  void seal(GEN) const {}
+};
+
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   const ulong av = avma;
-  long dy = degpol(y), dx = degpol(x);
+  long dy = degpol(y), dx = degpol(x), vx = varn(x);
   ulong sv = pol_varword(x);
-  long vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FpX_modp(x, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return zero_pol(vx);
-  }
+  if (dx < dy) return division_by_larger(FpX_modp(x, p), mode, av, [vx] { return zero_pol(vx); });
   if (dy == 0) {
     if (mode == DIV_REM) return zero_pol(vx);
     GEN c = comp(y, 2);
@@ -506,84 +517,12 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
     X[1] = (long)sv;
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = Flx_quotrem(X, Y, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, flx_back(z));
-    }
-    GEN r, q = Flx_quotrem(X, Y, pp, &r);
-    q = flx_back(q);
-    r = flx_back(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return Flx_quotrem(X, Y, pp, m); }, flx_back);
   }
   // Schoolbook from the top over integers.
-  long dz = dx - dy;
   GEN lc = pol_lead(y);
   GEN inv = Z_equal_sword(1, lc) ? nullptr : Fp_invert(lc, p);
-  GEN z = pol_alloc(dz + 3, vx);
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = Z_mod(comp(x, dx + 2), p);
-    q[dz] = inv ? Fp_mul(c, inv, p) : c;
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (inv) s = Fp_mul(s, inv, p);
-    q[k] = gerepile_int(av2, s);
-  }
-  if (mode == DIV_QUOT) return z;
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (sgn(s)) {
-      top = gerepile_int(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = zero_pol(vx);
-  } else {
-    long dr = i;
-    r = pol_alloc(dr + 3, vx);
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, ii - j + 2)));
-      r[ii + 2] = (long)gerepile_int(av2, Z_mod(s, p));
-    }
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, fp_div_ring{p, vx});
 }
 
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {
@@ -684,5 +623,6 @@ GEN FpX_from_roots(GEN a, GEN p, long v) {
   }
   return gerepile_copy(av, vec_prod_tree_fn(w, fpx_tree_mul, p));
 }
+
 
 }  // namespace vesk

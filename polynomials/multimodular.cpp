@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "arith/arith.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -267,17 +267,6 @@ GEN polratlift(GEN P, GEN m, GEN amax, GEN bmax, GEN d) {
 
 // ---------------------------------------------------------------------------
 // Resultants and discriminants over Z.
-
-static GEN Z_pow_word(GEN c, ulong n) {
-  const ulong av = avma;
-  GEN y = gen_1, b = c;
-  while (n) {
-    if (n & 1) y = Z_mul(y, b);
-    n >>= 1;
-    if (n) b = Z_sqr(b);
-  }
-  return gerepile_int(av, y);
-}
 
 static GEN zx_deriv(GEN x) {
   long l = lg(x);
