@@ -12,7 +12,6 @@ namespace vesk {
 // The least significant limb of a t_INT (0 for zero).
 inline ulong Z_low_limb(const long* x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
 
-
 // Variable priority: a smaller number is a higher priority.
 inline bool var_before(long v, long w) { return v < w; }
 

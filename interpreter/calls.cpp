@@ -126,7 +126,6 @@ GEN identifier() {
 
 static long member_len;
 
-
 static GEN user_member_call(entree* m, GEN x) {
   GEN blk = m->value.val;
   long v = blk[1];

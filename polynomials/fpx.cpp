@@ -624,5 +624,4 @@ GEN FpX_from_roots(GEN a, GEN p, long v) {
   return gerepile_copy(av, vec_prod_tree_fn(w, fpx_tree_mul, p));
 }
 
-
 }  // namespace vesk
