@@ -373,8 +373,7 @@ GEN factor_empty() {
 // The factors of a sorted matrix as polynomials over Z/pZ.
 static GEN mat_to_intmod(GEN M, GEN p) {
   if (lg(M) == 1) return factor_empty();
-  GEN F = comp(M, 1), G = alloc_typed((ulong)lg(F), t_COL);
-  for (long i = 1; i < lg(F); i++) G[i] = (long)FpX_to_intmod(comp(F, i), p);
+  GEN G = map_components(comp(M, 1), [&](GEN f) { return FpX_to_intmod(f, p); });
   return make_mat2(G, comp(M, 2));
 }
 

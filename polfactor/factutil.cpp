@@ -63,27 +63,17 @@ GEN Z_symmod(GEN x, GEN p, GEN ph) {
   return gerepile_int(av, sgn(r) > 0 ? Z_sub(r, p) : Z_add(r, p));
 }
 
-static GEN symmod_vec(GEN x, GEN p, GEN ph) {
-  GEN z = alloc_typed((ulong)lg(x), typ(x));
-  for (long i = 1; i < lg(x); i++) z[i] = (long)gsymmod_h(comp(x, i), p, ph);
-  return z;
-}
-
 GEN gsymmod_h(GEN x, GEN p, GEN ph) {
   const ulong av = avma;
   if (!ph) ph = Z_shift(p, -1);
   switch (typ(x)) {
     case t_INT:
       return gc_result(av, Z_symmod(x, p, ph));
-    case t_POL: {
-      GEN z = alloc_typed((ulong)lg(x), t_POL);
-      z[1] = x[1];
-      for (long i = 2; i < lg(x); i++) z[i] = (long)Z_symmod(comp(x, i), p, ph);
-      return gc_result(av, normalizepol(z));
-    }
+    case t_POL:
+      return gc_result(av, normalizepol(map_components(x, [&](GEN c) { return Z_symmod(c, p, ph); })));
     case t_COL:
     case t_MAT:
-      return gc_result(av, symmod_vec(x, p, ph));
+      return gc_result(av, map_components(x, [&](GEN c) { return gsymmod_h(c, p, ph); }));
     case t_VECSMALL: {
       if (lgefint(p) > 3 || lgefint(ph) > 3) vesk_error(e_ITOS);
       ulong pp = int_to_uword(p), h = int_to_uword(ph);
@@ -106,11 +96,8 @@ GEN gsymmod_h(GEN x, GEN p, GEN ph) {
 GEN gsymmod(GEN x, GEN p) { return gsymmod_h(x, p, nullptr); }
 
 GEN polvec_consts(GEN V) {
-  GEN z = alloc_typed((ulong)lg(V), t_VEC);
-  for (long i = 1; i < lg(V); i++) {
-    GEN f = comp(V, i);
-    z[i] = (long)(lg(f) == 2 ? gen_0 : negation(pol_coef(f, 0)));
-  }
+  GEN z = map_components(V, [](GEN f) { return lg(f) == 2 ? gen_0 : negation(pol_coef(f, 0)); });
+  set_typ(z, t_VEC);
   return z;
 }
 
@@ -392,11 +379,8 @@ static GEN gdeflate_i(GEN x, long v, long d) {
       return make_rfrac(gdeflate_i(comp(x, 1), v, d), gdeflate_i(comp(x, 2), v, d));
     case t_VEC:
     case t_COL:
-    case t_MAT: {
-      GEN z = alloc_typed((ulong)lg(x), t);
-      for (long i = 1; i < lg(x); i++) z[i] = (long)gdeflate_i(comp(x, i), v, d);
-      return z;
-    }
+    case t_MAT:
+      return map_components(x, [&](GEN c) { return gdeflate_i(c, v, d); });
     case t_POL:
     case t_SER:
       break;
@@ -405,11 +389,7 @@ static GEN gdeflate_i(GEN x, long v, long d) {
   }
   long w = varn(x);
   if (w > v) return gdup(x);
-  if (w < v) {
-    GEN z = gdup_shallow(x);
-    for (long i = 2; i < lg(x); i++) z[i] = (long)gdeflate_i(comp(x, i), v, d);
-    return z;
-  }
+  if (w < v) return map_components(x, [&](GEN c) { return gdeflate_i(c, v, d); });
   if (t == t_SER) return ser_deflate(x, d);
   long g = exponent_gcd(x, 1, 0);
   if (g % d) vesk_error(1);
