@@ -38,14 +38,7 @@ GEN FpX_minus_one(GEN y, GEN p) {
   return gc_result(av, FpX_add_const(gdup(y), m, p));
 }
 
-GEN FpX_x_plus(GEN t, GEN p, long v) {
-  GEN c = Z_mod(t, p);
-  GEN z = alloc_typed(4, t_POL);
-  z[1] = (long)(varn_field(v) | sign_field(1));
-  z[2] = (long)c;
-  z[3] = (long)gen_1;
-  return z;
-}
+GEN FpX_x_plus(GEN t, GEN p, long v) { return linear_pol(gen_1, Z_mod(t, p), v); }
 
 GEN FpX_sub_X(GEN y, GEN p) {
   const ulong av = avma;
