@@ -55,10 +55,6 @@ inline bool same_int_modulus(GEN a, GEN b) { return a == b || Z_equal(a, b); }
 // x a t_SER: its valuation and number of stored coefficients.
 inline long ser_len(GEN x) { return lg(x) - 2; }
 
-// A series of l words (codeword included) in variable v, valuation e,
-// nonzero flag set; coefficients to be filled.
-GEN ser_alloc(long l, long v, long e);
-
 // Sum of a scalar and a matrix on the diagonal; the matrix must be square
 // (error 31 naming the operation).
 GEN mat_add_scalar(GEN x, GEN M);
