@@ -209,7 +209,7 @@ static GEN asin_real(GEN x) {
   }
   if (c < 0) {
     GEN r = sqrtr(R_mul(R_sword_sub(1, x), R_add_sword(1, x)));
-    if (l > atan_limit) return gc_result(av, imag(logagm_complex(make_complex(r, x), l)));
+    if (l > atan_limit) return gerepile_leaf(av, arg_by_agm(r, x, l));
     return gc_result(av, R_atan(R_div(x, r)));
   }
   GEN z = make_complex(Pi_mul2n(-1, l), log_plus_root(x, -1));
@@ -311,8 +311,14 @@ static GEN inverse_any(const inverse_rule& r, GEN x, long p) {
   switch (typ(x)) {
     case t_REAL:
       return r.real_case(x);
-    case t_COMPLEX:
-      return r.complex_case(x, p);
+    case t_COMPLEX: {
+      // the logarithmic forms cancel a few bits: one more word covers them
+      ulong av = avma;
+      long q = precision_of(x);
+      if (!q) q = p;
+      GEN y = r.complex_case(extend_real(x, q + 1), q + 1);
+      return gc_result(av, shorten_real(y, q));
+    }
     case t_PADIC:
     case t_INTMOD:
       vesk_error(e_TYPE, r.name);

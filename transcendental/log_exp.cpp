@@ -19,11 +19,28 @@ GEN real_abs_at(GEN x, long l) {
   return z;
 }
 
+double log2_abs(GEN x) { return (double)expo(x) + std::log2((double)(ulong)x[2]) - 31; }
+
+double log2_factorial(long k) { return std::lgamma((double)k + 1) * 1.4426950408889634; }
+
 GEN real_view(GEN x, long l) {
   if (lg(x) <= l) return x;
   GEN z = alloc_real_inline((ulong)l);
   for (long i = 1; i < l; i++) z[i] = x[i];
   return z;
+}
+
+GEN extend_real(GEN x, long l) {
+  if (typ(x) == t_REAL) return sgn(x) ? real_from_real(x, l) : x;
+  if (typ(x) == t_COMPLEX)
+    return make_complex(extend_real(comp(x, 1), l), extend_real(comp(x, 2), l));
+  return x;
+}
+GEN shorten_real(GEN x, long l) {
+  if (typ(x) == t_REAL) return lg(x) > l ? real_from_real(x, l) : x;
+  if (typ(x) == t_COMPLEX)
+    return make_complex(shorten_real(comp(x, 1), l), shorten_real(comp(x, 2), l));
+  return x;
 }
 
 // Replaces a cache word by a fresh heap block holding the value v at p
@@ -148,13 +165,13 @@ GEN mplog_abs(GEN x) {
   }
   GEN t = R_div(R_minus_one(X), R_one_plus(X));
   GEN t2 = R_mul(t, t);
-  growing_length g{3, w, -expo(t2)};
+  double b = -log2_abs(t2);
   ulong av1 = avma;
-  GEN U = R_div_sword(real_one(g.len), 2 * n + 1);
-  for (long k = 2 * n - 1; k >= 1; k -= 2) {
-    g.next();
-    GEN r = R_div_sword(real_one(g.len), k);
-    U = R_add(r, R_mul(real_view(t2, g.len), U));
+  GEN U = R_div_sword(real_one(term_length(w, n * b)), 2 * n + 1);
+  for (long k = 2 * n - 1, j = n - 1; k >= 1; k -= 2, j--) {
+    long len = term_length(w, j * b);
+    GEN r = R_div_sword(real_one(len), k);
+    U = R_add(r, R_mul(real_view(t2, len), real_from_real(U, len)));
     U = gerepile_leaf(av1, U);
   }
   GEN y = R_mul(t, U);
@@ -191,13 +208,13 @@ GEN exp1r_abs(GEN x) {
   ulong av = avma;
   GEN X = real_abs_at(x, lw);
   set_expo(X, expo(X) - m);
-  growing_length g{3, lw, -expo(X)};
+  double b = -log2_abs(X);
   ulong av1 = avma;
-  GEN S = real_one(g.len);
+  GEN S = real_one(term_length(lw, (n - 1) * b + log2_factorial(n)));
   for (long k = n; k >= 2; k--) {
-    g.next();
-    GEN t = R_div_sword(real_view(X, g.len), k);
-    S = R_add_sword(1, R_mul(t, S));
+    long len = term_length(lw, (k - 2) * b + log2_factorial(k - 1));
+    GEN t = R_div_sword(real_view(X, len), k);
+    S = R_add(real_one(len), R_mul(t, real_from_real(S, len)));
     S = gerepile_leaf(av1, S);
   }
   GEN y = R_mul(X, S);
@@ -224,6 +241,19 @@ static void exp_check_range(GEN x) {
   if (std::fabs(n) >= (double)(EXPO_BIAS - 64)) vesk_error(e_EXPOVF);
 }
 
+// x - n log 2 for n = round(x / log 2), so that e^x = 2^n e^X with
+// |X| <= log 2 / 2.  The subtraction cancels the bits of n, so log 2 carries
+// that many more; X is delivered at l + 1 words.
+static GEN exp_reduce(GEN x, long* n) {
+  long l = lg(x);
+  *n = std::lround(rtodbl(x) / LOG2);
+  if (!*n) return x;
+  long e = 32 - W_clz((ulong)(*n < 0 ? -*n : *n));
+  long le = l + 2 + (e >> 5);
+  GEN X = R_sub(real_from_real(x, le), R_mul_sword(*n, log2_const(le)));
+  return sgn(X) ? real_from_real(X, l + 1) : X;
+}
+
 GEN R_exp(GEN x) {
   long l = lg(x);
   if (!sgn(x)) {
@@ -231,31 +261,33 @@ GEN R_exp(GEN x) {
     return real_one(n > 3 ? n : 3);
   }
   exp_check_range(x);
-  long lim = exp_limit < 64 ? 64 : exp_limit;
-  if (l <= lim) return exp_series(x);
   ulong av = avma;
   long n = 0;
   if (expo(x) >= 0) {
-    n = std::lround(rtodbl(x) / LOG2);
-    GEN X = R_sub(real_from_real(x, l + 1), R_mul_sword(n, log2_const(l + 1)));
-    if (!sgn(X)) {
+    x = exp_reduce(x, &n);
+    if (!sgn(x)) {
       avma = av;
       return real_pow2(n, l);
     }
-    x = X;
   }
-  ulong mask;
-  long steps = prec_halving_mask(l - 1, &mask);
-  long r = 1, i = 0;
-  for (; i < steps && i < 6; i++) r = 2 * r - (long)((mask >> i) & 1);
-  GEN y = exp_series(real_from_real(x, r + 2));
-  GEN t = R_add_sword(1, real_from_real(x, l + 1 > lg(x) ? l + 1 : lg(x)));
-  ulong av1 = avma;
-  for (; i < steps; i++) {
-    r = 2 * r - (long)((mask >> i) & 1);
-    GEN z = real_from_real(y, r + 2);
-    y = R_mul(z, R_sub(real_view(t, r + 2), mplog_abs(z)));
-    y = gerepile_leaf(av1, y);
+  long lim = exp_limit < 64 ? 64 : exp_limit;
+  GEN y;
+  if (l <= lim) {
+    y = exp_series(x);
+  } else {
+    ulong mask;
+    long steps = prec_halving_mask(l - 1, &mask);
+    long r = 1, i = 0;
+    for (; i < steps && i < 6; i++) r = 2 * r - (long)((mask >> i) & 1);
+    y = exp_series(real_from_real(x, r + 2));
+    GEN t = R_add_sword(1, real_from_real(x, l + 1 > lg(x) ? l + 1 : lg(x)));
+    ulong av1 = avma;
+    for (; i < steps; i++) {
+      r = 2 * r - (long)((mask >> i) & 1);
+      GEN z = real_from_real(y, r + 2);
+      y = R_mul(z, R_sub(real_view(t, r + 2), mplog_abs(z)));
+      y = gerepile_leaf(av1, y);
+    }
   }
   GEN z = real_from_real(y, l);
   if (n) set_expo(z, expo(z) + n);

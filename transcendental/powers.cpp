@@ -205,7 +205,10 @@ GEN gpow(GEN x, GEN n, long p) {
   ulong av = avma;
   long q = precision_of(n);
   if (!q) q = p;
-  return gc_result(av, gexp(gtimes(n, glog(x, q)), q));
+  // e^(n log x) multiplies the rounding of n log x by its size: one more
+  // word keeps the result to the last bit of q words
+  GEN y = gexp(gtimes(extend_real(n, q + 1), glog(extend_real(x, q + 1), q + 1)), q + 1);
+  return gc_result(av, shorten_real(y, q));
 }
 
 }  // namespace vesk

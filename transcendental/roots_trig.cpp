@@ -200,7 +200,12 @@ GEN agm(GEN x, GEN y, long p) {
   }
   if (gtestzero(b)) return gdup(b);
   ulong av = avma;
-  return gc_result(av, gtimes(b, agm1_any(gquotient(a, b), p)));
+  // the iteration stops within a few units of its last word: one word more
+  long q = precision_of(a), qb = precision_of(b);
+  if (!q || (qb && qb < q)) q = qb;
+  if (!q) return gc_result(av, gtimes(b, agm1_any(gquotient(a, b), p)));
+  GEN A = extend_real(a, q + 1), B = extend_real(b, q + 1);
+  return gc_result(av, shorten_real(gtimes(B, agm1_any(gquotient(A, B), q + 1)), q));
 }
 
 // ---------------------------------------------------------------------------
@@ -259,6 +264,15 @@ GEN gcotan(GEN x, long p) { return tan_any(x, p, true); }
 // ---------------------------------------------------------------------------
 // The arctangent and arccosine of a real.
 
+GEN arg_by_agm(GEN a, GEN b, long l) {
+  ulong av = avma;
+  // the AGM logarithm is accurate to the size of its real part, about the
+  // precision in bits times log 2: a small argument needs that many more
+  long e = expo(b), guard = 1 + (e < 0 ? -e / 32 + 1 : 0);
+  GEN z = imag(logagm_complex(make_complex(a, b), l + guard));
+  return gerepile_leaf(av, real_from_real(z, l));
+}
+
 // atan X for 0 < X <= 1 at the working length lw: m halvings
 // X -> X/(1 + sqrt(1 + X^2)), then the series X (1 - X^2/3 + X^4/5 ...).
 static GEN atan_series(GEN X, long l) {
@@ -286,15 +300,15 @@ static GEN atan_series(GEN X, long l) {
   X = real_from_real(X, lw);
   for (long i = 0; i < m; i++) X = R_div(X, R_add_sword(1, R_sqrt_abs(R_add_sword(1, R_mul(X, X)))));
   GEN X2 = R_mul(X, X);
-  growing_length g(4, lw, -expo(X2));
+  double b = -log2_abs(X2);
   ulong av = avma;
-  GEN S = R_div_sword(real_one(g.len), 2 * n + 1);
-  for (long k = 2 * n - 1; k >= 3; k -= 2) {
-    g.next();
-    S = R_sub(R_div_sword(real_one(g.len), k), R_mul(real_view(X2, g.len), S));
+  GEN S = R_div_sword(real_one(term_length(lw, n * b)), 2 * n + 1);
+  for (long k = 2 * n - 1, j = n - 1; k >= 3; k -= 2, j--) {
+    long len = term_length(lw, j * b);
+    S = R_sub(R_div_sword(real_one(len), k), R_mul(real_view(X2, len), real_from_real(S, len)));
     S = gerepile_leaf(av, S);
   }
-  S = R_sword_sub(1, R_mul(X2, S));
+  S = R_sub(real_one(lw), R_mul(X2, real_from_real(S, lw)));
   GEN y = R_mul(X, S);
   set_expo(y, expo(y) + m);
   return y;
@@ -310,9 +324,7 @@ GEN R_atan(GEN x) {
     return z;
   }
   if (l > atan_limit) {
-    GEN z = make_complex(real_one(l), real_abs_at(x, l));
-    set_sgn(comp(z, 2), s);
-    return gc_result(av, imag(logagm_complex(z, l)));
+    return gerepile_leaf(av, arg_by_agm(real_one(l), x, l));
   }
   long lr = e > 0 ? l + e / 32 : l;
   GEN X = real_abs_at(x, l + 1);
@@ -330,7 +342,7 @@ GEN R_acos(GEN x) {
   GEN one_minus = R_sword_sub(1, x), one_plus = R_add_sword(1, x);
   // (1 - x)(1 + x) keeps the digits that 1 - x^2 cancels near |x| = 1
   GEN s = sqrtr(R_mul(one_minus, one_plus));
-  if (l > atan_limit) return gc_result(av, imag(logagm_complex(make_complex(x, s), l)));
+  if (l > atan_limit) return gerepile_leaf(av, arg_by_agm(x, s, l));
   GEN y = R_atan(R_div(s, x));
   if (sgn(x) < 0) y = R_add(y, Pi(l));
   return gerepile_leaf(av, real_from_real(y, l));

@@ -21,12 +21,11 @@ static GEN reduce_quadrant(GEN x, long* o) {
   set_expo(P, 0);
   GEN q = floorr(R_div(t, P));
   if (!sgn(q)) return x;
-  GEN h = Pi(l + 1);
+  // q pi/2 cancels the bits of q: pi carries that many more
+  GEN h = Pi(l + 1 + (e >> 5));
   set_expo(h, 0);
-  long r = (long)Z_mod_word(q, 4);
-  if (sgn(q) < 0 && r) r = 4 - r;
-  *o = r;
-  return R_sub(real_from_real(x, l + 1), R_mul_Z(q, h));
+  *o = (long)Z_mod_word(q, 4);
+  return real_from_real(R_sub(real_from_real(x, lg(h)), R_mul_Z(q, h)), l + 1);
 }
 
 // cos(x/2^m) - 1 for the reduced x by the series in x^2/2^(2m), then m
@@ -50,21 +49,20 @@ static GEN cosm1_series(GEN x) {
   GEN X = real_abs_at(x, lw);
   GEN X2 = R_mul(X, X);
   set_expo(X2, expo(X2) - 2 * m);
-  long start = (long)std::floor(-((double)expo(X2) - std::log2(2.0 * (double)n + 1)) / 32) + 3;
-  growing_length g(start < 3 ? 3 : start, lw, -expo(X2));
+  double b = -log2_abs(X2);
   ulong av = avma;
-  GEN S = real_one(g.len);
+  GEN S = real_one(term_length(lw, (n - 1) * b + log2_factorial(2 * n) - 1));
   for (long k = n; k >= 2; k--) {
-    g.next();
-    GEN t = real_view(X2, g.len);
+    long len = term_length(lw, (k - 2) * b + log2_factorial(2 * k - 2) - 1);
+    GEN t = real_view(X2, len);
     t = 2 * k - 1 < 46341 ? R_div_sword(t, (2 * k - 1) * 2 * k)
                           : R_div_sword(R_div_sword(t, 2 * k - 1), 2 * k);
-    S = R_sword_sub(1, R_mul(t, S));
+    S = R_sub(real_one(len), R_mul(t, real_from_real(S, len)));
     S = gerepile_leaf(av, S);
   }
   set_sgn(S, -sgn(S));
   set_expo(S, expo(S) - 1);
-  GEN y = R_mul(X2, S);
+  GEN y = R_mul(X2, real_from_real(S, lw));
   for (long i = 0; i < m; i++) {
     y = R_mul(y, R_add_sword(2, y));
     set_expo(y, expo(y) + 1);

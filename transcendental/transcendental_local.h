@@ -13,23 +13,21 @@ constexpr double LOG2 = 0.6931471805599453;
 GEN real_abs_at(GEN x, long l);
 
 // The partial sums of a series by Horner's rule need the full length only
-// near the end: the sum starts short and grows, each step, by the words by
-// which the next term outweighs the current one.
-struct growing_length {
-  long len, max;  // current and final length
-  long step;      // bits gained per step
-  long bits = 0;  // leftover bits below a word
-  growing_length(long start, long end, long gain) : len(start), max(end), step(gain) {
-    // terms that do not shrink leave nothing to save
-    if (step <= 0 || len > max) len = max;
-  }
-  void next() {
-    bits += step;
-    len += bits >> 5;
-    bits &= 31;
-    if (len > max) len = max;
-  }
-};
+// near the end: the step of a term of magnitude 2^-bits (relative to the
+// sum) works at that many bits fewer, within [3, lw] words.
+inline long term_length(long lw, double bits) {
+  long l = bits > 0 ? lw - (long)(bits / 32) : lw;
+  return l < 3 ? 3 : l;
+}
+// log2 |x| of a nonzero real, from its exponent and leading word.
+double log2_abs(GEN x);
+// log2 k!.
+double log2_factorial(long k);
+
+// Reals and complex numbers of reals carried to (padded with zeros) or
+// rounded to l words; everything else as it is.
+GEN extend_real(GEN x, long l);
+GEN shorten_real(GEN x, long l);
 
 // x cut (no rounding) to l words when it is longer; x itself otherwise.
 GEN real_view(GEN x, long l);
@@ -37,6 +35,10 @@ GEN real_view(GEN x, long l);
 // The series forms: x as a power series at the default precision, or error
 // 20 naming f when x has none.
 GEN ser_of(GEN x, const char* f);
+
+// The argument of a + ib (reals of l words, b != 0) by the AGM logarithm,
+// a real of l words.
+GEN arg_by_agm(GEN a, GEN b, long l);
 
 // Roots modulo N need a prime N: error 8 naming f otherwise.
 void check_prime_modulus(GEN N, const char* f);
