@@ -151,19 +151,22 @@ static GEN pow_series(GEN x, GEN n, long p) {
   return ser_pow(x, n, p);
 }
 
-// 0^n: exact zeros stay exact; an inexact zero of exponent e becomes a real
-// zero of exponent e Re(n).
-static GEN pow_zero(GEN x, GEN n) {
+// The exponents a zero may take: their real part must be positive.
+static void pow_zero_check(GEN n) {
   long tn = typ(n);
   if (tn == t_INTMOD || tn == t_PADIC || tn >= t_POL) vesk_error(e_MISC, "gpow: 0 to a forbidden power");
   ulong av = avma;
-  GEN re = real(n);
-  if (gsigne(re) <= 0) vesk_error(e_MISC, "gpow: 0 to a non positive exponent");
-  if (!ginexact(x)) {
-    avma = av;
-    return gdup(x);
-  }
-  double e = std::round((double)gexpo(x) * any_to_double(gtofp(re, 3)));
+  if (gsigne(real(n)) <= 0) vesk_error(e_MISC, "gpow: 0 to a non positive exponent");
+  avma = av;
+}
+
+// 0^n: exact zeros stay exact; an inexact zero of exponent e becomes a real
+// zero of exponent e Re(n).
+static GEN pow_zero(GEN x, GEN n) {
+  pow_zero_check(n);
+  if (!ginexact(x)) return gdup(x);
+  ulong av = avma;
+  double e = std::round((double)gexpo(x) * any_to_double(gtofp(real(n), 3)));
   if (std::fabs(e) >= (double)(1L << 29)) vesk_error(e_MISC, "gpow: underflow or overflow");
   avma = av;
   return real_zero_expo((long)e);
@@ -198,7 +201,7 @@ GEN gpow(GEN x, GEN n, long p) {
   if (gtestzero(x)) {
     // a p-adic zero has its roots: O(p^v)^(a/b) is O(p^ceil(v/b))^a
     if (!(tx == t_PADIC && tn == t_FRAC)) return pow_zero(x, n);
-    pow_zero(x, n);
+    pow_zero_check(n);
   }
   if (tn == t_FRAC && tx == t_INTMOD) return pow_intmod(x, n);
   if (tn == t_FRAC && tx == t_PADIC) return pow_padic(x, n);
