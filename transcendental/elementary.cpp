@@ -238,81 +238,45 @@ static GEN padic_trig(GEN x, bool sine, const char* f) {
 // binary point.
 static GEN exact_to_real(GEN x, long p) { return gplus(x, real_zero_prec(p)); }
 
-GEN gsin(GEN x, long p) {
+// The sine (sine set) or the cosine of x.
+static GEN sin_or_cos(GEN x, long p, bool sine) {
+  const char* name = sine ? "gsin" : "gcos";
+  ulong av = avma;
   switch (typ(x)) {
     case t_INT:
     case t_FRAC: {
-      ulong av = avma;
-      return gc_result(av, real_at_most(R_sin(exact_to_real(x, p)), p));
+      GEN y = exact_to_real(x, p);
+      return gc_result(av, real_at_most(sine ? R_sin(y) : R_trig_helper(y), p));
     }
     case t_REAL:
-      return R_sin(x);
+      return sine ? R_sin(x) : R_trig_helper(x);
     case t_INTMOD:
-      vesk_error(e_TYPE, "gsin");
+      vesk_error(e_TYPE, name);
     case t_PADIC:
-      if (!sgn(comp(x, 4))) return gdup(x);
-      return padic_trig(x, true, "gsin");
+      if (!sgn(comp(x, 4))) return sine ? gdup(x) : gplussg(1, x);
+      return padic_trig(x, sine, name);
     case t_COMPLEX: {
-      ulong av = avma;
-      long q = prec_or(x, p);
-      GEN ch, sh, sa, ca;
-      cosh_sinh(comp(x, 2), q, &ch, &sh);
-      gsincos(comp(x, 1), &sa, &ca, q);
-      return gc_result(av, make_complex(gtimes(sa, ch), gtimes(ca, sh)));
+      GEN s, c;
+      gsincos(x, &s, &c, p);
+      return gc_result(av, sine ? s : c);
     }
     case t_POL:
     case t_RFRAC:
     case t_SER: {
-      ulong av = avma;
-      GEN y = ser_of(x, "gsin");
-      if (gtestzero(y)) return gc_result(av, gdup(y));
-      if (valp(y) < 0) vesk_error(50, "gsin");
+      GEN y = ser_of(x, name);
+      if (gtestzero(y)) return gc_result(av, sine ? gdup(y) : gplussg(1, y));
+      if (valp(y) < 0) vesk_error(50, name);
       GEN s, c;
       gsincos(y, &s, &c, p);
-      return gc_result(av, s);
+      return gc_result(av, sine ? s : c);
     }
     default:
-      return transc(gsin, x, p);
+      return transc(sine ? gsin : gcos, x, p);
   }
 }
 
-GEN gcos(GEN x, long p) {
-  switch (typ(x)) {
-    case t_INT:
-    case t_FRAC: {
-      ulong av = avma;
-      return gc_result(av, real_at_most(R_trig_helper(exact_to_real(x, p)), p));
-    }
-    case t_REAL:
-      return R_trig_helper(x);
-    case t_INTMOD:
-      vesk_error(e_TYPE, "gcos");
-    case t_PADIC:
-      if (!sgn(comp(x, 4))) return gplussg(1, x);
-      return padic_trig(x, false, "gcos");
-    case t_COMPLEX: {
-      ulong av = avma;
-      long q = prec_or(x, p);
-      GEN ch, sh, sa, ca;
-      cosh_sinh(comp(x, 2), q, &ch, &sh);
-      gsincos(comp(x, 1), &sa, &ca, q);
-      return gc_result(av, make_complex(gtimes(ca, ch), negation(gtimes(sa, sh))));
-    }
-    case t_POL:
-    case t_RFRAC:
-    case t_SER: {
-      ulong av = avma;
-      GEN y = ser_of(x, "gcos");
-      if (gtestzero(y)) return gc_result(av, gplussg(1, y));
-      if (valp(y) < 0) vesk_error(50, "gcos");
-      GEN s, c;
-      gsincos(y, &s, &c, p);
-      return gc_result(av, c);
-    }
-    default:
-      return transc(gcos, x, p);
-  }
-}
+GEN gsin(GEN x, long p) { return sin_or_cos(x, p, true); }
+GEN gcos(GEN x, long p) { return sin_or_cos(x, p, false); }
 
 // ---------------------------------------------------------------------------
 // The logarithm.

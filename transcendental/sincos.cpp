@@ -123,25 +123,19 @@ static GEN cos_of_zero(GEN x) {
   return real_one(n > 3 ? n : 3);
 }
 
-GEN R_trig_helper(GEN x) {
-  if (!sgn(x)) return cos_of_zero(x);
+// The entry of the octant table of x, from one reduction.
+static GEN trig_by_table(GEN x, const unsigned char* table) {
   ulong av = avma;
   long o;
   GEN c = mpsc1(x, &o);
-  int k = octant_cos[o];
+  int k = table[o];
   GEN s = (k == SIN_POS || k == SIN_NEG) ? sin_from_cosm1(c) : nullptr;
   return gerepile_leaf(av, octant_value(k, c, s));
 }
 
-GEN R_sin(GEN x) {
-  if (!sgn(x)) return real_zero_expo(expo(x));
-  ulong av = avma;
-  long o;
-  GEN c = mpsc1(x, &o);
-  int k = octant_sin[o];
-  GEN s = (k == SIN_POS || k == SIN_NEG) ? sin_from_cosm1(c) : nullptr;
-  return gerepile_leaf(av, octant_value(k, c, s));
-}
+GEN R_trig_helper(GEN x) { return sgn(x) ? trig_by_table(x, octant_cos) : cos_of_zero(x); }
+
+GEN R_sin(GEN x) { return sgn(x) ? trig_by_table(x, octant_sin) : real_zero_expo(expo(x)); }
 
 void R_sincos_helper(GEN x, GEN* s, GEN* c) {
   if (!sgn(x)) {
