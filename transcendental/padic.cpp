@@ -84,6 +84,8 @@ GEN palog_series(GEN x) {
   ulong av = avma;
   GEN y = gquotient(gplussg(-1, x), gplussg(1, x));
   long v = valp(y), N = v + precp(y);
+  // x = 1 mod p gives v >= 1; anything else would never end the count
+  if (v <= 0) vesk_error(e_BUG, "palog_series");
   if (two) {
     N--;
   } else {
