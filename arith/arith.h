@@ -1,5 +1,7 @@
 // Arithmetic functions of integers.  This header offers the prime table that
 // every subsystem walks, and the list of primes the user adds to it.
+// The other public header of arith/: modular.h (the arithmetic of
+// residues).
 #pragma once
 
 #include "runtime/vesk.h"

@@ -335,6 +335,6 @@ int main() {
   bench_word(4294967291UL, "4294967291");
   bench_p61();
   bench_zx_resultant();
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "generic/generic.h"
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 
 namespace vesk {
 

@@ -22,7 +22,7 @@
 #include "runtime/changevar.h"
 #include "interpreter/loops.h"
 #include "interpreter/marshal.h"
-#include "interpreter/tables.h"
+#include "interpreter/interpreter_local.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "polynomials/modp.h"

@@ -7,6 +7,7 @@
 
 #include "linalg/linalg_local.h"
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

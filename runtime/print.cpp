@@ -5,6 +5,7 @@
 
 #include "kernel/kernel.h"
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 
