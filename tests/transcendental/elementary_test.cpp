@@ -7,21 +7,15 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
-#include "tests/transcendental/error_text.h"
+#include "tests/support/support.h"
+#include "tests/transcendental/helpers.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
-using transc_test::error_says;
 
 namespace {
 
-class Elementary : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Elementary : public testsupport::StackTest {};
 
 GEN padic(long a, long p, long r) { return cvtop(int_from_word(a), int_from_word(p), r); }
 // a + b x + O(x^n) in the variable 0
@@ -50,7 +44,7 @@ TEST_F(Elementary, ErrorMessages) {
       {[] { gexp(gquotient(gen_1, series(0, 1, 4)), 4); }, "negative exponent in gexp"},
       {[] { gsqrt(padic(3, 2, 3), 4); }, "non quadratic residue"},
   };
-  for (auto& c : cases) EXPECT_TRUE(error_says(c.f, c.text)) << c.text << ": " << transc_test::error_text(c.f);
+  for (auto& c : cases) EXPECT_TRUE(error_says(c.f, c.text)) << c.text << ": " << testsupport::error_output(c.f);
 }
 
 TEST_F(Elementary, SineAndCosineOfSeriesAndPadics) {

@@ -8,21 +8,15 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
-#include "tests/transcendental/error_text.h"
+#include "tests/support/support.h"
+#include "tests/transcendental/helpers.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
-using transc_test::error_says;
 
 namespace {
 
-class Hyperbolic : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Hyperbolic : public testsupport::StackTest {};
 
 double re(GEN z) { return typ(z) == t_COMPLEX ? rtodbl(gtofp(comp(z, 1), 4)) : rtodbl(z); }
 double im(GEN z) { return typ(z) == t_COMPLEX ? rtodbl(gtofp(comp(z, 2), 4)) : 0.0; }
@@ -134,7 +128,7 @@ TEST_F(Hyperbolic, Series) {
       {[] { gth(make_intmod(gen_1, int_from_word(3)), 4); }, "gth"},
       {[] { gsh(make_intmod(gen_1, int_from_word(3)), 4); }, "a transcendental function"},
   };
-  for (auto& e : errs) EXPECT_TRUE(error_says(e.f, e.text)) << e.text << transc_test::error_text(e.f);
+  for (auto& e : errs) EXPECT_TRUE(error_says(e.f, e.text)) << e.text << testsupport::error_output(e.f);
 }
 
 }  // namespace

@@ -5,21 +5,15 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
-#include "tests/transcendental/error_text.h"
+#include "tests/support/support.h"
+#include "tests/transcendental/helpers.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
-using transc_test::error_says;
 
 namespace {
 
-class Padic : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Padic : public testsupport::StackTest {};
 
 // a + O(p^r) for a unit a.
 GEN padic(long a, long p, long r) { return cvtop(int_from_word(a), int_from_word(p), r); }

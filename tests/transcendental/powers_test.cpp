@@ -6,21 +6,15 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
-#include "tests/transcendental/error_text.h"
+#include "tests/support/support.h"
+#include "tests/transcendental/helpers.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
-using transc_test::error_says;
 
 namespace {
 
-class Powers : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Powers : public testsupport::StackTest {};
 
 GEN frac(long a, long b) { return gquotient(int_from_word(a), int_from_word(b)); }
 GEN X() { return pol_x(0); }
@@ -84,7 +78,7 @@ TEST_F(Powers, SeriesPowers) {
       {[] { gpow(series(X(), 5), frac(1, 2), 4); }, "should divide valuation (= 1) in sqrtn"},
       {[] { gpow(series(X(), 5), dbltor(0.5), 4); }, "gpow: need integer exponent if series valuation != 0"},
   };
-  for (auto& c : cases) EXPECT_TRUE(error_says(c.f, c.text)) << c.text << transc_test::error_text(c.f);
+  for (auto& c : cases) EXPECT_TRUE(error_says(c.f, c.text)) << c.text << testsupport::error_output(c.f);
   // the zero series O(x^5)^(1/2) is O(x^3) (ceil(5/2))
   GEN z = gpow(bigO_make(X(), 5), frac(1, 2), 4);
   EXPECT_EQ(valp(z), 3);

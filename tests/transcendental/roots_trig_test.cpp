@@ -7,21 +7,15 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
-#include "tests/transcendental/error_text.h"
+#include "tests/support/support.h"
+#include "tests/transcendental/helpers.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
-using transc_test::error_says;
 
 namespace {
 
-class RootsTrig : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class RootsTrig : public testsupport::StackTest {};
 
 GEN W(long a) { return int_from_word(a); }
 // The double x as a real of l words.

@@ -7,19 +7,14 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
+#include "tests/support/support.h"
 #include "transcendental/transcendental.h"
 
 using namespace vesk;
 
 namespace {
 
-class SinCos : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class SinCos : public testsupport::StackTest {};
 
 TEST_F(SinCos, EveryOctantAgainstDoubles) {
   // arguments across eight octants on both sides of zero, so that every row
