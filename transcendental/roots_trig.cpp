@@ -203,7 +203,7 @@ GEN agm(GEN x, GEN y, long p) {
   // the iteration stops within a few units of its last word: one word more
   long q = precision_of(a), qb = precision_of(b);
   if (!q || (qb && qb < q)) q = qb;
-  if (!q) return gc_result(av, gtimes(b, agm1_any(gquotient(a, b), p)));
+  if (!q || is_array(a)) return gc_result(av, gtimes(b, agm1_any(gquotient(a, b), p)));
   GEN A = extend_real(a, q + 1), B = extend_real(b, q + 1);
   return gc_result(av, shorten_real(gtimes(B, agm1_any(gquotient(A, B), q + 1)), q));
 }
