@@ -183,11 +183,11 @@ static void sincos_series(GEN y, GEN* s, GEN* c, long p) {
   *c = gminus(gtimes(c0, c1), gtimes(s0, s1));
 }
 
-// cosh and sinh of b from E = e^b.
+// cosh and sinh of the real b: sinh from e^b - cosh b would cancel all the
+// digits of a small b, the real sinh keeps them.
 static void cosh_sinh(GEN b, long q, GEN* ch, GEN* sh) {
-  GEN E = gexp(b, q);
-  *ch = gmul2n(gplus(inverse(E), E), -1);
-  *sh = gminus(E, *ch);
+  *ch = gch(b, q);
+  *sh = gsh(b, q);
 }
 
 void gsincos(GEN x, GEN* s, GEN* c, long p) {

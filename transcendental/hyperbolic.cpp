@@ -25,6 +25,18 @@ static GEN half_sum_inv(GEN E, long s) {
 // ---------------------------------------------------------------------------
 // Hyperbolic functions.
 
+// cosh (or sinh) of a + bi from the real functions of a and b:
+// [cosh a cos b, sinh a sin b] and [sinh a cos b, cosh a sin b].  The
+// forms in e^x and e^-x cancel the digits of a small argument.
+static GEN cosh_sinh_complex(GEN x, long p, bool cosh) {
+  long q = precision_of(x);
+  if (!q) q = p;
+  GEN a = comp(x, 1), s, c;
+  gsincos(comp(x, 2), &s, &c, q);
+  GEN ch = gch(a, q), sh = gsh(a, q);
+  return cosh ? make_complex(gtimes(ch, c), gtimes(sh, s)) : make_complex(gtimes(sh, c), gtimes(ch, s));
+}
+
 GEN gch(GEN x, long p) {
   ulong av = avma;
   switch (typ(x)) {
@@ -39,6 +51,7 @@ GEN gch(GEN x, long p) {
       return gc_result(av, half_sum_inv(R_exp(x), 1));
     }
     case t_COMPLEX:
+      return gc_result(av, cosh_sinh_complex(x, p, true));
     case t_PADIC:
       return gc_result(av, half_sum_inv(gexp(x, p), 1));
     case t_POL:
@@ -64,6 +77,7 @@ GEN gsh(GEN x, long p) {
       return gc_result(av, real_from_real(y, l));
     }
     case t_COMPLEX:
+      return gc_result(av, cosh_sinh_complex(x, p, false));
     case t_PADIC:
       return gc_result(av, half_sum_inv(gexp(x, p), -1));
     case t_POL:
@@ -97,6 +111,7 @@ GEN gth(GEN x, long p) {
       return gc_result(av, y);
     }
     case t_COMPLEX:
+      return gc_result(av, gquotient(cosh_sinh_complex(x, p, false), cosh_sinh_complex(x, p, true)));
     case t_PADIC:
       return gc_result(av, gplussg(1, negation(gquotient(gen_2, gplussg(1, gexp(gmul2n(x, 1), p))))));
     case t_POL:

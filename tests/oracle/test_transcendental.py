@@ -21,9 +21,12 @@ from wqdriver import WQ, ERROR_HEADER  # noqa: E402
 EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
 
 DIGITS = [9, 28, 38, 100, 1000, 10000]
-ULPS = 4  # one or two ulp of the function, plus the truncation on reading
-# complex results are built from several real operations: a few ulp of the
-# larger part each
+# Tolerances in units of the last place: one or two for a real function; a
+# few of the larger part for complex results, built from several real
+# operations.  Values are read at half an ulp's scale less one bit (a result
+# that rounds up to the next power of two still fits), plus one unit of
+# truncation.
+ULPS = 3
 CX_ULPS = 8
 
 
@@ -61,7 +64,7 @@ class Session:
         big = max(abs(mpmath.re(ref)), abs(mpmath.im(ref)))
         if big == 0:
             raise AssertionError("zero reference for " + expr)
-        k = self.bits - 1 - int(mpmath.floor(mpmath.log(big, 2)))
+        k = self.bits - 2 - int(mpmath.floor(mpmath.log(big, 2)))
         self.wq("y=%s" % expr)
         got, want = [], []
         parts = [("real(y)", mpmath.re(ref)), ("imag(y)", mpmath.im(ref))] \
@@ -69,7 +72,7 @@ class Session:
         for name, r in parts:
             text = self.wq("truncate(shift(%s,%d))" % (name, k))
             if text.startswith(ERROR_HEADER):
-                raise AssertionError("%s: %s" % (expr, text))
+                raise AssertionError("%s (%s, %d): %s" % (expr, name, k, text))
             got.append(int(text))
             want.append(r * mpf(2) ** k)
         return got, want
@@ -77,7 +80,7 @@ class Session:
 
 def check(test, s, expr, ref):
     got, want = s.read(expr, ref)
-    tol = CX_ULPS if isinstance(ref, mpc) else ULPS
+    tol = (CX_ULPS if isinstance(ref, mpc) else ULPS) / 2 + 1
     for g, w in zip(got, want):
         test.assertLessEqual(abs(g - w), tol,
                              "%s at %d digits: off by %s" % (expr[:200], s.digits, mpmath.nstr(g - w, 5)))
@@ -210,6 +213,14 @@ class Transcendental(unittest.TestCase):
             for name, f in cases:
                 check(self, s, "%s%s" % (name, z), f(ref))
             check(self, s, "arg%s" % z, mpmath.arg(ref))
+            # near 0, where the forms in e^z and e^-z cancel
+            a = s.real_arg(rng, -40, -20)
+            b = s.real_arg(rng, -40, -20)
+            t = "(%s+%s*I)" % (a[0], b[0])
+            small = mpc(a[1], b[1])
+            for name, f in cases:
+                if name not in ("log", "acos", "acosh"):
+                    check(self, s, "%s%s" % (name, t), f(small))
             w = mpc(b[1], a[1])
             check(self, s, "%s^(%s+%s*I)" % (z, b[0], a[0]), ref ** w)
 
