@@ -289,6 +289,8 @@ GEN agm1_generic(GEN x, long p) {
   const long stop = 5 - 32 * (q - 2);
   for (;;) {
     GEN g = gsqrt(P, q);
+    // a zero geometric mean stays zero: the means meet at 0
+    if (gtestzero(g)) return gc_result(av, g);
     GEN d = gminus(g, a);
     if (gtestzero(d) || gexpo(d) - gexpo(g) < stop) break;
     GEN a1 = gmul2n(gplus(a, g), -1);

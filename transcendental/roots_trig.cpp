@@ -132,6 +132,8 @@ static GEN agm1_padic(GEN x) {
   for (;;) {
     a1 = gmul2n(gplus(a, b), -1);
     GEN g = padic_sqrt(gtimes(a, b));
+    // a zero geometric mean stays zero: the means meet at 0
+    if (gtestzero(g)) return gc_result(av, g);
     GEN d = gminus(g, a1);
     if (!gtestzero(d) && valp(d) <= valp(g)) {
       g = negation(g);
@@ -154,6 +156,7 @@ static GEN agm1_series(GEN y, long p) {
   for (;;) {
     a1 = gmul2n(gplus(a, b), -1);
     GEN g = ser_pow_frac(gtimes(a, b), half, p);
+    if (gtestzero(g)) return gc_result(av, g);
     GEN d = gminus(g, a1);
     if (gtestzero(d)) break;
     if (valp(d) - valp(g) >= lg(y) - 2) break;
