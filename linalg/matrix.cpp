@@ -33,6 +33,13 @@ GEN mat_shallow_copy(GEN x) {
   return z;
 }
 
+GEN Flm_copy(GEN A) {
+  long l = lg(A);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
+  return z;
+}
+
 long mat_is_inexact(GEN x) {
   long inexact = 0;
   for (long j = 1; j < lg(x); j++) {

@@ -170,4 +170,121 @@ GEN fp_pow_u(GEN x, ulong n, GEN p);
 inline GEN fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 GEN fp_mul(GEN x, GEN y, GEN p);
 
+// A division by a divisor of higher degree, r being the dividend reduced:
+// the quotient zero(), the remainder r, in the mode asked (modp.h).
+template <class Zero>
+GEN division_by_larger(GEN r, GEN* mode, ulong av, Zero zero) {
+  if (mode == DIV_REM) return r;
+  if (mode == DIV_EXACT) {
+    if (lg(r) == 2) return r;
+    avma = av;
+    return nullptr;
+  }
+  if (mode != DIV_QUOT)
+    *mode = r;
+  else
+    avma = av;
+  return zero();
+}
+
+// A division done on the word path by div(mode), its results brought back
+// to integer coefficients by back, in the mode asked.
+template <class Div, class Back>
+GEN division_on_words(GEN* mode, ulong av, Div div, Back back) {
+  if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
+    GEN z = div(mode);
+    if (!z) {
+      avma = av;
+      return nullptr;
+    }
+    return gerepile_copy(av, back(z));
+  }
+  GEN r, q = div(&r);
+  q = back(q);
+  r = back(r);
+  gerepile_all(av, 2, &q, &r);
+  *mode = r;
+  return q;
+}
+
+// Schoolbook Euclidean division from the top, for the rings whose
+// coefficients are objects.  The ring R gives:
+//   start(c)        a coefficient of x as a sum starts from it;
+//   sub_mul(s,a,b)  s - a b, reduced or left for finish, as is cheaper;
+//   finish(s)       the sum reduced;
+//   times(s, inv)   s inv reduced, for the inverse of the leading
+//                   coefficient of y;
+//   is_zero(s)      of a reduced coefficient;
+//   keep(av, s)     s collected at av;
+//   pol(l), zero()  a nonzero polynomial of length l and the zero one, both
+//                   in the variable of x;
+//   seal(z)         what a finished quotient or remainder still needs.
+// x and y are normalised with deg x >= deg y; inv is null when the leading
+// coefficient of y is 1; av is the caller's entry mark; mode as for every
+// division (modp.h).
+template <class R>
+GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, R ring) {
+  long dx = lg(x) - 3, dy = lg(y) - 3, dz = dx - dy;
+  GEN z = ring.pol(dz + 3);
+  GEN* q = (GEN*)(z + 2);
+  {
+    GEN c = ring.start(comp(x, dx + 2));  // times reduces its product
+    q[dz] = inv ? ring.times(c, inv) : ring.finish(c);
+  }
+  for (long i = dx - 1; i >= dy; i--) {
+    const ulong av2 = avma;
+    long k = i - dy, jhi = dz < i ? dz : i;
+    GEN s = ring.start(comp(x, i + 2));
+    for (long j = k + 1; j <= jhi; j++) s = ring.sub_mul(s, q[j], comp(y, i - j + 2));
+    s = ring.finish(s);
+    q[k] = ring.keep(av2, inv ? ring.times(s, inv) : s);
+  }
+  ring.seal(z);
+  if (mode == DIV_QUOT) return z;
+  // The remainder from the top down to its first nonzero coefficient.
+  auto rem_coef = [&](long i) {
+    long jhi = dz < i ? dz : i;
+    GEN s = ring.start(comp(x, i + 2));
+    for (long j = 0; j <= jhi; j++) s = ring.sub_mul(s, q[j], comp(y, i - j + 2));
+    return ring.finish(s);
+  };
+  const ulong avr = avma;
+  long i = dy - 1;
+  GEN top = nullptr;
+  for (; i >= 0; i--) {
+    const ulong av2 = avma;
+    GEN s = rem_coef(i);
+    if (!ring.is_zero(s)) {
+      top = ring.keep(av2, s);
+      break;
+    }
+    avma = av2;
+  }
+  if (mode == DIV_EXACT) {
+    if (top) {
+      avma = av;
+      return nullptr;
+    }
+    avma = avr;
+    return z;
+  }
+  GEN r;
+  if (!top) {
+    avma = avr;
+    r = ring.zero();
+  } else {
+    r = ring.pol(i + 3);
+    r[i + 2] = (long)top;
+    for (long ii = i - 1; ii >= 0; ii--) {
+      const ulong av2 = avma;
+      r[ii + 2] = (long)ring.keep(av2, rem_coef(ii));
+    }
+    ring.seal(r);
+  }
+  if (mode == DIV_REM) return gerepile_copy(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *mode = r;
+  return z;
+}
+
 }  // namespace vesk

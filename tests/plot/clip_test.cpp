@@ -1,5 +1,5 @@
 // Clipping of segments and of window lists.
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

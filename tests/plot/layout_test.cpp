@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "kernel/real.h"
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

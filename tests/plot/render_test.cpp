@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

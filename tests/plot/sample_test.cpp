@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

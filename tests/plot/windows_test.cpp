@@ -2,7 +2,7 @@
 #include <cstring>
 #include <functional>
 
-#include "tests/plot/helpers.h"
+#include "tests/plot/plot_helpers.h"
 
 namespace {
 using namespace plot_test;

@@ -10,7 +10,7 @@
 
 #include "interpreter/interpreter.h"
 #include "plot/plot.h"
-#include "tests/files/helpers.h"
+#include "tests/runtime/files_helpers.h"
 
 namespace plot_test {
 using namespace vesk;
