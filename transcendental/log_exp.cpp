@@ -140,6 +140,20 @@ static double leading_zero_bits(GEN X) {
   return 31.0 + 32.0 * (double)k - std::log2((double)w);
 }
 
+GEN odd_series(GEN X2, long n, long lw, long s) {
+  double b = -log2_abs(X2);
+  ulong av = avma;
+  GEN S = R_div_sword(real_one(term_length(lw, n * b)), 2 * n + 1);
+  for (long k = 2 * n - 1, j = n - 1; k >= 1; k -= 2, j--) {
+    long len = term_length(lw, j * b);
+    GEN t = R_mul(real_view(X2, len), real_from_real(S, len));
+    GEN r = R_div_sword(real_one(len), k);
+    S = s > 0 ? R_add(r, t) : R_sub(r, t);
+    S = gerepile_leaf(av, S);
+  }
+  return S;
+}
+
 GEN mplog_abs(GEN x) {
   long l = lg(x);
   if (l > log_agm_limit) return logagm_abs(x);
@@ -165,16 +179,7 @@ GEN mplog_abs(GEN x) {
   }
   GEN t = R_div(R_minus_one(X), R_one_plus(X));
   GEN t2 = R_mul(t, t);
-  double b = -log2_abs(t2);
-  ulong av1 = avma;
-  GEN U = R_div_sword(real_one(term_length(w, n * b)), 2 * n + 1);
-  for (long k = 2 * n - 1, j = n - 1; k >= 1; k -= 2, j--) {
-    long len = term_length(w, j * b);
-    GEN r = R_div_sword(real_one(len), k);
-    U = R_add(r, R_mul(real_view(t2, len), real_from_real(U, len)));
-    U = gerepile_leaf(av1, U);
-  }
-  GEN y = R_mul(t, U);
+  GEN y = R_mul(t, odd_series(t2, n, w, 1));
   set_expo(y, expo(y) + 1 + m);
   if (e) y = R_add(y, R_mul_sword(e, log2_const(w)));
   return gerepile_leaf(av, real_from_real(y, l));

@@ -302,16 +302,7 @@ static GEN atan_series(GEN X, long l) {
   long lw = l + 1 + m / 32;
   X = real_from_real(X, lw);
   for (long i = 0; i < m; i++) X = R_div(X, R_add_sword(1, R_sqrt_abs(R_add_sword(1, R_mul(X, X)))));
-  GEN X2 = R_mul(X, X);
-  double b = -log2_abs(X2);
-  ulong av = avma;
-  GEN S = R_div_sword(real_one(term_length(lw, n * b)), 2 * n + 1);
-  for (long k = 2 * n - 1, j = n - 1; k >= 3; k -= 2, j--) {
-    long len = term_length(lw, j * b);
-    S = R_sub(R_div_sword(real_one(len), k), R_mul(real_view(X2, len), real_from_real(S, len)));
-    S = gerepile_leaf(av, S);
-  }
-  S = R_sub(real_one(lw), R_mul(X2, real_from_real(S, lw)));
+  GEN S = odd_series(R_mul(X, X), n, lw, -1);
   GEN y = R_mul(X, S);
   set_expo(y, expo(y) + m);
   return y;

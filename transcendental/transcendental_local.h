@@ -29,6 +29,11 @@ double log2_factorial(long k);
 GEN extend_real(GEN x, long l);
 GEN shorten_real(GEN x, long l);
 
+// 1/1 + s X2/3 + X2^2/5 + s X2^3/7 + ... + (s X2)^n/(2n + 1) for s = 1 or
+// -1, by Horner's rule with each step at the length its term needs (the sum
+// at lw words).
+GEN odd_series(GEN X2, long n, long lw, long s);
+
 // x cut (no rounding) to l words when it is longer; x itself otherwise.
 GEN real_view(GEN x, long l);
 
