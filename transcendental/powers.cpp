@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
@@ -14,10 +15,7 @@ namespace vesk {
 
 // Roots modulo N need a prime N: a probable-prime test decides.
 void check_prime_modulus(GEN N, const char* f) {
-  // the probable-prime test comes with the primality routines
-  (void)N;
-  error_context = f;
-  vesk_error(e_ARCH);
+  if (!psp_test(N)) vesk_error(e_MISC, "%s: modulus %Z is not prime", f, N);
 }
 
 // The exact b-th root of the integer n, or null when n is no b-th power.

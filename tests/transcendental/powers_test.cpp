@@ -94,10 +94,23 @@ TEST_F(Powers, VectorsAndComplexExponents) {
 }
 
 TEST_F(Powers, ResiduesNeedAPrimeModulus) {
-  // the probable-prime test decides; until it is available the answer is
-  // error 16
-  EXPECT_VESK_ERROR(gpow(make_intmod(gen_2, int_from_word(7)), frac(1, 3), 4), e_ARCH);
-  EXPECT_VESK_ERROR(gsqrt(make_intmod(gen_2, int_from_word(7)), 4), e_ARCH);
+  // roots modulo a probable prime: Mod(4, 7)^(3/2) is r^3 for a square
+  // root r of 4, and Mod(2, 7) has the square roots 3 and 4
+  GEN r = gpow(make_intmod(int_from_word(4), int_from_word(7)), gquotient(int_from_word(3), gen_2), 4);
+  long v = int_to_word(comp(r, 2));
+  EXPECT_TRUE(v == 1 || v == 6) << v;  // 2^3 or 5^3
+  GEN s = gsqrt(make_intmod(gen_2, int_from_word(7)), 4);
+  EXPECT_EQ(int_to_word(comp(s, 2)), 3);  // the smaller root
+  struct {
+    std::function<void()> f;
+    const char* text;
+  } cases[] = {
+      {[] { gpow(make_intmod(gen_2, int_from_word(15)), frac(1, 2), 4); }, "gpow: modulus 15 is not prime"},
+      {[] { gsqrt(make_intmod(gen_2, int_from_word(15)), 4); }, "gsqrt: modulus 15 is not prime"},
+      {[] { gpow(make_intmod(gen_2, int_from_word(7)), frac(1, 3), 4); }, "gpow: nth-root does not exist"},
+  };
+  for (auto& c : cases) EXPECT_TRUE(error_says(c.f, c.text)) << c.text << testsupport::error_output(c.f);
+  EXPECT_VESK_ERROR(gsqrt(make_intmod(int_from_word(3), int_from_word(7)), 4), 51);
 }
 
 }  // namespace
