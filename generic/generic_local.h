@@ -43,10 +43,6 @@ GEN sword_mod_Z(long s, GEN N);
 // The two t_INTMOD moduli are the same object or equal.
 inline bool same_int_modulus(GEN a, GEN b) { return a == b || Z_equal(a, b); }
 
-// A series of l words (codeword included) in variable v, valuation e,
-// nonzero flag set; coefficients to be filled.
-GEN ser_alloc(long l, long v, long e);
-
 // Sum of a scalar and a matrix on the diagonal; the matrix must be square
 // (error 31 naming the operation).
 GEN mat_add_scalar(GEN x, GEN M);
