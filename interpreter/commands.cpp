@@ -92,6 +92,12 @@ GEN classgroup_builder(GEN P, GEN c, GEN c2, GEN, GEN, long nrpid, long, long pr
   return ENGINE(P, real_parameter(c), real_parameter(c2), nrpid, FLAG, prec);
 }
 
+// lllgen(x) receives the real precision, which the reduction does not use.
+template <auto F>
+GEN without_precision(GEN x, long) {
+  return F(x);
+}
+
 // Commands of the older dialect that no longer exist.
 template <class... A>
 GEN suppressed(A...) {
@@ -1104,16 +1110,16 @@ entree older_commands[] = {
     VESK_CMD_TODO("lindep", 1, 8, "Gp", "lindep(x): an integral linear relation among the components of x"),
     VESK_CMD_TODO("lindep2", 1, 8, "GLp", "lindep2(x,n): an integral linear relation among the components of x, using n digits"),
     VESK_CMD_TODO("lll", 1, 8, "Gp", "lll(x): an LLL-reduced basis of the lattice of the columns of x"),
-    VESK_CMD_TODO("lllgen", 1, 8, "Gp", "lllgen(x): an LLL-reduced basis of the lattice of the columns of the polynomial matrix x"),
+    VESK_CMD("lllgen", 1, without_precision<lllgen>, 8, "Gp", "lllgen(x): an LLL-reduced basis of the lattice of the columns of the polynomial matrix x"),
     VESK_CMD_TODO("lllgram", 1, 8, "Gp", "lllgram(x): an LLL-reduced basis for the Gram matrix x"),
-    VESK_CMD_TODO("lllgramgen", 1, 8, "G", "lllgramgen(x): an LLL-reduced basis for the polynomial Gram matrix x"),
-    VESK_CMD_TODO("lllgramint", 1, 8, "G", "lllgramint(x): an LLL-reduced basis for the integral Gram matrix x"),
-    VESK_CMD_TODO("lllgramkerim", 1, 8, "G", "lllgramkerim(x): the kernel and an LLL-reduced image basis for the Gram matrix x"),
-    VESK_CMD_TODO("lllgramkerimgen", 1, 8, "G", "lllgramkerimgen(x): lllgramkerim for a polynomial Gram matrix"),
-    VESK_CMD_TODO("lllint", 1, 8, "G", "lllint(x): an LLL-reduced basis of the lattice of the integral matrix x"),
+    VESK_CMD("lllgramgen", 1, lllgramgen, 8, "G", "lllgramgen(x): an LLL-reduced basis for the polynomial Gram matrix x"),
+    VESK_CMD("lllgramint", 1, lllgramint, 8, "G", "lllgramint(x): an LLL-reduced basis for the integral Gram matrix x"),
+    VESK_CMD("lllgramkerim", 1, lllgramkerim, 8, "G", "lllgramkerim(x): the kernel and an LLL-reduced image basis for the Gram matrix x"),
+    VESK_CMD("lllgramkerimgen", 1, lllgramkerimgen, 8, "G", "lllgramkerimgen(x): lllgramkerim for a polynomial Gram matrix"),
+    VESK_CMD("lllint", 1, lllint, 8, "G", "lllint(x): an LLL-reduced basis of the lattice of the integral matrix x"),
     VESK_CMD_TODO("lllintpartial", 1, 8, "G", "lllintpartial(x): a partially reduced basis of the lattice of the integral matrix x"),
-    VESK_CMD_TODO("lllkerim", 1, 8, "G", "lllkerim(x): the kernel and an LLL-reduced image basis of the lattice of x"),
-    VESK_CMD_TODO("lllkerimgen", 1, 8, "G", "lllkerimgen(x): lllkerim for a polynomial matrix"),
+    VESK_CMD("lllkerim", 1, lllkerim, 8, "G", "lllkerim(x): the kernel and an LLL-reduced image basis of the lattice of x"),
+    VESK_CMD("lllkerimgen", 1, lllkerimgen, 8, "G", "lllkerimgen(x): lllkerim for a polynomial matrix"),
     VESK_CMD_TODO("mat", 1, 8, "G", "mat(x): the matrix made from x"),
     VESK_CMD("matextract", 1, matextract, 8, "GGG", "matextract(x,y,z): the submatrix of x with the rows y and the columns z"),
     VESK_CMD_TODO("matrixqz", 1, 8, "GG", "matrixqz(x,p): a matrix with the lattice of x whose maximal minors are coprime to p"),

@@ -180,4 +180,35 @@ GEN quad_normsq(GEN q);
 GEN quadmod_conj(GEN A, GEN T);
 GEN quadmod_norm(GEN A, GEN T);
 
+// ---------------------------------------------------------------------------
+// Lattice reduction.  A lattice is a basis (the columns of a t_MAT) or its
+// Gram matrix; the flag word of the LLL front ends asks for the pair
+// [K, I] (kernel and image parts of the transformation), K alone or I
+// alone, and LLLF_GRAM says that the input is a Gram matrix.
+
+enum : long { LLLF_BOTH = 0, LLLF_KERNEL = 1, LLLF_IMAGE = 2, LLLF_GRAM = 256 };
+
+GEN int_dot(GEN x, GEN y);        // exact scalar product of integer vectors
+GEN gen_dot(GEN x, GEN y);        // the same with the generic operations
+GEN gram(GEN x);                  // Gram matrix of the columns of x
+GEN lll_small_case(GEN x, long flag);         // fewer than 2 columns
+GEN lll_split_kernel(GEN h, GEN fl, long flag);
+// Column x += q column y over the rows 1..rows (t_INT entries, in place).
+void int_col_addmul(GEN x, GEN y, GEN q, long rows);
+// The integral core.  marked (may be null) points to the index of a vector
+// never size-reduced and receives its final place; hout null transforms x
+// itself.  Null for fewer than 2 columns (fl is still stored).
+GEN lllint_marked(long* marked, GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_full(GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_param(GEN x, long D);  // the reduced basis
+GEN lllint(GEN x);                // (lllint) transformation, image part
+GEN lllkerim(GEN x);              // (lllkerim) [K, I]
+GEN lllgramint(GEN x);            // (lllgramint)
+GEN lllgramkerim(GEN x);          // (lllgramkerim)
+GEN lllgramallgen(GEN x, long flag);  // polynomial Gram matrix
+GEN lllgramgen(GEN x);            // (lllgramgen)
+GEN lllgramkerimgen(GEN x);       // (lllgramkerimgen)
+GEN lllgen(GEN x);                // (lllgen)
+GEN lllkerimgen(GEN x);           // (lllkerimgen)
+
 }  // namespace vesk
