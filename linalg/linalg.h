@@ -211,4 +211,30 @@ GEN lllgramkerimgen(GEN x);       // (lllgramkerimgen)
 GEN lllgen(GEN x);                // (lllgen)
 GEN lllkerimgen(GEN x);           // (lllkerimgen)
 
+// Floating reduction.  Numbers are t_INT or t_REAL; mp_cmp compares two of
+// them (an integer against a real at the real's length).
+long mp_cmp(GEN x, GEN y);
+GEN mat_to_fp(GEN x, long prec);  // entries other than exact 0 as reals
+// Incremental Householder decomposition: Q[k] the reflector [1/beta, v] of
+// column k (0 while not computed); B the squared Gram-Schmidt norms, mu the
+// coefficients (row k, column i for i < k).  Steps return 0 on failure.
+void householder_apply(GEN Qi, GEN r);
+long householder_step(GEN r, long k, GEN B, GEN Q, GEN mu, long prec);
+long householder_qr(GEN x, long n, GEN B, GEN Q, GEN mu, long prec);
+GEN qf_cholesky_R(GEN x, long prec);  // Gauss form of the Gram matrix, or null
+GEN gram_schmidt_R(GEN x, long prec); // R of x = QR, or null
+// flag 0: the transformation (error 42 when it gives up); other flags give
+// null instead; 2 hands back [h] at the first precision failure; 3 the
+// reduced basis.  prec 0 with exact input runs the integral core.
+GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram);
+GEN lllfp_param(GEN x, long D, long flag, long prec);
+GEN lllfp_flag3(GEN x, long D);
+GEN lllintpartial(GEN x, long flag);  // 1 the transformation, 0 the basis
+GEN lllintpartial0(GEN x);
+GEN lllintpartial_transform(GEN x);   // (lllintpartial) of the older dialect
+GEN qflll(GEN x, long flag, long prec);      // (qflll)
+GEN qflllgram(GEN x, long flag, long prec);  // (qflllgram)
+GEN lll(GEN x, long prec);                   // (lll)
+GEN lllgram(GEN x, long prec);               // (lllgram)
+
 }  // namespace vesk
