@@ -237,4 +237,14 @@ GEN qflllgram(GEN x, long flag, long prec);  // (qflllgram)
 GEN lll(GEN x, long prec);                   // (lll)
 GEN lllgram(GEN x, long prec);               // (lllgram)
 
+// Quadratic forms.  R holds the coefficients of the squares on its diagonal
+// and in row k, right of it, those of the variables inside square k.
+GEN sqred1(GEN a);           // definite forms; null when a pivot is not > 0
+GEN sqred1_checked(GEN a);   // the same, error 8 instead of null
+GEN sqred2(GEN a, long signature);  // any form; signature: [p, q] instead
+GEN qfgaussred(GEN a);       // (qfgaussred, sqred)
+GEN qfsign(GEN a);           // (qfsign, signat)
+GEN jacobi(GEN a, long prec);       // (qfjacobi, jacobi): [eigenvalues, vectors]
+void jacobi_rotate(GEN x, GEN y, GEN s, GEN tau);  // in place
+
 }  // namespace vesk
