@@ -247,4 +247,29 @@ GEN qfsign(GEN a);           // (qfsign, signat)
 GEN jacobi(GEN a, long prec);       // (qfjacobi, jacobi): [eigenvalues, vectors]
 void jacobi_rotate(GEN x, GEN y, GEN s, GEN tau);  // in place
 
+// Short vectors.  The check record steers the multiprecision search:
+// check(data, x) accepts a vector (an object) or refuses it (null); init
+// gives the bound to use; post turns the result (maybe null) into the
+// answer; vectors in the span of the first skipfirst basis vectors are not
+// enumerated.  Absent functions are null.
+struct fp_check {
+  GEN (*check)(void* data, GEN x);
+  GEN (*init)(fp_check* record, GEN r, GEN u);
+  GEN (*post)(fp_check* record, GEN result, GEN u);
+  void* data;
+  long skipfirst;
+};
+GEN lll_alloc_typed(long n, long t);  // n words with a codeword of type t
+// flag 0 [N, m, vectors], 1 [norm, vector] of one shortest vector up to the
+// bound, 2 the rank of the perfection, 3 the counts by norm up to the
+// bound, 4 the counts of the even norms up to twice the bound.
+GEN minim0(GEN a, GEN bound, GEN maxnum, long flag);
+GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check);
+GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check);
+GEN qfminim(GEN x, GEN bound, GEN maxnum, long flag, long prec);  // (qfminim)
+GEN minim(GEN x, GEN bound, GEN maxnum);  // (minim)
+GEN minim2(GEN x, GEN bound);             // (minim2)
+GEN qfrep(GEN x, GEN B, long flag);       // (qfrep)
+GEN qfperfection(GEN a);                  // (qfperfection, perf)
+
 }  // namespace vesk
