@@ -327,12 +327,18 @@ void collect_fp(ulong av, lll_fp_state& s, const char* what) {
 
 // Exact columns given to the floating reduction may be dependent: then no
 // precision helps.  Tells it from a plain lack of precision.
-// (A Gram matrix is singular exactly when its vectors are dependent.)
 bool exact_dependent(GEN x) {
   ulong av = avma;
   bool dep = matrank(x) < ncols(x);
   avma = av;
   return dep;
+}
+
+bool positive_definite(GEN x) {
+  ulong av = avma;
+  bool ok = sqred1(x) != nullptr;
+  avma = av;
+  return ok;
 }
 
 }  // namespace
@@ -420,14 +426,16 @@ GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
         return false;
       }
       if (s.exact && !dependency_checked) {
-        // dependent exact columns fail at every precision
+        // Exact data that no precision can reduce: dependent columns, or a
+        // Gram matrix that is not positive definite.
         dependency_checked = true;
-        if (exact_dependent(x)) {
+        if (s.gram ? !positive_definite(x) : exact_dependent(x)) {
           if (flag) {
             avma = av0;
             *out = nullptr;
             return false;
           }
+          if (s.gram) vesk_error(42);
           vesk_error(e_MISC, "dependent vectors in lllfp");
         }
       }
