@@ -93,14 +93,13 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
   bound = gfloor(bound);
   if (typ(bound) != t_INT || typ(maxnum) != t_INT || typ(a) != t_MAT) vesk_error(e_TYPE, "minim0");
   GEN counts = nullptr;
-  long B = 0;
   switch (flag) {
     case 0: case 2: break;
     case 1:
       if (!sgn(bound)) vesk_error(e_MISC, "bound = 0 in minim2");
       break;
     case 3: case 4: {
-      B = int_to_word(bound);
+      long B = int_to_word(bound);
       if (B < 1) return alloc_typed(1, t_VECSMALL);
       counts = alloc_typed((ulong)B + 1, t_VECSMALL);
       for (long i = 1; i <= B; i++) counts[i] = 0;
@@ -171,6 +170,8 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
   long k = n;
   x[n] = (long)std::sqrt(lim / v[n]);
   for (;;) {
+    // the counting modes allocate nothing, so the interrupt is polled here
+    if (pending_interrupts) ctrlc_dispatch();
     // at level k: go up while the partial norm exceeds the bound
     bool done = false;
     for (;;) {
