@@ -127,13 +127,20 @@ long householder_step(GEN r, long k, GEN B, GEN Q, GEN mu, long prec) {
   return 1;
 }
 
+// Column k of x reflected by the reflectors 1..k-1; only the final column
+// is kept, so that recomputing many columns runs in bounded stack.
+static GEN reflected_column(GEN x, long k, GEN Q) {
+  ulong av = avma;
+  GEN r = gdup_shallow(comp(x, k));
+  for (long i = 1; i < k; i++) householder_apply(comp(Q, i), r);
+  return k > 1 ? gc_result(av, r) : r;
+}
+
 long householder_qr(GEN x, long n, GEN B, GEN Q, GEN mu, long prec) {
   long j0 = 1;
   while (j0 <= n && Q[j0] != (long)gen_0) j0++;
   for (long k = j0; k <= n; k++) {
-    GEN r = gdup_shallow(comp(x, k));
-    for (long i = 1; i < k; i++) householder_apply(comp(Q, i), r);
-    if (!householder_step(r, k, B, Q, mu, prec)) return 0;
+    if (!householder_step(reflected_column(x, k, Q), k, B, Q, mu, prec)) return 0;
   }
   for (long i = 1; i < n; i++) {
     GEN d = mcoef(mu, i, i);
@@ -161,9 +168,7 @@ GEN gram_schmidt_R(GEN x, long prec) {
   long n = ncols(x);
   GEN B = zero_col(n), Q = zero_vec(n), mu = zero_square(n);
   for (long k = 1; k <= n; k++) {
-    GEN r = gdup_shallow(comp(x, k));
-    for (long i = 1; i < k; i++) householder_apply(comp(Q, i), r);
-    if (!householder_step(r, k, B, Q, mu, prec)) {
+    if (!householder_step(reflected_column(x, k, Q), k, B, Q, mu, prec)) {
       avma = av;
       return nullptr;
     }

@@ -49,7 +49,7 @@ struct perfection_rank {
   void reset(long n) {
     N = n;
     rank = 0;
-    rows = alloc_typed((ulong)N + 1, t_VEC);
+    rows = zero_vec(N);  // collected while filling: no unset slots
     pivot = alloc_typed((ulong)N + 1, t_VECSMALL);
   }
   // Adds the vector x (n coordinates); true when the rank grew.
@@ -159,7 +159,7 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
   if (flag == 0) {
     maxn = int_to_word(maxnum);
     if (maxn < 0) vesk_error(e_MISC, "negative number of vectors in minim0");
-    store = alloc_typed((ulong)maxn + 1, t_VEC);
+    store = zero_vec(maxn);
   }
   perfection_rank pr;
   long Np = n * (n + 1) / 2;
@@ -304,11 +304,12 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
   }
   if (debug_level > 0) err_printf("smallvectors looking for norm < %Z\n", gtofp(lim1, 3));
   long stockmax = maxnum < 0 ? 200 : maxnum;
-  GEN store = alloc_typed((ulong)stockmax + 1, t_VEC);
-  GEN norms = check ? alloc_typed((ulong)stockmax + 1, t_VEC) : nullptr;
+  // the slots not yet filled must be valid objects, for the collections
+  GEN store = zero_vec(stockmax);
+  GEN norms = check ? zero_vec(stockmax) : nullptr;
   long s = check ? check->skipfirst : 0;
-  GEN x = alloc_typed((ulong)n + 1, t_VEC), y = alloc_typed((ulong)n + 2, t_VEC);
-  GEN z = alloc_typed((ulong)n + 2, t_VEC), step = alloc_typed((ulong)n + 1, t_VECSMALL);
+  GEN x = alloc_typed((ulong)n + 1, t_VEC), y = alloc_typed((ulong)n + 1, t_VEC);
+  GEN z = alloc_typed((ulong)n + 1, t_VEC), step = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= n; i++) {
     x[i] = (long)gen_0;
     y[i] = z[i] = (long)gen_0;
@@ -317,9 +318,9 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
   GEN m = gen_0;
   long count = 0, refused = 1;
   bool storage_fixed = false, stop = false;
+  GEN qprec_tol = real_pow2(-16 * (p - 2), 3);
   ulong av = avma, lim = gc_limit(av, 2);
   long k = n;
-  GEN qprec_tol = real_pow2(-16 * (p - 2), 3);
   auto level_passes = [&](long kk, GEN* pout) {
     GEN c = mp_add(comp(x, kk), comp(z, kk));
     GEN pp = mp_mul(mp_mul(c, c), mcoef(q, kk, kk));
@@ -357,11 +358,11 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
     if (count == stockmax) {
       if (maxnum < 0 && !(maxnum == -1 && stockmax >= 10000)) {
         long ns = 2 * stockmax;
-        GEN st = alloc_typed((ulong)ns + 1, t_VEC);
+        GEN st = zero_vec(ns);
         for (long i = 1; i <= stockmax; i++) st[i] = store[i];
         store = st;
         if (norms) {
-          GEN nr = alloc_typed((ulong)ns + 1, t_VEC);
+          GEN nr = zero_vec(ns);
           for (long i = 1; i <= stockmax; i++) nr[i] = norms[i];
           norms = nr;
         }
