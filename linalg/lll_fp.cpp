@@ -481,8 +481,12 @@ GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
     while (k <= n && !failed) {
       if (k > s.kmax) {
         s.kmax = k;
-        if (k > s.kmax_ever) s.kmax_ever = k;
-        count_max = 8;
+        // only a k never reached before resets the oscillation allowance,
+        // so that the doubling after each restart is not undone at once
+        if (k > s.kmax_ever) {
+          s.kmax_ever = k;
+          count_max = 8;
+        }
         if (debug_level > 3) {
           err_printf("K%ld ", k);
           err_flush();
