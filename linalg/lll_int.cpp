@@ -334,7 +334,7 @@ static GEN lllint_command(GEN x, long flag) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "lllint");
   if (lg(x) < 3) return lll_small_case(x, flag);
   ulong av = avma;
-  GEN h, fl;
+  GEN h = nullptr, fl = nullptr;
   lllint_marked(nullptr, x, 100, flag & LLLF_GRAM, &h, &fl, nullptr);
   return gc_result(av, lll_split_kernel(h, fl, flag));
 }

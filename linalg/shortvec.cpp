@@ -117,7 +117,7 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
       default: return counts;
     }
   }
-  GEN h, fl, u;
+  GEN h = nullptr, fl = nullptr, u;
   lllint_marked(nullptr, a, 100, 1, &h, &fl, nullptr);
   u = h ? lll_split_kernel(h, fl, LLLF_IMAGE | LLLF_GRAM) : lll_small_case(a, LLLF_IMAGE | LLLF_GRAM);
   if (lg(u) != lg(a)) vesk_error(e_MISC, "not a definite form in minim0");
