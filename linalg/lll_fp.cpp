@@ -348,6 +348,227 @@ bool positive_definite(GEN x) {
 
 }  // namespace
 
+namespace {
+
+// One run of the floating driver: the state with the counters of its
+// precision control.
+struct lllfp_run {
+  lll_fp_state s;
+  GEN x;                 // the input
+  ulong av0, av, lim;    // entry mark, collection mark and limit
+  long flag, k = 2;
+  long attempts = 2, count_max = 8, oscill = 0;
+  bool want_basis, clean = true, dependency_checked = false;
+  bool stopped = false;  // a restart at the end of a pass ended the run
+
+  [[noreturn]] void fail_definite() { vesk_error(42); }
+
+  // Ends the run without a result: null for a non-zero flag, else error 42.
+  GEN give_up() {
+    if (debug_level > 3) err_printf("\n");
+    if (debug_level > 0) vesk_warn(e_WARN, "lllfp giving up");
+    if (!flag) fail_definite();
+    avma = av0;
+    return nullptr;
+  }
+
+  GEN no_result() {
+    if (!flag) fail_definite();
+    avma = av0;
+    return nullptr;
+  }
+
+  // Exact data that no precision can reduce: dependent columns, or a Gram
+  // matrix that is not positive definite.  Checked once, at the first
+  // restart, so that such input ends with an error instead of raising the
+  // precision until the stack runs out.
+  bool hopeless() {
+    if (!s.exact || dependency_checked) return false;
+    dependency_checked = true;
+    if (!(s.gram ? !positive_definite(x) : exact_dependent(x))) return false;
+    if (flag) return true;
+    if (s.gram) fail_definite();
+    vesk_error(e_MISC, "dependent vectors in lllfp");
+  }
+
+  void raise_precision() {
+    s.prec = s.prec <= 61 ? 2 * s.prec - 2 : (long)((double)(s.prec - 2) * 1.25 + 2);
+    if (s.prec > (1L << 20)) vesk_error(e_MISC, "lllfp: precision exceeds every bound");
+    if (!s.exact) {
+      if (debug_level > 0) vesk_warn(e_WARNPREC, "lllfp", s.prec);
+      GEN y = nonintegers_to_fp(x, s.prec + 1);
+      s.x = s.gram ? qf_base_change(y, s.h, 0) : gtimes(y, s.h);
+      return;
+    }
+    if (debug_level > 2) vesk_warn(e_WARNPREC, "lllfp (exact)", s.prec);
+    fold(s, !want_basis);
+    s.x = mat_to_fp(s.ref, s.prec);
+    count_max = count_max * 2 > 512 ? 512 : count_max * 2;
+    if (debug_level > 3) err_printf("count_max = %ld\n", count_max);
+    attempts++;
+  }
+
+  // A start or restart: true when the loop may go on, false when *out
+  // holds the result (or null).
+  bool start(GEN* out) {
+    if (!attempts) {
+      *out = give_up();
+      return false;
+    }
+    attempts--;
+    if (!attempts) {
+      if (flag == 2) {
+        *out = gc_result(av0, make_vec1(s.h));
+        return false;
+      }
+      if (!s.exact && !(s.gram && s.kmax > 2)) {
+        *out = give_up();
+        return false;
+      }
+      if (hopeless()) {
+        avma = av0;
+        *out = nullptr;
+        return false;
+      }
+      raise_precision();
+    }
+    s.kmax = 1;
+    clean = true;
+    clear_gs(s);
+    if (s.gram && !gs_step_fp_gram(s, 1)) {
+      // exact data only lack precision: another start raises it
+      if (s.exact) return start(out);
+      *out = no_result();
+      return false;
+    }
+    if (debug_level > 5) err_printf("k =");
+    k = 2;
+    return true;
+  }
+
+  // Exact input above 12 words: too many oscillations near the top halve
+  // the precision.
+  void watch_oscillation() {
+    if (!(s.exact && s.prec > 12 && k == s.kmax - 1)) return;
+    if (++oscill > count_max) {
+      oscill = 0;
+      s.prec = (s.prec + 2) / 2;
+      if (debug_level > 3) err_printf("\n...LLL reducing precision to %ld\n", s.prec);
+      fold(s, !want_basis);
+      s.x = mat_to_fp(s.ref, s.prec);
+    }
+    if (debug_level > 5) err_printf(" %ld", k);
+  }
+
+  // One step of the main loop at k; false on a precision failure.
+  bool step() {
+    if (k > s.kmax) {
+      s.kmax = k;
+      // only a k never reached before resets the oscillation allowance, so
+      // that the doubling after each restart is not undone at once
+      if (k > s.kmax_ever) {
+        s.kmax_ever = k;
+        count_max = 8;
+      }
+      if (debug_level > 3) {
+        err_printf("K%ld ", k);
+        err_flush();
+      }
+      if (!gs_data(s, k)) return false;
+      oscill = 0;
+    } else {
+      watch_oscillation();
+    }
+    GEN mk = MU(s, k, k - 1);
+    if (typ(mk) == t_REAL && expo(mk) + 20 > 32 * (lg(mk) - 2)) {
+      if (!s.gram) return false;
+      if (debug_level > 3) err_printf("\nRecomputing Gram-Schmidt, kmax = %ld\n", s.kmax);
+      for (long i = 1; i <= s.kmax; i++)
+        if (!gs_step_fp_gram(s, i)) return false;
+    }
+    if (k != s.mark && !reduce_fp(s, k, k - 1)) return false;
+    int ex = swap_fp(s, k);
+    if (ex < 0) return false;
+    if (ex) {
+      if (s.mark == k) s.mark = k - 1;
+      else if (s.mark == k - 1) s.mark = k;
+      clean = false;
+      s.Q[k - 1] = (long)gen_0;
+      s.Q[k] = (long)gen_0;
+      if (k > 2) k--;
+    } else {
+      if (k != s.mark)
+        for (long l = k - 2; l >= 1; l--) {
+          if (!reduce_fp(s, k, l)) return false;
+          if (low_stack(lim)) collect_fp(av, s, "lllfp[1], kmax = %ld");
+        }
+      k++;
+    }
+    if (low_stack(lim)) collect_fp(av, s, "lllfp[2], kmax = %ld");
+    return true;
+  }
+
+  // After k has passed n: true with *out set when the run is over, false
+  // when another pass follows (k and the state set for it).
+  bool end_of_pass(GEN* out) {
+    long n = s.n;
+    if (s.exact && clean) {
+      // The size reductions of a pass without exchange are kept: in a
+      // verification pass they mend coefficients that drifted in the
+      // floating data of the pass it checks.
+      *out = want_basis || !s.acc ? s.h : gtimes(s.acc, s.h);
+      return true;
+    }
+    if (s.exact) {
+      if (debug_level > 3) err_printf("\nChecking LLL basis...");
+      fold(s, !want_basis);
+      long p = (4 * s.kmax + gexpo(comp(s.ref, s.kmax))) / 32;
+      s.prec = p > 4 ? p : 4;
+      if (debug_level > 3) err_printf("in precision %ld\n", s.prec);
+      s.x = mat_to_fp(s.ref, s.prec);
+      clear_gs(s);
+      clean = true;
+      s.kmax = 1;
+      k = 2;
+      if (s.gram && !gs_step_fp_gram(s, 1)) return stopped = !start(out);
+      return false;
+    }
+    if (!s.gram && s.Q[n - 1] == (long)gen_0) {
+      if (debug_level > 3) err_printf("\nChecking LLL basis\n");
+      s.x = gtimes(nonintegers_to_fp(x, s.prec + 1), s.h);
+      if (!householder_qr(s.x, n, s.B, s.Q, s.mu, s.prec)) return stopped = !start(out);
+      k = 2;
+      return false;
+    }
+    *out = s.h;
+    return true;
+  }
+
+  // Runs the passes; the result (null when the run gave up without one).
+  GEN run(bool* collected) {
+    GEN out = nullptr;
+    *collected = true;
+    if (!start(&out)) return out;
+    for (;;) {
+      bool ok = true;
+      while (k <= s.n && (ok = step())) {
+      }
+      if (!ok) {
+        if (!start(&out)) return out;
+        continue;
+      }
+      if (end_of_pass(&out)) {
+        if (stopped) return out;
+        break;
+      }
+    }
+    *collected = false;
+    return out;
+  }
+};
+
+}  // namespace
+
 GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
   ulong av0 = avma;
   GEN delta = D == 1 ? real_zero_expo(-64) : R_div_sword(real_from_word(D - 1, 4), D);
@@ -364,7 +585,6 @@ GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
     if (gram) vesk_error(31, "lllfp");
     if (n > m) vesk_error(e_MISC, "dependent vectors in lllfp");
   }
-  ulong av = avma, lim = gc_limit(av);
   long lreal = 0;
   for (long j = 1; j <= n; j++) {
     GEN c = comp(x, j);
@@ -373,219 +593,36 @@ GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
       if (typ(a) == t_REAL && lg(a) > lreal) lreal = lg(a);
     }
   }
-  lll_fp_state s;
+  if (!lreal && !prec) {
+    GEN h = nullptr;
+    lllint_marked(marked, x, D, gram, &h, nullptr, nullptr);
+    if (!h) h = matid(n);
+    return gc_result(av0, want_basis ? gtimes(x, h) : h);
+  }
+  lllfp_run r;
+  r.x = x;
+  r.av0 = av0;
+  r.flag = flag;
+  r.want_basis = want_basis;
+  lll_fp_state& s = r.s;
   s.n = n;
   s.gram = gram != 0;
   s.delta = delta;
   s.mark = marked ? *marked : 0;
   s.acc = nullptr;
   s.ref = x;
-  if (lreal) {
-    if (prec < lreal) prec = lreal;
-    s.x = nonintegers_to_fp(x, prec + 1);
-    s.exact = false;
-  } else if (!prec) {
-    GEN h;
-    lllint_marked(marked, x, D, gram, &h, nullptr, nullptr);
-    if (!h) h = matid(n);
-    return gc_result(av0, want_basis ? gtimes(x, h) : h);
-  } else {
-    s.x = mat_to_fp(x, prec);
-    s.exact = true;
-  }
+  s.exact = !lreal;
+  if (lreal && prec < lreal) prec = lreal;
+  s.x = lreal ? nonintegers_to_fp(x, prec + 1) : mat_to_fp(x, prec);
   s.prec = prec;
   s.h = matid(n);
   s.kmax = s.kmax_ever = 1;
   clear_gs(s);
-  long attempts = 2, count_max = 8, oscill = 0;
-  bool dependency_checked = false;
-  bool clean = true;
-  long k = 2;
-  GEN result = nullptr;
-
-  auto give_up = [&]() -> GEN {
-    if (debug_level > 3) err_printf("\n");
-    if (debug_level > 0) vesk_warn(e_WARN, "lllfp giving up");
-    if (flag) {
-      avma = av0;
-      return nullptr;
-    }
-    vesk_error(42);
-  };
-
-  // A start or restart: true when the loop may go on, false when *out holds
-  // the result (or null).
-  auto start = [&](GEN* out) -> bool {
-    if (!attempts) {
-      *out = give_up();
-      return false;
-    }
-    attempts--;
-    if (!attempts) {
-      if (flag == 2) {
-        *out = gc_result(av0, make_vec1(s.h));
-        return false;
-      }
-      if (!s.exact && !(s.gram && s.kmax > 2)) {
-        *out = give_up();
-        return false;
-      }
-      if (s.exact && !dependency_checked) {
-        // Exact data that no precision can reduce: dependent columns, or a
-        // Gram matrix that is not positive definite.
-        dependency_checked = true;
-        if (s.gram ? !positive_definite(x) : exact_dependent(x)) {
-          if (flag) {
-            avma = av0;
-            *out = nullptr;
-            return false;
-          }
-          if (s.gram) vesk_error(42);
-          vesk_error(e_MISC, "dependent vectors in lllfp");
-        }
-      }
-      s.prec = s.prec <= 61 ? 2 * s.prec - 2 : (long)((double)(s.prec - 2) * 1.25 + 2);
-      if (s.prec > (1L << 20)) vesk_error(e_MISC, "lllfp: precision exceeds every bound");
-      if (!s.exact) {
-        if (debug_level > 0) vesk_warn(e_WARNPREC, "lllfp", s.prec);
-        GEN y = nonintegers_to_fp(x, s.prec + 1);
-        s.x = s.gram ? qf_base_change(y, s.h, 0) : gtimes(y, s.h);
-      } else {
-        if (debug_level > 2) vesk_warn(e_WARNPREC, "lllfp (exact)", s.prec);
-        fold(s, !want_basis);
-        s.x = mat_to_fp(s.ref, s.prec);
-        count_max = count_max * 2 > 512 ? 512 : count_max * 2;
-        if (debug_level > 3) err_printf("count_max = %ld\n", count_max);
-        attempts++;
-      }
-    }
-    s.kmax = 1;
-    clean = true;
-    clear_gs(s);
-    if (s.gram && !gs_step_fp_gram(s, 1)) {
-      if (flag) {
-        avma = av0;
-        *out = nullptr;
-        return false;
-      }
-      vesk_error(42);
-    }
-    if (debug_level > 5) err_printf("k =");
-    k = 2;
-    return true;
-  };
-
-  if (!start(&result)) return result;
-  for (;;) {
-    bool failed = false;
-    while (k <= n && !failed) {
-      if (k > s.kmax) {
-        s.kmax = k;
-        // only a k never reached before resets the oscillation allowance,
-        // so that the doubling after each restart is not undone at once
-        if (k > s.kmax_ever) {
-          s.kmax_ever = k;
-          count_max = 8;
-        }
-        if (debug_level > 3) {
-          err_printf("K%ld ", k);
-          err_flush();
-        }
-        if (!gs_data(s, k)) {
-          failed = true;
-          break;
-        }
-        oscill = 0;
-      } else if (s.exact && s.prec > 12 && k == s.kmax - 1) {
-        if (++oscill > count_max) {
-          oscill = 0;
-          s.prec = (s.prec + 2) / 2;
-          if (debug_level > 3) err_printf("\n...LLL reducing precision to %ld\n", s.prec);
-          fold(s, !want_basis);
-          s.x = mat_to_fp(s.ref, s.prec);
-        }
-        if (debug_level > 5) err_printf(" %ld", k);
-      }
-      GEN mk = MU(s, k, k - 1);
-      if (typ(mk) == t_REAL && expo(mk) + 20 > 32 * (lg(mk) - 2)) {
-        if (!s.gram) {
-          failed = true;
-          break;
-        }
-        if (debug_level > 3) err_printf("\nRecomputing Gram-Schmidt, kmax = %ld\n", s.kmax);
-        for (long i = 1; i <= s.kmax && !failed; i++)
-          if (!gs_step_fp_gram(s, i)) failed = true;
-        if (failed) break;
-      }
-      if (k != s.mark && !reduce_fp(s, k, k - 1)) {
-        failed = true;
-        break;
-      }
-      int ex = swap_fp(s, k);
-      if (ex < 0) {
-        failed = true;
-        break;
-      }
-      if (ex) {
-        if (s.mark == k) s.mark = k - 1;
-        else if (s.mark == k - 1) s.mark = k;
-        clean = false;
-        s.Q[k - 1] = (long)gen_0;
-        s.Q[k] = (long)gen_0;
-        if (k > 2) k--;
-      } else {
-        if (k != s.mark)
-          for (long l = k - 2; l >= 1; l--) {
-            if (!reduce_fp(s, k, l)) {
-              failed = true;
-              break;
-            }
-            if (low_stack(lim)) collect_fp(av, s, "lllfp[1], kmax = %ld");
-          }
-        if (failed) break;
-        k++;
-      }
-      if (low_stack(lim)) collect_fp(av, s, "lllfp[2], kmax = %ld");
-    }
-    if (failed) {
-      if (!start(&result)) return result;
-      continue;
-    }
-    // k has passed n
-    if (s.exact && clean) {
-      result = s.acc && !want_basis ? s.acc : s.h;
-      break;
-    }
-    if (s.exact) {
-      if (debug_level > 3) err_printf("\nChecking LLL basis...");
-      fold(s, !want_basis);
-      long e = gexpo(comp(s.ref, s.kmax));
-      long p = (4 * s.kmax + e) / 32;
-      s.prec = p > 4 ? p : 4;
-      if (debug_level > 3) err_printf("in precision %ld\n", s.prec);
-      s.x = mat_to_fp(s.ref, s.prec);
-      clear_gs(s);
-      clean = true;
-      s.kmax = 1;
-      k = 2;
-      if (s.gram && !gs_step_fp_gram(s, 1)) {
-        if (!start(&result)) return result;
-      }
-      continue;
-    }
-    if (!s.gram && s.Q[n - 1] == (long)gen_0) {
-      if (debug_level > 3) err_printf("\nChecking LLL basis\n");
-      s.x = gtimes(nonintegers_to_fp(x, s.prec + 1), s.h);
-      if (!householder_qr(s.x, n, s.B, s.Q, s.mu, s.prec)) {
-        if (!start(&result)) return result;
-      } else {
-        k = 2;
-      }
-      continue;
-    }
-    result = s.h;
-    break;
-  }
+  r.av = avma;
+  r.lim = gc_limit(r.av);
+  bool done;
+  GEN result = r.run(&done);
+  if (done) return result;  // given up, or the one-component vector of flag 2
   if (want_basis) result = s.gram ? qf_base_change(s.ref, s.h, 0) : gtimes(s.ref, s.h);
   if (debug_level > 3) err_printf("\n");
   if (marked) *marked = s.mark;

@@ -27,6 +27,26 @@ TEST(LllFp, ExactInputAtEveryStartingPrecision) {
   }
 }
 
+TEST(LllFp, DriftedCoefficientsAreMendedByTheCheck) {
+  // At 6 words the floating coefficients of this basis drift until a
+  // coefficient of 0.53 passes for 0.47; the checking pass finds it and
+  // its reduction must reach the result.
+  GEN x = G("[1,0,0,0;0,1,0,0;0,0,1,0;1759873031618335501672343368,"
+            "1609270109031826186859061801,314604973490925365967690138,"
+            "2378313991606593339265482595]");
+  GEN h = lllfp(nullptr, x, 100, 0, 6, 0);
+  EXPECT_TRUE(lt::is_unimodular(h));
+  EXPECT_TRUE(lt::lll_reduced(gtimes(x, h), 99, 100)) << S(h);
+}
+
+TEST(LllFp, ExactGramInputAtTooLowAPrecision) {
+  // one mantissa word cannot hold the first norm: exact input raises the
+  // precision instead of calling the form indefinite
+  GEN g = G("[100000,1;1,100000]");
+  EXPECT_EQ(S(lllfp(nullptr, g, 100, 0, 3, 1)), N("[1,0;0,1]"));
+  EXPECT_VESK_ERROR(lllfp(nullptr, G("[-100000,1;1,100000]"), 100, 0, 3, 1), 42);
+}
+
 TEST(LllFp, GramAndRealInput) {
   GEN x = G("[3,-1,7,2;5,8,-4,1;9,2,2,-6;1,1,1,1]");
   GEN g = gram(x);

@@ -142,6 +142,25 @@ class Lll(unittest.TestCase):
             self.assertEqual(abs(det_int(h)), 1)
             self.assertTrue(lll_reduced(columns(matmul(x, h)), Fraction(98, 100)))
 
+    def test_low_working_precision(self):
+        # Few words force restarts, precision changes and verification
+        # passes; every result must still be reduced.
+        rng = random.Random(17)
+        self.wq("default(realprecision,1)")
+        try:
+            for _ in range(80):
+                n, bits = rng.randrange(3, 12), rng.randrange(20, 200)
+                x = random_basis(rng, n, bits, rng.choice(["uniform", "knapsack"]))
+                for front in ("qflll(%s)" % wq_mat(x),
+                              "qflllgram(%s)" % wq_mat(matmul(list(map(list, zip(*x))), x))):
+                    out = self.wq(front)
+                    self.assertFalse(out.startswith(ERROR_HEADER), (front, out))
+                    h = parse_mat(out)
+                    self.assertEqual(abs(det_int(h)), 1, front)
+                    self.assertTrue(lll_reduced(columns(matmul(x, h))), front)
+        finally:
+            self.wq("default(realprecision,28)")
+
     def test_kernels_of_dependent_columns(self):
         rng = random.Random(11)
         for m, n, r in [(4, 6, 3), (5, 5, 2), (3, 7, 3), (6, 8, 4)]:
