@@ -464,6 +464,14 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
   return gc_result(av0, make_vec2(vals, vecs));
 }
 
+// A form the reductions find not positive definite: null for a caller with
+// a check record, an error for the command, which has no null to return.
+static GEN not_definite(ulong av, fp_check* check) {
+  if (!check) vesk_error(e_MISC, "not a definite form in fincke_pohst");
+  avma = av;
+  return nullptr;
+}
+
 GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check) {
   ulong av = avma;
   GEN r, u = nullptr;
@@ -483,10 +491,7 @@ GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check) {
     if (exact) i = prec;
     if (debug_level > 2) err_printf("first LLL: prec = %ld\n", i);
     u = lllfp(nullptr, a, 4, 1, 2 * i - 2, 1);
-    if (!u) {
-      avma = av;
-      return nullptr;
-    }
+    if (!u) return not_definite(av, check);
     GEN ar = qf_base_change(a, u, 0);
     if (exact) {
       long e = (gexpo(ar) + 31) / 32 + 4;
@@ -494,10 +499,7 @@ GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check) {
       if (prec > i) i = prec;
     }
     r = sqred1(ar);
-    if (!r) {
-      avma = av;
-      return nullptr;
-    }
+    if (!r) return not_definite(av, check);
     long n = ncols(r);
     for (long k = 1; k <= n; k++) {
       GEN sq = sqrtr(gtofp(mcoef(r, k, k), i));

@@ -65,6 +65,11 @@ TEST(Minim, Errors) {
   EXPECT_VESK_ERROR(minim(a, G("x"), lt::Z(4)), 20);
   EXPECT_VESK_ERROR(qfrep(a, G("2^40"), 0), 23);
   EXPECT_VESK_ERROR(qfminim(a, gen_0, G("2^40"), 2, 4), 23);
+  // the multiprecision search has no null to hand the command
+  for (const char* f : {"[1,2;2,1]", "[1,0;0,0]", "[1.,2;2,1]"})
+    EXPECT_EQ(lt::error_text([f] { qfminim(lt::G(f), nullptr, nullptr, 2, 4); }),
+              "not a definite form in fincke_pohst")
+        << f;
   EXPECT_EQ(S(qfrep(a, gen_0, 0)), N("[]"));
   EXPECT_EQ(S(qfperfection(G("[;]"))), "0");
 }
