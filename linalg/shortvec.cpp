@@ -103,7 +103,7 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
       if (B < 1) return alloc_typed(1, t_VECSMALL);
       counts = alloc_typed((ulong)B + 1, t_VECSMALL);
       for (long i = 1; i <= B; i++) counts[i] = 0;
-      if (flag == 4) bound = int_from_word(2 * B);
+      if (flag == 4) bound = Z_shift(bound, 1);
       break;
     }
     default: vesk_error(e_FLAG, "minim0");
