@@ -213,6 +213,6 @@ int main(int argc, char** argv) {
     else
       std::printf(" %12s %9s\n", "-", "-");
   }
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

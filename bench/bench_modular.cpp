@@ -110,6 +110,6 @@ int main(int argc, char** argv) {
     avma = av;
   }
   mpz_clears(a, n, m, r, nullptr);
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

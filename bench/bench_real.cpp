@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
     mpf_clear(fz);
     avma = av;
   }
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

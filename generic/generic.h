@@ -1,5 +1,7 @@
 // Generic arithmetic over every type, and the small constructors of the
 // composite types that every subsystem uses.
+// The other public header of generic/: perm.h (sorting, sets, permutations
+// and groups, the classical constructions).
 #pragma once
 
 #include "runtime/runtime.h"

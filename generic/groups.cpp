@@ -7,6 +7,7 @@
 #include "generic/generic_local.h"
 #include "generic/perm.h"
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

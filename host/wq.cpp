@@ -22,11 +22,7 @@
 #include <string>
 #include <unistd.h>
 
-extern "C" {
-__attribute__((stdcall)) int start_vesk();
-__attribute__((stdcall)) int stop_vesk();
-__attribute__((stdcall)) int call_vesk(uint16_t* out, const uint16_t* in, uint32_t n);
-}
+#include "runtime/entries.h"
 
 namespace {
 

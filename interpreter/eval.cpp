@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interpreter/parser.h"
-#include "interpreter/tables.h"
+#include "interpreter/interpreter_local.h"
 #include "runtime/print.h"
 
 namespace vesk {

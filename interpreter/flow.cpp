@@ -2,7 +2,7 @@
 // and the evaluating form of trap.
 #include <cstring>
 
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 
 namespace vesk {
 

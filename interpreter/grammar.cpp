@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "generic/generic.h"
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "interpreter/pending.h"
-#include "runtime/print.h"
+#include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interpreter/parser.h"
-#include "interpreter/tables.h"
+#include "interpreter/interpreter_local.h"
 
 namespace vesk {
 

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "kernel/kernel.h"
-#include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 

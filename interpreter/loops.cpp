@@ -4,7 +4,7 @@
 
 #include "arith/arith.h"
 #include "generic/generic.h"
-#include "interpreter/loops_local.h"
+#include "interpreter/interpreter_local.h"
 #include "kernel/kernel.h"
 
 namespace vesk {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "generic/generic.h"
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 #include "interpreter/pending.h"
 
 namespace vesk {

@@ -2,7 +2,7 @@
 // and the stacks of values that bind and assign them.
 #include <cstring>
 
-#include "interpreter/parser.h"
+#include "interpreter/interpreter_local.h"
 
 namespace vesk {
 

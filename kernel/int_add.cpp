@@ -1,6 +1,6 @@
 // Integers without products or quotients: ordering, signed sums, shifts,
 // powers of two, low bits, renormalisation, assignment and loop counters.
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 
 namespace vesk {
 

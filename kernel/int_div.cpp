@@ -1,7 +1,7 @@
 // Integer quotients and remainders: one-word divisors, schoolbook division
 // of long divisors, the Euclidean forms, exact division by the 2-adic
 // inverse and Montgomery reduction.
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 #include "kernel/real.h"
 
 namespace vesk {

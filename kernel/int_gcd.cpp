@@ -1,6 +1,6 @@
 // Gcds of words and integers, the extended Euclidean algorithm with Lehmer
 // steps, modular inverses and rational reconstruction.
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,6 @@
 // Integer products and squares: schoolbook below the Karatsuba limits of
 // the thresholds block, Karatsuba above them.
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

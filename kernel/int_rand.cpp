@@ -1,6 +1,6 @@
 // The random generator, random integers below a bound, and the kernel's
 // block of writable data (tunable thresholds, scratch integers, state).
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 
 namespace vesk {
 

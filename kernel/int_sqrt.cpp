@@ -2,7 +2,7 @@
 // numbers by a corrected estimate, longer ones by the Karatsuba square root.
 #include <cmath>
 
-#include "kernel/int_limbs.h"
+#include "kernel/kernel_local.h"
 
 namespace vesk {
 

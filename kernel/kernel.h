@@ -1,4 +1,6 @@
 // The multiprecision kernel: integers and reals over 32-bit limbs.
+// Its public headers, both included here: int.h (integers) and real.h
+// (reals).
 #pragma once
 
 #include "runtime/vesk.h"

@@ -77,6 +77,25 @@ static void swap_rows(GEN A, GEN B, long i, long k, long from) {
   for (long j = 1; j < lg(B); j++) swap_entries(B, j, i, k);
 }
 
+// The solutions x of a x = b for the columns b of B, a upper triangular in
+// its first n = lg(a) - 1 rows; over(s, i) divides s by the pivot a(i, i).
+template <class Over>
+static GEN back_substitution(GEN a, GEN B, Over over) {
+  long n = lg(a) - 1, nb = lg(B) - 1;
+  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
+  for (long c = 1; c <= nb; c++) {
+    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
+    X[c] = (long)x;
+    for (long i = n; i >= 1; i--) {
+      ulong av2 = avma;
+      GEN s = comp(b, i);
+      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
+      x[i] = (long)keep(av2, over(s, i));
+    }
+  }
+  return X;
+}
+
 // ---------------------------------------------------------------------------
 // Over a field of objects.
 
@@ -143,17 +162,7 @@ GEN gauss_intern(GEN A, GEN B) {
           return nullptr;
         }
   if (debug_level > 4) err_printf("Solving the triangular system\n");
-  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
-  for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
-    X[c] = (long)x;
-    for (long i = n; i >= 1; i--) {
-      ulong av2 = avma;
-      GEN s = comp(b, i);
-      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      x[i] = (long)keep(av2, gquotient(s, mcoef(a, i, i)));
-    }
-  }
+  GEN X = back_substitution(a, B, [&](GEN s, long i) { return gquotient(s, mcoef(a, i, i)); });
   return keep(av, col ? comp(X, 1) : X);
 }
 
@@ -278,13 +287,6 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   return X;
 }
 
-static GEN Flm_copy(GEN A) {
-  long l = lg(A);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
-  return z;
-}
-
 GEN Flm_inverse(GEN A, ulong p) {
   ulong av = avma;
   GEN z = Flm_gauss_worker(Flm_copy(A), matid_Flm(lg(A) - 1), p);
@@ -357,19 +359,9 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
         avma = av;
         return nullptr;
       }
-  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
-  for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
-    X[c] = (long)x;
-    for (long i = n; i >= 1; i--) {
-      ulong av2 = avma;
-      GEN s = comp(b, i);
-      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      s = T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
-      x[i] = (long)keep(av2, s);
-    }
-  }
-  return X;
+  return back_substitution(a, B, [&](GEN s, long i) {
+    return T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
+  });
 }
 
 GEN FpM_gauss(GEN A, GEN B, GEN p) {

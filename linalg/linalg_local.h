@@ -25,6 +25,8 @@ GEN keep(ulong av, GEN x);
 
 // A top-level copy of a matrix: new column blocks, entries shared.
 GEN mat_shallow_copy(GEN x);
+// A copy of a word matrix, its columns new.
+GEN Flm_copy(GEN A);
 
 // Exactness of a matrix for the pivot rules: 0 exact, 1 inexact.  A
 // non-scalar entry makes the matrix exact at once; otherwise any entry with
@@ -60,5 +62,64 @@ void warn_collect(const char* fmt, long a, long b);
 // later column, and the kernel columns before k.
 void drop_unread_pivot(GEN x, long k, long t, long j, GEN c);
 void drop_unread_ker(GEN x, long k, long t, const long* d);
+
+// The solution z of x z = v, from the last kernel vector (c, e) of the
+// matrix [x | v]: z = c / -e, null when there is none.  R gives ker(m) the
+// kernel basis, reduce(e), is_zero(e) of a reduced entry, divisor(e) what a
+// coefficient is divided by (-e, or its inverse where dividing is a
+// product) and over(c, f) that division.
+template <class R>
+GEN invimage_col(GEN x, GEN v, const char* name, const R& ring) {
+  long n = lg(x) - 1;
+  if (!n) return nullptr;
+  if (lg(v) - 1 != nrows(x)) vesk_error(e_CONSIST, name);
+  ulong av = avma;
+  GEN y = alloc_typed((ulong)n + 2, t_MAT);
+  for (long j = 1; j <= n; j++) y[j] = x[j];
+  y[n + 1] = (long)v;
+  GEN K = ring.ker(y);
+  long r = lg(K) - 1;
+  if (!r) {
+    avma = av;
+    return nullptr;
+  }
+  GEN c = comp(K, r), e = ring.reduce(comp(c, n + 1));
+  if (ring.is_zero(e)) {
+    avma = av;
+    return nullptr;
+  }
+  GEN f = ring.divisor(e), z = alloc_typed((ulong)n + 1, t_COL);
+  for (long i = 1; i <= n; i++) z[i] = (long)ring.over(comp(c, i), f);
+  return keep(av, z);
+}
+
+// The inverse image of a column y, or of each column of a matrix y, by
+// col(x, column); the empty matrix when one has none.
+template <class Col>
+GEN invimage_cols(GEN x, GEN y, Col col) {
+  if (typ(x) != t_MAT) vesk_error(e_TYPE, "inverseimage");
+  ulong av = avma;
+  switch (typ(y)) {
+    case t_COL: {
+      GEN z = col(x, y);
+      return z ? z : empty_mat();
+    }
+    case t_MAT: {
+      long l = lg(y);
+      GEN z = alloc_typed((ulong)l, t_MAT);
+      for (long j = 1; j < l; j++) {
+        GEN c = col(x, comp(y, j));
+        if (!c) {
+          avma = av;
+          return empty_mat();
+        }
+        z[j] = (long)c;
+      }
+      return z;
+    }
+    default:
+      vesk_error(e_TYPE, "inverseimage");
+  }
+}
 
 }  // namespace vesk::lin

@@ -7,6 +7,7 @@
 
 #include "linalg/linalg_local.h"
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 
@@ -29,6 +30,13 @@ GEN mat_shallow_copy(GEN x) {
   long l = lg(x);
   GEN z = alloc_typed((ulong)l, t_MAT);
   for (long j = 1; j < l; j++) z[j] = (long)gdup_shallow(comp(x, j));
+  return z;
+}
+
+GEN Flm_copy(GEN A) {
+  long l = lg(A);
+  GEN z = alloc_typed((ulong)l, t_MAT);
+  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
   return z;
 }
 

@@ -2,7 +2,7 @@
 // objects, the content of any object, exact division, the gcd of an object
 // with zero and the gcd of two Gaussian rationals.
 #include "arith/modular.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

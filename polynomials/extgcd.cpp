@@ -3,7 +3,7 @@
 // count of real roots by a Sturm sequence.
 #include <utility>
 
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

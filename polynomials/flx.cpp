@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

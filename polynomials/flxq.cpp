@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 
@@ -218,93 +218,39 @@ static GEN flxX_reduce(GEN x, GEN T, ulong p) {
 
 static GEN flxX_zero(long v) { return flxX_new(2, v); }
 
+// F_p[t]/(T) on Flx coefficients: the products of a coefficient summed
+// unreduced modulo T and reduced once.
+struct flxq_div_ring {
+  GEN T;
+  ulong p;
+  long vx;
+  ulong sv;  // the variable word of T, which every coefficient takes
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Flx_minus(s, Flx_times(a, b, p), p); }
+  GEN finish(GEN s) const { return Flx_remainder(s, T, p); }
+  GEN times(GEN s, GEN inv) const { return Flxq_product(s, inv, T, p); }
+  bool is_zero(GEN s) const { return lg(s) == 2; }
+  GEN keep(ulong av, GEN s) const { return gerepile_leaf(av, s); }
+  GEN pol(long l) const { return flxX_new(l, vx); }
+  GEN zero() const { return flxX_zero(vx); }
+  void seal(GEN z) const {
+    for (long i = 2; i < lg(z); i++) compref(z, i)[1] = (long)sv;
+    set_sgn(z, 1);
+  }
+};
+
 GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   const ulong av = avma;
   long dx = lg(x) - 3, dy = lg(y) - 3, vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
   if (dx < dy) {
-    if (mode == DIV_QUOT) return flxX_zero(vx);
-    GEN r = flxX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    *mode = r;
-    return flxX_zero(vx);
+    if (mode == DIV_QUOT) return flxX_zero(vx);  // no remainder to reduce
+    return division_by_larger(flxX_reduce(x, T, p), mode, av, [vx] { return flxX_zero(vx); });
   }
   GEN lead = comp(y, dy + 2);
   GEN inv = nullptr;
   if (!(lg(lead) == 3 && lead[2] == 1)) inv = Flxq_inv(lead, T, p);
-  long dz = dx - dy;
-  ulong sv = Flx_varword(T);
-  GEN z = flxX_new(dz + 3, vx);
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = comp(x, dx + 2);
-    q[dz] = inv ? Flxq_product(c, inv, T, p) : Flx_remainder(c, T, p);
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++)
-      s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (inv) s = Flxq_product(s, inv, T, p);
-    q[k] = gerepile_leaf(av2, s);
-  }
-  for (long k = 0; k <= dz; k++) q[k][1] = (long)sv;
-  set_sgn(z, 1);
-  if (mode == DIV_QUOT) return z;
-  // The remainder from the top down to its first nonzero coefficient.
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (lg(s) > 2) {
-      top = gerepile_leaf(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = flxX_zero(vx);
-  } else {
-    long dr = i;
-    r = flxX_new(dr + 3, vx);
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++)
-        s = Flx_minus(s, Flx_times(q[j], comp(y, ii - j + 2), p), p);
-      r[ii + 2] = (long)gerepile_leaf(av2, Flx_remainder(s, T, p));
-    }
-    for (long ii = 0; ii <= dr; ii++) compref(r, ii + 2)[1] = (long)sv;
-    set_sgn(r, 1);
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, flxq_div_ring{T, p, vx, Flx_varword(T)});
 }
 
 GEN FlxqX_safegcd(GEN x, GEN y, GEN T, ulong p) {

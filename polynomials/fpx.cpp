@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 
@@ -539,25 +539,28 @@ static GEN zero_pol_w(ulong sv) { return pol_new(2, sv); }
 // The Flx results of a word-size division back as integer polynomials.
 static GEN flx_back(GEN z) { return Flx_to_intpol(z); }
 
+// Z/pZ on integers: the products of a coefficient summed unreduced and
+// reduced once.
+struct fp_div_ring {
+  GEN p;
+  ulong sv;
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Z_sub(s, Z_mul(a, b)); }
+  GEN finish(GEN s) const { return Z_mod(s, p); }
+  GEN times(GEN s, GEN inv) const { return fp_mul(s, inv, p); }
+  bool is_zero(GEN s) const { return !sgn(s); }
+  GEN keep(ulong av, GEN s) const { return gerepile_int(av, s); }
+  GEN pol(long l) const { return pol_new(l, sv | sign_field(1)); }
+  GEN zero() const { return zero_pol_w(sv); }
+  void seal(GEN) const {}
+};
+
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   const ulong av = avma;
   long dy = pol_degree(y), dx = pol_degree(x);
   ulong sv = pol_varword(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FpX_modp(x, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return zero_pol_w(sv);
-  }
+  if (dx < dy) return division_by_larger(FpX_modp(x, p), mode, av, [sv] { return zero_pol_w(sv); });
   if (dy == 0) {
     if (mode == DIV_REM) return zero_pol_w(sv);
     GEN c = comp(y, 2);
@@ -571,84 +574,12 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
     X[1] = (long)sv;
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = Flx_quotrem(X, Y, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, flx_back(z));
-    }
-    GEN r, q = Flx_quotrem(X, Y, pp, &r);
-    q = flx_back(q);
-    r = flx_back(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return Flx_quotrem(X, Y, pp, m); }, flx_back);
   }
   // Schoolbook from the top over integers.
-  long dz = dx - dy;
   GEN lc = pol_lead(y);
   GEN inv = Z_equal_sword(1, lc) ? nullptr : fp_inv(lc, p);
-  GEN z = pol_new(dz + 3, sv | sign_field(1));
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = Z_mod(comp(x, dx + 2), p);
-    q[dz] = inv ? fp_mul(c, inv, p) : c;
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (inv) s = fp_mul(s, inv, p);
-    q[k] = gerepile_int(av2, s);
-  }
-  if (mode == DIV_QUOT) return z;
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (sgn(s)) {
-      top = gerepile_int(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = zero_pol_w(sv);
-  } else {
-    long dr = i;
-    r = pol_new(dr + 3, sv | sign_field(1));
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, ii - j + 2)));
-      r[ii + 2] = (long)gerepile_int(av2, Z_mod(s, p));
-    }
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, fp_div_ring{p, sv});
 }
 
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {

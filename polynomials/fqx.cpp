@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "polfactor/polfactor.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 
@@ -340,109 +340,40 @@ GEN FqX_make_monic(GEN x, GEN T, GEN p) {
 // ---------------------------------------------------------------------------
 // Euclidean division over F_q.
 
+// F_q on integer objects: every step reduced.
+struct fq_div_ring {
+  GEN T, p;
+  ulong sv;
+  GEN start(GEN c) const { return Fq_modpT(c, T, p); }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Fq_minus(s, Fq_times(a, b, T, p), T, p); }
+  GEN finish(GEN s) const { return s; }
+  GEN times(GEN s, GEN inv) const { return Fq_times(s, inv, T, p); }
+  bool is_zero(GEN s) const { return fq_is_zero(s); }
+  GEN keep(ulong av, GEN s) const { return gerepile_copy(av, s); }
+  GEN pol(long l) const { return pol_new(l, sv | sign_field(1)); }
+  GEN zero() const { return pol_new(2, sv); }
+  void seal(GEN) const {}
+};
+
 GEN FqX_euclid_gen(GEN x, GEN y, GEN T, GEN p, GEN* mode) {
   if (!T) return FpX_euclid(x, y, p, mode);
   const ulong av = avma;
   long dy = pol_degree(y), dx = pol_degree(x);
   ulong sv = pol_varword(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FqX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return pol_new(2, sv);
-  }
+  if (dx < dy) return division_by_larger(FqX_reduce(x, T, p), mode, av, [sv] { return pol_new(2, sv); });
   if (dy >= 1 && is_word_modulus(p) && fqx_word_ready(x, varn(T)) && fqx_word_ready(y, varn(T))) {
     // The word path: one-word primes above 46337 take it too, for speed.
     ulong pp = (ulong)p[2];
     long vT = varn(T);
     GEN Tw = ZX_modp_Flx(T, pp);
     GEN X = intcoef_to_Flxcoef(x, pp, vT), Y = intcoef_to_Flxcoef(y, pp, vT);
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = FlxqX_euclid(X, Y, Tw, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, Flxcoef_to_intcoef(z));
-    }
-    GEN r, q = FlxqX_euclid(X, Y, Tw, pp, &r);
-    q = Flxcoef_to_intcoef(q);
-    r = Flxcoef_to_intcoef(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return FlxqX_euclid(X, Y, Tw, pp, m); },
+                             Flxcoef_to_intcoef);
   }
-  long dz = dx - dy;
   GEN lc = pol_lead(y);
   GEN inv = fq_is_one(lc) ? nullptr : Fq_inverse(lc, T, p);
-  GEN z = pol_new(dz + 3, sv | sign_field(1));
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = Fq_modpT(comp(x, dx + 2), T, p);
-    q[dz] = inv ? Fq_times(c, inv, T, p) : c;
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = Fq_modpT(comp(x, i + 2), T, p);
-    for (long j = k + 1; j <= jhi; j++)
-      s = Fq_minus(s, Fq_times(q[j], comp(y, i - j + 2), T, p), T, p);
-    if (inv) s = Fq_times(s, inv, T, p);
-    q[k] = gerepile_copy(av2, s);
-  }
-  if (mode == DIV_QUOT) return z;
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = Fq_modpT(comp(x, i + 2), T, p);
-    for (long j = 0; j <= jhi; j++) s = Fq_minus(s, Fq_times(q[j], comp(y, i - j + 2), T, p), T, p);
-    if (!fq_is_zero(s)) {
-      top = gerepile_copy(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = pol_new(2, sv);
-  } else {
-    long dr = i;
-    r = pol_new(dr + 3, sv | sign_field(1));
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = Fq_modpT(comp(x, ii + 2), T, p);
-      for (long j = 0; j <= jhi; j++)
-        s = Fq_minus(s, Fq_times(q[j], comp(y, ii - j + 2), T, p), T, p);
-      r[ii + 2] = (long)gerepile_copy(av2, s);
-    }
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, fq_div_ring{T, p, sv});
 }
 
 GEN FqX_remainder(GEN x, GEN y, GEN T, GEN p) { return FqX_euclid_gen(x, y, T, p, DIV_REM); }

@@ -6,7 +6,7 @@
 
 #include "arith/modular.h"
 #include "polynomials/modp.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

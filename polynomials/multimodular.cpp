@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "arith/arith.h"
-#include "polynomials/flx_local.h"
+#include "polynomials/polynomials_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

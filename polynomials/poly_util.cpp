@@ -3,7 +3,7 @@
 // the operations of other directories that are reached from one place.
 #include "arith/modular.h"
 #include "linalg/linalg.h"
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk::polyi {
 

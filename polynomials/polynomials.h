@@ -3,6 +3,8 @@
 // pseudo-division, gcds and lcms, Sylvester matrices, subresultant
 // resultants and discriminants, Newton polygons, extended gcds, inverses
 // modulo a polynomial and Sturm counts.
+// The other public header of polynomials/: modp.h (polynomials mod p and
+// over finite fields, the multimodular methods).
 //
 // Polynomials are t_POL objects, coefficients from word 2, constant term
 // first.  Unless a routine says otherwise its result is normalised (no

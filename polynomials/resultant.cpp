@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

@@ -1,6 +1,6 @@
 // Scalings, shifts by powers of the variable, monomials, and the
 // conversions between polynomials, vectors and matrices.
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

@@ -1,7 +1,7 @@
 // Euclidean division of polynomials over any ring, its front end for any
 // pair of objects, and the division of polynomials whose coefficients live
 // modulo a polynomial T.
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

@@ -1,7 +1,7 @@
 // Arithmetic modulo a polynomial T: products, squares, powers and tables of
 // powers, composition, the minimal polynomial, and polynomials whose
 // coefficients are residues modulo T.
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

@@ -3,7 +3,7 @@
 // and the products of object matrices by small-integer operands.
 #include <utility>
 
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace vesk {
 

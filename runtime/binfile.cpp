@@ -8,6 +8,7 @@
 
 #include "interpreter/interpreter.h"
 #include "runtime/files.h"
+#include "runtime/print.h"
 
 namespace vesk {
 

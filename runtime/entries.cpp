@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/entries.h"
 #include "runtime/runtime.h"
 #include "runtime/settings.h"
 
@@ -82,14 +83,14 @@ static void write_units(uint16_t* out, const char* s, long n) {
 
 using namespace vesk;
 
-extern "C" __attribute__((visibility("default"), stdcall)) int start_vesk() noexcept {
+VESK_ENTRY int start_vesk() noexcept {
   ensure_started();
   return 1;
 }
 
-extern "C" __attribute__((visibility("default"), stdcall)) int stop_vesk() noexcept {
+VESK_ENTRY int stop_vesk() noexcept {
   if (started) {
-    vesk_close(7);
+    vesk_close(INIT_ALL);
     started = 0;
   }
   std::free(result_buffer);
@@ -97,9 +98,7 @@ extern "C" __attribute__((visibility("default"), stdcall)) int stop_vesk() noexc
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"), stdcall)) int call_vesk(uint16_t* out,
-                                                                        const uint16_t* in,
-                                                                        uint32_t n) noexcept {
+VESK_ENTRY int call_vesk(uint16_t* out, const uint16_t* in, uint32_t n) noexcept {
   ensure_started();
   if (n > (uint32_t)VESK_TEXT_LIMIT) {
     write_units(out, "input too long", 14);

@@ -13,6 +13,8 @@
 
 #include "interpreter/interpreter.h"
 #include "runtime/files.h"
+#include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "runtime/print.h"
+#include "runtime/runtime.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

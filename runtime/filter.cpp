@@ -1,10 +1,10 @@
 // The input filter: drops blanks and comments, keeps strings verbatim,
 // removes grouping braces and joins continued lines; and the line reader
 // of the file readers.
+#include "runtime/runtime.h"
 #include <cctype>
 #include <cstring>
 
-#include "runtime/print.h"
 
 namespace vesk {
 

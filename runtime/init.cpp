@@ -5,10 +5,12 @@
 #include "arith/arith.h"
 #include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
+#include "plot/plot.h"
 #include "runtime/changevar.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
 #include "runtime/runtime.h"
+#include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {
@@ -42,7 +44,7 @@ static void settings_defaults(ulong prime_limit) {
 static GEN print_in_variable_order(GEN x) { return changevar(x, var_named_pols); }
 
 static void init_steps(ulong size, ulong limit, long flags) {
-  if (flags & 4) {
+  if (flags & INIT_SETTINGS) {
     init_interp_record();
     settings_defaults(limit);
     init_sinks(1);
@@ -50,7 +52,7 @@ static void init_steps(ulong size, ulong limit, long flags) {
   }
   trap_clear_all();
   timers_init();
-  if (flags & 2) install_signals();
+  if (flags & INIT_SIGNALS) install_signals();
   stack_alloc_initial(size);
   prime_diffs = primetab_init(limit);
   constants_make();
@@ -76,11 +78,13 @@ void vesk_init_flags(ulong size, ulong limit, long flags) {
   }
 }
 
-void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, 7); }
+void vesk_init(ulong size, ulong limit) { vesk_init_flags(size, limit, INIT_ALL); }
 
 void vesk_close(long flags) {
-  if (flags & 2) restore_signals();
+  if (flags & INIT_SIGNALS) restore_signals();
   interp_close();  // the variables' clones go before the heap
+  curve_function_set(nullptr);
+  windows_free();
   file_close_all(1);
   vesk_free(last_input_name);
   last_input_name = nullptr;

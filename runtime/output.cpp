@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "runtime/files.h"
+#include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

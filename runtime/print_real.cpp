@@ -4,6 +4,7 @@
 
 #include "kernel/kernel.h"
 #include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "runtime/print.h"
+#include "runtime/settings.h"
 
 namespace vesk {
 

@@ -1,6 +1,11 @@
 // What the run-time core offers the other directories: copies, clones and
 // images, collection, stack replacement, errors and traps, output sinks,
 // start-up and shut-down, timers and growing arrays.
+// The other public headers of runtime/: vesk.h (the chief header),
+// entries.h (the three entries, for hosts), settings.h (the settings record
+// and the default command), print.h (the printers and text conversion),
+// files.h (files, the path, the history of results) and changevar.h
+// (renaming variables).
 #pragma once
 
 #include "runtime/vesk.h"
@@ -120,6 +125,9 @@ void init_sinks(int flag);
 // Colour kinds of the output.
 enum { c_ERR, c_HIST, c_PROMPT, c_INPUT, c_OUTPUT, c_HELP, c_TIME, c_NONE };
 void term_color(int kind);
+extern unsigned short color_codes[c_NONE];  // one colour code per kind, 0xffff none
+extern bool colors_disabled;
+void decode_color(long code, long* fg, long* bg, long* attr);
 const char* term_color_string(int kind);
 void print_prefixed_text(const char* text, const char* prefix, const char* marked);
 const char* type_name(long t);
@@ -140,10 +148,42 @@ struct sink_guard {
 };
 
 // ---------------------------------------------------------------------------
+// Input filter (runtime/filter.cpp): removes blanks and comments, joins
+// continued lines.
+struct filter_state {
+  const char* text;  // input of the next step
+  char* out;         // output buffer
+  char* end;         // end of the output so far
+  int in_string;
+  int in_comment;    // 0 none, 1 block comment, 2 line comment
+  int more;          // 0 complete, 1 continuation line, 2 inside braces or definition
+  int in_braces;
+  int lower;         // lower-case the letters outside strings
+};
+char* filter_step(filter_state* F);
+char* filter_text(const char* s, int lower);  // from vesk_malloc
+
+// Line reader: reads one line at text + start through an fgets-like
+// callback, growing the buffer.  Returns text + start, or null at the end.
+struct line_buffer {
+  char* text;
+  size_t capacity;
+  size_t start;
+};
+typedef char* (*line_reader_fn)(char* buf, int n, void* file);
+char* read_line(line_buffer* b, line_reader_fn reader, void* file);
+
+// ---------------------------------------------------------------------------
 // Start-up and shut-down (runtime/init.cpp), allocation and timers
 // (runtime/alloc.cpp).
+// Parts of start-up and shut-down, selected by bits of the flags of
+// vesk_init_flags and vesk_close.
+constexpr long INIT_RETURN_POINT = 1;  // an error during start-up ends the process
+constexpr long INIT_SIGNALS = 2;       // install the signal handler (close: restore it)
+constexpr long INIT_SETTINGS = 4;      // interpreter record, setting defaults, sinks
+constexpr long INIT_ALL = INIT_RETURN_POINT | INIT_SIGNALS | INIT_SETTINGS;
 void vesk_init_flags(ulong stack_bytes, ulong prime_limit, long flags);
-void vesk_init(ulong stack_bytes, ulong prime_limit);
+void vesk_init(ulong stack_bytes, ulong prime_limit);  // every part
 void vesk_close(long flags);
 extern bool recovery_enabled;
 void constants_make();

@@ -28,4 +28,4 @@ build_dir() {
 }
 
 BUILD_PACKAGES=(g++-multilib cmake ninja-build googletest)
-TEST_PACKAGES=(python3 python3-mpmath python3-sympy)
+TEST_PACKAGES=(python3 python3-mpmath python3-sympy ghostscript locales)

@@ -1,7 +1,8 @@
 // A power of a machine word as a real: exact while it is shorter than the
 // precision, real from then on.
 #include "kernel/kernel.h"
-#include "runtime/print.h"
+#include "runtime/runtime.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -50,5 +50,6 @@ GEN gpow(GEN x, GEN n, long p);  // the operator ^ (integer exponents)
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
 GEN Z_pow_words(ulong a, ulong n);
 ulong W_pow(ulong a, ulong n);   // a^n in a machine word, no overflow check
+GEN R_pow_uword(ulong a, ulong n, long p);  // a^n as a real of p words
 
 }  // namespace vesk

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -11,27 +11,17 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "polynomials/polynomials.h"
+#include "tests/support/support.h"
 
 namespace vt {
 
 using vesk::GEN;
 
-inline std::string S(GEN x) {
-  char* s = vesk::gen_to_cstr(x);
-  std::string r(s);
-  vesk::vesk_free(s);
-  return r;
-}
+inline std::string S(GEN x) { return testsupport::text_of(x); }
 
 inline GEN Z(long n) { return vesk::int_from_word(n); }
 // An integer from its decimal digits (a leading '-' allowed).
-inline GEN Zs(const char* s) {
-  bool neg = *s == '-';
-  if (neg) s++;
-  GEN z = vesk::gen_0;
-  for (; *s; s++) z = vesk::Z_add_sword(vesk::Z_mul_sword(10, z), *s - '0');
-  return neg ? vesk::negation(z) : z;
-}
+inline GEN Zs(const char* s) { return testsupport::int_from_dec(s); }
 inline GEN Q(long n, long d) { return vesk::gquotient(Z(n), Z(d)); }
 inline GEN R(double d) { return vesk::dbltor(d); }
 inline GEN Mod(GEN a, GEN N) {
@@ -130,26 +120,42 @@ inline bool collected(vesk::ulong av, GEN x) {
   return true;
 }
 
-// The error number that f raises, -1 when it returns normally.
-inline long error_of(const std::function<void()>& f) {
-  long got = -1;
-  vesk::ulong av = vesk::avma;
-  vesk::trap_cell* cell = vesk::trap_push(-1);
-  try {
-    f();
-  } catch (const vesk::vesk_exception& e) {
-    got = e.num;
+using StackGuard = testsupport::StackTest;
+
+// A deep copy of x whose integers have room for n limbs, as a target of
+// assignments that must not run out of words.
+inline GEN roomy(GEN x, long n = 6) {
+  using namespace vesk;
+  long t = typ(x);
+  if (t == t_INT) {
+    GEN z = alloc_int((ulong)n + 2);
+    long l = lgefint(x);
+    for (long i = 1; i < l; i++) z[i] = x[i];
+    if (l == 2) z[1] = 2;
+    return z;
   }
-  vesk::trap_pop(cell);
-  vesk::avma = av;
-  return got;
+  if (is_leaf_type(t)) return gdup(x);
+  long l = lg(x), fc = first_comp(t);
+  GEN z = alloc_words((ulong)l);
+  z[0] = (long)((ulong)x[0] & ~CLONE_BIT);
+  for (long i = 1; i < fc; i++) z[i] = x[i];
+  for (long i = fc; i < comp_end(x); i++) z[i] = (long)roomy(comp(x, i), n);
+  return z;
 }
 
-// Every test starts and ends with the same stack level.
-struct StackGuard : ::testing::Test {
-  vesk::ulong av;
-  void SetUp() override { av = vesk::avma; }
-  void TearDown() override { vesk::avma = av; }
-};
+// The number of blocks on the clone heap.
+inline long heap_blocks() {
+  vesk::ulong av = vesk::avma;
+  long n = vesk::int_to_word(vesk::comp(vesk::getheap(), 1));
+  vesk::avma = av;
+  return n;
+}
+
+inline GEN Str(const char* s) {
+  long n = (long)std::strlen(s);
+  GEN z = vesk::alloc_typed((vesk::ulong)(n + 4) / 4 + 1, vesk::t_STR);
+  std::memcpy(z + 1, s, (size_t)n + 1);
+  return z;
+}
 
 }  // namespace vt

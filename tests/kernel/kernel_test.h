@@ -8,10 +8,12 @@
 
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
+#include "tests/support/support.h"
 
 namespace ktest {
 using namespace vesk;
+using testsupport::int_from_hex;
+using testsupport::int_to_hex;
 
 // "-0x1f", "0x0", "12" (decimal for small texts without 0x).
 inline GEN Z(const std::string& text) {
@@ -27,37 +29,12 @@ inline GEN Z(const std::string& text) {
     if (z != gen_0 && s < 0) set_sgn(z, -1);
     return z;
   }
-  t = t.substr(2);
-  size_t i = 0;
-  while (i + 1 < t.size() && t[i] == '0') i++;
-  t = t.substr(i);
-  long n = ((long)t.size() + 7) / 8;
-  if (t == "0") return gen_0;
-  GEN z = alloc_int((ulong)(n + 2));
-  z[1] = (long)(sign_field(s) | (ulong)(n + 2));
-  for (long k = 0; k < n; k++) {
-    long end = (long)t.size() - 8 * k;
-    long beg = end - 8 < 0 ? 0 : end - 8;
-    z[n + 1 - k] = (long)std::stoul(t.substr(beg, end - beg), nullptr, 16);
-  }
-  return z;
+  return int_from_hex((s < 0 ? "-" : "") + t.substr(2));
 }
 
 inline std::string H(const long* x) {
-  static const char dig[] = "0123456789abcdef";
-  long l = lgefint(x);
-  if (l == 2) return "0x0";
-  std::string s = sgn(x) < 0 ? "-0x" : "0x";
-  bool lead = true;
-  for (long i = 2; i < l; i++)
-    for (int k = 28; k >= 0; k -= 4) {
-      int d = (int)(((ulong)x[i] >> k) & 15);
-      if (lead && !d) continue;
-      lead = false;
-      s += dig[d];
-    }
-  if (lead) s += '0';
-  return s;
+  std::string h = int_to_hex(x);
+  return h[0] == '-' ? "-0x" + h.substr(1) : "0x" + h;
 }
 
 // A result in normal form: zero is the shared gen_0, otherwise a t_INT
@@ -83,11 +60,6 @@ inline ::testing::AssertionResult IsZ(const long* x, const std::string& text) {
 #define EXPECT_Z(x, text) EXPECT_TRUE(ktest::IsZ((x), (text)))
 
 // Gives back the stack at the end of each test.
-class Kernel : public ::testing::Test {
- protected:
-  ulong av_ = 0;
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-};
+class Kernel : public testsupport::StackTest {};
 
 }  // namespace ktest

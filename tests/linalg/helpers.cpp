@@ -199,29 +199,10 @@ std::string S(GEN x) {
   return r;
 }
 
-namespace {
-std::string captured;
-void cap_putc(char c) { captured += c; }
-void cap_puts(const char* s) { captured += s; }
-void cap_flush() {}
-out_sink capture_sink = {cap_putc, cap_puts, cap_flush, nullptr};
-}  // namespace
-
 std::string error_message(void (*f)(void*), void* data) {
-  const ulong av = avma;
-  out_sink* saved = err_sink;
-  captured.clear();
-  err_sink = &capture_sink;
   bool raised = false;
-  try {
-    f(data);
-  } catch (const vesk_exception&) {
-    raised = true;
-  }
-  err_sink = saved;
-  avma = av;
+  std::string r = testsupport::error_output_of(f, data, &raised);
   if (!raised) return "";
-  std::string r = captured;
   while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
   size_t k = r.find("***");
   if (k != std::string::npos) {

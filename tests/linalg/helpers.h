@@ -8,7 +8,7 @@
 
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
-#include "tests/runtime/expect_error.h"
+#include "tests/support/support.h"
 
 namespace lt {
 

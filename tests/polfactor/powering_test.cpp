@@ -7,7 +7,7 @@
 #include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
-#include "tests/runtime/expect_error.h"
+#include "tests/support/support.h"
 
 using namespace vesk;
 

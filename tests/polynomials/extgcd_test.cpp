@@ -1,16 +1,16 @@
 // Extended gcds and resultants, inverses modulo integers and polynomials,
 // Sturm counts.
-#include "helpers.h"
+#include "tests/polynomials/rgx_helpers.h"
 #include <functional>
 
-#include "polynomials/poly_private.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {
 
 using namespace vesk;
 
-#include "tables.inc"
+#include "tests/polynomials/tables.inc"
 
 struct lcg {
   unsigned long s;

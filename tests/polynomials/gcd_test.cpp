@@ -1,14 +1,14 @@
 // Contents, rational contents, exact division, the gcd and lcm of any two
 // objects, the subresultant gcd and the Sylvester matrix.
-#include "helpers.h"
-#include "polynomials/poly_private.h"
+#include "tests/polynomials/rgx_helpers.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {
 
 using namespace vesk;
 
-#include "tables.inc"
+#include "tests/polynomials/tables.inc"
 
 class Gcd : public StackTest {};
 

@@ -1,14 +1,14 @@
 // Subresultant and Ducos resultants, discriminants, the reduced
 // discriminant's matrix and Newton polygons.
-#include "helpers.h"
-#include "polynomials/poly_private.h"
+#include "tests/polynomials/rgx_helpers.h"
+#include "polynomials/polynomials_local.h"
 
 namespace polytest {
 namespace {
 
 using namespace vesk;
 
-#include "tables.inc"
+#include "tests/polynomials/tables.inc"
 
 class Resultants : public StackTest {};
 

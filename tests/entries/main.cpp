@@ -1,7 +1,0 @@
-// The entries start the library themselves: no start-up here.
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
