@@ -193,6 +193,9 @@ GEN gen_dot(GEN x, GEN y);        // the same with the generic operations
 GEN gram(GEN x);                  // Gram matrix of the columns of x
 GEN lll_small_case(GEN x, long flag);         // fewer than 2 columns
 GEN lll_split_kernel(GEN h, GEN fl, long flag);
+// Exchanges components i and j of a (columns of a matrix, entries of a
+// column), in place.
+void lll_swap(GEN a, long i, long j);
 // Column x += q column y over the rows 1..rows (t_INT entries, in place).
 void int_col_addmul(GEN x, GEN y, GEN q, long rows);
 // The integral core.  marked (may be null) points to the index of a vector

@@ -260,12 +260,6 @@ bool reduce_fp(lll_fp_state& s, long k, long l) {
   return true;
 }
 
-void swap_cols(GEN a, long i, long j) {
-  long t = a[i];
-  a[i] = a[j];
-  a[j] = t;
-}
-
 // The exchange test at k: 0 no exchange, 1 exchanged, -1 B_k missing.
 int swap_fp(lll_fp_state& s, long k) {
   GEN m = MU(s, k, k - 1), Bk = comp(s.B, k), Bk1 = comp(s.B, k - 1);
@@ -285,10 +279,10 @@ int swap_fp(lll_fp_state& s, long k) {
   MU(s, k, k - 1) = mnew;
   s.B[k] = (long)num_div(mp_mul(Bk1, Bk), BB, s.prec);
   s.B[k - 1] = (long)BB;
-  swap_cols(s.h, k, k - 1);
-  swap_cols(s.x, k, k - 1);
+  lll_swap(s.h, k, k - 1);
+  lll_swap(s.x, k, k - 1);
   if (s.gram)
-    for (long j = 1; j <= s.n; j++) swap_cols(comp(s.x, j), k, k - 1);
+    for (long j = 1; j <= s.n; j++) lll_swap(comp(s.x, j), k, k - 1);
   for (long j = 1; j < k - 1; j++) {
     GEN t = MU(s, k, j);
     MU(s, k, j) = MU(s, k - 1, j);
@@ -635,18 +629,6 @@ GEN lllfp_flag3(GEN x, long D) { return lllfp(nullptr, x, D, 3, 4, 0); }
 // ---------------------------------------------------------------------------
 // Partial integral reduction.
 
-// The nearest integer to a/b (b != 0): twice the remainder against b.
-static GEN round_quotient(GEN a, GEN b) {
-  ulong av = avma;
-  GEN r;
-  GEN q = Z_divrem_floor(a, b, &r);
-  // r in [0, |b|): round up when 2r > |b| (and when 2r = |b|, toward the
-  // larger quotient)
-  GEN bb = Z_abs_copy(b);
-  if (Z_cmp(Z_shift(r, 1), bb) >= 0) q = sgn(b) > 0 ? Z_add_sword(q, 1) : Z_sub_sword(q, 1);
-  return gerepile_int(av, q);
-}
-
 static GEN col_combine(GEN x, GEN y, GEN q) {
   long l = lg(x);
   GEN z = alloc_typed((ulong)l, t_COL);
@@ -667,7 +649,7 @@ GEN lllintpartial(GEN x, long flag) {
   for (;;) {
     ulong av1 = avma;
     if (!sgn(b)) vesk_error(e_DIVZERO);
-    GEN q = round_quotient(c, b);
+    GEN q = Z_divround(c, b);
     if (sgn(q)) {
       GEN c1 = Z_sub(c, Z_mul(q, b));
       a = Z_sub(a, Z_mul(q, Z_add(c, c1)));
@@ -709,8 +691,8 @@ GEN lllintpartial(GEN x, long flag) {
   for (long k = 3; k <= n; k++) {
     GEN xk = comp(x, k);
     GEN d1 = int_dot(comp(mid, 1), xk), d2 = int_dot(comp(mid, 2), xk);
-    GEN q1 = round_quotient(Z_sub(Z_mul(c, d2), Z_mul(b, d1)), det);
-    GEN q2 = round_quotient(Z_sub(Z_mul(c, d1), Z_mul(a, d2)), det);
+    GEN q1 = Z_divround(Z_sub(Z_mul(c, d2), Z_mul(b, d1)), det);
+    GEN q2 = Z_divround(Z_sub(Z_mul(c, d1), Z_mul(a, d2)), det);
     mid[k] = (long)col_combine(col_combine(xk, comp(mid, 1), q1), comp(mid, 2), q2);
     if (flag) {
       GEN tk = gdup_shallow(comp(T, k)), t1 = comp(T, 1), t2 = comp(T, 2);
@@ -750,7 +732,7 @@ GEN lllintpartial(GEN x, long flag) {
         }
         GEN gss = mcoef(Gm, sv, sv);
         if (!sgn(gss)) continue;
-        GEN q = round_quotient(mcoef(Gm, u, sv), gss);
+        GEN q = Z_divround(mcoef(Gm, u, sv), gss);
         if (!sgn(q)) continue;
         reductions++;
         GEN mq = Z_neg_copy(q);
@@ -780,7 +762,7 @@ GEN lllintpartial(GEN x, long flag) {
     for (long j = i + 1; j <= n; j++)
       if (Z_cmp(mcoef(Gm, j, j), mcoef(Gm, best, best)) < 0) best = j;
     if (best != i) {
-      swap_cols(T2, i, best);
+      lll_swap(T2, i, best);
       GEN t = mcoef(Gm, i, i);
       entry(Gm, i, i) = mcoef(Gm, best, best);
       entry(Gm, best, best) = t;

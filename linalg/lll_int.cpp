@@ -124,6 +124,12 @@ static void int_gram_addmul(GEN G, long k, long l, GEN q) {
   entry(G, k, k) = diag;
 }
 
+void lll_swap(GEN a, long i, long j) {
+  long t = a[i];
+  a[i] = a[j];
+  a[j] = t;
+}
+
 // ---------------------------------------------------------------------------
 // The integral core.
 
@@ -181,12 +187,6 @@ void reduce_int(lll_int_state& s, long k, long l) {
   if (s.h) int_col_addmul(comp(s.h, k), comp(s.h, l), q, s.n);
 }
 
-void swap_words(GEN a, long i, long j) {
-  long t = a[i];
-  a[i] = a[j];
-  a[j] = t;
-}
-
 // The exchange test at k; on exchange of two independent vectors the new
 // d_(k-1) is stored.
 bool exchange_test(lll_int_state& s, long k) {
@@ -206,10 +206,10 @@ bool exchange_test(lll_int_state& s, long k) {
 }
 
 void exchange_int(lll_int_state& s, long k, GEN dold) {
-  if (s.h) swap_words(s.h, k, k - 1);
-  swap_words(s.x, k, k - 1);
+  if (s.h) lll_swap(s.h, k, k - 1);
+  lll_swap(s.x, k, k - 1);
   if (s.gram)
-    for (long j = 1; j <= s.n; j++) swap_words(comp(s.x, j), k, k - 1);
+    for (long j = 1; j <= s.n; j++) lll_swap(comp(s.x, j), k, k - 1);
   for (long j = 1; j < k - 1; j++) {
     GEN t = s.L(k, j);
     s.L(k, j) = s.L(k - 1, j);
@@ -403,7 +403,7 @@ bool reduce_gen(lll_gen_state& s, long k, long l) {
 }
 
 void exchange_gen(lll_gen_state& s, long k, GEN dold) {
-  swap_words(s.h, k, k - 1);
+  lll_swap(s.h, k, k - 1);
   for (long j = 1; j < k - 1; j++) {
     GEN t = s.L(k, j);
     s.L(k, j) = s.L(k - 1, j);
