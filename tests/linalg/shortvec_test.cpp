@@ -1,6 +1,7 @@
 // Short vectors: root lattices, counts, perfection, the errors of the
 // fronts, and the check record of the multiprecision search.
 #include "tests/linalg/helpers.h"
+#include "transcendental/transcendental.h"
 
 using namespace vesk;
 using lt::G;
@@ -91,6 +92,21 @@ TEST(SmallVectors, MinimumBelowOne) {
   r = qfminim(G("[0.3,0.1;0.1,0.2]"), nullptr, nullptr, 2, 4);
   EXPECT_EQ(S(comp(r, 1)), "2");
   EXPECT_NEAR(rtodbl(comp(r, 2)), 0.2, 1e-15);
+}
+
+TEST(SmallVectors, CholeskyFactorInput) {
+  // r with r^T r = A2: the search runs on r directly
+  GEN r = sqred1(G(A2));
+  for (long i = 1; i <= 2; i++) {
+    GEN sq = sqrtr(gtofp(mcoef(r, i, i), 4));
+    ((GEN)r[i])[i] = (long)sq;
+    for (long j = i + 1; j <= 2; j++) ((GEN)r[j])[i] = (long)gtimes(sq, mcoef(r, i, j));
+  }
+  GEN res = fincke_pohst(make_vec1(r), nullptr, -1, 4, nullptr);
+  EXPECT_EQ(S(comp(res, 1)), "6");
+  EXPECT_NEAR(rtodbl(comp(res, 2)), 2.0, 1e-15);
+  GEN L = comp(res, 3);
+  for (long j = 1; j < lg(L); j++) EXPECT_EQ(S(qfeval(G(A2), comp(L, j))), "2");
 }
 
 // A record that accepts the vectors whose first coordinate is odd.
