@@ -196,9 +196,16 @@ GEN jacobi(GEN a, long prec) {
   }
   long p = 1, q = 2;
   long e2 = largest_offdiag(A, n, &p, &q);
-  // The rotations converge quadratically; a bound far above what any
-  // convergent run needs keeps a pathological input from running away.
-  long budget = 64 * n * n + 1000;
+  // The rotations converge quadratically, but an entry that no longer
+  // changes the diagonal is only set aside b + 1 binary places at a time,
+  // as often as the span of exponents above e1 - b needs.  A bound well
+  // above both keeps a pathological input from running away.
+  long emax = e2;
+  for (long i = 1; i <= n; i++)
+    if (expo(comp(L, i)) > emax) emax = expo(comp(L, i));
+  double span = (double)emax + 8 + b - e1;
+  double need = (double)n * n * (span / (b + 1) + 64) + 1000;
+  long budget = need > 1e9 ? 1000000000L : (long)need;
   ulong av = avma;
   while (e1 - e2 < b) {
     if (--budget < 0) vesk_error(e_MISC, "jacobi: no convergence");

@@ -63,6 +63,12 @@ TEST(Jacobi, EigenvaluesAndVectors) {
   // by a zero entry
   r = jacobi(G("[1e-40,0;0,2e-40]"), 4);
   EXPECT_EQ(lg(comp(r, 1)), 3);
+  // a diagonal entry far below the others: the finished entries are set
+  // aside many times before the loop ends, which the bound on rotations
+  // must allow
+  r = jacobi(G("[1e-100000,1;1,1]"), 4);
+  a = rtodbl(comp(comp(r, 1), 1)), b = rtodbl(comp(comp(r, 1), 2));
+  EXPECT_NEAR(a < b ? a : b, (1 - std::sqrt(5.0)) / 2, 1e-15);
   EXPECT_EQ(S(jacobi(G("[;]"), 4)), N("[[]~,[;]]"));
   EXPECT_VESK_ERROR(jacobi(G("[1,2,3;4,5,6]"), 4), 31);
   EXPECT_VESK_ERROR(jacobi(G("[1,2]"), 4), 31);
