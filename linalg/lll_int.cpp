@@ -363,8 +363,6 @@ struct lll_gen_state {
   GEN& dd(long i) { return *(GEN*)&d[i + 1]; }
 };
 
-GEN gexactdiv(GEN a, GEN b) { return gquotient(a, b); }
-
 void gs_all_gen(lll_gen_state& s, GEN x) {
   for (long k = 1; k <= s.n; k++) {
     GEN u = gen_0;
@@ -374,7 +372,7 @@ void gs_all_gen(lll_gen_state& s, GEN x) {
       if (typ(u) > t_POL) vesk_error(e_TYPE, "incrementalGSgen");
       for (long i = 1; i < j; i++)
         if (s.fl[i])
-          u = gexactdiv(gminus(gtimes(s.dd(i), u), gtimes(s.L(k, i), s.L(j, i))), s.dd(i - 1));
+          u = gdivexact(gminus(gtimes(s.dd(i), u), gtimes(s.L(k, i), s.L(j, i))), s.dd(i - 1));
       s.L(k, j) = u;
     }
     if (!gtestzero(u)) {
@@ -412,13 +410,13 @@ void exchange_gen(lll_gen_state& s, long k, GEN dold) {
   GEN lam = s.L(k, k - 1);
   if (!s.fl[k]) {
     if (!gtestzero(lam)) {
-      GEN t = gexactdiv(sqr(lam), dold);
+      GEN t = gdivexact(sqr(lam), dold);
       s.dd(k - 1) = t;
       s.dd(k) = t;
-      for (long j = k + 1; j <= s.n; j++) s.dd(j) = gexactdiv(gtimes(t, s.dd(j)), dold);
+      for (long j = k + 1; j <= s.n; j++) s.dd(j) = gdivexact(gtimes(t, s.dd(j)), dold);
       for (long j = k + 1; j <= s.n; j++) {
-        s.L(j, k - 1) = gexactdiv(gtimes(lam, s.L(j, k - 1)), dold);
-        for (long i = k + 1; i < j; i++) s.L(j, i) = gexactdiv(gtimes(t, s.L(j, i)), dold);
+        s.L(j, k - 1) = gdivexact(gtimes(lam, s.L(j, k - 1)), dold);
+        for (long i = k + 1; i < j; i++) s.L(j, i) = gdivexact(gtimes(t, s.L(j, i)), dold);
       }
     } else {
       for (long j = k + 1; j <= s.n; j++) {
@@ -433,8 +431,8 @@ void exchange_gen(lll_gen_state& s, long k, GEN dold) {
   }
   for (long j = k + 1; j <= s.n; j++) {
     GEN a = s.L(j, k), b = s.L(j, k - 1);
-    s.L(j, k) = gexactdiv(gminus(gtimes(s.dd(k), b), gtimes(lam, a)), dold);
-    s.L(j, k - 1) = gexactdiv(gplus(gtimes(lam, b), gtimes(s.dd(k - 2), a)), dold);
+    s.L(j, k) = gdivexact(gminus(gtimes(s.dd(k), b), gtimes(lam, a)), dold);
+    s.L(j, k - 1) = gdivexact(gplus(gtimes(lam, b), gtimes(s.dd(k - 2), a)), dold);
   }
 }
 
@@ -471,7 +469,7 @@ GEN lllgramallgen(GEN x, long flag) {
         if (s1 > s2 || (s1 == s2 && r)) {
           ex = true;
           r = s1 != s2;
-          s.dd(k - 1) = gexactdiv(t, dold);
+          s.dd(k - 1) = gdivexact(t, dold);
         }
       }
       if (ex) {
