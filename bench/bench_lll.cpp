@@ -2,12 +2,15 @@
 // random knapsack-type and uniform bases against the fplll program of
 // Debian's fplll-tools (a 64-bit process, given the same bases in a file,
 // delta 0.99), and sympy's lll when the installed sympy has one.  Prints the
-// seconds per reduction and the ratios.  It measures, never asserts.
+// processor seconds per reduction and the ratios.  It measures, never
+// asserts.
 //
 //   bench_lll [rounds, default 3] [largest dimension, default 80]
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +31,6 @@ using namespace vesk;
 
 namespace {
 
-using clk = std::chrono::steady_clock;
 
 // A private directory for the basis files, removed with its files on every
 // exit path.
@@ -63,21 +65,30 @@ void write_file(const std::string& name, const std::string& text) {
   close(fd);
 }
 
-// Runs argv with standard output into out (or /dev/null); wall seconds, or
-// -1 when the program could not run or failed.
+// Processor seconds of this process (the machine is shared: wall time
+// would count the other work).
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// Runs argv with standard output into out (or /dev/null); the processor
+// seconds of the child, or -1 when the program could not run or failed.
 double run(const char* const* argv, const char* out) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out ? out : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  auto t0 = clk::now();
   int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc) return -1;
   int st;
-  waitpid(pid, &st, 0);
-  double dt = std::chrono::duration<double>(clk::now() - t0).count();
+  rusage ru;
+  wait4(pid, &st, 0, &ru);
+  double dt = (double)ru.ru_utime.tv_sec + 1e-6 * (double)ru.ru_utime.tv_usec +
+              (double)ru.ru_stime.tv_sec + 1e-6 * (double)ru.ru_stime.tv_usec;
   return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? dt : -1;
 }
 
@@ -155,7 +166,7 @@ int main(int argc, char** argv) {
     if (t >= 0 && t < start) start = t;
   }
   bool have_fplll = start < 1e9;
-  printf("fplll process start-up: %s\n", have_fplll ? (std::to_string(start * 1e3) + " ms (subtracted)").c_str() : "fplll not found");
+  printf("fplll process start-up: %s\n", have_fplll ? (std::to_string(start * 1e3) + " ms of processor time (subtracted)").c_str() : "fplll not found");
   printf("%-9s %4s %5s %12s %12s %9s %12s %9s\n", "basis", "dim", "bits", "vesk s", "fplll s", "vesk/fp", "sympy s", "vesk/sy");
   const struct { const char* kind; long dim, bits; } cases[] = {
       {"knapsack", 20, 200}, {"knapsack", 40, 400}, {"knapsack", 80, 800},
@@ -169,15 +180,15 @@ int main(int argc, char** argv) {
     double tv = 1e9, tf = 1e9, ts = 1e9;
     for (long r = 0; r < rounds; r++) {
       ulong av2 = avma;
-      auto t0 = clk::now();
+      double t0 = cpu_now();
       qflll(x, 0, real_prec_words);
-      double dt = std::chrono::duration<double>(clk::now() - t0).count();
+      double dt = cpu_now() - t0;
       avma = av2;
       if (dt < tv) tv = dt;
       if (have_fplll) {
         const char* fp[] = {"fplll", "-a", "lll", "-d", "0.99", basis.c_str(), nullptr};
         double t = run(fp, nullptr);
-        if (t >= 0 && t - start < tf) tf = t - start > 1e-6 ? t - start : 1e-6;
+        if (t >= 0 && t - start < tf) tf = t - start > 1e-4 ? t - start : 1e-4;
       }
       const char* pa[] = {"/usr/bin/python3", py.c_str(), basis.c_str(), nullptr};
       if (c.dim <= 40 && run(pa, pyout.c_str()) >= 0) {
