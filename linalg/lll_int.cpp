@@ -33,7 +33,7 @@ GEN gen_dot(GEN x, GEN y) {
   GEN s = x == y ? sqr(comp(x, 1)) : gtimes(comp(x, 1), comp(y, 1));
   for (long i = 2; i < l; i++)
     s = gplus(s, x == y ? sqr(comp(x, i)) : gtimes(comp(x, i), comp(y, i)));
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 GEN gram(GEN x) {
@@ -48,7 +48,7 @@ GEN gram(GEN x) {
       entry(g, i, j) = s;
       entry(g, j, i) = s;
     }
-  return keep(av, g);
+  return gc_result(av, g);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,7 +152,7 @@ void gs_step_int(lll_int_state& s, long k) {
       if (!s.fl[i]) continue;
       u = Z_divexact(Z_sub(Z_mul(s.dd(i), u), Z_mul(s.L(k, i), s.L(j, i))), s.dd(i - 1));
     }
-    u = keep(av, u);
+    u = gc_result(av, u);
     s.L(k, j) = u;
   }
   GEN u = s.L(k, k);

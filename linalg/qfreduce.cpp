@@ -40,7 +40,7 @@ GEN sqred1(GEN a) {
       R = gerepile_copy(av, R);
     }
   }
-  return keep(av, R);
+  return gc_result(av, R);
 }
 
 GEN sqred1_checked(GEN a) {
@@ -122,7 +122,7 @@ GEN sqred2(GEN a, long signature) {
       gerepile_all(av, 2, &a, &freeidx);
     }
   }
-  if (!signature) return keep(av, a);
+  if (!signature) return gc_result(av, a);
   avma = av;
   return make_vec_small2(p, q);
 }
