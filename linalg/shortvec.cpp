@@ -317,7 +317,7 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
   }
   GEN m = gen_0;
   long count = 0, refused = 1;
-  bool storage_fixed = false, stop = false;
+  bool stop = false;
   GEN qprec_tol = real_pow2(-16 * (p - 2), 3);
   ulong av = avma, lim = gc_limit(av, 2);
   long k = n;
@@ -367,13 +367,10 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
           norms = nr;
         }
         stockmax = ns;
-      } else if (maxnum < 0) {
-        storage_fixed = true;
-      } else if (!check && bound) {
+      } else if (maxnum >= 0 && !check && bound) {
         stop = true;
       }
     }
-    (void)storage_fixed;
   };
   // Test level k; on failure try the next value once more.
   for (;;) {
