@@ -328,6 +328,37 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
     GEN lhs = mp_sub(mp_add(pp, comp(y, kk)), lim1);
     return mp_cmp(lhs, mp_mul(pp, qprec_tol)) <= 0;
   };
+  // Full storage with a record: the stored vectors by increasing norm,
+  // from the first one the check accepts, as long as their norm stays
+  // within the bound it sets.
+  auto filter_by_norm = [&]() {
+    if (debug_level > 0) err_printf("sorting...\n");
+    GEN nv = vec_slice(norms, 1, count);
+    GEN perm = sort_index_small(nv);
+    GEN st = zero_vec(stockmax), nr = zero_vec(stockmax);
+    long kept = 0;
+    for (long i = 1; i <= count; i++) {
+      long j = perm[i];
+      GEN t = comp(nv, j);
+      if (!kept) {
+        if (check->check && !check->check(check->data, comp(store, j))) continue;
+        lim1 = mp_add(t, eps);
+      } else if (mp_cmp(t, lim1) > 0) {
+        break;
+      }
+      kept++;
+      st[kept] = store[j];
+      nr[kept] = (long)t;
+    }
+    store = st;
+    norms = nr;
+    count = kept;
+    refused = 0;
+    if (kept) {
+      lim1 = mp_add(comp(norms, kept), eps);
+      lim2 = mp_mul(lim1, real_095());
+    }
+  };
   auto process = [&](GEN t) {
     if (!check && minimum_mode) {
       if (mp_cmp(t, lim2) < 0) {
@@ -367,7 +398,9 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
           norms = nr;
         }
         stockmax = ns;
-      } else if (maxnum >= 0 && !check && bound) {
+      } else if (check) {
+        filter_by_norm();
+      } else if (maxnum >= 0 && bound) {
         stop = true;
       }
     }

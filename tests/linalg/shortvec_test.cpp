@@ -122,6 +122,13 @@ TEST(SmallVectors, CheckRecordFiltersTheVectors) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(lg(comp(r, 2)), 2);
   EXPECT_EQ(S(comp(comp(r, 2), 1)), N("[1,0,0]~"));
+  // a storage of two: full storage keeps the shortest accepted vectors and
+  // lowers the bound to their norm
+  fp_check all{nullptr, nullptr, nullptr, nullptr, 0};
+  r = smallvectors(q, lt::Z(2), 2, &all);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(lg(comp(r, 2)), 3);
+  for (long j = 1; j <= 2; j++) EXPECT_EQ(S(gnorml2(comp(comp(r, 2), j))), "1");
   EXPECT_EQ(lt::error_text([] {
               fp_check rec2{odd_first, nullptr, nullptr, nullptr, 0};
               fincke_pohst(lt::G("[;]"), nullptr, -1, 4, &rec2);
