@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernel/real.h"
+#include "linalg/linalg.h"
 #include "polfactor/polfactor_local.h"
 
 namespace vesk {
@@ -495,6 +496,40 @@ GEN cmbf_gram_step(GEN d, long prec) {
     z[i] = (long)gc_result(av, r);
   }
   return z;
+}
+
+// ---------------------------------------------------------------------------
+// The lattice step of the recombination: reduce, keep the short part.
+
+GEN cmbf_lll_step(GEN bound, long m, GEN M, long strong, long* ti) {
+  const ulong av = avma;
+  timer_rec T;
+  if (debug_level > 2) timer_start(&T);
+  GEN d;
+  // The reduction works on the columns in place: M itself stays as it was.
+  GEN B = lllint_full(gdup(M), strong ? 1000 : 4, 0, nullptr, nullptr, &d);
+  if (debug_level > 2 && ti) *ti += timer_get(&T);
+  long n = lg(M) - 1;
+  if (!B) {
+    // Fewer than two vectors: the one there is the whole basis.
+    B = M;
+    d = make_col2(gen_1, int_dot(comp(M, 1), comp(M, 1)));
+  }
+  GEN g = cmbf_gram_step(d, 4);
+  long r = n;
+  while (r > 0 && gcompare(comp(g, r), bound) >= 0) r--;
+  if (r == 0) vesk_error(e_BUG, "LLL_cmbf [no factor]");
+  if (r == 1) {
+    avma = av;
+    return nullptr;
+  }
+  GEN K = alloc_typed((ulong)r + 1, t_MAT);
+  for (long j = 1; j <= r; j++) {
+    GEN c = alloc_typed((ulong)m + 1, t_COL);
+    for (long i = 1; i <= m; i++) c[i] = (long)mcoef(B, i, j);
+    K[j] = (long)c;
+  }
+  return gc_result(av, K);
 }
 
 // ---------------------------------------------------------------------------

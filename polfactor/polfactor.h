@@ -181,5 +181,11 @@ GEN cmbf_prod_lift(GEN lc, GEN F, GEN sel, GEN T, GEN pk);
 // From the Gram determinants [G_0, ..., G_n], the n ratios G_i / G_(i-1)
 // (the squared Gram-Schmidt norms) as reals of prec words.
 GEN cmbf_gram_step(GEN d, long prec);
+// The lattice M reduced (strongly when strong is nonzero) and cut to the
+// vectors whose squared Gram-Schmidt norm stays below bound, each kept to
+// its first m coordinates; null when only one vector is left (error 14
+// when none is).  With debug above 2 the milliseconds of the reduction are
+// added to *time.
+GEN cmbf_lll_step(GEN bound, long m, GEN M, long strong, long* time);
 
 }  // namespace vesk

@@ -276,3 +276,28 @@ TEST(FactUtil, ProductOfSelectedLifts) {
   EXPECT_DOUBLE_EQ(rtodbl(comp(g, 3)), 0.5);
   avma = av;
 }
+
+TEST(FactUtil, LatticeStepKeepsTheShortPart) {
+  const ulong av = avma;
+  // Columns of squared norms 1, 1 and 10^4 once reduced: below 10 the first
+  // two stay, cut to their first two coordinates.
+  GEN M = wq("[1, 1, 0; 0, 1, 0; 0, 0, 100]");
+  std::string before = str(M);
+  GEN K = cmbf_lll_step(wq("10"), 2, M, 1, nullptr);
+  ASSERT_NE(K, nullptr);
+  EXPECT_EQ(lg(K) - 1, 2);
+  EXPECT_EQ(lg(comp(K, 1)) - 1, 2);
+  // The kept vectors span Z^2: determinant +-1.
+  GEN det = Z_sub(Z_mul(mcoef(K, 1, 1), mcoef(K, 2, 2)), Z_mul(mcoef(K, 1, 2), mcoef(K, 2, 1)));
+  EXPECT_EQ(Z_abs_cmp(det, gen_1), 0) << str(K);
+  EXPECT_EQ(str(M), before);  // the argument is not changed
+  // The weak reduction finds the same short part here.
+  GEN Kw = cmbf_lll_step(wq("10"), 2, M, 0, nullptr);
+  ASSERT_NE(Kw, nullptr);
+  EXPECT_EQ(lg(Kw) - 1, 2);
+  // One short vector: irreducible, no basis; none: an internal error.
+  EXPECT_EQ(cmbf_lll_step(wq("10"), 3, wq("[1, 0, 0; 0, 100, 0; 0, 0, 100]"), 1, nullptr), nullptr);
+  EXPECT_VESK_ERROR(cmbf_lll_step(wq("1/2"), 2, M, 1, nullptr), e_BUG);
+  EXPECT_EQ(cmbf_lll_step(wq("10"), 1, wq("Mat([3]~)"), 1, nullptr), nullptr);
+  avma = av;
+}
