@@ -85,7 +85,8 @@ int padic_cmp_factor(GEN x, GEN y) {
 }
 
 void padic_checks(GEN x, GEN p, long r, const char* name) {
-  if (typ(x) != t_POL) vesk_error(38, name);
+  // A nonzero constant has the empty factorisation.
+  if (typ(x) != t_POL && !is_rational_scalar(x) && typ(x) != t_PADIC) vesk_error(38, name);
   if (typ(p) != t_INT) vesk_error(33);
   if (gtestzero(x)) vesk_error(40, name);
   if (r <= 0) vesk_error(e_MISC, "non-positive precision in %s", name);
@@ -171,25 +172,48 @@ GEN rootpadicfast(GEN f, GEN p, long e) {
   return gc_result(av, Zp_root_lift(f, FpX_roots_main(f, p), p, e));
 }
 
-GEN Zp_roots_above(GEN f, GEN a, GEN p, long r) {
-  const ulong av = avma;
+namespace {
+
+// The roots above a as in Zp_roots_above; each one marked in *inexact
+// when it stands for several roots merged at the last digit.
+GEN roots_above_i(GEN f, GEN a, GEN p, long r, GEN* inexact) {
   a = Z_mod(a, p);
-  // A residue at the last digit is a root to that precision, simple or not.
-  if (r <= 1) return gc_result(av, make_col1(a));
-  if (sgn(FpX_horner(derivpoly(f), a, p))) return gc_result(av, make_col1(Zp_root_newton(f, a, p, r)));
+  if (sgn(FpX_horner(derivpoly(f), a, p))) {
+    *inexact = make_vecsmall1(0);
+    return make_col1(r >= 2 ? Zp_root_newton(f, a, p, r) : a);
+  }
+  // A multiple residue at the last digit is a root to that precision.
+  if (r <= 1) {
+    *inexact = make_vecsmall1(1);
+    return make_col1(a);
+  }
   GEN g = shift_scale(f, a, p);
   GEN B = FpX_roots_main(g, p);
   long n = 0;
-  GEN parts = alloc_typed((ulong)lg(B), t_VEC);
+  GEN parts = alloc_typed((ulong)lg(B), t_VEC), marks = alloc_typed((ulong)lg(B), t_VEC);
   for (long i = 1; i < lg(B); i++) {
-    parts[i] = (long)Zp_roots_above(g, comp(B, i), p, r - 1);
+    GEN m;
+    parts[i] = (long)roots_above_i(g, comp(B, i), p, r - 1, &m);
+    marks[i] = (long)m;
     n += lg(comp(parts, i)) - 1;
   }
-  GEN z = alloc_typed((ulong)n + 1, t_COL);
+  GEN z = alloc_typed((ulong)n + 1, t_COL), e = alloc_typed((ulong)n + 1, t_VECSMALL);
   long k = 0;
   for (long i = 1; i < lg(B); i++)
-    for (long j = 1; j < lg(comp(parts, i)); j++) z[++k] = (long)Z_add(a, Z_mul(p, comp(comp(parts, i), j)));
-  return gc_result(av, z);
+    for (long j = 1; j < lg(comp(parts, i)); j++) {
+      z[++k] = (long)Z_add(a, Z_mul(p, comp(comp(parts, i), j)));
+      e[k] = comp(marks, i)[j];
+    }
+  *inexact = e;
+  return z;
+}
+
+}  // namespace
+
+GEN Zp_roots_above(GEN f, GEN a, GEN p, long r) {
+  const ulong av = avma;
+  GEN m;
+  return gc_result(av, roots_above_i(f, a, p, r, &m));
 }
 
 GEN Zp_appr(GEN f, GEN a) {
@@ -230,14 +254,18 @@ GEN polrootspadic(GEN x, GEN p, long r) {
   long n = 0;
   GEN parts = alloc_typed((ulong)lg(R), t_VEC);
   for (long i = 1; i < lg(R); i++) {
-    parts[i] = (long)Zp_roots_above(x, comp(R, i), p, prec);
-    n += lg(comp(parts, i)) - 1;
+    GEN m;
+    GEN z = roots_above_i(x, comp(R, i), p, prec, &m);
+    parts[i] = (long)make_vec2(z, m);
+    n += lg(comp(comp(parts, i), 1)) - 1;
   }
   GEN z = alloc_typed((ulong)n + 1, t_COL);
   long k = 0;
   for (long i = 1; i < lg(R); i++)
-    for (long j = 1; j < lg(comp(parts, i)); j++) {
-      GEN t = Z_to_padic(comp(comp(parts, i), j), p, prec);
+    for (long j = 1; j < lg(comp(comp(parts, i), 1)); j++) {
+      GEN t = Z_to_padic(comp(comp(comp(parts, i), 1), j), p, prec);
+      // A merged root at 0 is O(p^prec), not the exact 0.
+      if (t == gen_0 && comp(comp(parts, i), 2)[j]) t = zero_padic(p, prec);
       if (s) t = gquotient(t, s);
       if (rev) t = inverse(t);
       z[++k] = (long)t;
@@ -270,7 +298,7 @@ GEN factorpadic_round4(GEN P, GEN p, long r) {
 GEN factorpadic_r4(GEN x, GEN p, long r) {
   padic_checks(x, p, r, "factorpadic");
   const ulong av = avma;
-  if (degpol(x) <= 0) return factor_empty();
+  if (typ(x) != t_POL || degpol(x) <= 0) return factor_empty();
   x = QpX_to_ZX(x);
   long n = degpol(x), rr = r;
   GEN lc = pol_lead(x), u;
