@@ -1048,7 +1048,7 @@ entree older_commands[] = {
     VESK_CMD("sylvestermatrix", 1, sylvestermatrix, 7, "GG", "sylvestermatrix(x,y): the Sylvester matrix of x and y"),
     VESK_CMD_TODO("apprpadic", 1, 7, "GG", "apprpadic(x,a): the p-adic roots of x congruent to a"),
     VESK_CMD("factorpadic", 1, factorpadic_old, 7, "GGL", "factorpadic(x,p,r): the factorization of x over the p-adic numbers to precision r"),
-    VESK_CMD_TODO("factorpadic2", 1, 7, "GGL", "factorpadic2(x,p,r): the factorization of x over the p-adic numbers to precision r, by the round 2 method"),
+    VESK_CMD("factorpadic2", 1, factorpadic2, 7, "GGL", "factorpadic2(x,p,r): the factorization of x over the p-adic numbers to precision r, by the round 2 method"),
     VESK_CMD("polsym", 1, polsym, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
     VESK_CMD("rootmod", 1, rootmod, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
     VESK_CMD("rootmod2", 1, rootmod2, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),

@@ -335,16 +335,27 @@ GEN factorpadic_r4(GEN x, GEN p, long r) {
   return gc_result(av, factor_sort_fn(z, padic_cmp_factor));
 }
 
+// The route through the prime ideals above p: its checks and the cases
+// that need no integral basis; the rest needs the maximal orders of
+// number fields, which this system does not have.
+GEN factorpadic2(GEN x, GEN p, long r) {
+  padic_checks(x, p, r, "factorpadic");
+  if (typ(x) != t_POL || degpol(x) <= 0) return factor_empty();
+  const ulong av = avma;
+  GEN y = QpX_to_ZX(x);
+  if (degpol(y) == 1)
+    return gc_result(av, make_mat2(make_col1(ZX_to_ZpX(y, p, Z_pow_word(p, (ulong)r), r)), make_col1(gen_1)));
+  if (!Z_equal_sword(1, pol_lead(y))) vesk_error(e_IMPL, "factorpadic2 for non-monic polynomial");
+  vesk_error(e_ARCH, "factorpadic2");
+  return nullptr;
+}
+
 GEN factorpadic(GEN x, GEN p, long r, long flag) {
   switch (flag) {
     case 0:
       return factorpadic_r4(x, p, r);
     case 1:
-      // The route through the prime ideals above p needs the integral
-      // bases of number fields.
-      padic_checks(x, p, r, "factorpadic");
-      vesk_error(e_ARCH, "factorpadic2");
-      return nullptr;
+      return factorpadic2(x, p, r);
     default:
       vesk_error(e_FLAG, "factorpadic");
       return nullptr;

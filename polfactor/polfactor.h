@@ -233,9 +233,10 @@ GEN Zp_roots_above(GEN f, GEN a, GEN p, long r);
 // The roots of f congruent to the p-adic number a.
 GEN Zp_appr(GEN f, GEN a);
 GEN polrootspadic(GEN x, GEN p, long r);
-// flag 0 lifts the factorisation modulo p; 1 (through the prime ideals
-// above p) is not available.
+// flag 0 lifts the factorisation modulo p; 1 goes through the prime
+// ideals above p, and gives only constants and linear polynomials here.
 GEN factorpadic(GEN x, GEN p, long r, long flag);
+GEN factorpadic2(GEN x, GEN p, long r);
 GEN factorpadic_old(GEN x, GEN p, long r);
 GEN factorpadic_r4(GEN x, GEN p, long r);
 // P monic with integer coefficients: its factors over Z_p modulo p^r, as
