@@ -6,6 +6,7 @@
 // When A has more rows than columns, the rows beyond the pivots must reduce
 // to zero in B: otherwise the system has no solution, reported as a missing
 // pivot is.
+#include "arith/primality.h"
 #include "linalg/linalg_local.h"
 #include "polynomials/modp.h"
 
@@ -24,6 +25,73 @@ GEN Fp_inv(GEN a, GEN p) {
     vesk_error(e_INV, "%Z", z);
   }
   return r;
+}
+
+// The modulus of x when it is a t_INTMOD whose modulus equals p (p null:
+// any); null otherwise.
+static GEN intmod_modulus(GEN x, GEN p) {
+  if (typ(x) != t_INTMOD) return nullptr;
+  GEN m = comp(x, 1);
+  if (p && m != p && !Z_equal(m, p)) return nullptr;
+  return m;
+}
+
+static bool is_prime_modulus(GEN p) {
+  if (typ(p) != t_INT || sgn(p) <= 0) return false;
+  return is_word(p) ? word_isprime((ulong)p[2]) != 0 : psp_test(p) != 0;
+}
+
+GEN intmod_mat_prime(GEN x) {
+  if (typ(x) != t_MAT || lg(x) == 1) return nullptr;
+  long m = lg(comp(x, 1));
+  GEN p = nullptr;
+  for (long j = 1; j < lg(x); j++) {
+    GEN c = comp(x, j);
+    if (typ(c) != t_COL || lg(c) != m) return nullptr;
+    for (long i = 1; i < m; i++)
+      if (!(p = intmod_modulus(comp(c, i), p))) return nullptr;
+  }
+  return p && is_prime_modulus(p) ? p : nullptr;
+}
+
+static bool intmod_col_ok(GEN c, GEN p) {
+  for (long i = 1; i < lg(c); i++) {
+    GEN e = comp(c, i);
+    if (typ(e) != t_INT && !intmod_modulus(e, p)) return false;
+  }
+  return true;
+}
+
+bool intmod_rhs_ok(GEN b, GEN p) {
+  if (typ(b) == t_COL) return intmod_col_ok(b, p);
+  if (typ(b) != t_MAT) return false;
+  for (long j = 1; j < lg(b); j++)
+    if (typ(comp(b, j)) != t_COL || !intmod_col_ok(comp(b, j), p)) return false;
+  return true;
+}
+
+static GEN lift_col(GEN c) {
+  GEN z = alloc_typed((ulong)lg(c), t_COL);
+  for (long i = 1; i < lg(c); i++) {
+    GEN e = comp(c, i);
+    z[i] = (long)(typ(e) == t_INTMOD ? comp(e, 2) : e);
+  }
+  return z;
+}
+
+GEN intmod_mat_lift(GEN x) {
+  if (typ(x) == t_COL) return lift_col(x);
+  GEN z = alloc_typed((ulong)lg(x), t_MAT);
+  for (long j = 1; j < lg(x); j++) z[j] = (long)lift_col(comp(x, j));
+  return z;
+}
+
+GEN intmod_mat_from(GEN x, GEN p) {
+  long t = typ(x);
+  GEN z = alloc_typed((ulong)lg(x), t);
+  for (long j = 1; j < lg(x); j++)
+    z[j] = (long)(t == t_MAT ? intmod_mat_from(comp(x, j), p) : make_intmod(comp(x, j), p));
+  return z;
 }
 
 }  // namespace lin
@@ -119,6 +187,16 @@ static long pivot_inexact(GEN a, long i, long m) {
 
 GEN gauss_intern(GEN A, GEN B) {
   ulong av = avma;
+  // Residues modulo one prime: the solution is unique, so the word or
+  // multi-word elimination gives the same residues much faster.
+  if (GEN p = intmod_mat_prime(A); p && (!B || intmod_rhs_ok(B, p))) {
+    GEN X = FpM_gauss(intmod_mat_lift(A), B ? intmod_mat_lift(B) : nullptr, p);
+    if (!X) {
+      avma = av;
+      return nullptr;
+    }
+    return keep(av, intmod_mat_from(X, p));
+  }
   bool col;
   if (!gauss_args(A, &B, &col)) {
     avma = av;

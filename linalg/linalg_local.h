@@ -39,6 +39,20 @@ GEN Fp_inv(GEN a, GEN p);
 inline GEN Fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
+// Matrices of residues Mod(., p) with one common prime modulus p, which the
+// eliminations hand to the word or multi-word paths modulo p: p when every
+// entry of the matrix x (at least one column) is such a residue, else null.
+// For a right-hand side, intmod_rhs_ok also admits integer entries.
+GEN intmod_mat_prime(GEN x);
+bool intmod_rhs_ok(GEN b, GEN p);
+// The residues (t_INT entries) of such a matrix, or of a t_COL or t_MAT of
+// residues and integers; and back from integers to residues modulo p.
+GEN intmod_mat_lift(GEN x);
+GEN intmod_mat_from(GEN x, GEN p);
+// The pivots of a word matrix modulo p (overwritten): d[k] is the pivot row
+// of column k, 0 when the column has none; returns the rank.
+long Flm_pivots(GEN x, ulong p, long* d);
+
 // Zero test of an F_q element (a t_INT or a t_POL).
 inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 2; }
 

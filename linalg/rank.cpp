@@ -51,15 +51,10 @@ GEN matindexrank(GEN x) { return indexrank_worker(x, nullptr, 0); }
 GEN indexrank_flag1(GEN x) { return indexrank_worker(x, nullptr, 1); }
 GEN FpM_indexrank_flag1(GEN x, GEN p) { return indexrank_worker(x, p, 1); }
 
-GEN Flm_indexrank(GEN x0, ulong p) {
-  long n = lg(x0) - 1, m = n ? nrows(x0) : 0;
-  long rmax = n < m ? n : m;
-  GEN res = alloc_typed(3, t_VEC);
-  GEN rows = alloc_typed((ulong)rmax + 1, t_VECSMALL), cols = alloc_typed((ulong)rmax + 1, t_VECSMALL);
-  res[1] = (long)rows;
-  res[2] = (long)cols;
+long lin::Flm_pivots(GEN x, ulong p, long* d) {
+  long n = lg(x) - 1, m = n ? nrows(x) : 0;
   ulong av = avma;
-  GEN x = Flm_copy(x0), c = alloc_typed((ulong)m + 1, t_VECSMALL);
+  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
   long rank = 0;
   for (long k = 1; k <= n; k++) {
@@ -70,11 +65,10 @@ GEN Flm_indexrank(GEN x0, ulong p) {
       entry(x, i, k) = (GEN)e;
       if (e) j = i;
     }
+    d[k] = j;
     if (!j) continue;
     c[j] = k;
     rank++;
-    rows[rank] = j;
-    cols[rank] = k;
     ulong q = p - W_invmod((ulong)mcoef(x, j, k), p);
     for (long i = k + 1; i <= n; i++) entry(x, j, i) = (GEN)W_mulmod(q, (ulong)mcoef(x, j, i) % p, p);
     for (long t = 1; t <= m; t++) {
@@ -92,6 +86,27 @@ GEN Flm_indexrank(GEN x0, ulong p) {
     }
     for (long i = k; i <= n; i++) entry(x, j, i) = (GEN)0;
   }
+  avma = av;
+  return rank;
+}
+
+GEN Flm_indexrank(GEN x0, ulong p) {
+  long n = lg(x0) - 1, m = n ? nrows(x0) : 0;
+  long rmax = n < m ? n : m;
+  GEN res = alloc_typed(3, t_VEC);
+  GEN rows = alloc_typed((ulong)rmax + 1, t_VECSMALL), cols = alloc_typed((ulong)rmax + 1, t_VECSMALL);
+  res[1] = (long)rows;
+  res[2] = (long)cols;
+  ulong av = avma;
+  GEN dk = alloc_typed((ulong)n + 1, t_VECSMALL);
+  Flm_pivots(Flm_copy(x0), p, dk);
+  long rank = 0;
+  for (long k = 1; k <= n; k++)
+    if (dk[k]) {
+      rank++;
+      rows[rank] = dk[k];
+      cols[rank] = k;
+    }
   avma = av;
   // the words given back stay covered, so that the stack can be walked
   set_lg(rows, (ulong)rank + 1);
