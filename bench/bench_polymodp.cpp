@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "generic/generic.h"
 #include "linalg/linalg.h"
 #include "polynomials/modp.h"
 
@@ -418,6 +419,41 @@ void bench_intmod_matrices() {
   }
 }
 
+// Products of polynomials with Mod(., p) coefficients (the operator *)
+// against the library's own product of the same residues, at degree 10^4.
+void bench_intmod_pols() {
+  for (const char* ps : {"65521", "4294967291", "2^61-1"}) {
+    GEN p = ps[0] == '6' ? int_from_uword(65521) : ps[0] == '4' ? int_from_uword(4294967291UL)
+                                                               : Z_sub_sword(Z_shift(gen_1, 61), 1);
+    bool word = lgefint(p) == 3;
+    const long n = 10000;
+    lcg g(23 + (ulong)ps[0]);
+    const ulong av = avma;
+    GEN x = alloc_typed((ulong)n + 3, t_POL), y = alloc_typed((ulong)n + 3, t_POL);
+    GEN X = alloc_typed((ulong)n + 3, t_POL), Y = alloc_typed((ulong)n + 3, t_POL);
+    x[1] = y[1] = X[1] = Y[1] = (long)sign_field(1);
+    for (long i = 2; i < n + 3; i++) {
+      GEN a = Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p);
+      GEN b = Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p);
+      if (i == n + 2) a = b = gen_1;
+      X[i] = (long)a;
+      Y[i] = (long)b;
+      x[i] = (long)make_intmod(a, p);
+      y[i] = (long)make_intmod(b, p);
+    }
+    double t = time_vesk([&] { gtimes(x, y); }, 1.0), f;
+    if (word) {
+      ulong pp = (ulong)p[2];
+      GEN a = ZX_modp_Flx(X, pp), b = ZX_modp_Flx(Y, pp);
+      f = time_vesk([&] { Flx_times(a, b, pp); }, 1.0);
+    } else {
+      f = time_vesk([&] { FpX_prod(X, Y, p); }, 1.0);
+    }
+    row(word ? "Mod_mul/Flx" : "Mod_mul/FpX", ps, n, t, f);
+    avma = av;
+  }
+}
+
 void bench_shared_loops() {
   for (ulong p : {65521UL, 4294967291UL}) {
     const char* pname = p == 65521 ? "65521" : "4294967291";
@@ -496,6 +532,7 @@ int main() {
   bench_p61();
   bench_zx_resultant();
   bench_intmod_matrices();
+  bench_intmod_pols();
   bench_shared_loops();
   vesk_close(INIT_ALL);
   return 0;
