@@ -269,26 +269,16 @@ GEN matid_Flm(long n) {
   return z;
 }
 
-// a(k, j) += c a(i, j) over the columns from..to of M, lazily reduced.
-static void Flm_row_update(GEN M, long k, long i, ulong c, ulong p, long from, long to) {
-  bool small = p < SMALL_PRIME;
+// Rows i + 1..m of the columns from..to of M: row k += mult[k] row i, the
+// inner loop down a column.
+static void Flm_rows_update(GEN M, long i, long m, GEN mult, const Fl_addmul& addmul, long from,
+                            long to) {
   for (long j = from; j <= to; j++) {
-    GEN col = comp(M, j);
-    ulong x = (ulong)col[k], y = (ulong)col[i], v;
-    if (c == 1) {
-      v = small ? x + y : W_addmod_wide(x % p, y % p, p);
-      if (small && v >= p) v -= p;
-    } else if (small)
-      v = c * y + x;
-    else {
-      ulong hi, lo = W_mul_hilo(c, y % p, hi), r;
-      // c y + x as a double word, then one division
-      lo += x % p;
-      if (lo < x % p) hi++;
-      word_divrem(hi, lo, p, r);
-      v = r;
-    }
-    col[k] = (long)lazy(v, p);
+    ulong* col = (ulong*)comp(M, j);
+    ulong y = col[i];
+    if (!y) continue;
+    for (long k = i + 1; k <= m; k++)
+      if (mult[k]) col[k] = addmul(col[k], (ulong)mult[k], y);
   }
 }
 
@@ -297,17 +287,15 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   long n = lg(A) - 1;
   if (!n) return empty_mat();
   long m = nrows(A), nb = lg(B) - 1;
-  bool small = p < SMALL_PRIME;
-  GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL);
+  Fl_addmul addmul(p);
+  for (long j = 1; j <= n; j++)
+    for (long k = 1; k <= m; k++) entry(A, k, j) = (GEN)((ulong)mcoef(A, k, j) % p);
+  for (long j = 1; j <= nb; j++)
+    for (long k = 1; k <= m; k++) entry(B, k, j) = (GEN)((ulong)mcoef(B, k, j) % p);
+  GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL), mult = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= n; i++) {
-    if (small)
-      for (long k = 1; k < i; k++) entry(A, k, i) = (GEN)(((ulong)mcoef(A, k, i)) % p);
     long k = i;
-    for (; k <= m; k++) {
-      ulong e = (ulong)mcoef(A, k, i) % p;
-      entry(A, k, i) = (GEN)e;
-      if (e) break;
-    }
+    while (k <= m && !mcoef(A, k, i)) k++;
     if (k > m) {
       avma = av;
       return nullptr;
@@ -317,49 +305,33 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
     if (k != i) swap_rows(A, B, i, k, i);
     if (i == n && m == n) break;
     for (k = i + 1; k <= m; k++) {
-      ulong e = (ulong)mcoef(A, k, i) % p;
-      entry(A, k, i) = (GEN)e;
-      if (!e) continue;
-      ulong c = p - W_mulmod(e, iv, p);
-      Flm_row_update(A, k, i, c, p, i + 1, n);
-      // B's columns are the rows of the same update
-      for (long j = 1; j <= nb; j++) {
-        GEN col = comp(B, j);
-        ulong x = (ulong)col[k], y = (ulong)col[i], v;
-        if (c == 1) {
-          v = small ? x + y : W_addmod_wide(x % p, y % p, p);
-          if (small && v >= p) v -= p;
-        } else if (small)
-          v = c * y + x;
-        else
-          v = W_addmod_wide(W_mulmod(c, y, p), x % p, p);
-        col[k] = (long)lazy(v, p);
-      }
+      ulong e = (ulong)mcoef(A, k, i);
+      mult[k] = e ? (long)(p - W_mulmod(e, iv, p)) : 0;
     }
+    Flm_rows_update(A, i, m, mult, addmul, i + 1, n);
+    Flm_rows_update(B, i, m, mult, addmul, 1, nb);
   }
   for (long j = 1; j <= nb; j++)
     for (long k = n + 1; k <= m; k++)
-      if ((ulong)mcoef(B, k, j) % p) {
+      if (mcoef(B, k, j)) {
         avma = av;
         return nullptr;
       }
+  // Back substitution, a column of B at a time: x_i = (b_i - sum a_ij x_j) / a_ii
+  // as b -= x_i a_(., i) from the last unknown up.
   GEN X = alloc_typed((ulong)nb + 1, t_MAT);
   for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_VECSMALL);
+    ulong* b = (ulong*)comp(B, c);
+    GEN x = alloc_typed((ulong)n + 1, t_VECSMALL);
     X[c] = (long)x;
-    x[n] = (long)W_mulmod((ulong)b[n] % p, (ulong)inv[n], p);
-    for (long i = n - 1; i >= 1; i--) {
-      ulong acc = p - (ulong)b[i] % p;
-      for (long j = i + 1; j <= n; j++) {
-        ulong aij = (ulong)mcoef(A, i, j) % p, xj = (ulong)x[j];
-        if (small) {
-          acc += aij * xj;
-          if (acc & 0x80000000UL) acc %= p;
-        } else
-          acc = W_addmod_wide(acc % p, W_mulmod(aij, xj, p), p);
-      }
-      acc %= p;
-      x[i] = acc ? (long)W_mulmod(p - acc, (ulong)inv[i], p) : 0;
+    for (long i = n; i >= 1; i--) {
+      ulong xi = W_mulmod(b[i], (ulong)inv[i], p);
+      x[i] = (long)xi;
+      if (!xi) continue;
+      const ulong* ai = (const ulong*)comp(A, i);
+      ulong c2 = p - xi;
+      for (long k = 1; k < i; k++)
+        if (ai[k]) b[k] = addmul(b[k], ai[k], c2);
     }
   }
   return X;

@@ -49,6 +49,27 @@ bool intmod_rhs_ok(GEN b, GEN p);
 // residues and integers; and back from integers to residues modulo p.
 GEN intmod_mat_lift(GEN x);
 GEN intmod_mat_from(GEN x, GEN p);
+// r + c s modulo the word p for r, c, s in [0, p): below 46338 the sum
+// fits a word and is reduced by a multiplication with floor(2^32 / p)
+// (off by at most two, corrected), above it by one double-word division.
+struct Fl_addmul {
+  ulong p, m;
+  bool small;
+  explicit Fl_addmul(ulong q) : p(q), m((ulong)(0x100000000ULL / q)), small(q < 46338) {}
+  ulong operator()(ulong r, ulong c, ulong s) const {
+    if (small) {
+      ulong v = r + c * s;
+      v -= (ulong)(((uint64_t)v * m) >> 32) * p;
+      while (v >= p) v -= p;
+      return v;
+    }
+    uint64_t t = (uint64_t)c * s + r;
+    ulong q;
+    word_divrem((ulong)(t >> 32), (ulong)t, p, q);
+    return q;
+  }
+};
+
 // The pivots of a word matrix modulo p (overwritten): d[k] is the pivot row
 // of column k, 0 when the column has none; returns the rank.
 long Flm_pivots(GEN x, ulong p, long* d);

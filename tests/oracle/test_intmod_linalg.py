@@ -121,6 +121,21 @@ class IntmodLinalg(unittest.TestCase):
                 self.assertEqual(self.wq("lift(matsolve(%s,%s))" % (text, ct)),
                                  "[" + ", ".join(map(str, solve(a, col, p)[0])) + "]~")
 
+    def test_overdetermined(self):
+        # 9 equations in 6 unknowns: consistent when B = A X, else no solution
+        rnd = random.Random(34)
+        for p in [5, 46337, 4294967291, (1 << 61) - 1]:
+            a = random_matrix(rnd, 9, 6, p)
+            if len(eliminate(a, p)) < 6:
+                continue
+            x = [[rnd.randrange(p) for _ in range(6)] for _ in range(2)]
+            b = [[sum(a[i][k] * x[c][k] for k in range(6)) % p for c in range(2)] for i in range(9)]
+            bt = "[%s]" % ";".join(",".join(str(v) for v in r) for r in b)
+            self.assertEqual(self.wq("Vec(lift(matsolve(%s,%s)))" % (wq_mat(a, p), bt)), cols_text(x))
+            b[8][1] += 1
+            bt = "[%s]" % ";".join(",".join(str(v) for v in r) for r in b)
+            self.assertTrue(self.wq("matsolve(%s,%s)" % (wq_mat(a, p), bt)).startswith(ERROR_HEADER))
+
     def test_singular_and_composite(self):
         rnd = random.Random(33)
         for p in [7, (1 << 61) - 1]:
