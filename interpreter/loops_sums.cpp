@@ -239,12 +239,6 @@ GEN pol_reflect(GEN P) {
   return z;
 }
 
-GEN factorial_Z(long n) {
-  GEN f = gen_1;
-  for (long k = 2; k <= n; k++) f = Z_mul_sword(k, f);
-  return f;
-}
-
 }  // namespace
 
 GEN polzagier(long n, long m) {
@@ -254,24 +248,38 @@ GEN polzagier(long n, long m) {
   GEN X = pol_x(0);
   GEN A = gminus(gen_1, gmulsg(2, X));                  // 1 - 2x
   GEN B = gmulsg(2, gminus(X, gtimes(X, X)));           // 2x - 2x^2
+  // Every step below replaces a polynomial whose coefficients grow to
+  // hundreds of digits: the working values are collected whenever half of
+  // the free stack is used, or the steps together overflow it.
+  const ulong av2 = avma, lim = gc_limit(av2);
+  auto collect = [&](GEN* a, GEN* b, long k) {
+    if (!low_stack(lim)) return;
+    if (debugmem_level > 1) vesk_warn(e_WARNMEM, "polzagier, k = %ld", k);
+    gerepile_all(av2, 2, a, b);
+  };
   // T_d' = d U_{d-1}, and U_k(A) by its recurrence
   GEN u0 = gen_1, u1 = gmulsg(2, A);
   for (long k = 2; k <= d - 1; k++) {
     GEN u2 = gminus(gmulsg(2, gtimes(A, u1)), u0);
     u0 = u1;
     u1 = u2;
+    collect(&u0, &u1, k);
   }
   GEN U = d == 1 ? gen_1 : u1;
-  GEN g = gmulsg(d, U);
+  GEN g = gmulsg(d, U), t = gen_0;
   long e = (m + 1) / 2;
-  for (long k = 0; k < e; k++) g = gtimes(g, B);
+  for (long k = 0; k < e; k++) {
+    g = gtimes(g, B);
+    collect(&g, &t, k);
+  }
   for (long k = m; k >= 0; k--) {
     if (k & 1)
       g = pol_deriv(g);
     else
       g = gplus(gtimes(A, g), gtimes(B, pol_deriv(g)));
+    collect(&g, &t, k);
   }
-  GEN den = Z_mul(Z_mul_swords(d, d), factorial_Z(m + 1));
+  GEN den = Z_mul(Z_mul_swords(d, d), factorial_int(m + 1));
   return gerepile_copy(av, gquotient(g, den));
 }
 
