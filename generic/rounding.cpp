@@ -6,10 +6,17 @@
 #include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "transcendental/transcendental.h"
-#include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
+
+// Rounding a rational function rounds its two parts without reducing them;
+// a denominator rounded to a constant (or to zero) leaves no rational
+// function, so the quotient is taken instead.
+static GEN rounded_rfrac(GEN n, GEN d) {
+  if (typ(d) == t_POL && lg(d) > 3) return make_rfrac(n, d);
+  return gquotient(n, d);
+}
 
 // ---------------------------------------------------------------------------
 // Fractional part, ceiling.
@@ -91,12 +98,13 @@ GEN ground(GEN x) {
       return make_polmod(r, gdup(comp(x, 1)));
     }
     case t_POL:
-      return normalizepol(map_coeffs(x, [](GEN c) { return ground(c); }));
+      return normalizepol(map_components(x, [](GEN c) { return ground(c); }));
     case t_SER:
-      return normalize(map_coeffs(x, [](GEN c) { return ground(c); }));
+      return normalize(map_components(x, [](GEN c) { return ground(c); }));
     case t_RFRAC: {
+      ulong av = avma;
       GEN n = ground(comp(x, 1));
-      return make_rfrac(n, ground(comp(x, 2)));
+      return gc_result(av, rounded_rfrac(n, ground(comp(x, 2))));
     }
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [](GEN c) { return ground(c); });
@@ -164,12 +172,13 @@ static GEN rndtoi_rec(GEN x, long* e) {
       return make_polmod(r, gdup(comp(x, 1)));
     }
     case t_POL:
-      return normalizepol(map_coeffs(x, [&](GEN c) { return rndtoi_rec(c, e); }));
+      return normalizepol(map_components(x, [&](GEN c) { return rndtoi_rec(c, e); }));
     case t_SER:
-      return normalize(map_coeffs(x, [&](GEN c) { return rndtoi_rec(c, e); }));
+      return normalize(map_components(x, [&](GEN c) { return rndtoi_rec(c, e); }));
     case t_RFRAC: {
+      ulong av = avma;
       GEN n = rndtoi_rec(comp(x, 1), e);
-      return make_rfrac(n, rndtoi_rec(comp(x, 2), e));
+      return gc_result(av, rounded_rfrac(n, rndtoi_rec(comp(x, 2), e)));
     }
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return rndtoi_rec(c, e); });
@@ -426,7 +435,7 @@ GEN lift_v(GEN x, long v) {
       return make_pair_typed(typ(x), a, lift_v(comp(x, 2), v));
     }
     case t_POL: case t_SER:
-      return map_coeffs(x, [&](GEN c) { return lift_v(c, v); });
+      return map_components(x, [&](GEN c) { return lift_v(c, v); });
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return lift_v(c, v); });
     default:

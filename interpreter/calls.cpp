@@ -126,9 +126,6 @@ GEN identifier() {
 
 static long member_len;
 
-const char* member_name_start() { return P.member_mark; }
-long member_name_length() { return member_len; }
-
 static GEN user_member_call(entree* m, GEN x) {
   GEN blk = m->value.val;
   long v = blk[1];

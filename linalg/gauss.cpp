@@ -16,17 +16,6 @@ using namespace lin;
 
 namespace lin {
 
-GEN Fp_inv(GEN a, GEN p) {
-  GEN r;
-  if (!invmod(a, p, &r)) {
-    GEN z = alloc_typed(3, t_INTMOD);
-    z[1] = (long)gdup(p);
-    z[2] = (long)Z_mod(a, p);
-    vesk_error(e_INV, "%Z", z);
-  }
-  return r;
-}
-
 // The modulus of x when it is a t_INTMOD whose modulus equals p (p null:
 // any); null otherwise.
 static GEN intmod_modulus(GEN x, GEN p) {
@@ -158,7 +147,7 @@ static GEN back_substitution(GEN a, GEN B, Over over) {
       ulong av2 = avma;
       GEN s = comp(b, i);
       for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      x[i] = (long)keep(av2, over(s, i));
+      x[i] = (long)gc_result(av2, over(s, i));
     }
   }
   return X;
@@ -195,14 +184,14 @@ GEN gauss_intern(GEN A, GEN B) {
       avma = av;
       return nullptr;
     }
-    return keep(av, intmod_mat_from(X, p));
+    return gc_result(av, intmod_mat_from(X, p));
   }
   bool col;
   if (!gauss_args(A, &B, &col)) {
     avma = av;
     return empty_mat();
   }
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long inexact = mat_is_inexact(a);
@@ -241,7 +230,7 @@ GEN gauss_intern(GEN A, GEN B) {
         }
   if (debug_level > 4) err_printf("Solving the triangular system\n");
   GEN X = back_substitution(a, B, [&](GEN s, long i) { return gquotient(s, mcoef(a, i, i)); });
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN matsolve(GEN A, GEN B) {
@@ -253,10 +242,6 @@ GEN matsolve(GEN A, GEN B) {
 // ---------------------------------------------------------------------------
 // Word-size matrices.
 
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
-
-// An updated entry stays as it is below 2^16, otherwise it is reduced.
-static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
 GEN matid_Flm(long n) {
   if (n < 0) vesk_error(e_MISC, "negative size in matid_Flm");
@@ -344,7 +329,7 @@ GEN Flm_inverse(GEN A, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +337,7 @@ GEN Flm_inverse(GEN A, ulong p) {
 
 // The multi-word elimination; Fq when T is given.
 static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long lp = lgefint(p);
@@ -377,7 +362,7 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
       return nullptr;
     }
     GEN piv = mcoef(a, k, i);
-    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_inv(piv, p));
+    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_invert(piv, p));
     if (k != i) swap_rows(a, B, i, k, i);
     if (i == n && m == n) break;
     GEN minv = T ? Fq_neg(comp(inv, i), T, p) : Z_sub(p, comp(inv, i));
@@ -434,7 +419,7 @@ GEN FpM_gauss(GEN A, GEN B, GEN p) {
     X = Fq_gauss_words(A, B, nullptr, p, av);
     if (!X) return nullptr;
   }
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN FpM_inverse(GEN A, GEN p) { return FpM_gauss(A, nullptr, p); }
@@ -449,7 +434,7 @@ GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p) {
   }
   GEN X = Fq_gauss_words(A, B, T, p, av);
   if (!X) return nullptr;
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 // ---------------------------------------------------------------------------
@@ -548,7 +533,7 @@ GEN matdetint(GEN A) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN V = zero_mat_fresh(m, m), w = zero_col(m);
   GEN P = gen_1, Pp = gen_1, D = gen_0;
   long R = 0;
@@ -587,7 +572,7 @@ GEN matdetint(GEN A) {
       gerepile_many(av1, vars, 5);
     }
   }
-  return keep(av, Z_abs_copy(D));
+  return gc_result(av, Z_abs_copy(D));
 }
 
 }  // namespace vesk

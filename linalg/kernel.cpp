@@ -111,7 +111,7 @@ static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring
   for (long k = 0; k < n; k++) perm[k] = k + 1;
   ring.prepare(x0, perm);
   GEN c = zero_marks(m);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
   for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
   long r = 0;
@@ -187,7 +187,7 @@ struct fq_pivot {
     }
     return 0;
   }
-  GEN neg_inverse(GEN a) const { return T ? Fq_neg(Fq_inverse(a, T, p), T, p) : Z_sub(p, Fp_inv(a, p)); }
+  GEN neg_inverse(GEN a) const { return T ? Fq_neg(Fq_inverse(a, T, p), T, p) : Z_sub(p, Fp_invert(a, p)); }
   GEN scale(GEN q, GEN a) const { return T ? Fq_times(q, red(a), T, p) : Z_mod(Z_mul(q, a), p); }
   GEN read(GEN a) const { return red(a); }
   bool is_zero(GEN y) const { return T ? fq_is_zero(y) : sgn(y) == 0; }
@@ -228,7 +228,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
   ulong av = avma;
   long inexact = mat_is_inexact(x0);
   GEN c = zero_marks(m), d = zero_marks(n);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   if (a)
     for (long k = 1; k <= n; k++) entry(x, k, k) = gminus(mcoef(x, k, k), a);
@@ -267,7 +267,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN ker(GEN x) { return gauss_pivot_ker(x, nullptr); }
@@ -281,7 +281,7 @@ GEN keri(GEN x0) {
   GEN c = zero_marks(m), d = zero_marks(n);
   GEN piv = alloc_typed((ulong)n + 1, t_VEC);  // P kept for each kernel column
   for (long k = 1; k <= n; k++) piv[k] = (long)gen_0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0), P = gen_1;
   long r = 0;
   for (long k = 1; k <= n; k++) {
@@ -325,7 +325,7 @@ GEN keri(GEN x0) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN matker(GEN x, long flag) { return flag ? keri(x) : ker(x); }
@@ -365,7 +365,7 @@ GEN deplin(GEN x0, long prec) {
     GEN y = zero_col(n);
     if (k == 1) {
       y[1] = (long)gen_1;
-      return keep(av, gdup(y));
+      return gc_result(av, gdup(y));
     }
     GEN prod = gen_1;
     y[1] = (long)mcoef(x, l[1], k);
@@ -376,7 +376,7 @@ GEN deplin(GEN x0, long prec) {
     }
     y[k] = (long)negation(prod);
     GEN cnt = content(y);
-    return keep(av, gquotient(y, cnt));
+    return gc_result(av, gquotient(y, cnt));
   }
   avma = av;
   return zero_col(n);
@@ -425,7 +425,7 @@ GEN suppl(GEN x, pivot_record& pr) {
   for (long i = 1; i <= m; i++)
     if (!usedrow[i]) z[k++] = (long)unit_col(m, i);
   pr.release();
-  return keep(av, gdup(z));
+  return gc_result(av, gdup(z));
 }
 
 GEN matsupplement(GEN x) {
@@ -462,7 +462,7 @@ GEN image2(GEN x) {
   }
   GEN z = alloc_typed((ulong)(n - r) + 1, t_MAT);
   for (long j = r + 1; j <= n; j++) z[j - r] = (long)gtimes(x, comp(S, j));
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN matimage(GEN x, long flag) {

@@ -1,27 +1,20 @@
 // What the files of linalg/ share among themselves.
 #pragma once
 
+#include "arith/modular.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk::lin {
 
 inline long ncols(const long* M) { return lg(M) - 1; }
 // Rows of a matrix with at least one column.
 inline long nrows(const long* M) { return lg(comp(M, 1)) - 1; }
-inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
-inline bool is_scalar_type(long t) { return t <= t_POLMOD; }
 inline GEN empty_mat() { return alloc_typed(1, t_MAT); }
 inline GEN empty_col() { return alloc_typed(1, t_COL); }
 inline GEN& entry(GEN M, long i, long j) { return *(GEN*)&((GEN)M[j])[i]; }
-
-// The limit below which a loop begun at av collects: halfway down to bot.
-inline ulong gc_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-inline ulong gc_limit_quarter(ulong av) { return bot + ((av - bot) >> 2); }
-
-// Moves the finished result x up to av, whatever the layout of its tree.
-GEN keep(ulong av, GEN x);
 
 // A top-level copy of a matrix: new column blocks, entries shared.
 GEN mat_shallow_copy(GEN x);
@@ -33,10 +26,6 @@ GEN Flm_copy(GEN A);
 // a precision makes it inexact.
 long mat_is_inexact(GEN x);
 
-// The inverse of a modulo p in [0, p); error 36 with Mod(a, p) when none.
-GEN Fp_inv(GEN a, GEN p);
-// The non-negative remainder of x modulo p.
-inline GEN Fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
 // Matrices of residues Mod(., p) with one common prime modulus p, which the
@@ -49,13 +38,13 @@ bool intmod_rhs_ok(GEN b, GEN p);
 // residues and integers; and back from integers to residues modulo p.
 GEN intmod_mat_lift(GEN x);
 GEN intmod_mat_from(GEN x, GEN p);
-// r + c s modulo the word p for r, c, s in [0, p): below 46338 the sum
+// r + c s modulo the word p for r, c, s in [0, p): up to MAX_SMALL_PRIME the sum
 // fits a word and is reduced by a multiplication with floor(2^32 / p)
 // (off by at most two, corrected), above it by one double-word division.
 struct Fl_addmul {
   ulong p, m;
   bool small;
-  explicit Fl_addmul(ulong q) : p(q), m((ulong)(0x100000000ULL / q)), small(q < 46338) {}
+  explicit Fl_addmul(ulong q) : p(q), m((ulong)(0x100000000ULL / q)), small(q <= MAX_SMALL_PRIME) {}
   ulong operator()(ulong r, ulong c, ulong s) const {
     if (small) {
       ulong v = r + c * s;
@@ -76,13 +65,6 @@ long Flm_pivots(GEN x, ulong p, long* d);
 
 // Zero test of an F_q element (a t_INT or a t_POL).
 inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 2; }
-
-// A plain determinant, for the routines here that need one: fraction-free
-// elimination for exact entries, pivoting by size for inexact scalars.
-GEN det_local(GEN M);
-
-// Power of any object to a non-negative t_INT exponent by generic products.
-GEN gpow_int(GEN x, GEN n);
 
 // Warning 17 with the routine's text when debugmem is above 1.
 void warn_collect(const char* fmt, long a, long b);
@@ -125,7 +107,7 @@ GEN invimage_col(GEN x, GEN v, const char* name, const R& ring) {
   }
   GEN f = ring.divisor(e), z = alloc_typed((ulong)n + 1, t_COL);
   for (long i = 1; i <= n; i++) z[i] = (long)ring.over(comp(c, i), f);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // The inverse image of a column y, or of each column of a matrix y, by

@@ -15,22 +15,8 @@ using namespace lin;
 
 namespace lin {
 
-GEN keep(ulong av, GEN x) {
-  if (!on_stack(x) || (ulong)x >= av) {
-    avma = av;
-    return x;
-  }
-  long t = typ(x);
-  if (t == t_INT) return gerepile_int(av, x);
-  if (is_leaf_type(t)) return gerepile_leaf(av, x);
-  return gerepile_copy(av, x);
-}
-
 GEN mat_shallow_copy(GEN x) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)gdup_shallow(comp(x, j));
-  return z;
+  return map_components(x, [](GEN c) { return gdup_shallow(c); });
 }
 
 GEN Flm_copy(GEN A) {
@@ -46,7 +32,7 @@ long mat_is_inexact(GEN x) {
     GEN c = comp(x, j);
     for (long i = 1; i < lg(c); i++) {
       GEN e = comp(c, i);
-      if (!is_scalar_type(typ(e))) return 0;
+      if (!is_scalar_or_polmod(typ(e))) return 0;
       if (!inexact && scalar_precision(e)) inexact = 1;
     }
   }
@@ -320,9 +306,28 @@ static GEN concat_rules(GEN x, GEN y, bool str_first) {
 
 GEN concat_two(GEN x, GEN y) { return concat_rules(x, y, false); }
 
+// The elements from..end-1 of x all rows, or all columns: their entries
+// joined in one vector (shared), laid out once; null for any other mix.
+static GEN same_vectors_concat(GEN x, long from, long end) {
+  long t = typ(comp(x, from)), n = 0;
+  if (t != t_VEC && t != t_COL) return nullptr;
+  for (long i = from; i < end; i++) {
+    GEN e = comp(x, i);
+    if (typ(e) != t) return nullptr;
+    n += lg(e) - 1;
+  }
+  GEN z = alloc_typed((ulong)n + 1, t);
+  long k = 1;
+  for (long i = from; i < end; i++) {
+    GEN e = comp(x, i);
+    for (long j = 1; j < lg(e); j++) z[k++] = e[j];
+  }
+  return z;
+}
+
 GEN concat(GEN x, GEN y) {
   ulong av = avma;
-  if (y) return keep(av, gdup(concat_rules(x, y, true)));
+  if (y) return gc_result(av, gdup(concat_rules(x, y, true)));
   long t = typ(x), from = 1, end;
   if (t == t_VEC)
     end = lg(x);
@@ -332,9 +337,21 @@ GEN concat(GEN x, GEN y) {
   } else
     vesk_error(e_TYPE, "concat");
   if (end == from) vesk_error(e_MISC, "trying to concat elements of an empty vector");
-  GEN z = comp(x, from);
-  for (long i = from + 1; i < end; i++) z = concat_two(z, comp(x, i));
-  return keep(av, gdup(z));
+  GEN z = same_vectors_concat(x, from, end);
+  if (z) return gc_result(av, gdup(z));
+  // Each step builds a new, longer object; the ones left behind are dropped
+  // whenever half of the free stack is used, so that memory follows the
+  // result and not the number of steps.
+  const ulong lim = gc_limit(av);
+  z = comp(x, from);
+  for (long i = from + 1; i < end; i++) {
+    z = concat_two(z, comp(x, i));
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "concat, i = %ld", i);
+      z = gerepile_copy(av, z);
+    }
+  }
+  return gc_result(av, gdup(z));
 }
 
 GEN mat_vstack(GEN A, GEN B) {
@@ -558,7 +575,7 @@ GEN matextract(GEN x, GEN y, GEN z) {
   ulong av = avma;
   GEN c = extract(x, z);
   GEN r = extract(shallowtrans(c), y);
-  return keep(av, shallowtrans(r));
+  return gc_result(av, shallowtrans(r));
 }
 
 GEN vecextract(GEN x, GEN y, GEN z) { return z ? matextract(x, y, z) : extract(x, y); }
@@ -671,7 +688,7 @@ GEN matmultodiagonal(GEN x, GEN y) {
     ulong av = avma;
     GEN s = gen_0;
     for (long k = 1; k <= nx; k++) s = gplus(s, gtimes(mcoef(x, i, k), mcoef(y, k, i)));
-    entry(z, i, i) = keep(av, s);
+    entry(z, i, i) = gc_result(av, s);
   }
   return z;
 }
@@ -703,7 +720,7 @@ GEN sum(GEN v, long a, long b) {
   ulong av = avma;
   GEN s = comp(v, a);
   for (long i = a + 1; i <= b; i++) s = gplus(s, comp(v, i));
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 }  // namespace vesk

@@ -10,7 +10,6 @@ namespace vesk {
 
 using namespace lin;
 
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
 static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +201,7 @@ GEN FpC_mulscal(GEN x, GEN y, GEN p) {
 // Row i of the word matrix x times the word column y.
 static ulong Fl_dot_row(GEN x, long i, GEN y, ulong p) {
   long l = lg(y);
-  if (p < SMALL_PRIME) {
+  if (p <= MAX_SMALL_PRIME) {
     ulong acc = 0;
     for (long k = 1; k < l; k++) {
       acc += (ulong)mcoef(x, i, k) * (ulong)y[k];
@@ -224,7 +223,7 @@ GEN Flm_mulcol(GEN x, GEN y, ulong p) { return mat_mulcol<Fl_dot_row>(x, y, p, t
 GEN Flm_ker_worker(GEN x, ulong p, long flag) {
   long n = lg(x) - 1, m = n ? nrows(x) : 0;
   ulong av = avma;
-  bool small = p <= 46337;
+  bool small = p <= MAX_SMALL_PRIME;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
   long r = 0;
@@ -294,12 +293,12 @@ GEN Flm_ker_worker(GEN x, ulong p, long flag) {
     for (long i = k + 1; i <= n; i++) v[i] = 0;
     K[col++] = (long)v;
   }
-  return keep(av, K);
+  return gc_result(av, K);
 }
 
 GEN Flm_kernel(GEN x, ulong p) {
   ulong av = avma;
-  return keep(av, Flm_ker_worker(Flm_copy(x), p, 0));
+  return gc_result(av, Flm_ker_worker(Flm_copy(x), p, 0));
 }
 
 GEN Flm_onedep(GEN x, ulong p) {
@@ -309,7 +308,7 @@ GEN Flm_onedep(GEN x, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, v);
+  return gc_result(av, v);
 }
 
 // The Gauss-Jordan kernel over a ring of objects R, which gives:
@@ -326,7 +325,7 @@ static GEN ker_elimination(GEN x0, long flag, R ring) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   // column k of the kernel, from the pivot rows of the columns before it
   auto ker_col = [&](long k) {
@@ -346,7 +345,7 @@ static GEN ker_elimination(GEN x0, long flag, R ring) {
       if (!ring.is_zero(e)) j = i;
     }
     if (!j) {
-      if (flag) return keep(av, gdup(ker_col(k)));
+      if (flag) return gc_result(av, gdup(ker_col(k)));
       r++;
       d[k] = 0;
       continue;
@@ -384,7 +383,7 @@ static GEN ker_elimination(GEN x0, long flag, R ring) {
   GEN K = alloc_typed((ulong)r + 1, t_MAT);
   for (long k = 1, col = 1; k <= n; k++)
     if (!d[k]) K[col++] = (long)ker_col(k);
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 // Z/pZ (T null) or F_q on integer objects; modulo p the sums are reduced
@@ -393,7 +392,7 @@ struct fq_ker_ring {
   GEN T, p;
   GEN red(GEN a) const { return T ? Fq_modpT(a, T, p) : Z_mod(a, p); }
   bool is_zero(GEN a) const { return T ? fq_is_zero(a) : sgn(a) == 0; }
-  GEN neg_inverse(GEN a) const { return T ? Fq_inverse(Fq_neg(a, T, p), T, p) : Z_sub(p, Fp_inv(a, p)); }
+  GEN neg_inverse(GEN a) const { return T ? Fq_inverse(Fq_neg(a, T, p), T, p) : Z_sub(p, Fp_invert(a, p)); }
   GEN scale(GEN q, GEN a) const { return T ? Fq_times(q, red(a), T, p) : Z_mod(Z_mul(q, a), p); }
   GEN addmul(GEN a, GEN s, GEN b) const {
     return T ? Fq_plus(a, Fq_times(s, b, T, p), T, p) : Z_add(a, Z_mul(s, b));
@@ -417,7 +416,7 @@ static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
     avma = av;
     return nullptr;
   }
-  return keep(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
+  return gc_result(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
 }
 
 GEN FpM_ker(GEN x, GEN p) { return FpM_ker_worker(x, p, 0); }
@@ -429,7 +428,7 @@ GEN FpM_intersect(GEN x, GEN y, GEN p) {
   long nx = lg(x) - 1;
   GEN K = FpM_ker(concat_two(x, y), p);
   for (long j = 1; j < lg(K); j++) K[j] = (long)vec_slice(comp(K, j), 1, nx);
-  return keep(av, FpM_product(x, K, p));
+  return gc_result(av, FpM_product(x, K, p));
 }
 
 GEN FpM_colimage(GEN x, GEN p) {
@@ -449,7 +448,7 @@ struct fp_invimage {
   GEN ker(GEN m) const { return FpM_ker(m, p); }
   GEN reduce(GEN e) const { return Z_mod(e, p); }
   bool is_zero(GEN e) const { return !sgn(e); }
-  GEN divisor(GEN e) const { return Fp_inv(Z_sub(p, e), p); }
+  GEN divisor(GEN e) const { return Fp_invert(Z_sub(p, e), p); }
   GEN over(GEN c, GEN f) const { return Z_mod(Z_mul(c, f), p); }
 };
 
@@ -493,7 +492,7 @@ GEN FqM_ker(GEN x, GEN T, GEN p) {
   ulong av = avma, pp = (ulong)p[2];
   GEN Tp = ZX_modp_Flx(T, pp);
   GEN K = FlxqM_ker(FqM_to_FlxM(x, T, p), Tp, pp);
-  return keep(av, Flx_mat_to_intpol_mat(K));
+  return gc_result(av, Flx_mat_to_intpol_mat(K));
 }
 
 }  // namespace vesk
