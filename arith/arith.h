@@ -1,10 +1,12 @@
 // Arithmetic functions of integers.  This header offers the prime table that
 // every subsystem walks, and the list of primes the user adds to it.
-// The other public header of arith/: modular.h (the arithmetic of
-// residues).
+// The other public headers of arith/: modular.h (the arithmetic of
+// residues) and primality.h (the primality tests and the small factor
+// crackers).
 #pragma once
 
 #include "runtime/vesk.h"
+#include "arith/primality.h"
 
 namespace vesk {
 
