@@ -44,6 +44,13 @@ struct mpqs_relations_ctx {
   GEN LP_bound;             // unused by the relation routines
 };
 
+// A relation file opened for reading ("r") or created afresh for writing
+// ("w": an old file of the name is removed first, the new one is made
+// exclusively, mode 0600); never through a symbolic link.  Error 8 "could
+// not open requested file %s".
+struct veskFILE;
+veskFILE* mpqs_file_open(const char* name, const char* mode);
+
 // Relation files: sorted in place, merged into totals, combined.
 long mpqs_sort_file(const char* name);
 long mpqs_merge_files(const char* old_name, const char* new_name, const char* scratch,
