@@ -489,7 +489,7 @@ GEN mpqs_solve_linear_system(const mpqs_relations_ctx* h, FILE* frel, long nrows
     count++;
   }
   if (count != n) {
-    err_printf("MPQS: full relations file %s than expected", count > n ? "longer" : "shorter");
+    err_printf("MPQS: full relations file %s than expected\n", count > n ? "longer" : "shorter");
     vesk_error(e_MISC, "MPQS panicking");
   }
   if (debug_level >= 7) {
