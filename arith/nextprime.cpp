@@ -1,6 +1,7 @@
 // The next and the previous probable prime, walked on the wheel modulo
 // 210 = 2 3 5 7 so that only the 48 residues prime to 210 are tested.
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"

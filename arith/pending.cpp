@@ -3,6 +3,7 @@
 // nor APRCL, error 16 naming the routine for everything else.  A strong
 // definition elsewhere replaces each of them.
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"

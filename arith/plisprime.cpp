@@ -3,6 +3,7 @@
 // = 1 (every prime factor of N is then 1 modulo F).
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"

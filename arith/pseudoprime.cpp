@@ -3,6 +3,7 @@
 // to random or fixed bases.
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "generic/generic.h"
 #include "runtime/runtime.h"

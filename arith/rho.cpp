@@ -4,6 +4,7 @@
 // window is walked again one step at a time when the gcd takes more than
 // one prime at once.
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 

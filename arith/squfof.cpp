@@ -9,6 +9,7 @@
 // the products of a step need 64 bits.
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 

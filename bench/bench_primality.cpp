@@ -17,6 +17,7 @@
 #include <random>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -62,7 +63,6 @@ void row(const char* op, long limbs, double v, double g) {
 int main(int argc, char** argv) {
   if (argc > 1) budget = atof(argv[1]);
   vesk_init(64000000, 100000);
-  if (!prime_diffs) prime_diffs = primetab_init(100000);
   std::mt19937 rng(2027);
   printf("%-16s %6s %14s %14s %8s\n", "op", "limbs", "vesk (us)", "GMP (us)", "ratio");
   mpz_t a, r;
@@ -101,7 +101,6 @@ int main(int argc, char** argv) {
     avma = av;
   }
   mpz_clears(a, r, nullptr);
-  primes_close();
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

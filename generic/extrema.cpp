@@ -2,6 +2,7 @@
 // the absolute value.
 #include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -75,11 +76,8 @@ static GEN complex_abs(GEN x, long prec) {
     case t_REAL:
       return gc_result(av, R_sqrt_abs(N));
     default:
-      // the norm of components that are not real numbers has no real root
-      // here: that needs the generic square root
-      avma = av;
-      error_context = "gsqrt";
-      vesk_error(e_ARCH);
+      // components that are not real numbers: the generic square root
+      return gc_result(av, gsqrt(N, prec));
   }
 }
 
@@ -114,10 +112,7 @@ GEN gabs(GEN x, long prec) {
       if (valp(x) || !sgn(x) || lg(x) == 2) vesk_error(e_MISC, "abs is not meromorphic at 0");
       return lead_sign(comp(x, 2)) < 0 ? negation(x) : gdup(x);
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)gabs(comp(x, i), prec);
-      return z;
+      return map_components(x, [&](GEN c) { return gabs(c, prec); });
     }
     default:
       vesk_error(e_TYPE, "gabs");

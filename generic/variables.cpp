@@ -6,7 +6,6 @@
 #include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
-#include "generic/subst_local.h"
 #include "linalg/linalg.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
@@ -211,7 +210,7 @@ GEN gpolvar(GEN x) {
   if (typ(x) == t_PADIC) return gdup(comp(x, 2));
   long v = gvar(x);
   if (v == NO_VARIABLE) vesk_error(e_TYPE, "gpolvar");
-  return var_pol(v);
+  return pol_x(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,10 +259,7 @@ GEN simplify_i(GEN x) {
       return make_rfrac(n, d);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)simplify_i(comp(x, i));
-      return z;
+      return map_components(x, [&](GEN c) { return simplify_i(c); });
     }
     default:
       vesk_error(e_TYPE, "simplify_i");

@@ -62,6 +62,9 @@ GEN sum(GEN v, long a, long b);    // v[a] + ... + v[b]
 
 GEN matsolve(GEN A, GEN B);        // (matsolve, gauss); B null: the inverse
 GEN matdetint(GEN A);              // (matdetint, detint)
+// A plain determinant: fraction-free elimination for exact entries,
+// pivoting by size for inexact scalars.
+GEN det_local(GEN M);
 GEN gauss_intern(GEN A, GEN B);    // null when a pivot is missing
 GEN FpM_gauss(GEN A, GEN B, GEN p);
 GEN FpM_inverse(GEN A, GEN p);

@@ -3,37 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
-#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class NextPrime : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct NextPrime : testsupport::StackTest {};
 
 TEST_F(NextPrime, AgreesWithSympyAcrossWordAndLimbBoundaries) {
   for (auto& c : walk_cases) {
-    EXPECT_TRUE(Z_equal(nextprime(dec(c.x)), dec(c.next))) << c.x;
-    EXPECT_TRUE(Z_equal(prime_before(dec(c.x)), dec(c.prev))) << c.x;
+    EXPECT_TRUE(Z_equal(nextprime(int_from_dec(c.x)), int_from_dec(c.next))) << c.x;
+    EXPECT_TRUE(Z_equal(prime_before(int_from_dec(c.x)), int_from_dec(c.prev))) << c.x;
   }
 }
 
@@ -80,8 +66,8 @@ TEST_F(NextPrime, LongWalksCollectTheirGarbage) {
   primtest::with_small_stack(20000, [] {
     for (auto& c : walk_cases) {
       ulong av = avma;
-      EXPECT_TRUE(Z_equal(nextprime(dec(c.x)), dec(c.next))) << c.x;
-      EXPECT_TRUE(Z_equal(prime_before(dec(c.x)), dec(c.prev))) << c.x;
+      EXPECT_TRUE(Z_equal(nextprime(int_from_dec(c.x)), int_from_dec(c.next))) << c.x;
+      EXPECT_TRUE(Z_equal(prime_before(int_from_dec(c.x)), int_from_dec(c.prev))) << c.x;
       avma = av;
     }
   });

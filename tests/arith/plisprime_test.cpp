@@ -4,31 +4,17 @@
 
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
-#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class NMinusOne : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct NMinusOne : testsupport::StackTest {};
 
 GEN vec2(GEN a, GEN b) {
   GEN v = alloc_typed(3, t_VEC);
@@ -82,7 +68,7 @@ TEST_F(NMinusOne, SmallCases) {
 
 TEST_F(NMinusOne, ProvesPrimesAndGivesCertificates) {
   for (const char* s : pl_primes) {
-    GEN N = dec(s);
+    GEN N = int_from_dec(s);
     EXPECT_EQ(plisprime(N, 0), gen_1) << s;
     check_certificate(N, plisprime(N, 1));
   }
@@ -91,12 +77,12 @@ TEST_F(NMinusOne, ProvesPrimesAndGivesCertificates) {
 
 TEST_F(NMinusOne, RefusesComposites) {
   for (const char* s : pl_composites) {
-    EXPECT_EQ(plisprime(dec(s), 0), gen_0) << s;
-    EXPECT_EQ(plisprime(dec(s), 1), gen_0) << s;
+    EXPECT_EQ(plisprime(int_from_dec(s), 0), gen_0) << s;
+    EXPECT_EQ(plisprime(int_from_dec(s), 1), gen_0) << s;
   }
   for (auto& c : psp_cases)
-    if (!c.prime && lgefint(dec(c.n)) <= 4) {
-      EXPECT_EQ(plisprime(dec(c.n), 0), gen_0) << c.n;
+    if (!c.prime && lgefint(int_from_dec(c.n)) <= 4) {
+      EXPECT_EQ(plisprime(int_from_dec(c.n), 0), gen_0) << c.n;
     }
 }
 
@@ -113,10 +99,10 @@ TEST_F(NMinusOne, GivenPrimes) {
   // 631 - 1 = 2 3^2 5 7: the primes 2, 3, 5 (90 > sqrt(631)) suffice
   EXPECT_EQ(plisprime(vec2(int_from_word(631), P3(2, 3, 5)), 0), gen_1);
   // 20000000000147 - 1 = 2 10000000000073, the latter 1857929 5382337
-  GEN N = dec("20000000000147");
+  GEN N = int_from_dec("20000000000147");
   GEN P = alloc_typed(3, t_VEC);
   compref(P, 1) = gen_2;
-  compref(P, 2) = dec("10000000000073");
+  compref(P, 2) = int_from_dec("10000000000073");
   for (long flag : {0L, 1L}) {
     EXPECT_VESK_ERROR(plisprime(vec2(N, P), flag), 8);
   }
@@ -125,6 +111,13 @@ TEST_F(NMinusOne, GivenPrimes) {
   compref(half, 2) = gen_2;
   EXPECT_VESK_ERROR(plisprime(vec2(half, P), 0), 33);
   EXPECT_VESK_ERROR(plisprime(half, 0), 33);
+}
+
+TEST_F(NMinusOne, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  std::string out = testsupport::error_output([] { plisprime(int_from_word(97), 0); });
+  EXPECT_EQ(out, "PL: proving primality of N = 97\nPL: N-1 factored!\n");
 }
 
 }  // namespace

@@ -1,20 +1,23 @@
-// Helpers of the primality tests: integers from decimal text.
+// Helpers of the primality tests: the generated cases (primality_cases.inc,
+// from sympy) and a small stack on which long loops must collect.
 #pragma once
 
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
+#include "tests/support/support.h"
 
 namespace primtest {
 
-// A t_INT from a decimal text with an optional sign.
-inline vesk::GEN dec(const char* s) {
-  using namespace vesk;
-  bool neg = *s == '-';
-  if (neg) s++;
-  GEN z = gen_0;
-  for (; *s; s++) z = Z_add_sword(Z_mul_uword(10, z), *s - '0');
-  return neg ? Z_neg_copy(z) : z;
-}
+using testsupport::int_from_dec;
+
+struct psp_case {
+  const char* n;
+  int prime, mr23, mr3173, mr2357, mr16;
+};
+struct walk_case {
+  const char *x, *next, *prev;
+};
+#include "tests/arith/primality_cases.inc"
 
 // Runs f on an auxiliary stack of the given number of words, so that long
 // loops must collect their garbage to finish; the stack is given back on

@@ -6,31 +6,17 @@
 #include <vector>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
-#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class Primality : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct Primality : testsupport::StackTest {};
 
 // Every n below the bound against a sieve: the small cases, the 26 listed
 // base-2 pseudoprimes, the switch to the Lucas test at 1016801.
@@ -73,7 +59,7 @@ TEST_F(Primality, WordTestEdgeCases) {
 }
 
 TEST_F(Primality, ProbablePrimeAgreesWithSympy) {
-  for (auto& c : psp_cases) EXPECT_EQ(psp_test(dec(c.n)), c.prime) << c.n;
+  for (auto& c : psp_cases) EXPECT_EQ(psp_test(int_from_dec(c.n)), c.prime) << c.n;
 }
 
 TEST_F(Primality, ProbablePrimeOfSmallAndNegativeNumbers) {
@@ -88,7 +74,7 @@ TEST_F(Primality, ProbablePrimeOfSmallAndNegativeNumbers) {
 // The fixed base sets by the size of n, the first k primes otherwise.
 TEST_F(Primality, StrongTestsToFixedBases) {
   for (auto& c : psp_cases) {
-    GEN n = dec(c.n);
+    GEN n = int_from_dec(c.n);
     bool word = lgefint(n) == 3;
     int want17 = word && (ulong)n[2] < 1373653 ? c.mr23 : c.mr3173;
     int want16 = word && (ulong)n[2] < 3215031751UL ? c.mr2357 : c.mr16;
@@ -104,8 +90,8 @@ TEST_F(Primality, StrongTestsToFixedBases) {
   EXPECT_EQ(miller_rabin_k(int_from_word(2047), 1), 1);  // base 2 alone is fooled
   EXPECT_EQ(miller_rabin_k(int_from_word(2047), 2), 0);
   // 3215031751 passes 2, 3, 5 and 7; the set for larger words catches it
-  EXPECT_EQ(miller_rabin_k(dec("3215031751"), 4), 1);
-  EXPECT_EQ(miller_rabin_k(dec("3215031751"), 16), 0);
+  EXPECT_EQ(miller_rabin_k(int_from_dec("3215031751"), 4), 1);
+  EXPECT_EQ(miller_rabin_k(int_from_dec("3215031751"), 16), 0);
 }
 
 // The bases come from the generator, one step per base as random() takes.
@@ -117,12 +103,12 @@ TEST_F(Primality, RandomBasesAdvanceTheGeneratorAsRandomDoes) {
       for (long i = 0; i < k; i++) rand_step();
       long want = getrand();
       setrand(12345);
-      EXPECT_EQ(miller_rabin_test(dec(p), k), 1);
+      EXPECT_EQ(miller_rabin_test(int_from_dec(p), k), 1);
       EXPECT_EQ(getrand(), want) << p << " " << k;
     }
   for (auto& c : psp_cases)
     if (!c.prime) {
-      EXPECT_EQ(miller_rabin_test(dec(c.n), 10), 0) << c.n;
+      EXPECT_EQ(miller_rabin_test(int_from_dec(c.n), 10), 0) << c.n;
     }
   const struct { long n, k, r; } small[] = {
       {0, 3, 0}, {1, 3, 0}, {2, 3, 1}, {3, 3, 1}, {4, 3, 0}, {-7, 3, 0}, {-7, 0, 0},
@@ -138,14 +124,14 @@ TEST_F(Primality, TwoSquareRootsOfMinusOne) {
   EXPECT_EQ(Fl_mr_witness(&S, 8), 0);   // 8^1 = 8, 8^2 = 64 = -1
   EXPECT_EQ(Fl_mr_witness(&S, 57), 0);  // the negative of the root
   EXPECT_EQ(Fl_mr_witness(&S, 18), 1);  // 18^2 = 324 = -1, another root
-  GEN n = dec("340282366920938463463374607431768211457");  // 2^128 + 1 = p q
+  GEN n = int_from_dec("340282366920938463463374607431768211457");  // 2^128 + 1 = p q
   GEN r1 = Z_pow2(64);  // (2^64)^2 = -1
   mr_record M;
   mr_init(&M, n);
   EXPECT_EQ(mr_witness(&M, r1), 0);
   EXPECT_EQ(mr_witness(&M, Z_sub(n, r1)), 0);
   // the root that is 2^64 modulo p and -2^64 modulo q, for n = p q
-  GEN p = dec("59649589127497217"), q = dec("5704689200685129054721");
+  GEN p = int_from_dec("59649589127497217"), q = int_from_dec("5704689200685129054721");
   GEN qinv = nullptr;
   invmod(Z_mod(q, p), p, &qinv);
   GEN pinv = nullptr;
@@ -165,6 +151,34 @@ TEST_F(Primality, LongLoopsCollectTheirGarbage) {
     EXPECT_EQ(miller_rabin_test(p, 3), 1);
     EXPECT_EQ(psp_test(Z_sub_sword(Z_pow2(1277), 1)), 0);  // composite
   });
+}
+
+// The traces of the random bases (debug 5) and the warning that a second
+// root of -1 shows a factor (debug 1): for 2^128 + 1 = p q the root that is
+// 2^64 modulo p and -2^64 modulo q gives gcd(root + 2^64, n) = q.
+TEST_F(Primality, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 5;
+  std::string out = testsupport::error_output([] { miller_rabin_test(int_from_dec("1000000007"), 3); });
+  long lines = 0;
+  for (size_t k = 0; (k = out.find("Miller-Rabin: testing base ", k)) != std::string::npos; k++) lines++;
+  EXPECT_EQ(lines, 3) << out;
+  debug_level = 1;
+  out = testsupport::error_output([] {
+    GEN n = int_from_dec("340282366920938463463374607431768211457");
+    GEN p = int_from_dec("59649589127497217"), q = int_from_dec("5704689200685129054721");
+    GEN r1 = Z_pow2(64), qinv = nullptr, pinv = nullptr;
+    invmod(Z_mod(q, p), p, &qinv);
+    invmod(Z_mod(p, q), q, &pinv);
+    GEN a = Z_mod(Z_sub(Z_mul(Z_mul(r1, q), qinv), Z_mul(Z_mul(r1, p), pinv)), n);
+    mr_record M;
+    mr_init(&M, n);
+    mr_witness(&M, r1);
+    mr_witness(&M, a);
+  });
+  EXPECT_NE(out.find("found factor\n\t5704689200685129054721\ncurrently lost to the factoring machinery"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

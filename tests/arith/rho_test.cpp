@@ -3,30 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class Cracker : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct Cracker : testsupport::StackTest {};
 
 bool proper_divisor(GEN d, GEN n) {
   GEN q = nullptr;
@@ -57,7 +44,7 @@ bool proper_divisor(GEN d, GEN n) {
 TEST_F(Cracker, RhoSplitsWhatItReturns) {
   long found = 0, total = 0;
   for (const char* s : rho_cases) {
-    GEN n = dec(s);
+    GEN n = int_from_dec(s);
     GEN r = pollard_brent_rho(n);
     total++;
     if (r) {
@@ -73,7 +60,7 @@ TEST_F(Cracker, RhoSplitsWhatItReturns) {
 // tests, so it comes back alone.
 TEST_F(Cracker, RhoReturnsTheSmallPrime) {
   for (long i = 0; i < 6; i++) {
-    GEN n = dec(rho_cases[i]), r = pollard_brent_rho(n);
+    GEN n = int_from_dec(rho_cases[i]), r = pollard_brent_rho(n);
     ASSERT_TRUE(r && typ(r) == t_INT) << rho_cases[i];
     EXPECT_TRUE(proper_divisor(r, n));
     EXPECT_EQ(lgefint(r), 3) << rho_cases[i];
@@ -82,7 +69,7 @@ TEST_F(Cracker, RhoReturnsTheSmallPrime) {
 
 // Balanced factors of 60 bits are beyond the budget: nothing comes back.
 TEST_F(Cracker, RhoGivesUpBeyondItsBudget) {
-  for (const char* s : rho_beyond) EXPECT_EQ(pollard_brent_rho(dec(s)), nullptr) << s;
+  for (const char* s : rho_beyond) EXPECT_EQ(pollard_brent_rho(int_from_dec(s)), nullptr) << s;
 }
 
 // For these the first starts end with the gcd n itself; the restarts with
@@ -99,11 +86,26 @@ TEST_F(Cracker, RhoRestartsAfterMeetingN) {
 TEST_F(Cracker, RhoCollectsItsGarbage) {
   primtest::with_small_stack(20000, [] {
     for (long i = 0; i < 6; i++) {
-      GEN n = dec(rho_cases[i]);
+      GEN n = int_from_dec(rho_cases[i]);
       EXPECT_TRUE(splits(pollard_brent_rho(n), n)) << rho_cases[i];
     }
-    EXPECT_EQ(pollard_brent_rho(dec(rho_beyond[0])), nullptr);
+    EXPECT_EQ(pollard_brent_rho(int_from_dec(rho_beyond[0])), nullptr);
   });
+}
+
+// The first lines of the trace name the size, the iteration and the budget:
+// a 124-bit n starts with entry (124 + 0) mod 8 = 4 of 1, -1, 3, 5, -5, ...
+// and ((124 - 73) >> 1) ((124 - 70) >> 3) ((124 - 56) >> 4) + 124 - 46 =
+// 25 6 4 + 78 = 678 rounds.
+TEST_F(Cracker, RhoTraces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  GEN n = int_from_dec(rho_cases[0]);
+  ASSERT_EQ(Z_expo(n) + 1, 124);
+  std::string out = testsupport::error_output([&] { pollard_brent_rho(n); });
+  EXPECT_EQ(out.rfind("Rho: searching small factor of 124-bit integer\n"
+                      "Rho: using X^2-5 for up to 678 rounds of 32 iterations\n", 0), 0u)
+      << out;
 }
 
 }  // namespace

@@ -2,36 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/arith/primality_helpers.h"
-#include "tests/runtime/expect_error.h"
 
 using namespace vesk;
-using primtest::dec;
+using namespace primtest;
 
 namespace {
 
-struct psp_case {
-  const char* n;
-  int prime, mr23, mr3173, mr2357, mr16;
-};
-struct walk_case {
-  const char *x, *next, *prev;
-};
-#include "tests/arith/primality_cases.inc"
-
-class Squfof : public ::testing::Test {
- protected:
-  void SetUp() override { av_ = avma; }
-  void TearDown() override { avma = av_; }
-  ulong av_ = 0;
-};
+struct Squfof : testsupport::StackTest {};
 
 TEST_F(Squfof, FactorsBelowTwoTo59) {
   long found = 0, total = 0;
   for (const char* s : squfof_below) {
-    GEN n = dec(s), r = squfof(n), q = nullptr;
+    GEN n = int_from_dec(s), r = squfof(n), q = nullptr;
     total++;
     if (!r) continue;
     found++;
@@ -42,7 +28,7 @@ TEST_F(Squfof, FactorsBelowTwoTo59) {
 }
 
 TEST_F(Squfof, NothingFromTwoTo59On) {
-  for (const char* s : squfof_above) EXPECT_EQ(squfof(dec(s)), nullptr) << s;
+  for (const char* s : squfof_above) EXPECT_EQ(squfof(int_from_dec(s)), nullptr) << s;
 }
 
 // n = p^2 q: a square root sharing a factor with b announces p^2 | n.
@@ -73,6 +59,18 @@ TEST_F(Squfof, SquareDiscriminants) {
   for (long n : {49L, 75L, 45L}) {  // n, 3n = 225, 5n = 225
     EXPECT_VESK_ERROR(squfof(int_from_word(n)), 14);
   }
+}
+
+// 1009^2 1000003 = 3 mod 4: the cycles of 3n and 4n, and the square factor.
+TEST_F(Squfof, Traces) {
+  scope_exit reset([] { debug_level = 0; });
+  debug_level = 4;
+  std::string out = testsupport::error_output([] {
+    squfof(Z_mul(Z_sqr(int_from_word(1009)), int_from_word(1000003)));
+  });
+  EXPECT_EQ(out.rfind("SQUFOF: entering main loop with forms\n\t(1, ", 0), 0u) << out;
+  EXPECT_NE(out.find("\tof discriminants\n\t3054252162729 and 4072336216972, respectively\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("SQUFOF: found factor 1009^2\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(Adjoint, Products) {
   // A adj(A) = det(A) Id on the generated cases
   for (const auto& c : lt::charpoly_cases) {
     GEN M = G(c.A), adj = matadjoint(M);
-    GEN d = lin::det_local(M);
+    GEN d = det_local(M);
     EXPECT_EQ(S(gtimes(M, adj)), S(matscalar(d, lg(M) - 1))) << c.A;
   }
   EXPECT_VESK_ERROR(matadjoint(G("Mod(x, x^2+1)")), e_TYPE);
@@ -137,7 +137,6 @@ TEST(Adjoint, Products) {
 namespace {
 
 TEST(Determinant, TheFormTheInterpolationUses) {
-  using lin::det_local;
   EXPECT_EQ(S(det_local(G("[1, 2; 3, 4]"))), "-2");
   EXPECT_EQ(S(det_local(G("[0, 1; 1, 0]"))), "-1");  // a zero pivot: columns exchanged
   EXPECT_EQ(S(det_local(G("[0, 1, 2; 3, 0, 4; 5, 6, 0]"))), "56");
