@@ -9,6 +9,7 @@
 
 #include "arith/arith.h"
 #include "arith/arith_local.h"
+#include "arith/primality.h"
 #include "arith/factoring.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"

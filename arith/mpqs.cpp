@@ -15,6 +15,7 @@
 
 #include "arith/arith.h"
 #include "arith/arith_local.h"
+#include "arith/primality.h"
 #include "arith/factoring.h"
 #include "arith/modular.h"
 #include "kernel/kernel.h"

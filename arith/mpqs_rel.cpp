@@ -18,6 +18,7 @@
 
 #include "arith/arith.h"
 #include "arith/arith_local.h"
+#include "arith/primality.h"
 #include "arith/modular.h"
 #include "kernel/kernel.h"
 #include "runtime/files.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "arith/arith_local.h"
 #include "arith/factoring.h"
 #include "kernel/kernel.h"

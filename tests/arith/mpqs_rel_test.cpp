@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "arith/arith_local.h"
 #include "kernel/kernel.h"
 #include "runtime/files.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "arith/factoring.h"
 #include "kernel/kernel.h"
 #include "runtime/files.h"
