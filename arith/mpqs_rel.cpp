@@ -533,6 +533,10 @@ GEN mpqs_solve_linear_system(const mpqs_relations_ctx* h, FILE* frel, long nrows
     }
   }
   if (debug_level >= 4) err_printf("MPQS: Gauss done: kernel has rank %ld, taking gcds...\n", rank);
+  if (debug_level >= 7 && rank) {
+    err_printf("\\\\ KERNEL COMPUTED BY MPQS\nKERNEL=");
+    mpqs_print_matrix(K.w, rank, n, nw);
+  }
   if (!rank) {
     if (debug_level >= 3) vesk_warn(e_WARN, "MPQS: no solutions found from linear system solver");
     avma = av;
