@@ -117,6 +117,28 @@ TEST_F(Mpqs, SemiprimesSplitIntoTheirPrimes) {
   }
 }
 
+// The multiplier k has k = N (mod 4), so that kN = 1 (mod 4): 1 or 5 for
+// N = 1, and 3, 7 or 11 for N = 3 (read from the trace of debug level 5).
+TEST_F(Mpqs, MultiplierMatchesNModulo4) {
+  for (const semiprime_case& c : semiprime_cases) {
+    if (c.digits > 30) continue;
+    ulong av = avma;
+    GEN n = Z_mul(int_from_dec(c.p), int_from_dec(c.q));
+    std::string text = error_text_of([&] {
+      long saved = debug_level;
+      debug_level = 5;
+      mpqs(n);
+      debug_level = saved;
+    });
+    size_t at = text.find("MPQS: found multiplier ");
+    ASSERT_NE(at, std::string::npos);
+    long k = std::atol(text.c_str() + at + 23);
+    EXPECT_EQ(k % 4, c.residue) << c.p;
+    EXPECT_TRUE(k == 1 || k == 3 || k == 5 || k == 7 || k == 11) << k;
+    avma = av;
+  }
+}
+
 TEST_F(Mpqs, ThreePrimeProducts) {
   for (const triple_case& c : triple_cases) {
     ulong av = avma;
