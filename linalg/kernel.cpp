@@ -114,6 +114,7 @@ static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring
   ulong av1 = avma, lim = gc_limit(av1);
   GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
   for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
+  const ulong skel = avma;
   long r = 0;
   for (long k = 1; k <= n; k++) {
     long k0 = perm[k - 1];
@@ -137,7 +138,7 @@ static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring
       if (avma < lim) {
         warn_collect("gauss_pivot. k=%ld, n=%ld", k, n);
         drop_unread_pivot(x, k, t, j, c);
-        x = gerepile_copy(av1, x);
+        collect_entries_in_place(x, skel);
       }
     }
     for (long i = k; i <= n; i++) entry(x, j, i) = gen_0;

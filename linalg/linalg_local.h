@@ -78,6 +78,10 @@ void warn_collect(const char* fmt, long a, long b);
 // column i, 0 for a kernel column) they are column k below row t, every
 // later column, and the kernel columns before k.
 void drop_unread_pivot(GEN x, long k, long t, long j, GEN c);
+// Collects the working matrix x of an elimination in place: its column
+// blocks, made when the stack stood at skel, stay where they are; only the
+// entries made since are kept, moved up against them.
+void collect_entries_in_place(GEN x, ulong skel);
 void drop_unread_ker(GEN x, long k, long t, const long* d);
 
 // The solution z of x z = v, from the last kernel vector (c, e) of the
