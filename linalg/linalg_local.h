@@ -40,10 +40,6 @@ inline bool is_word(GEN p) { return lgefint(p) == 3; }
 // Zero test of an F_q element (a t_INT or a t_POL).
 inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 2; }
 
-// A plain determinant, for the routines here that need one: fraction-free
-// elimination for exact entries, pivoting by size for inexact scalars.
-GEN det_local(GEN M);
-
 // Power of any object to a non-negative t_INT exponent by generic products.
 GEN gpow_int(GEN x, GEN n);
 

@@ -157,8 +157,8 @@ GEN Fp_inverse(GEN a, GEN N) {
   return r;
 }
 
-GEN la_det(GEN) { vesk_error(e_ARCH, "det"); }
-GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
+GEN la_det(GEN M) { return det(M); }
+GEN la_smith(GEN M) { return smithall(M, nullptr, nullptr); }
 GEN la_ker(GEN M) { return ker(M); }
 GEN la_matsolve(GEN M, GEN B) { return matsolve(M, B); }
 

@@ -109,7 +109,7 @@ TEST(Collect, EliminationsGiveTheSameResults) {
   same_when_short([&] { return FpM_ker(integer_matrix(6, 9, 9, p), p); }, "FpM_ker");
   same_when_short([&] { return FpM_indexrank_flag1(integer_matrix(6, 9, 9, p), p); }, "FpM_gauss_pivot");
   same_when_short([&] { return hess(rational_matrix(8, 8, 10)); }, "hess");
-  same_when_short([&] { return lin::det_local(rational_matrix(8, 8, 11)); }, "det");
+  same_when_short([&] { return det(rational_matrix(8, 8, 11)); }, "det");
   same_when_short([&] { return gnorml2(rational_matrix(1, 3000, 12)); }, "gnorml2");
 }
 
