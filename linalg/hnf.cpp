@@ -446,7 +446,11 @@ GEN mathnf(GEN A, long flag) {
   switch (flag) {
     case 0: return hnf0(A, 1);
     case 1: {
-      GEN U, H = hnfall(A, &U, 1);
+      // rational entries: the form of d A divided back, the same U
+      if (typ(A) != t_MAT) vesk_error(e_TYPE, "mathnf");
+      GEN d = lg(A) > 1 ? Q_denom(A) : gen_1;
+      GEN U, H = hnfall(gtestone(d) ? A : Q_muli_to_int(A, d), &U, 1);
+      if (!gtestone(d)) H = gquotient(H, d);
       return gc_result(av, make_vec2(H, U));
     }
     case 3: {
