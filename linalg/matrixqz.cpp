@@ -164,7 +164,11 @@ static GEN matrixqz_aux(GEN x) {
   long n = lg(x) - 1;
   if (!n) return empty_mat();
   ulong av = avma;
-  if (n > 1) {
+  if (n == 1) {
+    // one column: its integral multiples are those by its denominator
+    GEN dd = denom(comp(x, 1));
+    if (!gtestone(dd)) x[1] = (long)gtimes(comp(x, 1), dd);
+  } else {
     long m = nrows(x);
     ulong lim = gc_limit_half(av);
     for (long h = 1; h <= m; h++) {

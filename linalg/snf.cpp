@@ -472,8 +472,8 @@ GEN minpoly(GEN A, long v) {
     return gc_result(av, gquotient(P, pol_lead(P)));
   }
   if (typ(A) != t_MAT) {
+    if (!is_scalar_type(typ(A)) && typ(A) != t_POLMOD) vesk_error(e_TYPE, "minpoly");
     GEN P = easychar(A, v, nullptr);
-    if (!P) vesk_error(e_TYPE, "minpoly");
     GEN dP = deriv(P, -1);
     if (gtestzero(dP)) return gc_result(av, P);
     GEN g = gcd(P, dP);
