@@ -13,82 +13,38 @@
 
 namespace vesk {
 
-static inline bool is_matvec(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
-
 // ---------------------------------------------------------------------------
 // Drivers.
 
-GEN arith_apply(arith_fn1 f, GEN x, long check) {
-  long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_apply(f, comp(x, i), check);
-    return z;
-  }
-  if (check && t != t_INT) vesk_error(33);
+// f of every integer leaf of x, through vectors and matrices; a leaf that
+// is not a t_INT raises error 33 when check is set.
+template <class F>
+static GEN map_int_leaves(GEN x, bool check, F f) {
+  if (is_vec_type(typ(x))) return map_components(x, [&](GEN c) { return map_int_leaves(c, check, f); });
+  if (check && typ(x) != t_INT) vesk_error(33);
   return f(x);
 }
 
+GEN arith_apply(arith_fn1 f, GEN x, long check) { return map_int_leaves(x, check, f); }
+
 GEN arith_map_long(arith_long_fn1 f, GEN x, long check) {
-  long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_long(f, comp(x, i), check);
-    return z;
-  }
-  if (check && t != t_INT) vesk_error(33);
-  return int_from_word(f(x));
+  return map_int_leaves(x, check, [&](GEN a) { return int_from_word(f(a)); });
 }
 
 GEN arith_map_bool(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_bool(f, comp(x, i), y);
-    return z;
-  }
-  if (t != t_INT) vesk_error(33);
-  return int_from_word(f(x, y));
+  return map_int_leaves(x, true, [&](GEN a) { return int_from_word(f(a, y)); });
 }
 
 GEN arith_map_gen(arith_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map_gen(f, comp(x, i), y);
-    return z;
-  }
-  if (t != t_INT) vesk_error(33);
-  return f(x, y);
+  return map_int_leaves(x, true, [&](GEN a) { return f(a, y); });
 }
 
-// x is an integer here; the recursion runs through y.
-static GEN map2_long_y(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(y);
-  if (is_matvec(t)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)map2_long_y(f, x, comp(y, i));
-    return z;
-  }
-  if (t != t_INT) vesk_error(33);
-  return int_from_word(f(x, y));
-}
-
+// Both arguments mapped: first through x, then, for each integer of x,
+// through y.
 GEN arith_map2_long(arith_long_fn2 f, GEN x, GEN y) {
-  long t = typ(x);
-  if (is_matvec(t)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, t);
-    for (long i = 1; i < l; i++) z[i] = (long)arith_map2_long(f, comp(x, i), y);
-    return z;
-  }
-  if (t != t_INT) vesk_error(33);
-  return map2_long_y(f, x, y);
+  return map_int_leaves(x, true, [&](GEN a) {
+    return map_int_leaves(y, true, [&](GEN b) { return int_from_word(f(a, b)); });
+  });
 }
 
 GEN assoc_fold(arith_fn2 f, GEN x, GEN y) {
@@ -127,6 +83,11 @@ GEN Fp_invert(GEN a, GEN N) {
   GEN r;
   if (!invmod(a, N, &r)) vesk_error(e_INV, "%Z", make_intmod(r, N));
   return r;
+}
+
+GEN Fp_mul(GEN x, GEN y, GEN N) {
+  ulong av = avma;
+  return gerepile_int(av, Z_mod(Z_mul(x, y), N));
 }
 
 GEN Fp_invert_or_zero(GEN a, GEN N) {

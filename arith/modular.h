@@ -41,6 +41,7 @@ ulong Fl_powmod(ulong a, ulong n, ulong p);
 // is none.  The _or_zero form returns null instead.
 GEN Fp_invert(GEN a, GEN N);
 GEN Fp_invert_or_zero(GEN a, GEN N);
+GEN Fp_mul(GEN x, GEN y, GEN N);  // x y mod N
 // x^n mod N.  Fp_power takes 0^0 to 0 (the residue 0 to the power 0 stays
 // 0), Fp_power_ulong takes it to 1.  Negative exponents invert x first
 // (error 36).

@@ -143,7 +143,6 @@ ulong Fl_sqrt(ulong a, ulong p) {
 
 static inline ulong low_limb(GEN x) { return lgefint(x) > 2 ? (ulong)x[lgefint(x) - 1] : 0; }
 
-static inline GEN Fp_mul(GEN x, GEN y, GEN p) { return Z_mod(Z_mul(x, y), p); }
 static inline GEN Fp_sqr(GEN x, GEN p) { return Z_mod(Z_sqr(x), p); }
 
 static long Z_lowbits_val(GEN x) {
@@ -154,7 +153,7 @@ static long Z_lowbits_val(GEN x) {
 
 // a is reduced, nonzero; p - 1 = 2^e q.
 static GEN Fp_sqrt_tonelli(GEN a, GEN p, long e) {
-  ulong av = avma, lim = bot + ((av - bot) >> 1);
+  ulong av = avma, lim = gc_limit(av);
   GEN p1 = Z_sub_sword(p, 1);
   GEN q = Z_shift(p1, -e);
   GEN y = p1;  // of order 2 when e = 1
@@ -348,7 +347,7 @@ static void factor_by_table(GEN m, GEN* P, GEN* E) {
 // err keep y^l = a err, err of order l^j; each step lowers j.
 static GEN Fp_sqrtl(GEN a, GEN l, GEN p, GEN q, long r, GEN z) {
   if (Z_equal_sword(1, a)) return gen_1;
-  ulong av = avma, lim = bot + ((av - bot) >> 1);
+  ulong av = avma, lim = gc_limit(av);
   GEN u = Z_equal_sword(1, q) ? gen_1 : Fp_invert(l, q);  // u l = 1 mod q
   GEN y = Fp_power(a, u, p);
   GEN err = Fp_power(a, Z_sub_sword(Z_mul(u, l), 1), p);
@@ -406,7 +405,7 @@ GEN Fp_sqrtn(GEN a, GEN n, GEN p, GEN* zeta) {
   if (!Z_equal_sword(1, m)) {
     GEN P, E;
     factor_by_table(m, &P, &E);
-    ulong lim = bot + ((avma - bot) >> 1), av1 = avma;
+    ulong lim = gc_limit(avma), av1 = avma;
     for (long i = lg(P) - 1; i >= 1; i--) {
       GEN l = comp(P, i);
       long f = E[i];

@@ -3,7 +3,10 @@
 // integer polynomials of degrees 50 and 200.  The peer is FLINT built for
 // the same 32-bit target, loaded at run time when it is installed
 // (libflint-dev:i386); the table gives microseconds per call and the ratio
-// vesk / peer.
+// vesk / peer.  Last, with no peer, the loops that several rings share:
+// divisions over F_q (Flx coefficients and integer ones modulo 2^61 - 1);
+// matrix products, supplements, kernels, inverse images and systems modulo
+// p; kernels over F_q.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "linalg/linalg.h"
 #include "polynomials/modp.h"
 
 #if __has_include(<flint/nmod_poly.h>)
@@ -320,6 +324,109 @@ void bench_zx_resultant() {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// The loops shared by several rings, vesk alone.
+
+// A polynomial in variable 0 with n coefficients of F_q = F_p[t]/(t^3 + t + 1),
+// as Flx (word) or as integer objects; the leading one is a constant, so
+// that it is invertible.
+GEN flxX_random(lcg& g, long n, ulong p) {
+  GEN z = alloc_typed((ulong)n + 2, t_POL);
+  z[1] = (long)sign_field(1);
+  for (long i = 0; i < n; i++) {
+    GEN c = flx_of(coeffs(g, i == n - 1 ? 1 : 3, p));
+    c[1] = (long)varn_field(1);
+    z[i + 2] = (long)c;
+  }
+  return z;
+}
+
+GEN fqx_random61(lcg& g, long n) {
+  GEN z = alloc_typed((ulong)n + 2, t_POL);
+  z[1] = (long)sign_field(1);
+  for (long i = 0; i < n; i++) {
+    GEN c = fpx_of(coeffs61(g, i == n - 1 ? 1 : 3));
+    z[i + 2] = (long)(i == n - 1 ? comp(c, 2) : c);
+    if (i < n - 1) c[1] = (long)(varn_field(1) | sign_field(1));
+  }
+  return z;
+}
+
+GEN matrix_of(lcg& g, long n, bool words, ulong p) {
+  GEN m = alloc_typed((ulong)n + 1, t_MAT);
+  GEN p61 = Z_sub_sword(Z_shift(gen_1, 61), 1);
+  for (long j = 1; j <= n; j++) {
+    GEN c = alloc_typed((ulong)n + 1, words ? t_VECSMALL : t_COL);
+    for (long i = 1; i <= n; i++)
+      c[i] = words ? (long)(g.next() % p) : (long)Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p61);
+    m[j] = (long)c;
+  }
+  return m;
+}
+
+void bench_shared_loops() {
+  for (ulong p : {65521UL, 4294967291UL}) {
+    const char* pname = p == 65521 ? "65521" : "4294967291";
+    GEN T = flx_of({1, 1, 0, 1});
+    T[1] = (long)varn_field(1);
+    for (long n : {10L, 100L}) {
+      lcg g(3 * (ulong)n + p);
+      const ulong av = avma;
+      GEN x = flxX_random(g, 2 * n + 1, p), y = flxX_random(g, n + 1, p);
+      row("FlxqX_div", pname, n, time_vesk([&] { GEN r; FlxqX_euclid(x, y, T, p, &r); }), 0);
+      avma = av;
+    }
+  }
+  GEN p61 = Z_sub_sword(Z_shift(gen_1, 61), 1);
+  GEN T61 = fpx_of({1, 1, 0, 1});
+  T61[1] = (long)(varn_field(1) | sign_field(1));
+  for (long n : {10L, 100L}) {
+    lcg g(5 * (ulong)n);
+    const ulong av = avma;
+    GEN x = fqx_random61(g, 2 * n + 1), y = fqx_random61(g, n + 1);
+    row("FqX_div", "2^61-1", n, time_vesk([&] { GEN r; FqX_euclid_gen(x, y, T61, p61, &r); }), 0);
+    avma = av;
+  }
+  for (long n : {20L, 100L}) {
+    lcg g(11 * (ulong)n);
+    const ulong av = avma;
+    for (ulong p : {65521UL, 4294967291UL}) {
+      GEN a = matrix_of(g, n, true, p), b = matrix_of(g, n, true, p);
+      row("Flm_mul", p == 65521 ? "65521" : "4294967291", n, time_vesk([&] { Flm_product(a, b, p); }), 0);
+    }
+    GEN a = matrix_of(g, n, false, 0), b = matrix_of(g, n, false, 0);
+    row("FpM_mul", "2^61-1", n, time_vesk([&] { FpM_product(a, b, p61); }), 0);
+    if (n <= 20) {
+      GEN a2 = concat_two(a, a);  // a kernel of dimension n
+      row("FpM_suppl", "2^61-1", n, time_vesk([&] { FpM_suppl(a, p61); }), 0);
+      row("FpM_invimg", "2^61-1", n, time_vesk([&] { FpM_invimage(a, comp(b, 1), p61); }), 0);
+      row("FpM_ker", "2^61-1", n, time_vesk([&] { FpM_ker(a2, p61); }), 0);
+      row("FpM_gauss", "2^61-1", n, time_vesk([&] { FpM_gauss(a, b, p61); }), 0);
+    }
+    avma = av;
+  }
+  // Kernels over F_65521[t]/(t^3 + t + 1), through Flx entries.
+  for (long n : {10L, 20L}) {
+    lcg g(13 * (ulong)n);
+    const ulong av = avma;
+    GEN T = zx_of({1, 1, 0, 1}), p = int_from_word(65521);
+    T[1] = (long)(varn_field(1) | sign_field(1));
+    GEN m = alloc_typed((ulong)(2 * n) + 1, t_MAT);
+    for (long j = 1; j <= 2 * n; j++) {
+      GEN c = alloc_typed((ulong)n + 1, t_COL);
+      for (long i = 1; i <= n; i++) {
+        std::vector<long> e = {(long)(g.next() % 65521), (long)(g.next() % 65521), 1};
+        c[i] = (long)zx_of(e);
+        compref(c, i)[1] = (long)(varn_field(1) | sign_field(1));
+      }
+      m[j] = (long)c;
+    }
+    row("FqM_ker", "65521", n, time_vesk([&] { FqM_ker(m, T, p); }), 0);
+    avma = av;
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -335,6 +442,7 @@ int main() {
   bench_word(4294967291UL, "4294967291");
   bench_p61();
   bench_zx_resultant();
+  bench_shared_loops();
   vesk_close(INIT_ALL);
   return 0;
 }

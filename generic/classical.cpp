@@ -4,25 +4,11 @@
 #include "generic/generic_local.h"
 #include "transcendental/transcendental.h"
 #include "generic/perm.h"
-#include "interpreter/interpreter.h"
 #include "interpreter/pending.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
-
-// The constant polynomial 1 and the polynomial x of variable v: the
-// interpreter's shared ones when it has them.
-static GEN shared_pol_one(long v) {
-  if (var_one_table && var_one_table[v] != gnil) return var_one_table[v];
-  GEN z = pol_alloc(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-static GEN shared_pol_x(long v) {
-  if (var_x_table && var_x_table[v] != gnil) return var_x_table[v];
-  return pol_x(v);
-}
 
 // The Moebius function of n >= 1.
 static long moebius_word(ulong n) {
@@ -74,8 +60,8 @@ GEN polcyclo(long n, long v) {
 GEN poltchebi(long n0, long v) {
   const ulong n = n0 < 0 ? -(ulong)n0 : (ulong)n0;
   if (v < 0) v = 0;
-  if (n == 0) return shared_pol_one(v);
-  if (n == 1) return shared_pol_x(v);
+  if (n == 0) return pol_1(v);
+  if (n == 1) return pol_x(v);
   if (n > LG_MASK) vesk_error(e_LGOVF);
   GEN z = pol_alloc((long)n + 3, v);
   for (ulong i = 2; i < n + 3; i++) z[i] = (long)gen_0;
@@ -109,9 +95,9 @@ GEN poltchebi(long n0, long v) {
 GEN pollegendre(long n, long v) {
   if (n < 0) vesk_error(e_MISC, "negative degree in legendre");
   if (v < 0) v = 0;
-  if (n == 0) return shared_pol_one(v);
-  if (n == 1) return shared_pol_x(v);
-  const ulong av = avma, lim = av - (av - bot) / 2;
+  if (n == 0) return pol_1(v);
+  if (n == 1) return pol_x(v);
+  const ulong av = avma, lim = gc_limit(av);
   GEN q0 = pol_alloc(3, v), q1 = pol_alloc(4, v);
   q0[2] = (long)gen_1;
   q1[2] = (long)gen_0;
@@ -220,21 +206,6 @@ GEN serconvol(GEN x, GEN y) {
 // Precision.
 
 static long digits_to_words(long d) { return (long)(d * 0.10381025296523007 + 0.5) + 3; }
-
-// x with f applied to the components of its containers.
-template <class F>
-static GEN map_components(GEN x, F f) {
-  const long t = typ(x);
-  const long l = lg(x);
-  GEN z = alloc_typed((ulong)l, t);
-  long first = 1;
-  if (t == t_POL) {
-    z[1] = x[1];
-    first = 2;
-  }
-  for (long i = first; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
 
 static bool is_prec_container(long t) {
   return t == t_COMPLEX || t == t_POLMOD || t == t_POL || t == t_RFRAC || is_vec_type(t);

@@ -126,26 +126,18 @@ GEN pollead(GEN x, long v) {
   // v of lower priority: v becomes the main variable, w steps aside
   ulong av = avma;
   const long spare = MAX_VARIABLES - 1;
-  GEN y = subst(x, w, var_pol(spare));
-  y = subst(y, v, var_pol(0));
+  GEN y = subst(x, w, pol_x(spare));
+  y = subst(y, v, pol_x(0));
   if (gvar(y) != 0) {
     avma = av;
     return gdup(x);
   }
   GEN c = lg(y) == 2 ? gen_0 : comp(y, typ(y) == t_POL ? lg(y) - 1 : 2);
-  return gerepile_copy(av, subst(c, spare, var_pol(w)));
+  return gerepile_copy(av, subst(c, spare, pol_x(w)));
 }
 
 // ---------------------------------------------------------------------------
 // Denominators and numerators.
-
-// The constant polynomial 1 of variable v, the interpreter's when it has one.
-static GEN one_pol(long v) {
-  if (var_one_table && var_one_table[v] != gnil) return var_one_table[v];
-  GEN z = pol_alloc(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
 
 static GEN lcm_of_denoms(GEN x, long from, long to) {
   ulong av = avma;
@@ -171,7 +163,7 @@ GEN denom(GEN x) {
     case t_POLMOD:
       return denom(comp(x, 2));
     case t_POL:
-      return one_pol(varn(x));
+      return pol_1(varn(x));
     case t_VEC: case t_COL: case t_MAT:
       return lcm_of_denoms(x, 1, lg(x));
     default:
@@ -236,7 +228,7 @@ GEN centerlift(GEN x, long v) {
       return make_pair_typed(typ(x), a, centerlift(comp(x, 2), v));
     }
     case t_POL: case t_SER:
-      return map_coeffs(x, [&](GEN c) { return centerlift(c, v); });
+      return map_components(x, [&](GEN c) { return centerlift(c, v); });
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return centerlift(c, v); });
     default:
@@ -288,9 +280,9 @@ static GEN part(GEN x, int im, bool copy) {
     case t_QUAD:
       return keep(comp(x, im ? 3 : 2));
     case t_POL:
-      return normalizepol(map_coeffs(x, [&](GEN c) { return part(c, im, copy); }));
+      return normalizepol(map_components(x, [&](GEN c) { return part(c, im, copy); }));
     case t_SER:
-      return normalize(map_coeffs(x, [&](GEN c) { return part(c, im, copy); }));
+      return normalize(map_components(x, [&](GEN c) { return part(c, im, copy); }));
     case t_RFRAC:
       return rfrac_part(x, im);
     case t_VEC: case t_COL: case t_MAT:

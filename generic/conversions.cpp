@@ -59,7 +59,7 @@ GEN gtoser(GEN x, long v, long n) {
   switch (t) {
     case t_SER: {
       long w = varn(x);
-      if (w < v) return map_coeffs(x, [&](GEN c) { return gtoser(c, v, n); });
+      if (w < v) return map_components(x, [&](GEN c) { return gtoser(c, v, n); });
       if (w == v) return gdup(x);
       return scalar_to_ser(x, v, n);
     }

@@ -15,9 +15,9 @@ GEN swap_variables(GEN x, long v, long w) {
   ulong av = avma;
   long n = (v > w ? v : w) + 1;
   GEN y = alloc_typed((ulong)n + 1, t_VEC);
-  for (long i = 0; i < n; i++) y[i + 1] = (long)var_pol(i);
-  y[v + 1] = (long)var_pol(w);
-  y[w + 1] = (long)var_pol(v);
+  for (long i = 0; i < n; i++) y[i + 1] = (long)pol_x(i);
+  y[v + 1] = (long)pol_x(w);
+  y[w + 1] = (long)pol_x(v);
   return gerepile_copy(av, changevar(x, y));
 }
 
@@ -94,13 +94,13 @@ GEN deriv(GEN x, long v) {
       long w = varn(x);
       if (w == v) return derivpoly(x);
       if (w > v) return gen_0;
-      return normalizepol(map_coeffs(x, [&](GEN c) { return deriv(c, v); }));
+      return normalizepol(map_components(x, [&](GEN c) { return deriv(c, v); }));
     }
     case t_SER: {
       long w = varn(x);
       if (w == v) return ser_deriv(x);
       if (w > v) return gen_0;
-      return normalize(map_coeffs(x, [&](GEN c) { return deriv(c, v); }));
+      return normalize(map_components(x, [&](GEN c) { return deriv(c, v); }));
     }
     case t_RFRAC:
       return deriv_rfrac(x, v);
@@ -148,7 +148,7 @@ GEN bigO_make(GEN a, long b) {
       if (gtestzero(comp(a, 1))) vesk_error(e_MISC, "zero argument in O()");
       long u = varn(comp(a, 2));
       ulong av = avma;
-      long k = ggval(a, var_pol(u));
+      long k = ggval(a, pol_x(u));
       avma = av;
       return zero_ser(u, bigO_valuation(b, k));
     }
@@ -214,7 +214,7 @@ GEN intformal(GEN x, long v) {
       long w = varn(x), l = lg(x);
       if (l == 2) return zero_pol(w < v ? w : v);
       if (w > v) return times_var(x, v);
-      if (w < v) return normalizepol(map_coeffs(x, [&](GEN c) { return intformal(c, v); }));
+      if (w < v) return normalizepol(map_components(x, [&](GEN c) { return intformal(c, v); }));
       GEN z = alloc_typed((ulong)l + 1, t_POL);
       z[1] = x[1];
       z[2] = (long)gen_0;
@@ -225,7 +225,7 @@ GEN intformal(GEN x, long v) {
       long w = varn(x), l = lg(x), e = valp(x);
       if (l == 2) return w == v ? zero_ser(v, e + 1) : zero_ser(w < v ? w : v, e);
       if (w > v) return times_var(x, v);
-      if (w < v) return normalize(map_coeffs(x, [&](GEN c) { return intformal(c, v); }));
+      if (w < v) return normalize(map_components(x, [&](GEN c) { return intformal(c, v); }));
       GEN z = ser_alloc(l, w, e + 1);
       for (long i = 0; i + 2 < l; i++) {
         GEN c = comp(x, 2 + i);

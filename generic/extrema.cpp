@@ -114,10 +114,7 @@ GEN gabs(GEN x, long prec) {
       if (valp(x) || !sgn(x) || lg(x) == 2) vesk_error(e_MISC, "abs is not meromorphic at 0");
       return lead_sign(comp(x, 2)) < 0 ? negation(x) : gdup(x);
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)gabs(comp(x, i), prec);
-      return z;
+      return map_components(x, [&](GEN c) { return gabs(c, prec); });
     }
     default:
       vesk_error(e_TYPE, "gabs");

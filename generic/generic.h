@@ -22,6 +22,20 @@ GEN pol_x(long v);
 GEN pol_1(long v);
 
 // ---------------------------------------------------------------------------
+// An object of x's type whose components are f of x's components, the
+// words before them (word 1 of polynomials and series) copied: vectors,
+// matrices, coefficients of polynomials and series, parts of composite
+// numbers (x is not a leaf).
+template <class F>
+inline GEN map_components(GEN x, F f) {
+  long t = typ(x), l = lg(x), from = first_comp(t);
+  GEN z = alloc_typed((ulong)l, t);
+  for (long i = 1; i < from; i++) z[i] = x[i];
+  for (long i = from; i < l; i++) z[i] = (long)f(comp(x, i));
+  return z;
+}
+
+// ---------------------------------------------------------------------------
 // Small constructors: the given pointers are stored, not copied.  Modular
 // constructors take the residue first and store the modulus first.
 
@@ -169,22 +183,32 @@ inline GEN make_intmod_words(ulong a, ulong N) {
 // The command I: the constant i itself.
 inline GEN gen_I() { return gi; }
 
-// ---------------------------------------------------------------------------
-// Kernels of residues, p-adic numbers and fractions.  The three *_into
-// kernels fill a cell z (a t_INTMOD of 3 words the caller reserved at the
-// current stack mark): the stack is reset to z, the residue placed below it,
-// then a copy of the modulus X, and z's two pointers set.
-GEN intmod_add_into(GEN z, GEN X, GEN x, GEN y);  // (x + y) mod X
-GEN intmod_mul_into(GEN z, GEN X, GEN x, GEN y);  // x y mod X
-GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y);  // x / y mod X (error 36)
-GEN int_div_frac(GEN x, GEN y);     // x / y reduced, y != 0
-GEN frac_add(GEN x, GEN y);         // sum of two t_FRAC, reduced
-GEN padic_add(GEN x, GEN y);        // same prime
-GEN rational_add_padic(GEN r, GEN y);
-GEN padic_mul(GEN x, GEN y);        // error 44 for different primes
-GEN padic_div(GEN x, GEN y);        // same prime, y's unit nonzero
-GEN mulbyI(GEN x);                  // i x
-GEN mulbymI(GEN x);                 // -i x
+// A machine word as a t_INT in the caller's buffer of three words (zero: a
+// two-word integer), for routines that take their operands as objects.
+inline GEN int_in_frame(long s, long* buf) {
+  if (!s) {
+    buf[0] = (long)codeword(t_INT, 2);
+    buf[1] = 2;
+  } else {
+    buf[0] = (long)codeword(t_INT, 3);
+    buf[1] = (long)(sign_field(s > 0 ? 1 : -1) | 3);
+    buf[2] = s > 0 ? s : (long)(-(ulong)s);
+  }
+  return buf;
+}
+
+// Builders from arguments and words.
+GEN int_from_words(long n, ...);    // most significant word first
+GEN twoword_to_int(ulong hi, ulong lo);
+GEN pol_from_args(long n, ...);     // variable 0, leading coefficient first
+GEN vec_from_args(long n, ...);
+GEN col_from_args(long n, ...);
+GEN linear_pol(GEN a, GEN b, long v);       // a v + b, shared
+GEN linear_pol_copy(GEN a, GEN b, long v);
+GEN intmod_from_small(long a, long b);  // Mod(a, |b|), residue in [0, |b|)
+GEN complex_zero_real();            // [0, slot the caller fills]
+GEN complex_pure_imag(GEN x);       // [0, x], x shared
+GEN padic_unitcopy(GEN x);          // x with valuation 0, all copied
 
 // ---------------------------------------------------------------------------
 // The operators.  Results are new objects; operands are never changed.
@@ -201,6 +225,9 @@ GEN gremainder(GEN x, GEN y);       // x % y
 GEN gquotient_euclid(GEN x, GEN y); // x \ y
 GEN gquotient_round(GEN x, GEN y);  // x \/ y
 GEN shift(GEN x, long n);           // command shift, the operators << and >>
+GEN negation(GEN x);                // every component fresh
+GEN negation_i(GEN x);              // shares what need not change
+GEN inverse(GEN x);
 
 // A coefficient y added to the polynomial-like main object x of variable v.
 GEN poltype_add_scalar(GEN x, GEN y, long v);
@@ -218,6 +245,10 @@ GEN gquotgs(GEN x, long s);         // error 46 for s = 0
 GEN gremainder_scalar(GEN x, long s);
 GEN gquotient_euclid_sword(GEN x, long s);
 GEN gmodulo_sword(long s, GEN y);   // Mod(s, y)
+// f applied to s (as a t_INT in this frame) and y.  A result that shares the
+// word's integer gets its own copy of it.
+GEN gapplysg(GEN (*f)(GEN, GEN), long s, GEN y);
+long gapplysg(long (*f)(GEN, GEN), long s, GEN y);
 
 // Quotients with remainder.
 GEN euclid_divrem_rational(GEN x, GEN y, GEN* r);  // remainder in [0, |y|)
@@ -225,7 +256,30 @@ GEN Z_divround(GEN x, GEN y);       // rounded quotient of two t_INT
 GEN divres(GEN x, GEN y);           // t_COL [quotient, remainder]
 GEN gdivmod(GEN x, GEN y, GEN* r);  // t_INT and t_POL only
 GEN divrem(GEN x, GEN y, long v);   // command divrem; v = -1 when omitted
-GEN gfloor(GEN x);                  // command floor
+
+// Kernels of residues, p-adic numbers and fractions.  The three *_into
+// kernels fill a cell z (a t_INTMOD of 3 words the caller reserved at the
+// current stack mark): the stack is reset to z, the residue placed below it,
+// then a copy of the modulus X, and z's two pointers set.
+GEN intmod_add_into(GEN z, GEN X, GEN x, GEN y);  // (x + y) mod X
+GEN intmod_mul_into(GEN z, GEN X, GEN x, GEN y);  // x y mod X
+GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y);  // x / y mod X (error 36)
+GEN int_div_frac(GEN x, GEN y);     // x / y reduced, y != 0
+GEN frac_add(GEN x, GEN y);         // sum of two t_FRAC, reduced
+GEN padic_add(GEN x, GEN y);        // same prime
+GEN rational_add_padic(GEN r, GEN y);
+GEN padic_mul(GEN x, GEN y);        // error 44 for different primes
+GEN padic_div(GEN x, GEN y);        // same prime, y's unit nonzero
+GEN mulbyI(GEN x);                  // i x
+GEN mulbymI(GEN x);                 // -i x
+
+// Assignment into existing objects: y keeps its type, lengths and address.
+// Universal constants are refused (error 47); a failure found while the
+// values are prepared leaves y as it was.
+void gaffect(GEN x, GEN y);
+void gassign_small(long s, GEN y);
+// z := f(s, y), the stack restored.
+void gapplysg_into(GEN (*f)(GEN, GEN), long s, GEN y, GEN z);
 
 // ---------------------------------------------------------------------------
 // Predicates: 1 or 0, the stack left as it was.
@@ -233,6 +287,7 @@ int gtestzero(GEN x);        // zero, real and p-adic zeros included
 int gtestone(GEN x);
 int gtestmone(GEN x);
 int gtestequal(GEN x, GEN y);  // never raises: an error reads as unequal
+int gtestequal_sword(long s, GEN y);
 int gtestexact0(GEN x);      // an exact zero (vectors of exact zeros too)
 int scalar_isexactzero(GEN x);
 int ginexact(GEN x);         // has a t_REAL, t_PADIC or t_SER component
@@ -245,93 +300,18 @@ int real_is_pm1(GEN x);
 long gsigne(GEN x);                 // command sign
 long gcompare(GEN x, GEN y);
 long gcomparesg(long s, GEN y);
-
-// ---------------------------------------------------------------------------
-// Negation, exponents, floating conversion.
-GEN negation(GEN x);                // every component fresh
-GEN negation_i(GEN x);              // shares what need not change
-long gexpo(GEN x);                  // binary exponent, -2^29 for exact zero
-GEN quad_to_real(GEN x, long prec);
-GEN gtofp(GEN x, long prec);
-
-// ---------------------------------------------------------------------------
-// Variables, precision, structure.
-long gvar(GEN x);                   // 32767 when x has no variable
-long gvar_secondary(GEN x);
-long scalar_precision(GEN x);       // words, 0 for exact
-GEN simplify_i(GEN x);
-GEN inverse(GEN x);
-GEN const_to_pol(GEN x, long v);
-GEN scalar_to_ser(GEN x, long v, long n);
-GEN pol_strip_exactzeros(GEN x, long l);
-// Low exact-zero coefficients of a t_POL (2^31 - 1 for the zero
-// polynomial); rest, when given, receives x divided by that power.
-long pol_lowvaluation(GEN x, GEN* rest);
-GEN greffe(GEN x, long l, long use_stack);  // polynomial as a series
-long ggval(GEN x, GEN p);           // command valuation
-
-// In-place normalisation of series and polynomials.
-GEN normalize(GEN x);
-GEN normalizepol(GEN x);
-GEN normalizepol_upto(GEN x, long n);
-GEN normalizepol_inexact(GEN x, long n);
-
-// Conversions of exact numbers to p-adics, and of p-adics to residues.
-GEN cvtop(GEN x, GEN p, long d);
-GEN cvtop2(GEN x, GEN y);
-GEN padic_to_residue(GEN y, GEN N);
-
-// Recognises a polynomial over a finite field (all t_INTMOD of one modulus
-// p, or all t_POLMOD of one modulus T) and rewrites it over the integers.
-int ff_poltype(GEN* x, GEN* p, GEN* T);
-
-// ---------------------------------------------------------------------------
-// Ordering, equality and valuation; negation, extrema, exponents, floating
-// conversion and assignment; conversion to p-adics, digit size, lists.
-
-// A machine word as a t_INT in the caller's buffer of three words (zero: a
-// two-word integer), for routines that take their operands as objects.
-inline GEN int_in_frame(long s, long* buf) {
-  if (!s) {
-    buf[0] = (long)codeword(t_INT, 2);
-    buf[1] = 2;
-  } else {
-    buf[0] = (long)codeword(t_INT, 3);
-    buf[1] = (long)(sign_field(s > 0 ? 1 : -1) | 3);
-    buf[2] = s > 0 ? s : (long)(-(ulong)s);
-  }
-  return buf;
-}
-// f applied to s (as a t_INT in this frame) and y.  A result that shares the
-// word's integer gets its own copy of it.
-GEN gapplysg(GEN (*f)(GEN, GEN), long s, GEN y);
-long gapplysg(long (*f)(GEN, GEN), long s, GEN y);
-int gtestequal_sword(long s, GEN y);
-
-// Structure and conversion to a machine word.
-long length(GEN x);                 // command length
-GEN matsize(GEN x);                 // command matsize
-long gtolong(GEN x);                // nearest integer; error 23 out of range
-GEN complex_zero_real();            // [0, slot the caller fills]
-GEN complex_pure_imag(GEN x);       // [0, x], x shared
-GEN padic_unitcopy(GEN x);          // x with valuation 0, all copied
 long lex(GEN x, GEN y);             // command lex
 
-// Valuations of integers at words and integers.  A zero integer has
-// valuation -1 in the word-base routines.
-long Z_lvalrem(GEN x, ulong p);
-long Z_lvalrem_raw(GEN x, ulong p, GEN* cofactor);
-long Z_valuation(GEN x, GEN p);
-long Z_intvalrem(GEN x, GEN p, GEN* cofactor);
-// x (a scratch integer) divided in place by every factor p; *stop set when
-// the cofactor is below p^2 + p, so that no factor of size p remains.
-long Z_smallpval(GEN x, ulong p, long* stop);
-long word_pval(ulong s, ulong b);
-long word_pvalrem(ulong s, ulong b, ulong* cofactor);
-long small_intpval(long s, GEN p);
-long word_intpvalrem(long s, GEN p, long* cofactor);
-long ZX_lowvaluation(GEN x, GEN* rest);   // integer coefficients
-long pol_lowvaluation_inexact(GEN x, GEN* rest);
+// The relational and logical operators: gen_1 or gen_0.
+GEN op_less(GEN x, GEN y);
+GEN op_lesseq(GEN x, GEN y);
+GEN op_greater(GEN x, GEN y);
+GEN op_greatereq(GEN x, GEN y);
+GEN op_equal(GEN x, GEN y);
+GEN op_notequal(GEN x, GEN y);
+GEN op_and(GEN x, GEN y);
+GEN op_or(GEN x, GEN y);
+GEN op_not(GEN x);
 
 // Extrema and absolute value.  A tie gives (a copy of) the second argument.
 GEN max(GEN x, GEN y);              // command max
@@ -342,37 +322,13 @@ GEN vecmax(GEN x);                  // command vecmax
 GEN vecmin(GEN x);                  // command vecmin
 GEN gabs(GEN x, long prec);         // command abs
 
-// Assignment into existing objects: y keeps its type, lengths and address.
-// Universal constants are refused (error 47); a failure found while the
-// values are prepared leaves y as it was.
-void gaffect(GEN x, GEN y);
-void gassign_small(long s, GEN y);
-// z := f(s, y), the stack restored.
-void gapplysg_into(GEN (*f)(GEN, GEN), long s, GEN y, GEN z);
-
-// Conversions to p-adics and residues, digit size.
-GEN gcvtop(GEN x, GEN p, long d);
-ulong padic_to_residue_word(GEN y, ulong n);
-long sizedigit(GEN x);              // command sizedigit
-
-// Lists: entries are clones owned by the list.
-GEN listcreate(long n);             // command listcreate
-void listkill(GEN L);               // command listkill
-GEN listput(GEN L, GEN x, long n);  // command listput; n = 0 appends
-GEN listinsert(GEN L, GEN x, long n);  // command listinsert
-GEN gtolist(GEN x);                 // command List; x null: empty list
-GEN listsort(GEN L, long flag);     // command listsort
-GEN listconcat(GEN A, GEN B);
-
 // ---------------------------------------------------------------------------
-// Variables, precision, remainders and derivation; rounding, lifts and
-// formal integration; conversions and components; substitution.
-
-GEN intmod_from_small(long a, long b);  // Mod(a, |b|), residue in [0, |b|)
-
-// Queries.  Degrees of zero are -2147483647; precisions are words, 0 for
-// exact objects.
+// Structure: variables, precisions, sizes, components.  Degrees of zero are
+// -2147483647; precisions are words, 0 for exact objects.
+long gvar(GEN x);                   // 32767 when x has no variable
+long gvar_secondary(GEN x);
 GEN gpolvar(GEN x);                 // command variable (polvar)
+long scalar_precision(GEN x);       // words, 0 for exact
 long precision_of(GEN x);
 GEN precision_old(GEN x);           // digits, 2147483647 when exact
 GEN precision0(GEN x, long n);      // command precision(x, {n})
@@ -380,65 +336,10 @@ long padicprec(GEN x, GEN p);
 long poldegree(GEN x, long v);      // v = -1: the main variable
 long degree(GEN x);
 long iscomplex(GEN x);
-
-// Newton inverses and the ceiling of a real.
-GEN inv_ser(GEN x);
-GEN real_inverse_newton(GEN x);
-GEN real_ceil(GEN x);
-
-// Derivation, expansion, O() terms and formal integration; v = -1 when
-// the variable is omitted.
-GEN deriv(GEN x, long v);
-GEN derivpoly(GEN x);
-GEN ser_deriv(GEN x);
-GEN taylor(GEN x, long v, long n);  // x + O(v^n), expanded in v
-GEN bigO_make(GEN a, long b);       // O(a^b)
-GEN intformal(GEN x, long v);
-
-// Rounding and truncation.  Error estimates are binary exponents,
-// -2^29 for exact; the commands hand them back as t_INT.
-GEN frac(GEN x);
-GEN gceil(GEN x);
-GEN ground(GEN x);
-GEN grndtoi(GEN x, long* e);
-GEN round0(GEN x, GEN* e);          // command round(x, {&e})
-GEN gtrunc(GEN x);
-GEN cvtoi(GEN x, long* e);
-GEN truncate0(GEN x, GEN* e);       // command truncate(x, {&e})
-GEN cvtoi_plus_err(GEN x);
-GEN gfloor2n(GEN x, long n);
-int isint(GEN x, GEN* n);
-long isint_small(GEN x, long* s);
-
-// Modular construction and lifts.
-GEN mod(GEN x, GEN y);
-GEN Mod(GEN x, GEN y, long flag);
-GEN lift_v(GEN x, long v);          // command lift(x, {v})
-GEN centerlift(GEN x, long v);
-GEN lift_intern(GEN x, long v);     // in place
-
-// Conversions.  A variable -1 is taken as variable 0.
-GEN gtopoly(GEN x, long v, long rev);
-GEN Pol(GEN x, long v);
-GEN Polrev(GEN x, long v);
-GEN ser_to_pol_or_rfrac(GEN s);
-GEN gtoser(GEN x, long v, long n);
-GEN gtoser_default(GEN x);          // null for types other than t_POL, t_SER, t_RFRAC
-GEN pol_to_ser(GEN x, long v, long n);
-GEN rfrac_to_ser(GEN x, long v, long n);
-GEN Ser(GEN x, long v);
-GEN Vec(GEN x);                     // x null: the empty vector
-GEN Col(GEN x);
-GEN Vecsmall(GEN x);
-
-// Small builders.
-GEN int_from_words(long n, ...);    // most significant word first
-GEN twoword_to_int(ulong hi, ulong lo);
-GEN pol_from_args(long n, ...);     // variable 0, leading coefficient first
-GEN vec_from_args(long n, ...);
-GEN col_from_args(long n, ...);
-GEN linear_pol(GEN a, GEN b, long v);       // a v + b, shared
-GEN linear_pol_copy(GEN a, GEN b, long v);
+long gexpo(GEN x);                  // binary exponent, -2^29 for exact zero
+long length(GEN x);                 // command length
+GEN matsize(GEN x);                 // command matsize
+long sizedigit(GEN x);              // command sizedigit
 
 // Components and coefficients.
 GEN component(GEN x, long s);
@@ -455,19 +356,29 @@ GEN imag(GEN x);
 GEN realpart_shallow(GEN x);
 GEN imagpart_shallow(GEN x);
 
-// The relational and logical operators: gen_1 or gen_0.
-GEN op_less(GEN x, GEN y);
-GEN op_lesseq(GEN x, GEN y);
-GEN op_greater(GEN x, GEN y);
-GEN op_greatereq(GEN x, GEN y);
-GEN op_equal(GEN x, GEN y);
-GEN op_notequal(GEN x, GEN y);
-GEN op_and(GEN x, GEN y);
-GEN op_or(GEN x, GEN y);
-GEN op_not(GEN x);
+// ---------------------------------------------------------------------------
+// Polynomials and series.
 
-GEN geval(GEN x);                   // command eval
-GEN simplify(GEN x);
+// In-place normalisation of series and polynomials.
+GEN normalize(GEN x);
+GEN normalizepol(GEN x);
+GEN normalizepol_upto(GEN x, long n);
+GEN normalizepol_inexact(GEN x, long n);
+GEN pol_strip_exactzeros(GEN x, long l);
+
+GEN const_to_pol(GEN x, long v);
+GEN scalar_to_ser(GEN x, long v, long n);
+GEN greffe(GEN x, long l, long use_stack);  // polynomial as a series
+GEN inv_ser(GEN x);
+
+// Derivation, expansion, O() terms and formal integration; v = -1 when
+// the variable is omitted.
+GEN deriv(GEN x, long v);
+GEN derivpoly(GEN x);
+GEN ser_deriv(GEN x);
+GEN taylor(GEN x, long v, long n);  // x + O(v^n), expanded in v
+GEN bigO_make(GEN a, long b);       // O(a^b)
+GEN intformal(GEN x, long v);
 
 // Substitution, reversion, evaluation.
 GEN subst(GEN x, long v, GEN y);
@@ -476,7 +387,93 @@ GEN substpol(GEN x, GEN y, GEN z);
 GEN substpol_general(GEN x, GEN y, GEN z);
 GEN serreverse(GEN x);
 GEN poleval(GEN x, GEN y);
+GEN geval(GEN x);                   // command eval
 
+// ---------------------------------------------------------------------------
+// Valuations.
+long ggval(GEN x, GEN p);           // command valuation
+// Low exact-zero coefficients of a t_POL (2^31 - 1 for the zero
+// polynomial); rest, when given, receives x divided by that power.
+long pol_lowvaluation(GEN x, GEN* rest);
+long pol_lowvaluation_inexact(GEN x, GEN* rest);
+long ZX_lowvaluation(GEN x, GEN* rest);   // integer coefficients
+
+// Valuations of integers at words and integers.  A zero integer has
+// valuation -1 in the word-base routines.
+long Z_lvalrem(GEN x, ulong p);
+long Z_lvalrem_raw(GEN x, ulong p, GEN* cofactor);
+long Z_valuation(GEN x, GEN p);
+long Z_intvalrem(GEN x, GEN p, GEN* cofactor);
+// x (a scratch integer) divided in place by every factor p; *stop set when
+// the cofactor is below p^2 + p, so that no factor of size p remains.
+long Z_smallpval(GEN x, ulong p, long* stop);
+long word_pval(ulong s, ulong b);
+long word_pvalrem(ulong s, ulong b, ulong* cofactor);
+long small_intpval(long s, GEN p);
+long word_intpvalrem(long s, GEN p, long* cofactor);
+
+// ---------------------------------------------------------------------------
+// Rounding and truncation.  Error estimates are binary exponents,
+// -2^29 for exact; the commands hand them back as t_INT.
+GEN gfloor(GEN x);                  // command floor
+GEN frac(GEN x);
+GEN gceil(GEN x);
+GEN ground(GEN x);
+GEN grndtoi(GEN x, long* e);
+GEN round0(GEN x, GEN* e);          // command round(x, {&e})
+GEN gtrunc(GEN x);
+GEN cvtoi(GEN x, long* e);
+GEN truncate0(GEN x, GEN* e);       // command truncate(x, {&e})
+GEN cvtoi_plus_err(GEN x);
+GEN gfloor2n(GEN x, long n);
+int isint(GEN x, GEN* n);
+long isint_small(GEN x, long* s);
+
+// The ceiling of a real, and the Newton inverse of one.
+GEN real_ceil(GEN x);
+GEN real_inverse_newton(GEN x);
+
+// Modular construction and lifts.
+GEN mod(GEN x, GEN y);
+GEN Mod(GEN x, GEN y, long flag);
+GEN lift_v(GEN x, long v);          // command lift(x, {v})
+GEN centerlift(GEN x, long v);
+GEN lift_intern(GEN x, long v);     // in place
+
+// ---------------------------------------------------------------------------
+// Conversions.  A variable -1 is taken as variable 0.
+GEN gtopoly(GEN x, long v, long rev);
+GEN Pol(GEN x, long v);
+GEN Polrev(GEN x, long v);
+GEN ser_to_pol_or_rfrac(GEN s);
+GEN gtoser(GEN x, long v, long n);
+GEN gtoser_default(GEN x);          // null for types other than t_POL, t_SER, t_RFRAC
+GEN pol_to_ser(GEN x, long v, long n);
+GEN rfrac_to_ser(GEN x, long v, long n);
+GEN Ser(GEN x, long v);
+GEN Vec(GEN x);                     // x null: the empty vector
+GEN Col(GEN x);
+GEN Vecsmall(GEN x);
+GEN simplify(GEN x);
+GEN simplify_i(GEN x);
+long gtolong(GEN x);                // nearest integer; error 23 out of range
+
+// Floating conversion.
+GEN quad_to_real(GEN x, long prec);
+GEN gtofp(GEN x, long prec);
+
+// Conversions of exact numbers to p-adics, and of p-adics to residues.
+GEN cvtop(GEN x, GEN p, long d);
+GEN cvtop2(GEN x, GEN y);
+GEN gcvtop(GEN x, GEN p, long d);
+GEN padic_to_residue(GEN y, GEN N);
+ulong padic_to_residue_word(GEN y, ulong n);
+
+// Recognises a polynomial over a finite field (all t_INTMOD of one modulus
+// p, or all t_POLMOD of one modulus T) and rewrites it over the integers.
+int ff_poltype(GEN* x, GEN* p, GEN* T);
+
+// ---------------------------------------------------------------------------
 // Quadratic, bilinear and Hermitian forms of a square t_MAT q at columns;
 // the _generic and _int forms take the size n and check nothing.
 GEN qfeval(GEN q, GEN x);
@@ -489,5 +486,15 @@ GEN qfbeval_generic(GEN q, GEN x, GEN y, long n);
 GEN qfbeval_int(GEN q, GEN x, GEN y, long n);
 GEN mul_realpart(GEN a, GEN b);
 GEN mat_mul_realpart(GEN A, GEN B);
+
+// ---------------------------------------------------------------------------
+// Lists: entries are clones owned by the list.
+GEN listcreate(long n);             // command listcreate
+void listkill(GEN L);               // command listkill
+GEN listput(GEN L, GEN x, long n);  // command listput; n = 0 appends
+GEN listinsert(GEN L, GEN x, long n);  // command listinsert
+GEN gtolist(GEN x);                 // command List; x null: empty list
+GEN listsort(GEN L, long flag);     // command listsort
+GEN listconcat(GEN A, GEN B);
 
 }  // namespace vesk

@@ -12,10 +12,6 @@ namespace vesk {
 // The least significant limb of a t_INT (0 for zero).
 inline ulong Z_low_limb(const long* x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
 
-inline bool is_scalar_type(long t) { return t <= t_QUAD; }
-inline bool is_vec_type(long t) { return t >= t_VEC && t <= t_MAT; }
-inline bool is_poltype(long t) { return t == t_POL || t == t_SER || t == t_RFRAC; }
-
 // Variable priority: a smaller number is a higher priority.
 inline bool var_before(long v, long w) { return v < w; }
 
@@ -40,20 +36,12 @@ struct heap_block_guard {
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).
 long Z_pval_rem(GEN x, GEN p, GEN* rest, long lim = -1);
-// x mod N in [0, N) for a t_INT x and N > 0.
-inline GEN Z_modpos(GEN x, GEN N) { return Z_mod(x, N); }
 
 // Residue of a machine word modulo the t_INT N > 0, as a t_INT.
 GEN sword_mod_Z(long s, GEN N);
 
-// Copies of a modulus or quadratic polynomial into results.
-inline GEN modcopy(GEN m) { return gdup(m); }
-
 // The two t_INTMOD moduli are the same object or equal.
 inline bool same_int_modulus(GEN a, GEN b) { return a == b || Z_equal(a, b); }
-
-// x a t_SER: its valuation and number of stored coefficients.
-inline long ser_len(GEN x) { return lg(x) - 2; }
 
 // A series of l words (codeword included) in variable v, valuation e,
 // nonzero flag set; coefficients to be filled.
@@ -76,8 +64,5 @@ GEN quadmod_norm(GEN r, GEN m);
 // numerator that goes with it.
 GEN denom_generic(GEN x);
 GEN numer_generic(GEN x, GEN d);
-
-// Floor of a real, fraction or integer.
-GEN real_or_rational_floor(GEN x);
 
 }  // namespace vesk

@@ -33,10 +33,7 @@ static GEN neg_rec(GEN x, bool share) {
       return z;
     }
     case t_COMPLEX: case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)neg_rec(comp(x, i), share);
-      return z;
+      return map_components(x, [&](GEN c) { return neg_rec(c, share); });
     }
     case t_PADIC: {
       GEN z = alloc_typed(5, t_PADIC);
@@ -60,11 +57,7 @@ static GEN neg_rec(GEN x, bool share) {
       return z;
     }
     case t_POL: case t_SER: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      z[1] = x[1];
-      for (long i = 2; i < l; i++) z[i] = (long)neg_rec(comp(x, i), share);
-      return z;
+      return map_components(x, [&](GEN c) { return neg_rec(c, share); });
     }
     case t_VECSMALL: {
       long l = lg(x);

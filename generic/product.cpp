@@ -224,10 +224,7 @@ static GEN polmod_mul(GEN x, GEN y) {
 // Vectors and matrices.
 
 static GEN vec_times_scalar(GEN v, GEN s) {  // s on the left of every entry
-  long l = lg(v);
-  GEN z = alloc_typed((ulong)l, typ(v));
-  for (long i = 1; i < l; i++) z[i] = (long)gtimes(s, comp(v, i));
-  return z;
+  return map_components(v, [&](GEN c) { return gtimes(s, c); });
 }
 
 // Sum of a(i) b(i) for i = 1 .. n, from the exact 0, skipping exact-zero
@@ -820,16 +817,11 @@ GEN gmul2n(GEN x, long n) {
     case t_FRAC:
       return frac_mul2n(x, n);
     case t_COMPLEX: case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)gmul2n(comp(x, i), n);
-      return z;
+      return map_components(x, [&](GEN c) { return gmul2n(c, n); });
     }
     case t_POL: case t_SER: {
       long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      z[1] = x[1];
-      for (long i = 2; i < l; i++) z[i] = (long)gmul2n(comp(x, i), n);
+      GEN z = map_components(x, [&](GEN c) { return gmul2n(c, n); });
       return t == t_POL ? normalizepol_upto(z, l) : normalize(z);
     }
     case t_PADIC: {
@@ -934,10 +926,7 @@ GEN gmulsg(long s, GEN y) {
       return gc_result(av, make_rfrac(gmulsg(s, n), gdup(d)));
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(y);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)gmulsg(s, comp(y, i));
-      return z;
+      return map_components(y, [&](GEN c) { return gmulsg(s, c); });
     }
     default:
       vesk_error(e_TYPE, "gmulsg");

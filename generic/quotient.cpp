@@ -520,10 +520,7 @@ static GEN other_pairs_quotient(GEN x, GEN y) {
     return gc_result(av, gtimes(x, inverse(y)));
   if (ty == t_MAT) return mat_quotient(x, y);
   if (is_vec_type(tx)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, tx);
-    for (long i = 1; i < l; i++) z[i] = (long)gquotient(comp(x, i), y);
-    return z;
+    return map_components(x, [&](GEN c) { return gquotient(c, y); });
   }
   long vy = gvar(y);
   if (tx == t_POLMOD) {
@@ -684,16 +681,11 @@ GEN gquotgs(GEN x, long s) {
     }
     case t_POL: case t_SER: {
       long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      z[1] = x[1];
-      for (long i = 2; i < l; i++) z[i] = (long)gquotgs(comp(x, i), s);
+      GEN z = map_components(x, [&](GEN c) { return gquotgs(c, s); });
       return t == t_POL ? normalizepol_upto(z, l) : normalize(z);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)gquotgs(comp(x, i), s);
-      return z;
+      return map_components(x, [&](GEN c) { return gquotgs(c, s); });
     }
     default:
       err_forbidden("/", x, int_from_word(s));

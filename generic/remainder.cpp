@@ -7,14 +7,6 @@
 
 namespace vesk {
 
-template <class F>
-static GEN componentwise(GEN x, F f) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
 // ---------------------------------------------------------------------------
 // Floor and the rational rule.
 
@@ -29,7 +21,7 @@ GEN gfloor(GEN x) {
     case t_RFRAC:
       return poldivrem(comp(x, 1), comp(x, 2), divmode::quot);
     case t_VEC: case t_COL: case t_MAT:
-      return componentwise(x, [](GEN c) { return gfloor(c); });
+      return map_components(x, [](GEN c) { return gfloor(c); });
     default:
       vesk_error(e_TYPE, "gfloor");
   }
@@ -75,7 +67,7 @@ static GEN ser_rem_monomial(GEN x, GEN y) {
 
 GEN gremainder(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return gremainder(c, y); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return gremainder(c, y); });
   ulong av = avma;
   if (ty == t_INT) {
     switch (tx) {
@@ -141,7 +133,7 @@ GEN gremainder(GEN x, GEN y) {
 
 GEN gremainder_scalar(GEN x, long s) {
   long tx = typ(x);
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return gremainder_scalar(c, s); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return gremainder_scalar(c, s); });
   ulong as = s > 0 ? (ulong)s : -(ulong)s;
   switch (tx) {
     case t_INT:
@@ -212,7 +204,7 @@ GEN intmod_from_small(long a, long b) {
 
 GEN gquotient_euclid(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return gquotient_euclid(c, y); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return gquotient_euclid(c, y); });
   if (ty == t_INT) {
     if (tx == t_INT) return Z_divrem_floor(x, y, DIV_QUOT);
     if (is_real_or_frac(tx)) return euclid_divrem_rational(x, y, nullptr);
@@ -232,7 +224,7 @@ GEN gquotient_euclid(GEN x, GEN y) {
 
 GEN gquotient_euclid_sword(GEN x, long s) {
   long tx = typ(x);
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return gquotient_euclid_sword(c, s); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return gquotient_euclid_sword(c, s); });
   switch (tx) {
     case t_INT:
       return Z_divrem_floor_sword(x, s, DIV_QUOT);
@@ -274,7 +266,7 @@ GEN gquotient_round(GEN x, GEN y) {
     if (c > 0 || (c == 0 && gsigne(y) > 0)) q = gplussg(gsigne(y), q);
     return gc_result(av, q);
   }
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return gquotient_round(c, y); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return gquotient_round(c, y); });
   return gquotient_euclid(x, y);
 }
 
@@ -290,7 +282,7 @@ static GEN col_pair(GEN q, GEN r) {
 
 GEN divres(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
-  if (is_vec_type(tx)) return componentwise(x, [&](GEN c) { return divres(c, y); });
+  if (is_vec_type(tx)) return map_components(x, [&](GEN c) { return divres(c, y); });
   ulong av = avma;
   if (ty == t_INT && tx == t_INT) {
     GEN r;
@@ -399,7 +391,7 @@ GEN shift(GEN x, long n) {
     case t_INT:
       return Z_shift(x, n);
     case t_VEC: case t_COL: case t_MAT:
-      return componentwise(x, [&](GEN c) { return shift(c, n); });
+      return map_components(x, [&](GEN c) { return shift(c, n); });
     default:
       return gmul2n(x, n);
   }

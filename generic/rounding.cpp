@@ -91,9 +91,9 @@ GEN ground(GEN x) {
       return make_polmod(r, gdup(comp(x, 1)));
     }
     case t_POL:
-      return normalizepol(map_coeffs(x, [](GEN c) { return ground(c); }));
+      return normalizepol(map_components(x, [](GEN c) { return ground(c); }));
     case t_SER:
-      return normalize(map_coeffs(x, [](GEN c) { return ground(c); }));
+      return normalize(map_components(x, [](GEN c) { return ground(c); }));
     case t_RFRAC: {
       GEN n = ground(comp(x, 1));
       return make_rfrac(n, ground(comp(x, 2)));
@@ -164,9 +164,9 @@ static GEN rndtoi_rec(GEN x, long* e) {
       return make_polmod(r, gdup(comp(x, 1)));
     }
     case t_POL:
-      return normalizepol(map_coeffs(x, [&](GEN c) { return rndtoi_rec(c, e); }));
+      return normalizepol(map_components(x, [&](GEN c) { return rndtoi_rec(c, e); }));
     case t_SER:
-      return normalize(map_coeffs(x, [&](GEN c) { return rndtoi_rec(c, e); }));
+      return normalize(map_components(x, [&](GEN c) { return rndtoi_rec(c, e); }));
     case t_RFRAC: {
       GEN n = rndtoi_rec(comp(x, 1), e);
       return make_rfrac(n, rndtoi_rec(comp(x, 2), e));
@@ -426,7 +426,7 @@ GEN lift_v(GEN x, long v) {
       return make_pair_typed(typ(x), a, lift_v(comp(x, 2), v));
     }
     case t_POL: case t_SER:
-      return map_coeffs(x, [&](GEN c) { return lift_v(c, v); });
+      return map_components(x, [&](GEN c) { return lift_v(c, v); });
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return lift_v(c, v); });
     default:

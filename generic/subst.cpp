@@ -27,7 +27,7 @@ GEN deflate_in(GEN x, long v, long d) {
       long w = varn(x);
       if (w > v) return x;
       if (w < v) {
-        GEN z = map_coeffs(x, [&](GEN c) { return deflate_in(c, v, d); });
+        GEN z = map_components(x, [&](GEN c) { return deflate_in(c, v, d); });
         return t == t_POL ? normalizepol(z) : normalize(z);
       }
       long l = lg(x), e = t == t_SER ? valp(x) : 0;
@@ -177,7 +177,7 @@ static GEN subst_ser(GEN x, long v, GEN y) {
         return scalar_to_ser(comp(x, 2), v, n);
       }
       long u = gvar(y);
-      long k = ggval(y, var_pol(u));
+      long k = ggval(y, pol_x(u));
       if (k < 1) err_subst("non positive valuation in a series substitution");
       GEN P = subst(ser_coeff_pol(x), v, y);
       GEN s = taylor(P, u, product_or_error(n, k, e_LGOVF));
@@ -205,7 +205,7 @@ static GEN subst_i(GEN x, long v, GEN y) {
       GEN m = subst_i(comp(x, 1), v, y), r = subst_i(comp(x, 2), v, y);
       if (typ(m) != t_POL) err_subst("forbidden substitution in a scalar type");
       if (gvar(r) < varn(m))
-        return normalizepol(map_coeffs(r, [&](GEN c) { return mod(c, m); }));
+        return normalizepol(map_components(r, [&](GEN c) { return mod(c, m); }));
       return mod(r, m);
     }
     case t_POL: {
@@ -213,8 +213,8 @@ static GEN subst_i(GEN x, long v, GEN y) {
       if (l == 2) return n >= 0 ? matscalar(gen_0, n) : gen_0;
       if (w == v) return n >= 0 ? pol_at_matrix(x, y) : poleval(x, y);
       if (w > v) return subst_constant(x, y);
-      if (gvar(y) > w) return normalizepol(map_coeffs(x, [&](GEN c) { return subst_i(c, v, y); }));
-      GEN X = var_pol(w);
+      if (gvar(y) > w) return normalizepol(map_components(x, [&](GEN c) { return subst_i(c, v, y); }));
+      GEN X = pol_x(w);
       GEN r = subst_i(comp(x, l - 1), v, y);
       for (long i = l - 2; i >= 2; i--) r = gplus(gtimes(r, X), subst_i(comp(x, i), v, y));
       return r;
@@ -278,7 +278,7 @@ GEN substvec(GEN x, GEN V, GEN W) {
   GEN T = alloc_typed((ulong)l, t_VECSMALL);
   for (long i = 1; i < l; i++) {
     T[i] = temps.make();
-    x = subst(x, varn(comp(V, i)), var_pol(T[i]));
+    x = subst(x, varn(comp(V, i)), pol_x(T[i]));
   }
   for (long i = 1; i < l; i++) x = subst(x, T[i], comp(W, i));
   return gerepile_copy(av, x);
@@ -290,7 +290,7 @@ GEN substvec(GEN x, GEN V, GEN W) {
 GEN substpol_general(GEN x, GEN y, GEN z) {
   ulong av = avma;
   temp_variable t;
-  GEN T = var_pol(t.v);
+  GEN T = pol_x(t.v);
   GEN ys = simplify_i(y), P;
   if (typ(ys) == t_RFRAC)
     P = gminus(comp(ys, 1), gtimes(T, comp(ys, 2)));
@@ -333,7 +333,7 @@ GEN serreverse(GEN x) {
     y = gdup_shallow(y);
     y[2] = (long)gen_1;
     GEN r = serreverse(y);
-    return gerepile_copy(av, subst(r, v, gquotient(var_pol(v), a1)));
+    return gerepile_copy(av, subst(r, v, gquotient(pol_x(v), a1)));
   }
   // a[i] is the coefficient of v^i, 1 <= i <= n
   auto a = [&](long i) { return comp(x, i + 1); };

@@ -6,26 +6,6 @@
 
 namespace vesk {
 
-// f applied to each component of a t_VEC, t_COL or t_MAT, into a fresh
-// container of the same type.
-template <class F>
-inline GEN map_components(GEN x, F f) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  for (long i = 1; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
-// f applied to each coefficient of a t_POL or t_SER (word 1 kept).
-template <class F>
-inline GEN map_coeffs(GEN x, F f) {
-  long l = lg(x);
-  GEN z = alloc_typed((ulong)l, typ(x));
-  z[1] = x[1];
-  for (long i = 2; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
 // The coefficient of degree k of the series s (0 below its valuation and
 // beyond its last stored term).
 inline GEN ser_coeff(GEN s, long k) {
@@ -53,8 +33,5 @@ struct temp_variable {
 
 // Polynomial rewritten in v^d (error 1 when it is not a function of v^d).
 GEN deflate_in(GEN x, long v, long d);
-
-// The polynomial of a variable (a fresh copy of the degree-1 monomial).
-inline GEN var_pol(long v) { return pol_x(v); }
 
 }  // namespace vesk

@@ -114,7 +114,7 @@ static GEN add_times(GEN z, GEN c, GEN y) {
 
 GEN dirmul(GEN x, GEN y) {
   if (typ(x) != t_VEC || typ(y) != t_VEC) vesk_error(e_TYPE, "dirmul");
-  const ulong av = avma, lim = av - (av - bot) / 2;
+  const ulong av = avma, lim = gc_limit(av);
   long lx = lg(x), ly = lg(y), dx = first_nonzero(x), dy = first_nonzero(y);
   // The inner operand is the one with the longer tail.
   if (ly - dy < lx - dx) {
@@ -290,11 +290,7 @@ static GEN quadratic_factor(GEN L, GEN s, GEN p, long v, long flag) {
 }
 
 static GEN roots_product(GEN factors, long m, long v) {
-  if (!m) {
-    GEN one = pol_alloc(3, v);
-    one[2] = (long)gen_1;
-    return one;
-  }
+  if (!m) return pol_1(v);
   set_lg(factors, (ulong)m + 1);
   return vec_prod_tree(factors, mul_gen);
 }

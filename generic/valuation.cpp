@@ -319,7 +319,7 @@ long ggval(GEN x, GEN p) {
             while (w + 2 < lg(x) && gtestexact0(comp(x, w + 2))) w++;
             return w / k;
           }
-          ulong av = avma, lim = av - ((av - bot) >> 1);
+          ulong av = avma, lim = gc_limit(av);
           long v = 0;
           GEN q;
           while (poldivides(x, p, &q)) {

@@ -211,7 +211,7 @@ GEN gpolvar(GEN x) {
   if (typ(x) == t_PADIC) return gdup(comp(x, 2));
   long v = gvar(x);
   if (v == NO_VARIABLE) vesk_error(e_TYPE, "gpolvar");
-  return var_pol(v);
+  return pol_x(v);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,10 +260,7 @@ GEN simplify_i(GEN x) {
       return make_rfrac(n, d);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)simplify_i(comp(x, i));
-      return z;
+      return map_components(x, [&](GEN c) { return simplify_i(c); });
     }
     default:
       vesk_error(e_TYPE, "simplify_i");

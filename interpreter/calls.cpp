@@ -6,6 +6,7 @@
 
 #include "generic/generic.h"
 #include "interpreter/interpreter_local.h"
+#include "interpreter/marshal.h"
 
 namespace vesk {
 
@@ -124,9 +125,6 @@ GEN identifier() {
 // Members.
 
 static long member_len;
-
-const char* member_name_start() { return P.member_mark; }
-long member_name_length() { return member_len; }
 
 static GEN user_member_call(entree* m, GEN x) {
   GEN blk = m->value.val;
@@ -359,54 +357,34 @@ GEN call_builtin(entree* ep) {
   bool paren = *P.pos == '(';
   if (!paren && valence_of(ep) != VAL_NOPAREN) err_expected_char('(');
   if (paren) P.pos++;
-  const char* code = ep->code;
-  if (*code == 'v' || *code == 'i' || *code == 'l') code++;
-  const char* first_letter = code;
+  code_cursor cur(ep->code);
+  cur.result();
+  const char* first_letter = cur.c;
   arg_slot a[9];
   ref_arg refs[9];
   int n = 0, nref = 0;
   long flag_word = 0;
   bool need_sep = false;
-  while (*code) {
-    char ch = *code;
-    if (ch == ',') {
-      code++;
-      continue;
-    }
+  code_arg ca;
+  while (cur.next(&ca)) {
+    char ch = ca.letter;
+    bool star = ca.star;
     if (ch == '=') {
-      code++;
       if (!paren) err_expected_char('(');
       if (*P.pos != '=') err_expected_char('=');
       P.pos++;
       need_sep = false;
       continue;
     }
-    bool optional = false;
-    const char* deftext = nullptr;
-    if (ch == 'D') {
-      optional = true;
-      code++;
-      if (!std::isalpha((unsigned char)*code) && *code != '&') {
-        deftext = code;
-        while (*code && *code != ',') code++;
-        if (*code) code++;
-      }
-      ch = *code;
-    }
-    bool star = ch == 's' && code[1] == '*';
-    if (ch) code += star ? 2 : 1;
-    if (n >= 9) vesk_error(e_BUG, "identifier (unknown code)");
-    switch (ch) {
+    if (n >= 9 || !ca.kind()) vesk_error(e_BUG, "identifier (unknown code)");
+    switch (ch) {  // the letters that read no text
       case 'p': a[n++].l = real_prec_words; continue;
       case 'P': a[n++].l = series_prec; continue;
       case 'f': a[n++].pl = &flag_word; continue;
-      case 'G': case '&': case 'L': case 'n': case 'V': case 'S': case 'E': case 'I':
-      case 'r': case 's': break;
-      default: vesk_error(e_BUG, "identifier (unknown code)");
     }
     bool present = false;
     if (!paren) {
-      if (!optional) err_expected_char('(');
+      if (!ca.optional) err_expected_char('(');
     } else {
       bool at_end = false;  // the call's text has no argument left
       if (need_sep) {
@@ -415,13 +393,13 @@ GEN call_builtin(entree* ep) {
         else err_expected_char(',');
       }
       present = !at_end && *P.pos != ',' && *P.pos != ')';
-      if (!present && (star || !optional)) {
+      if (!present && (star || !ca.optional)) {
         if (at_end && !star) err_expected_char(',');
         present = true;  // an empty text: E, I, r, s and s* accept it, an expression does not
       }
     }
     if (present) read_letter(ch, star, &a[n], refs, &nref);
-    else absent_letter(ch, star, deftext, &a[n], refs, &nref);
+    else absent_letter(ch, star, ca.deftext, &a[n], refs, &nref);
     n++;
     need_sep = true;
   }
@@ -458,47 +436,27 @@ void skip_builtin_args(entree* ep) {
   if (P.pos[0] == '\'' && P.pos[1] == '(') P.pos++;
   if (*P.pos != '(') return;
   P.pos++;
-  const char* code = ep->code;
-  if (*code == 'v' || *code == 'i' || *code == 'l') code++;
+  code_cursor cur(ep->code);
+  cur.result();
   bool need_sep = false;
-  while (*code) {
-    char ch = *code;
-    if (ch == ',') {
-      code++;
-      continue;
-    }
+  code_arg ca;
+  while (cur.next(&ca)) {
+    char ch = ca.letter;
     if (ch == '=') {
-      code++;
       if (*P.pos != '=') err_expected_char('=');
       P.pos++;
       need_sep = false;
       continue;
     }
-    bool optional = false;
-    if (ch == 'D') {
-      optional = true;
-      code++;
-      if (!std::isalpha((unsigned char)*code) && *code != '&') {
-        while (*code && *code != ',') code++;
-        if (*code) code++;
-      }
-      ch = *code;
-    }
-    bool star = ch == 's' && code[1] == '*';
-    if (ch) code += star ? 2 : 1;
-    switch (ch) {
-      case 'p': case 'P': case 'f': continue;
-      case 'G': case '&': case 'L': case 'n': case 'V': case 'S': case 'E': case 'I':
-      case 'r': case 's': break;
-      default: vesk_error(e_BUG, "skipidentifier (unknown code)");
-    }
+    if (!ca.kind()) vesk_error(e_BUG, "skipidentifier (unknown code)");
+    if (ch == 'p' || ch == 'P' || ch == 'f') continue;  // no text to skip
     if (need_sep) {
       if (*P.pos == ',') P.pos++;
       else if (*P.pos == ')') break;
       else err_expected_char(',');
     }
     need_sep = true;
-    if (optional && (*P.pos == ',' || *P.pos == ')')) continue;
+    if (ca.optional && (*P.pos == ',' || *P.pos == ')')) continue;
     switch (ch) {
       case 'G': case 'L': case 'n': skipexpr(); break;
       case '&':
@@ -516,7 +474,7 @@ void skip_builtin_args(entree* ep) {
         }
         break;
       case 's':
-        if (star) {
+        if (ca.star) {
           while (*P.pos && *P.pos != ')' && *P.pos != ';') {
             skipexpr();
             if (*P.pos != ',') break;

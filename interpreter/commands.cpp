@@ -16,6 +16,7 @@
 
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
@@ -792,7 +793,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("issquare", 1, 4, "G", "issquare(x): 1 when x is a square, 0 otherwise"),
     VESK_CMD("kro", 1, kronecker, 4, "GG", "kro(x,y): the Kronecker symbol (x|y)"),
     VESK_CMD_TODO("mu", 1, 4, "G", "mu(x): the Moebius function of x"),
-    VESK_CMD_TODO("nextprime", 1, 4, "G", "nextprime(x): the smallest prime not below x"),
+    VESK_CMD("nextprime", 1, nextprime, 4, "G", "nextprime(x)=smallest prime number>=x"),
     VESK_CMD_TODO("numdiv", 1, 4, "G", "numdiv(x): the number of divisors of x"),
     VESK_CMD_TODO("omega", 1, 4, "G", "omega(x): the number of distinct prime divisors of x"),
     VESK_CMD_TODO("order", 1, 4, "G", "order(x): the order of the residue x"),

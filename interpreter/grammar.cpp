@@ -338,7 +338,7 @@ static GEN vector_literal() {
     return alloc_typed(1, t_VEC);
   }
   ulong av = avma;
-  ulong limit = bot + (av - bot) / 4;
+  ulong limit = gc_limit(av, 2);
   entry_array e;
   long ncols = -1, in_row = 0;
   for (;;) {

@@ -131,8 +131,6 @@ bool ident_char(char c);
 long ident_length(const char* p);
 void kill_pending_definition();
 void define_member(entree* var);
-const char* member_name_start();
-long member_name_length();
 
 // The value of a user function's or member's body, given the stack mark
 // taken before it, with the break status consumed.
@@ -148,7 +146,6 @@ struct user_fn_record {
   long nparams;
   GEN* defaults;  // nparams + nlocals: a t_STR clone of the default's text, or gen_0
 };
-inline const long* user_fn_vars(GEN block) { return block + 1; }
 
 }  // namespace vesk
 
@@ -208,9 +205,6 @@ struct frame_int {
   GEN gen() { return w; }
 };
 
-// Half of the free stack from here: a loop that keeps a value from step to
-// step collects it when avma falls below.
-inline ulong stack_limit() { return bot + (avma - bot) / 2; }
 // Warning 17 for a collection, when debugmem asks for it.
 void collect_warning(const char* name);
 

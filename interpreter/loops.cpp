@@ -93,7 +93,7 @@ void for0(entree* ep, GEN a, GEN b, const char* seq) {
   GEN counter = nullptr, x = a;
   if (typ(a) == t_INT) x = counter = Z_copy_spare(a);
   var_binding bind(ep, x);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   while (gcompare(ep->value.val, b) <= 0) {
     if (seq) eval_body(seq);
     if (loop_status()) break;
@@ -133,7 +133,7 @@ void forstep0(entree* ep, GEN a, GEN b, GEN s, const char* seq) {
     dir = gsigne(s);
   if (!dir) vesk_error(e_MISC, "step equal to zero in forstep");
   var_binding bind(ep, a);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   long k = 0;
   while (dir > 0 ? gcompare(ep->value.val, b) <= 0 : gcompare(ep->value.val, b) >= 0) {
     if (seq) eval_body(seq);
@@ -305,7 +305,7 @@ void forvec0(entree* ep, GEN v, const char* seq, long flag) {
   w.x = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) w.x[i] = w.lo[i];
   var_binding bind(ep, w.x);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   for (;;) {
     if (ep->value.val != w.x) var_set(ep, w.x);
     if (seq) eval_body(seq);
@@ -333,7 +333,7 @@ static GEN range_fold(entree* ep, GEN a, GEN b, const char* expr, GEN x, bool pr
   if (gcompare(b, a) < 0) return gerepile_copy(av, gdup(x));
   GEN counter = Z_copy_spare(a);
   var_binding bind(ep, counter);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   GEN acc = x;
   for (;;) {
     var_set(ep, counter);

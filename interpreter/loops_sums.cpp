@@ -35,7 +35,7 @@ GEN suminf0(entree* ep, GEN a, const char* expr, long prec) {
   var_binding bind(ep, gen_0);
   expr_fn f(ep, expr);
   GEN s = real_one(prec), x = gdup(a);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   long small = 0;
   for (;;) {
     GEN t = f(x);
@@ -63,7 +63,7 @@ GEN prodinf0(entree* ep, GEN a, const char* expr, long flag, long prec) {
   var_binding bind(ep, gen_0);
   expr_fn f(ep, expr);
   GEN p = real_one(prec), x = gdup(a);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   long small = 0, floor_expo = -32 * (prec - 2) - 5;
   for (;;) {
     GEN t = f(x), d;
@@ -98,7 +98,7 @@ GEN prodeuler0(entree* ep, GEN a, GEN b, const char* expr, long prec) {
   cnt.set(r.w.p);
   var_binding bind(ep, cnt.gen());
   expr_fn f(ep, expr);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   while (r.w.p <= r.b) {
     cnt.set(r.w.p);
     p = gtimes(p, f(cnt.gen()));
@@ -123,8 +123,6 @@ GEN coeff_of(GEN P, long j) {
   return j < lg(P) - 2 ? comp(P, j + 2) : gen_0;
 }
 long degree_of(GEN P) { return typ(P) == t_POL ? lg(P) - 3 : 0; }
-
-bool is_scalar_type(long t) { return t < t_POL; }
 
 }  // namespace
 
@@ -153,7 +151,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
   cnt.set(r.w.p);
   var_binding bind(ep, cnt.gen());
   expr_fn f(ep, expr);
-  ulong av2 = avma, lim = stack_limit();
+  ulong av2 = avma, lim = gc_limit(avma);
   while (r.w.p <= r.b) {
     ulong q = r.w.p;
     cnt.set(q);
@@ -166,7 +164,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
       Q = gen_1;
     }
     long tp = typ(P), tq = typ(Q);
-    if ((!is_scalar_type(tp) && tp != t_POL) || (!is_scalar_type(tq) && tq != t_POL))
+    if ((!is_scalar_or_polmod(tp) && tp != t_POL) || (!is_scalar_or_polmod(tq) && tq != t_POL))
       vesk_error(e_TYPE, "direuler");
     GEN p0 = coeff_of(P, 0);
     if (gtestmone(p0)) {

@@ -14,11 +14,77 @@
 
 namespace vesk {
 
+// One argument of a prototype code.  letter is the argument's letter, '='
+// for the sign that an assignment form reads between its arguments, 0 for a
+// code that breaks off (a default text with no letter after it).
+struct code_arg {
+  char letter = 0;
+  bool optional = false;          // D
+  bool star = false;              // s*
+  const char* deftext = nullptr;  // D's own default, up to its comma
+
+  // The kind of word the argument produces, 0 for no argument letter:
+  // g an object (G, s*, and f, whose long* is the same type), a an object's
+  // address (&), l a long (L, n, p, P), e a record (V, S), t a text (E, I,
+  // r, s).
+  constexpr char kind() const {
+    switch (letter) {
+      case 'G': case 'f': return 'g';
+      case '&': return 'a';
+      case 'L': case 'n': case 'p': case 'P': return 'l';
+      case 'V': case 'S': return 'e';
+      case 'E': case 'I': case 'r': return 't';
+      case 's': return star ? 'g' : 't';
+      default: return 0;
+    }
+  }
+};
+
+constexpr bool is_code_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Reads a prototype code: the result letter first, then one argument a
+// step.  The marshaller's check, the call and the skipping of a call all
+// read codes through it, so that they cannot disagree on what a code says.
+struct code_cursor {
+  const char* c;
+  constexpr explicit code_cursor(const char* code) : c(code) {}
+
+  // 'v' nothing, 'i' or 'l' a machine integer, 'G' an object.
+  constexpr char result() {
+    if (*c == 'v' || *c == 'i' || *c == 'l') return *c++;
+    return 'G';
+  }
+
+  // The next argument into *a; false at the end of the code.
+  constexpr bool next(code_arg* a) {
+    while (*c == ',') c++;
+    if (!*c) return false;
+    *a = code_arg{};
+    if (*c == '=') {
+      c++;
+      a->letter = '=';
+      return true;
+    }
+    if (*c == 'D') {
+      a->optional = true;
+      c++;
+      if (!is_code_alpha(*c) && *c != '&') {  // a default text up to the next comma
+        a->deftext = c;
+        while (*c && *c != ',') c++;
+        if (!*c) return true;
+        c++;
+      }
+    }
+    a->letter = *c;
+    if (!*c) return true;
+    a->star = *c == 's' && c[1] == '*';
+    c += a->star ? 2 : 1;
+    return true;
+  }
+};
+
 namespace marshal_detail {
 
-// The kind of word each letter of a prototype code produces:
-// g an object (G, s*, and f, whose long* is the same type), a an object's
-// address (&), l a long (L, n, p, P), e a record (V, S), t a text (E, I, r, s).
 struct code_shape {
   char result = 'G';  // 'v' none, 'i' or 'l' a machine integer, 'G' an object
   char args[16] = {};
@@ -26,48 +92,19 @@ struct code_shape {
   bool ok = true;
 };
 
-constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-constexpr char letter_kind(char c, char next) {
-  switch (c) {
-    case 'G': case 'f': return 'g';
-    case '&': return 'a';
-    case 'L': case 'n': case 'p': case 'P': return 'l';
-    case 'V': case 'S': return 'e';
-    case 'E': case 'I': case 'r': return 't';
-    case 's': return next == '*' ? 'g' : 't';
-    default: return 0;
-  }
-}
-
-constexpr code_shape parse_code(const char* c) {
+constexpr code_shape parse_code(const char* code) {
   code_shape s;
-  if (*c == 'v' || *c == 'i' || *c == 'l') s.result = *c++;
-  while (*c) {
-    char ch = *c;
-    if (ch == ',' || ch == '=') {
-      c++;
-      continue;
-    }
-    if (ch == 'D') {
-      c++;
-      if (!is_alpha(*c) && *c != '&') {  // a default text up to the next comma
-        while (*c && *c != ',') c++;
-        if (!*c) {
-          s.ok = false;
-          return s;
-        }
-        c++;
-      }
-      ch = *c;
-    }
-    char k = letter_kind(ch, ch ? c[1] : 0);
+  code_cursor cur(code);
+  s.result = cur.result();
+  code_arg a;
+  while (cur.next(&a)) {
+    if (a.letter == '=') continue;
+    char k = a.kind();
     if (!k || s.count >= 9) {
       s.ok = false;
       return s;
     }
     s.args[s.count++] = k;
-    c += (ch == 's' && c[1] == '*') ? 2 : 1;
   }
   return s;
 }

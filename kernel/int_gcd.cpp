@@ -664,7 +664,7 @@ GEN bezout(GEN x, GEN y, GEN* pu, GEN* pv) {
     if (pv) *pv = small_int(s * sy, V);
     return int_from_uword_pos(g);
   }
-  ulong av = avma, half = bot + ((av - bot) >> 1);
+  ulong av = avma, half = gc_limit(av);
   GEN d = abs_copy(x), d1 = abs_copy(y);
   GEN U0 = gen_1, U1 = gen_0, V0 = gen_0, V1 = gen_1;
   long par = 0;  // d = (-1)^par (U0 |x| - V0 |y|)
@@ -747,7 +747,7 @@ long invmod(GEN a, GEN b, GEN* res) {
     *res = gen_0;
     return 1;
   }
-  ulong av = avma, half = bot + ((av - bot) >> 1);
+  ulong av = avma, half = gc_limit(av);
   GEN B = abs_copy(b);
   GEN d = B, d1 = Z_mod(a, b);
   GEN V0 = gen_0, V1 = gen_1;
@@ -827,7 +827,7 @@ long ratlift(GEN x, GEN m, GEN* pa, GEN* pb, GEN amax, GEN bmax) {
     if (pb) *pb = gen_1;
     return 1;
   }
-  ulong half = bot + ((av - bot) >> 1);
+  ulong half = gc_limit(av);
   GEN d = m, d1 = x, V0 = gen_0, V1 = gen_1;
   long par = 0;  // d = R_i with par = i mod 2; R_i = (-1)^i (U m - V0 x)
   long lb = bit_length(bmax);

@@ -53,7 +53,10 @@ inline GEN int_trim_top(GEN z, long s) {
 }
 
 // Copies the integer x (lying below av) so that it ends at av, and moves
-// avma there: everything between was garbage.
+// avma there: everything between was garbage.  This is gc_result narrowed
+// to what the kernel knows of its own results (a stack integer or gen_0):
+// inline, without the stack and type tests, because every integer result
+// of the kernel passes through it.
 inline GEN int_move_up(ulong av, GEN x) {
   if (x == gen_0) {
     avma = av;

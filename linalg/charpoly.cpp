@@ -10,33 +10,6 @@ using namespace lin;
 
 static constexpr long SCRATCH_VAR = 16383;  // lowest priority: free for the resultant
 
-namespace lin {
-
-static GEN pow_bits(GEN x, GEN n) {
-  ulong av = avma;
-  long l = lgefint(n);
-  if (l == 2) return gen_1;
-  GEN y = x;
-  long top = 31 - W_clz((ulong)n[2]);
-  for (long w = 2; w < l; w++) {
-    ulong word = (ulong)n[w];
-    for (long b = (w == 2 ? top - 1 : 31); b >= 0; b--) {
-      y = sqr(y);
-      if ((word >> b) & 1) y = gtimes(y, x);
-    }
-  }
-  return keep(av, y == x ? gdup(x) : y);
-}
-
-GEN gpow_int(GEN x, GEN n) { return pow_bits(x, n); }
-
-}  // namespace lin
-
-static GEN gpow_u(GEN x, ulong n) {
-  ulong av = avma;
-  return keep(av, gpow_int(x, int_from_uword(n)));
-}
-
 static void swap_cols(GEN a, long i, long j) {
   long t = a[i];
   a[i] = a[j];
@@ -51,7 +24,7 @@ static GEN trace_diag(GEN A) {
   long n = lg(A) - 1;
   GEN s = mcoef(A, 1, 1);
   for (long i = 2; i <= n; i++) s = gplus(s, mcoef(A, i, i));
-  return keep(av, n == 1 ? gdup(s) : s);
+  return gc_result(av, n == 1 ? gdup(s) : s);
 }
 
 // Some residue modulo an integer sharing a factor with f: divisions by the
@@ -126,7 +99,7 @@ static GEN charpoly_mod_with(GEN A, GEN T, long v, bool ducos) {
       GEN lc = comp(R, lg(R) - 1);
       if (!gtestone(lc)) R = gquotient(R, lc);
     }
-    return keep(av, R);
+    return gc_result(av, R);
   }
   if (inT) {
     if (lg(A) == 2) {
@@ -140,7 +113,7 @@ static GEN charpoly_mod_with(GEN A, GEN T, long v, bool ducos) {
   GEN L = pol_alloc(4, v);
   L[2] = (long)negation(A);
   L[3] = (long)gen_1;
-  return keep(av, gpow_u(L, (ulong)n));
+  return gc_result(av, gpow_int1(L, (ulong)n));
 }
 
 GEN charpoly_mod(GEN A, GEN T, long v) { return charpoly_mod_with(A, T, v, false); }
@@ -163,7 +136,7 @@ GEN easychar(GEN A, long v, GEN* adj) {
       z[2] = (long)gnorm(A);
       z[3] = (long)negation(gtrace(A));
       z[4] = (long)gen_1;
-      return keep(av, z);
+      return gc_result(av, z);
     }
     case t_POLMOD:
       if (adj) vesk_error(e_TYPE, "easychar");
@@ -247,17 +220,17 @@ GEN caradj(GEN A, long v, GEN* adj) {
       if (clone) bloc_kill(clone);
       clone = c;
       Y = c;
-      p[n - k + 2] = (long)keep(av2, t);
+      p[n - k + 2] = (long)gc_result(av2, t);
     }
     ulong av2 = avma;
     GEN s = gen_0;
     for (long i = 1; i <= n; i++) s = gplus(s, gtimes(mcoef(A, 1, i), mcoef(Y, i, 1)));
-    p[2] = (long)keep(av2, negation(s));
+    p[2] = (long)gc_result(av2, negation(s));
     if (adj) M = n & 1 ? gdup(Y) : negation(Y);
   }
   if (n == 1) p[2] = (long)t;
   p = check_variable(p, v);
-  if (!adj) return keep(av, p);
+  if (!adj) return gc_result(av, p);
   GEN* vars[] = {&p, &M};
   gerepile_many(av, vars, 2);
   *adj = M;
@@ -284,7 +257,7 @@ GEN char1(GEN A, long v) {
   }
   GEN f = gen_1;
   for (long i = 2; i <= n; i++) f = Z_mul_sword(i, f);
-  return keep(av, gquotient(Q, f));
+  return gc_result(av, gquotient(Q, f));
 }
 
 GEN char2(GEN A, long v) {
@@ -303,7 +276,7 @@ GEN char2(GEN A, long v) {
     }
     y[r + 1] = (long)gminus(gtimes(gminus(X, mcoef(H, r, r)), comp(y, r)), s);
   }
-  return keep(av, comp(y, n + 1));
+  return gc_result(av, comp(y, n + 1));
 }
 
 GEN charpoly(GEN A, long v, long flag) {
@@ -324,7 +297,7 @@ GEN hess(GEN A) {
   long n = lg(A) - 1;
   if (!n) return empty_mat();
   if (nrows(A) != n) vesk_error(31, "hess");
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   GEN H = mat_shallow_copy(A);
   for (long m = 2; m < n; m++) {
     long i = m + 1;
@@ -351,7 +324,7 @@ GEN hess(GEN A) {
       H = gerepile_copy(av, H);
     }
   }
-  return keep(av, gdup(H));
+  return gc_result(av, gdup(H));
 }
 
 GEN assmat(GEN P) {
@@ -370,14 +343,14 @@ GEN assmat(GEN P) {
     GEN ml = negation(lead);
     for (long i = 1; i <= n; i++) c[i] = (long)gquotient(comp(P, i + 1), ml);
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN matadjoint(GEN A) {
   ulong av = avma;
   GEN M;
   caradj(A, SCRATCH_VAR, &M);
-  return keep(av, M);
+  return gc_result(av, M);
 }
 
 }  // namespace vesk

@@ -127,7 +127,7 @@ static void bareiss_column(GEN a, long n, long k, long i, GEN p, GEN pi, bool di
 
 static GEN det_bareiss(GEN M) {
   long n = lg(M) - 1;
-  ulong av = avma, lim = gc_limit_quarter(av);
+  ulong av = avma, lim = gc_limit(av, 2);
   GEN a = mat_shallow_copy(M), pi = gen_1;
   long s = 1;
   for (long k = 1; k < n; k++) {
@@ -211,7 +211,7 @@ GEN ZM_inv(GEN M, GEN d) {
     if (!dexact) dexact = det(M);
     if (gtestzero(dexact)) vesk_error(e_MATINV);
   }
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   prime_walk w = prime_walk_at(prime_diffs + 3000, 27449);
   GEN H = zero_mat_fresh(n, n), q = gen_1;
   for (;;) {

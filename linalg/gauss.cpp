@@ -13,21 +13,6 @@ namespace vesk {
 
 using namespace lin;
 
-namespace lin {
-
-GEN Fp_inv(GEN a, GEN p) {
-  GEN r;
-  if (!invmod(a, p, &r)) {
-    GEN z = alloc_typed(3, t_INTMOD);
-    z[1] = (long)gdup(p);
-    z[2] = (long)Z_mod(a, p);
-    vesk_error(e_INV, "%Z", z);
-  }
-  return r;
-}
-
-}  // namespace lin
-
 // ---------------------------------------------------------------------------
 // Argument check shared by the solvers.  Returns false when the caller must
 // return the empty matrix; otherwise *B is a fresh matrix of right-hand
@@ -77,6 +62,25 @@ static void swap_rows(GEN A, GEN B, long i, long k, long from) {
   for (long j = 1; j < lg(B); j++) swap_entries(B, j, i, k);
 }
 
+// The solutions x of a x = b for the columns b of B, a upper triangular in
+// its first n = lg(a) - 1 rows; over(s, i) divides s by the pivot a(i, i).
+template <class Over>
+static GEN back_substitution(GEN a, GEN B, Over over) {
+  long n = lg(a) - 1, nb = lg(B) - 1;
+  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
+  for (long c = 1; c <= nb; c++) {
+    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
+    X[c] = (long)x;
+    for (long i = n; i >= 1; i--) {
+      ulong av2 = avma;
+      GEN s = comp(b, i);
+      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
+      x[i] = (long)gc_result(av2, over(s, i));
+    }
+  }
+  return X;
+}
+
 // ---------------------------------------------------------------------------
 // Over a field of objects.
 
@@ -105,7 +109,7 @@ GEN gauss_intern(GEN A, GEN B) {
     avma = av;
     return empty_mat();
   }
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long inexact = mat_is_inexact(a);
@@ -143,18 +147,8 @@ GEN gauss_intern(GEN A, GEN B) {
           return nullptr;
         }
   if (debug_level > 4) err_printf("Solving the triangular system\n");
-  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
-  for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
-    X[c] = (long)x;
-    for (long i = n; i >= 1; i--) {
-      ulong av2 = avma;
-      GEN s = comp(b, i);
-      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      x[i] = (long)keep(av2, gquotient(s, mcoef(a, i, i)));
-    }
-  }
-  return keep(av, col ? comp(X, 1) : X);
+  GEN X = back_substitution(a, B, [&](GEN s, long i) { return gquotient(s, mcoef(a, i, i)); });
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN matsolve(GEN A, GEN B) {
@@ -165,8 +159,6 @@ GEN matsolve(GEN A, GEN B) {
 
 // ---------------------------------------------------------------------------
 // Word-size matrices.
-
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
 
 // An updated entry stays as it is below 2^16, otherwise it is reduced.
 static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
@@ -184,7 +176,7 @@ GEN matid_Flm(long n) {
 
 // a(k, j) += c a(i, j) over the columns from..to of M, lazily reduced.
 static void Flm_row_update(GEN M, long k, long i, ulong c, ulong p, long from, long to) {
-  bool small = p < SMALL_PRIME;
+  bool small = p <= MAX_SMALL_PRIME;
   for (long j = from; j <= to; j++) {
     GEN col = comp(M, j);
     ulong x = (ulong)col[k], y = (ulong)col[i], v;
@@ -210,7 +202,7 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   long n = lg(A) - 1;
   if (!n) return empty_mat();
   long m = nrows(A), nb = lg(B) - 1;
-  bool small = p < SMALL_PRIME;
+  bool small = p <= MAX_SMALL_PRIME;
   GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= n; i++) {
     if (small)
@@ -278,13 +270,6 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   return X;
 }
 
-static GEN Flm_copy(GEN A) {
-  long l = lg(A);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
-  return z;
-}
-
 GEN Flm_inverse(GEN A, ulong p) {
   ulong av = avma;
   GEN z = Flm_gauss_worker(Flm_copy(A), matid_Flm(lg(A) - 1), p);
@@ -292,7 +277,7 @@ GEN Flm_inverse(GEN A, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +285,7 @@ GEN Flm_inverse(GEN A, ulong p) {
 
 // The multi-word elimination; Fq when T is given.
 static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   GEN a = mat_shallow_copy(A);
   long n = lg(a) - 1, m = nrows(a), nb = lg(B) - 1;
   long lp = lgefint(p);
@@ -325,7 +310,7 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
       return nullptr;
     }
     GEN piv = mcoef(a, k, i);
-    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_inv(piv, p));
+    inv[i] = (long)(T ? Fq_inverse(piv, T, p) : Fp_invert(piv, p));
     if (k != i) swap_rows(a, B, i, k, i);
     if (i == n && m == n) break;
     GEN minv = T ? Fq_neg(comp(inv, i), T, p) : Z_sub(p, comp(inv, i));
@@ -357,19 +342,9 @@ static GEN Fq_gauss_words(GEN A, GEN B, GEN T, GEN p, ulong av) {
         avma = av;
         return nullptr;
       }
-  GEN X = alloc_typed((ulong)nb + 1, t_MAT);
-  for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_COL);
-    X[c] = (long)x;
-    for (long i = n; i >= 1; i--) {
-      ulong av2 = avma;
-      GEN s = comp(b, i);
-      for (long j = i + 1; j <= n; j++) s = gminus(s, gtimes(mcoef(a, i, j), comp(x, j)));
-      s = T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
-      x[i] = (long)keep(av2, s);
-    }
-  }
-  return X;
+  return back_substitution(a, B, [&](GEN s, long i) {
+    return T ? Fq_times(red(s), comp(inv, i), T, p) : Z_mod(Z_mul(Z_mod(s, p), comp(inv, i)), p);
+  });
 }
 
 GEN FpM_gauss(GEN A, GEN B, GEN p) {
@@ -392,7 +367,7 @@ GEN FpM_gauss(GEN A, GEN B, GEN p) {
     X = Fq_gauss_words(A, B, nullptr, p, av);
     if (!X) return nullptr;
   }
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 GEN FpM_inverse(GEN A, GEN p) { return FpM_gauss(A, nullptr, p); }
@@ -407,7 +382,7 @@ GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p) {
   }
   GEN X = Fq_gauss_words(A, B, T, p, av);
   if (!X) return nullptr;
-  return keep(av, col ? comp(X, 1) : X);
+  return gc_result(av, col ? comp(X, 1) : X);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +481,7 @@ GEN matdetint(GEN A) {
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN V = zero_mat_fresh(m, m), w = zero_col(m);
   GEN P = gen_1, Pp = gen_1, D = gen_0;
   long R = 0;
@@ -545,7 +520,7 @@ GEN matdetint(GEN A) {
       gerepile_many(av1, vars, 5);
     }
   }
-  return keep(av, Z_abs_copy(D));
+  return gc_result(av, Z_abs_copy(D));
 }
 
 }  // namespace vesk

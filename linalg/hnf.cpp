@@ -167,7 +167,7 @@ GEN hnf0(GEN A, long remove) {
   A = integral_form(A, &d);
   check_integral(A, "mathnf");
   long m = nrows(A), n = lg(A) - 1, def = n, ldef = m > n ? m - n : 0;
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   for (long i = m; i > ldef; i--) {
     for (long j = def - 1; j >= 1; j--) {
       if (!sgn(mcoef(A, i, j))) continue;
@@ -241,7 +241,7 @@ GEN hnf_special(GEN x, long remove) {
   check_integral(A, "mathnf");
   B = gdup_shallow(B);
   long m = nrows(A), n = lg(A) - 1, def = n, ldef = m > n ? m - n : 0;
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   for (long i = m; i > ldef; i--) {
     for (long j = def - 1; j >= 1; j--) {
       if (!sgn(mcoef(A, i, j))) continue;
@@ -309,7 +309,7 @@ GEN hnfall(GEN A, GEN* ptU, long remove) {
     if (ptU) *ptU = empty_mat();
     return empty_mat();
   }
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   long m = nrows(A), r = n + 1;
   GEN h = alloc_typed((ulong)n + 1, t_VECSMALL), c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long j = 1; j <= n; j++) h[j] = m;

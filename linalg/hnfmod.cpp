@@ -155,7 +155,7 @@ GEN allhnfmod(GEN x, GEN D, long flag) {
   ulong av0 = avma;
   bool modid = flag & 1;
   D = Z_abs_copy(D);  // below the collection mark: the loops keep it without moving it
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   long m = nrows(x), n = lg(x) - 1;
   if (m > n && !modid) vesk_error(e_MISC, "nb lines > nb columns in hnfmod");
   for (long j = 1; j <= n; j++)

@@ -70,7 +70,8 @@ static long* new_pivot_block(long n, pivot_record& pr) {
 }
 
 // ---------------------------------------------------------------------------
-// Pivot record over a field of objects.
+// Pivot records: one elimination, over a field of objects, modulo p and
+// over F_q.
 
 // Column order of an inexact elimination: columns without reals first, the
 // others by decreasing exponent; stable.
@@ -86,60 +87,17 @@ static void inexact_order(GEN x, long* perm) {
   std::stable_sort(perm, perm + n, [&](long a, long b) { return key[a] < key[b]; });
 }
 
-void gauss_pivot(GEN x0, pivot_record& pr) {
-  if (typ(x0) != t_MAT) vesk_error(e_TYPE, "gauss_pivot");
-  pr.release();
-  pr.r = 0;
-  long n = lg(x0) - 1;
-  if (!n) return;
-  ulong av = avma;
-  long m = nrows(x0);
-  long* d = new_pivot_block(n, pr);
-  long inexact = mat_is_inexact(x0);
-  long* perm = (long*)vesk_malloc((size_t)n * sizeof(long));
-  scope_exit fp([&] { vesk_free(perm); });
-  for (long k = 0; k < n; k++) perm[k] = k + 1;
-  if (inexact) inexact_order(x0, perm);
-  GEN c = zero_marks(m);
-  ulong av1 = avma, lim = gc_limit_half(av1);
-  GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
-  for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
-  long r = 0;
-  for (long k = 1; k <= n; k++) {
-    long k0 = perm[k - 1];
-    long j = find_pivot(x, k, c, inexact, x0, k0);
-    if (!j) {
-      r++;
-      d[k0] = 0;
-      continue;
-    }
-    c[j] = k;
-    d[k0] = j;
-    GEN q = negation(inverse(mcoef(x, j, k)));
-    for (long i = k + 1; i <= n; i++) entry(x, j, i) = gtimes(q, mcoef(x, j, i));
-    for (long t = 1; t <= m; t++) {
-      if (c[t]) continue;
-      GEN s = mcoef(x, t, k);
-      entry(x, t, k) = gen_0;
-      if (gtestexact0(s)) continue;
-      for (long i = k + 1; i <= n; i++)
-        entry(x, t, i) = gplus(mcoef(x, t, i), gtimes(s, mcoef(x, j, i)));
-      if (avma < lim) {
-        warn_collect("gauss_pivot. k=%ld, n=%ld", k, n);
-        drop_unread_pivot(x, k, t, j, c);
-        x = gerepile_copy(av1, x);
-      }
-    }
-    for (long i = k; i <= n; i++) entry(x, j, i) = gen_0;
-  }
-  pr.r = r;
-  avma = av;
-}
-
-// ---------------------------------------------------------------------------
-// Pivot record modulo p and over F_q.
-
-static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const char* name) {
+// The elimination behind a pivot record, over the ring R, which gives:
+//   prepare(x0, perm)      the order of elimination of the columns (perm
+//                          holds 1..n on entry);
+//   pivot(x, k, c, x0, k0) the pivot row of column k among the free rows,
+//                          or 0 (k0 the column of x0 it came from);
+//   neg_inverse(a)         -1/a;
+//   scale(q, a)            q a, an entry of the pivot row;
+//   read(a)                an entry as a multiplier of the pivot row;
+//   is_zero(s)             of such a multiplier.
+template <class R>
+static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring) {
   if (typ(x0) != t_MAT) vesk_error(e_TYPE, name);
   pr.release();
   pr.r = 0;
@@ -148,38 +106,32 @@ static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const 
   ulong av = avma;
   long m = nrows(x0);
   long* d = new_pivot_block(n, pr);
+  long* perm = (long*)vesk_malloc((size_t)n * sizeof(long));
+  scope_exit fp([&] { vesk_free(perm); });
+  for (long k = 0; k < n; k++) perm[k] = k + 1;
+  ring.prepare(x0, perm);
   GEN c = zero_marks(m);
-  ulong av1 = avma, lim = gc_limit_half(av1);
-  GEN x = mat_shallow_copy(x0);
-  auto red = [&](GEN y) { return T ? Fq_modpT(y, T, p) : Z_mod(y, p); };
-  auto iszero = [&](GEN y) { return T ? fq_is_zero(y) : sgn(y) == 0; };
+  ulong av1 = avma, lim = gc_limit(av1);
+  GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
+  for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
   long r = 0;
   for (long k = 1; k <= n; k++) {
-    long j = 0;
-    for (long i = 1; i <= m; i++) {
-      if (c[i]) continue;
-      GEN y = red(mcoef(x, i, k));
-      entry(x, i, k) = y;
-      if (!iszero(y)) {
-        j = i;
-        break;
-      }
-    }
+    long k0 = perm[k - 1];
+    long j = ring.pivot(x, k, c, x0, k0);
     if (!j) {
       r++;
+      d[k0] = 0;
       continue;
     }
     c[j] = k;
-    d[k] = j;
-    GEN piv = mcoef(x, j, k);
-    GEN q = T ? Fq_neg(Fq_inverse(piv, T, p), T, p) : Z_sub(p, Fp_inv(piv, p));
-    for (long i = k + 1; i <= n; i++)
-      entry(x, j, i) = T ? Fq_times(q, red(mcoef(x, j, i)), T, p) : Z_mod(Z_mul(q, mcoef(x, j, i)), p);
+    d[k0] = j;
+    GEN q = ring.neg_inverse(mcoef(x, j, k));
+    for (long i = k + 1; i <= n; i++) entry(x, j, i) = ring.scale(q, mcoef(x, j, i));
     for (long t = 1; t <= m; t++) {
       if (c[t]) continue;
-      GEN s = red(mcoef(x, t, k));
+      GEN s = ring.read(mcoef(x, t, k));
       entry(x, t, k) = gen_0;
-      if (iszero(s)) continue;
+      if (ring.is_zero(s)) continue;
       for (long i = k + 1; i <= n; i++)
         entry(x, t, i) = gplus(mcoef(x, t, i), gtimes(s, mcoef(x, j, i)));
       if (avma < lim) {
@@ -194,14 +146,54 @@ static void Fq_gauss_pivot_worker(GEN x0, GEN T, GEN p, pivot_record& pr, const 
   avma = av;
 }
 
+// Over a field of objects: an inexact matrix is eliminated in the order of
+// inexact_order, with pivots chosen by size.
+struct field_pivot {
+  long inexact = 0;
+  void prepare(GEN x0, long* perm) {
+    inexact = mat_is_inexact(x0);
+    if (inexact) inexact_order(x0, perm);
+  }
+  long pivot(GEN x, long k, GEN c, GEN x0, long k0) const { return find_pivot(x, k, c, inexact, x0, k0); }
+  GEN neg_inverse(GEN a) const { return negation(inverse(a)); }
+  GEN scale(GEN q, GEN a) const { return gtimes(q, a); }
+  GEN read(GEN a) const { return a; }
+  bool is_zero(GEN s) const { return gtestexact0(s); }
+};
+
+void gauss_pivot(GEN x0, pivot_record& pr) { pivot_elimination(x0, pr, "gauss_pivot", field_pivot{}); }
+
+// ---------------------------------------------------------------------------
+// Pivot record modulo p (T null) and over F_q: entries are reduced as they
+// are read, the first nonzero one is the pivot.
+
+struct fq_pivot {
+  GEN T, p;
+  GEN red(GEN y) const { return T ? Fq_modpT(y, T, p) : Z_mod(y, p); }
+  void prepare(GEN, long*) const {}
+  long pivot(GEN x, long k, GEN c, GEN, long) const {
+    for (long i = 1; i < lg(c); i++) {
+      if (c[i]) continue;
+      GEN y = red(mcoef(x, i, k));
+      entry(x, i, k) = y;
+      if (!is_zero(y)) return i;
+    }
+    return 0;
+  }
+  GEN neg_inverse(GEN a) const { return T ? Fq_neg(Fq_inverse(a, T, p), T, p) : Z_sub(p, Fp_invert(a, p)); }
+  GEN scale(GEN q, GEN a) const { return T ? Fq_times(q, red(a), T, p) : Z_mod(Z_mul(q, a), p); }
+  GEN read(GEN a) const { return red(a); }
+  bool is_zero(GEN y) const { return T ? fq_is_zero(y) : sgn(y) == 0; }
+};
+
 void FpM_gauss_pivot(GEN x, GEN p, pivot_record& pr) {
   if (!p) return gauss_pivot(x, pr);
-  Fq_gauss_pivot_worker(x, nullptr, p, pr, "FpM_gauss_pivot");
+  pivot_elimination(x, pr, "FpM_gauss_pivot", fq_pivot{nullptr, p});
 }
 
 void FqM_gauss_pivot(GEN x, GEN T, GEN p, pivot_record& pr) {
   if (!T) return FpM_gauss_pivot(x, p, pr);
-  Fq_gauss_pivot_worker(x, T, p, pr, "FqM_gauss_pivot");
+  pivot_elimination(x, pr, "FqM_gauss_pivot", fq_pivot{T, p});
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +208,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
   ulong av = avma;
   long inexact = mat_is_inexact(x0);
   GEN c = zero_marks(m), d = zero_marks(n);
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
   if (a)
     for (long k = 1; k <= n; k++) entry(x, k, k) = gminus(mcoef(x, k, k), a);
@@ -255,7 +247,7 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN ker(GEN x) { return gauss_pivot_ker(x, nullptr); }
@@ -269,7 +261,7 @@ GEN keri(GEN x0) {
   GEN c = zero_marks(m), d = zero_marks(n);
   GEN piv = alloc_typed((ulong)n + 1, t_VEC);  // P kept for each kernel column
   for (long k = 1; k <= n; k++) piv[k] = (long)gen_0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0), P = gen_1;
   long r = 0;
   for (long k = 1; k <= n; k++) {
@@ -313,7 +305,7 @@ GEN keri(GEN x0) {
     for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
     K[col++] = (long)v;
   }
-  return keep(av, gdup(K));
+  return gc_result(av, gdup(K));
 }
 
 GEN matker(GEN x, long flag) { return flag ? keri(x) : ker(x); }
@@ -353,7 +345,7 @@ GEN deplin(GEN x0, long prec) {
     GEN y = zero_col(n);
     if (k == 1) {
       y[1] = (long)gen_1;
-      return keep(av, gdup(y));
+      return gc_result(av, gdup(y));
     }
     GEN prod = gen_1;
     y[1] = (long)mcoef(x, l[1], k);
@@ -364,7 +356,7 @@ GEN deplin(GEN x0, long prec) {
     }
     y[k] = (long)negation(prod);
     GEN cnt = content(y);
-    return keep(av, gquotient(y, cnt));
+    return gc_result(av, gquotient(y, cnt));
   }
   avma = av;
   return zero_col(n);
@@ -413,7 +405,7 @@ GEN suppl(GEN x, pivot_record& pr) {
   for (long i = 1; i <= m; i++)
     if (!usedrow[i]) z[k++] = (long)unit_col(m, i);
   pr.release();
-  return keep(av, gdup(z));
+  return gc_result(av, gdup(z));
 }
 
 GEN matsupplement(GEN x) {
@@ -450,7 +442,7 @@ GEN image2(GEN x) {
   }
   GEN z = alloc_typed((ulong)(n - r) + 1, t_MAT);
   for (long j = r + 1; j <= n; j++) z[j - r] = (long)gtimes(x, comp(S, j));
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN matimage(GEN x, long flag) {
@@ -464,55 +456,18 @@ GEN matimage(GEN x, long flag) {
 // ---------------------------------------------------------------------------
 // Inverse images.
 
-GEN inverseimage_col(GEN x, GEN v) {
-  long n = lg(x) - 1;
-  if (!n) return nullptr;
-  if (lg(v) - 1 != nrows(x)) vesk_error(e_CONSIST, "inverseimage");
-  ulong av = avma;
-  GEN y = alloc_typed((ulong)n + 2, t_MAT);
-  for (long j = 1; j <= n; j++) y[j] = x[j];
-  y[n + 1] = (long)v;
-  GEN K = gauss_pivot_ker(y, nullptr);
-  long r = lg(K) - 1;
-  if (!r) {
-    avma = av;
-    return nullptr;
-  }
-  GEN c = comp(K, r), e = comp(c, n + 1);
-  if (gtestzero(e)) {
-    avma = av;
-    return nullptr;
-  }
-  GEN me = negation(e), z = alloc_typed((ulong)n + 1, t_COL);
-  for (long i = 1; i <= n; i++) z[i] = (long)gquotient(comp(c, i), me);
-  return keep(av, z);
-}
+// Over a field of objects.
+struct field_invimage {
+  GEN ker(GEN m) const { return gauss_pivot_ker(m, nullptr); }
+  GEN reduce(GEN e) const { return e; }
+  bool is_zero(GEN e) const { return gtestzero(e); }
+  GEN divisor(GEN e) const { return negation(e); }
+  GEN over(GEN c, GEN f) const { return gquotient(c, f); }
+};
 
-GEN matinverseimage(GEN x, GEN y) {
-  if (typ(x) != t_MAT) vesk_error(e_TYPE, "inverseimage");
-  ulong av = avma;
-  switch (typ(y)) {
-    case t_COL: {
-      GEN z = inverseimage_col(x, y);
-      return z ? z : empty_mat();
-    }
-    case t_MAT: {
-      long l = lg(y);
-      GEN z = alloc_typed((ulong)l, t_MAT);
-      for (long j = 1; j < l; j++) {
-        GEN c = inverseimage_col(x, comp(y, j));
-        if (!c) {
-          avma = av;
-          return empty_mat();
-        }
-        z[j] = (long)c;
-      }
-      return z;
-    }
-    default:
-      vesk_error(e_TYPE, "inverseimage");
-  }
-}
+GEN inverseimage_col(GEN x, GEN v) { return invimage_col(x, v, "inverseimage", field_invimage{}); }
+
+GEN matinverseimage(GEN x, GEN y) { return invimage_cols(x, y, inverseimage_col); }
 
 GEN rows_by_dependence(GEN x, long* rr) {
   ulong av = avma;

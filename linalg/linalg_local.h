@@ -1,47 +1,35 @@
 // What the files of linalg/ share among themselves.
 #pragma once
 
+#include "arith/modular.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk::lin {
 
 inline long ncols(const long* M) { return lg(M) - 1; }
 // Rows of a matrix with at least one column.
 inline long nrows(const long* M) { return lg(comp(M, 1)) - 1; }
-inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
-inline bool is_scalar_type(long t) { return t <= t_POLMOD; }
 inline GEN empty_mat() { return alloc_typed(1, t_MAT); }
 inline GEN empty_col() { return alloc_typed(1, t_COL); }
 inline GEN& entry(GEN M, long i, long j) { return *(GEN*)&((GEN)M[j])[i]; }
 
-// The limit below which a loop begun at av collects: halfway down to bot.
-inline ulong gc_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-inline ulong gc_limit_quarter(ulong av) { return bot + ((av - bot) >> 2); }
-
-// Moves the finished result x up to av, whatever the layout of its tree.
-GEN keep(ulong av, GEN x);
-
 // A top-level copy of a matrix: new column blocks, entries shared.
 GEN mat_shallow_copy(GEN x);
+// A copy of a word matrix, its columns new.
+GEN Flm_copy(GEN A);
 
 // Exactness of a matrix for the pivot rules: 0 exact, 1 inexact.  A
 // non-scalar entry makes the matrix exact at once; otherwise any entry with
 // a precision makes it inexact.
 long mat_is_inexact(GEN x);
 
-// The inverse of a modulo p in [0, p); error 36 with Mod(a, p) when none.
-GEN Fp_inv(GEN a, GEN p);
-// The non-negative remainder of x modulo p.
-inline GEN Fp_red(GEN x, GEN p) { return Z_mod(x, p); }
 inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
 // Zero test of an F_q element (a t_INT or a t_POL).
 inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 2; }
-
-// Power of any object to a non-negative t_INT exponent by generic products.
-GEN gpow_int(GEN x, GEN n);
 
 // Warning 17 with the routine's text when debugmem is above 1.
 void warn_collect(const char* fmt, long a, long b);
@@ -56,5 +44,64 @@ void warn_collect(const char* fmt, long a, long b);
 // later column, and the kernel columns before k.
 void drop_unread_pivot(GEN x, long k, long t, long j, GEN c);
 void drop_unread_ker(GEN x, long k, long t, const long* d);
+
+// The solution z of x z = v, from the last kernel vector (c, e) of the
+// matrix [x | v]: z = c / -e, null when there is none.  R gives ker(m) the
+// kernel basis, reduce(e), is_zero(e) of a reduced entry, divisor(e) what a
+// coefficient is divided by (-e, or its inverse where dividing is a
+// product) and over(c, f) that division.
+template <class R>
+GEN invimage_col(GEN x, GEN v, const char* name, const R& ring) {
+  long n = lg(x) - 1;
+  if (!n) return nullptr;
+  if (lg(v) - 1 != nrows(x)) vesk_error(e_CONSIST, name);
+  ulong av = avma;
+  GEN y = alloc_typed((ulong)n + 2, t_MAT);
+  for (long j = 1; j <= n; j++) y[j] = x[j];
+  y[n + 1] = (long)v;
+  GEN K = ring.ker(y);
+  long r = lg(K) - 1;
+  if (!r) {
+    avma = av;
+    return nullptr;
+  }
+  GEN c = comp(K, r), e = ring.reduce(comp(c, n + 1));
+  if (ring.is_zero(e)) {
+    avma = av;
+    return nullptr;
+  }
+  GEN f = ring.divisor(e), z = alloc_typed((ulong)n + 1, t_COL);
+  for (long i = 1; i <= n; i++) z[i] = (long)ring.over(comp(c, i), f);
+  return gc_result(av, z);
+}
+
+// The inverse image of a column y, or of each column of a matrix y, by
+// col(x, column); the empty matrix when one has none.
+template <class Col>
+GEN invimage_cols(GEN x, GEN y, Col col) {
+  if (typ(x) != t_MAT) vesk_error(e_TYPE, "inverseimage");
+  ulong av = avma;
+  switch (typ(y)) {
+    case t_COL: {
+      GEN z = col(x, y);
+      return z ? z : empty_mat();
+    }
+    case t_MAT: {
+      long l = lg(y);
+      GEN z = alloc_typed((ulong)l, t_MAT);
+      for (long j = 1; j < l; j++) {
+        GEN c = col(x, comp(y, j));
+        if (!c) {
+          avma = av;
+          return empty_mat();
+        }
+        z[j] = (long)c;
+      }
+      return z;
+    }
+    default:
+      vesk_error(e_TYPE, "inverseimage");
+  }
+}
 
 }  // namespace vesk::lin

@@ -15,21 +15,14 @@ using namespace lin;
 
 namespace lin {
 
-GEN keep(ulong av, GEN x) {
-  if (!on_stack(x) || (ulong)x >= av) {
-    avma = av;
-    return x;
-  }
-  long t = typ(x);
-  if (t == t_INT) return gerepile_int(av, x);
-  if (is_leaf_type(t)) return gerepile_leaf(av, x);
-  return gerepile_copy(av, x);
+GEN mat_shallow_copy(GEN x) {
+  return map_components(x, [](GEN c) { return gdup_shallow(c); });
 }
 
-GEN mat_shallow_copy(GEN x) {
-  long l = lg(x);
+GEN Flm_copy(GEN A) {
+  long l = lg(A);
   GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)gdup_shallow(comp(x, j));
+  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
   return z;
 }
 
@@ -39,7 +32,7 @@ long mat_is_inexact(GEN x) {
     GEN c = comp(x, j);
     for (long i = 1; i < lg(c); i++) {
       GEN e = comp(c, i);
-      if (!is_scalar_type(typ(e))) return 0;
+      if (!is_scalar_or_polmod(typ(e))) return 0;
       if (!inexact && scalar_precision(e)) inexact = 1;
     }
   }
@@ -315,7 +308,7 @@ GEN concat_two(GEN x, GEN y) { return concat_rules(x, y, false); }
 
 GEN concat(GEN x, GEN y) {
   ulong av = avma;
-  if (y) return keep(av, gdup(concat_rules(x, y, true)));
+  if (y) return gc_result(av, gdup(concat_rules(x, y, true)));
   long t = typ(x), from = 1, end;
   if (t == t_VEC)
     end = lg(x);
@@ -327,7 +320,7 @@ GEN concat(GEN x, GEN y) {
   if (end == from) vesk_error(e_MISC, "trying to concat elements of an empty vector");
   GEN z = comp(x, from);
   for (long i = from + 1; i < end; i++) z = concat_two(z, comp(x, i));
-  return keep(av, gdup(z));
+  return gc_result(av, gdup(z));
 }
 
 GEN mat_vstack(GEN A, GEN B) {
@@ -551,7 +544,7 @@ GEN matextract(GEN x, GEN y, GEN z) {
   ulong av = avma;
   GEN c = extract(x, z);
   GEN r = extract(shallowtrans(c), y);
-  return keep(av, shallowtrans(r));
+  return gc_result(av, shallowtrans(r));
 }
 
 GEN vecextract(GEN x, GEN y, GEN z) { return z ? matextract(x, y, z) : extract(x, y); }
@@ -664,7 +657,7 @@ GEN matmultodiagonal(GEN x, GEN y) {
     ulong av = avma;
     GEN s = gen_0;
     for (long k = 1; k <= nx; k++) s = gplus(s, gtimes(mcoef(x, i, k), mcoef(y, k, i)));
-    entry(z, i, i) = keep(av, s);
+    entry(z, i, i) = gc_result(av, s);
   }
   return z;
 }
@@ -696,7 +689,7 @@ GEN sum(GEN v, long a, long b) {
   ulong av = avma;
   GEN s = comp(v, a);
   for (long i = a + 1; i <= b; i++) s = gplus(s, comp(v, i));
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 }  // namespace vesk

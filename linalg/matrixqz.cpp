@@ -91,7 +91,7 @@ GEN matrixqz(GEN x, GEN p) {
     if (gtestone(g)) return gc_result(av, gdup(x));
     primes = prime_factors(g);
   }
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   for (long t = 1; t < lg(primes); t++) {
     GEN q = comp(primes, t);
     for (;;) {
@@ -170,7 +170,7 @@ static GEN matrixqz_aux(GEN x) {
     if (!gtestone(dd)) x[1] = (long)gtimes(comp(x, 1), dd);
   } else {
     long m = nrows(x);
-    ulong lim = gc_limit_half(av);
+    ulong lim = gc_limit(av);
     for (long h = 1; h <= m; h++) {
       long k = 1;
       for (long j = 1; j <= n; j++) {
@@ -203,7 +203,7 @@ GEN matrixqz3(GEN x) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "matrixqz3");
   long n = lg(x) - 1;
   if (!n) return gdup(x);
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   long m = nrows(x);
   x = mat_shallow_copy(x);
   GEN used = alloc_typed((ulong)n + 1, t_VECSMALL);

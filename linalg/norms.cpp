@@ -9,18 +9,6 @@ using namespace lin;
 
 static inline bool quad_beta_nonzero(GEN q) { return sgn(comp(comp(q, 1), 3)) != 0; }
 
-// Componentwise image of x under f, keeping word 1 of polynomials and
-// series.
-template <class F>
-static GEN map_components(GEN x, F f) {
-  long t = typ(x), l = lg(x);
-  GEN z = alloc_typed((ulong)l, t);
-  long from = first_comp(t);
-  for (long i = 1; i < from; i++) z[i] = x[i];
-  for (long i = from; i < l; i++) z[i] = (long)f(comp(x, i));
-  return z;
-}
-
 // ---------------------------------------------------------------------------
 // Conjugates.
 
@@ -81,17 +69,14 @@ static GEN real_part(GEN x) {
     case t_RFRAC: {
       ulong av = avma;
       GEN n = comp(x, 1), d = comp(x, 2), cd = gconj(d);
-      return keep(av, gquotient(real_part(gtimes(n, cd)), real_part(gtimes(d, cd))));
+      return gc_result(av, gquotient(real_part(gtimes(n, cd)), real_part(gtimes(d, cd))));
     }
     default:
       vesk_error(e_TYPE, "greal/gimag");
   }
 }
 
-static GEN pow_small(GEN x, long n) {
-  ulong av = avma;
-  return keep(av, gpow_int(x, int_from_word(n)));
-}
+static GEN pow_small(GEN x, long n) { return gpow_int1(x, (ulong)n); }
 
 GEN gnorm(GEN x) {
   switch (typ(x)) {
@@ -106,11 +91,11 @@ GEN gnorm(GEN x) {
       if (typ(A) != t_POL) return pow_small(A, lg(T) - 3);
       GEN R = subresall(T, A, nullptr), lc = comp(T, lg(T) - 1);
       if (!gtestone(lc) && !gtestzero(A)) R = gquotient(R, pow_small(lc, lg(A) - 3));
-      return keep(av, R);
+      return gc_result(av, R);
     }
     case t_POL: case t_SER: case t_RFRAC: {
       ulong av = avma;
-      return keep(av, real_part(gtimes(x, gconj(x))));
+      return gc_result(av, real_part(gtimes(x, gconj(x))));
     }
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, gnorm);
@@ -124,16 +109,16 @@ GEN gnorml2(GEN x) {
   if (t != t_VEC && t != t_COL && t != t_MAT) return gnorm(x);
   long l = lg(x);
   if (l == 1) return gen_0;
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   GEN s = gnorml2(comp(x, 1));
   for (long i = 2; i < l; i++) {
     s = gplus(s, gnorml2(comp(x, i)));
     if (avma < lim) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "gnorml2");
-      s = keep(av, s);
+      s = gc_result(av, s);
     }
   }
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 GEN gnorml2_prec(GEN x, long prec) {
@@ -145,7 +130,7 @@ GEN gnorml2_prec(GEN x, long prec) {
     for (long i = 2; i < l; i++) c[i - 1] = y[i];
     y = c;
   }
-  return keep(av, gnorml2(y));
+  return gc_result(av, gnorml2(y));
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +148,7 @@ static GEN newton_sums(GEN T) {
     for (long i = 1; i < k; i++) a = gplus(a, gtimes(comp(T, n - i + 2), comp(s, k - i + 1)));
     a = negation(a);
     if (!gtestone(lc)) a = gquotient(a, lc);
-    s[k + 1] = (long)keep(av, a);
+    s[k + 1] = (long)gc_result(av, a);
   }
   return s;
 }
@@ -175,7 +160,7 @@ GEN pol_eval_powers(GEN x, GEN V) {
   ulong av = avma;
   GEN s = gtimes(comp(x, 2), comp(V, 1));
   for (long k = 1; k + 2 < l; k++) s = gplus(s, gtimes(comp(x, k + 2), comp(V, k + 1)));
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 GEN gtrace(GEN x) {
@@ -187,7 +172,7 @@ GEN gtrace(GEN x) {
     case t_QUAD: {
       ulong av = avma;
       GEN a2 = gmul2n(comp(x, 2), 1);
-      return quad_beta_nonzero(x) ? keep(av, gplus(a2, comp(x, 3))) : a2;
+      return quad_beta_nonzero(x) ? gc_result(av, gplus(a2, comp(x, 3))) : a2;
     }
     case t_POLMOD: {
       GEN T = comp(x, 1), A = comp(x, 2);
@@ -195,13 +180,13 @@ GEN gtrace(GEN x) {
       if (typ(A) != t_POL || varn(A) != varn(T)) return gmulsg(n, A);
       ulong av = avma;
       if (lg(A) - 2 > n) A = gremainder(A, T);
-      return keep(av, pol_eval_powers(A, newton_sums(T)));
+      return gc_result(av, pol_eval_powers(A, newton_sums(T)));
     }
     case t_POL: case t_SER:
       return map_components(x, gtrace);
     case t_RFRAC: {
       ulong av = avma;
-      return keep(av, gplus(x, gconj(x)));
+      return gc_result(av, gplus(x, gconj(x)));
     }
     case t_VEC: case t_COL:
       return map_components(x, gtrace);
@@ -213,7 +198,7 @@ GEN gtrace(GEN x) {
       ulong av = avma;
       GEN s = mcoef(x, 1, 1);
       for (long i = 2; i <= n; i++) s = gplus(s, mcoef(x, i, i));
-      return keep(av, s);
+      return gc_result(av, s);
     }
     default:
       vesk_error(e_TYPE, "gtrace");
@@ -249,8 +234,8 @@ GEN conjvec(GEN x, long prec) {
       ulong av = avma;
       GEN z = alloc_typed((ulong)n + 1, t_COL);
       z[1] = (long)x;
-      for (long i = 2; i <= n; i++) z[i] = (long)gpow_int(comp(z, i - 1), p);
-      return keep(av, gdup(z));
+      for (long i = 2; i <= n; i++) z[i] = (long)gpow_Z(comp(z, i - 1), p);
+      return gc_result(av, gdup(z));
     }
     case t_VEC: case t_COL: {
       long l = lg(x);
@@ -300,17 +285,14 @@ static GEN abs_at(GEN x, long prec) {
       ulong av = avma;
       GEN n = cx_normsq(x);
       if (typ(n) == t_INT || typ(n) == t_FRAC) n = gtofp(n, prec);
-      return keep(av, R_sqrt_abs(n));
+      return gc_result(av, R_sqrt_abs(n));
     }
     case t_QUAD: {
       ulong av = avma;
-      return keep(av, abs_at(quad_to_real(x, prec), prec));
+      return gc_result(av, abs_at(quad_to_real(x, prec), prec));
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)abs_at(comp(x, i), prec);
-      return z;
+      return map_components(x, [&](GEN c) { return abs_at(c, prec); });
     }
     default:
       vesk_error(e_TYPE, "gnorml1");
@@ -325,7 +307,7 @@ GEN gnorml1(GEN x, long prec) {
       ulong av = avma;
       GEN s = gen_0;
       for (long i = first_comp(typ(x)); i < lg(x); i++) s = gplus(s, abs_at(comp(x, i), prec));
-      return keep(av, s);
+      return gc_result(av, s);
     }
     default:
       vesk_error(e_TYPE, "gnorml1");
@@ -339,13 +321,13 @@ GEN QuickNormL1(GEN x, long prec) {
     case t_COMPLEX: case t_QUAD: {
       ulong av = avma;
       long f = typ(x) == t_COMPLEX ? 1 : 2;
-      return keep(av, gplus(QuickNormL1(comp(x, f), prec), QuickNormL1(comp(x, f + 1), prec)));
+      return gc_result(av, gplus(QuickNormL1(comp(x, f), prec), QuickNormL1(comp(x, f + 1), prec)));
     }
     case t_POL: case t_VEC: case t_COL: case t_MAT: {
       ulong av = avma;
       GEN s = gen_0;
       for (long i = first_comp(typ(x)); i < lg(x); i++) s = gplus(s, QuickNormL1(comp(x, i), prec));
-      return keep(av, s);
+      return gc_result(av, s);
     }
     case t_INTMOD: case t_PADIC: case t_POLMOD: case t_SER: case t_RFRAC:
       return gdup(x);

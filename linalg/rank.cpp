@@ -10,7 +10,6 @@ namespace vesk {
 
 using namespace lin;
 
-static constexpr ulong SMALL_PRIME = 0xb502;  // p below this: products fit a word
 static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
 // ---------------------------------------------------------------------------
@@ -50,13 +49,6 @@ static GEN indexrank_worker(GEN x, GEN p, long flag) {
 GEN matindexrank(GEN x) { return indexrank_worker(x, nullptr, 0); }
 GEN indexrank_flag1(GEN x) { return indexrank_worker(x, nullptr, 1); }
 GEN FpM_indexrank_flag1(GEN x, GEN p) { return indexrank_worker(x, p, 1); }
-
-static GEN Flm_copy(GEN A) {
-  long l = lg(A);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)leaf_copy(comp(A, j));
-  return z;
-}
 
 GEN Flm_indexrank(GEN x0, ulong p) {
   long n = lg(x0) - 1, m = n ? nrows(x0) : 0;
@@ -124,32 +116,34 @@ static GEN dot_row(GEN x, long i, GEN y, GEN p) {
   return gerepile_int(av, reduce_opt(s, p));
 }
 
-GEN FpM_product(GEN x, GEN y, GEN p) {
-  long ly = lg(y), lx = lg(x);
+// x times the column y, in a column of type tc whose entry i is
+// Dot(x, i, y, p): one loop for the word matrices and the integer ones.
+template <auto Dot, class P>
+static GEN dot_col(GEN x, GEN y, P p, long tc) {
+  long m = lg(x) == 1 ? 0 : nrows(x);
+  GEN c = alloc_typed((ulong)m + 1, tc);
+  for (long i = 1; i <= m; i++) c[i] = (long)Dot(x, i, y, p);
+  return c;
+}
+
+template <auto Dot, class P>
+static GEN mat_mulcol(GEN x, GEN y, P p, long tc) {
+  if (lg(y) != lg(x)) product_error(x, y);
+  return dot_col<Dot>(x, y, p, tc);
+}
+
+template <auto Dot, class P>
+static GEN mat_product(GEN x, GEN y, P p, long tc) {
+  long ly = lg(y);
   if (ly == 1) return empty_mat();
-  if (lg(comp(y, 1)) != lx) product_error(x, y);
+  if (lg(comp(y, 1)) != lg(x)) product_error(x, y);
   GEN z = alloc_typed((ulong)ly, t_MAT);
-  if (lx == 1) {
-    for (long j = 1; j < ly; j++) z[j] = (long)empty_col();
-    return z;
-  }
-  long m = nrows(x);
-  for (long j = 1; j < ly; j++) {
-    GEN c = alloc_typed((ulong)m + 1, t_COL);
-    z[j] = (long)c;
-    for (long i = 1; i <= m; i++) c[i] = (long)dot_row(x, i, comp(y, j), p);
-  }
+  for (long j = 1; j < ly; j++) z[j] = (long)dot_col<Dot>(x, comp(y, j), p, tc);
   return z;
 }
 
-GEN FpM_mulcol(GEN x, GEN y, GEN p) {
-  if (lg(y) != lg(x)) product_error(x, y);
-  if (lg(x) == 1) return empty_col();
-  long m = nrows(x);
-  GEN c = alloc_typed((ulong)m + 1, t_COL);
-  for (long i = 1; i <= m; i++) c[i] = (long)dot_row(x, i, y, p);
-  return c;
-}
+GEN FpM_product(GEN x, GEN y, GEN p) { return mat_product<dot_row>(x, y, p, t_COL); }
+GEN FpM_mulcol(GEN x, GEN y, GEN p) { return mat_mulcol<dot_row>(x, y, p, t_COL); }
 
 GEN FpV_dotprod(GEN x, GEN y, GEN p) {
   if (lg(y) != lg(x)) product_error(x, y);
@@ -187,7 +181,7 @@ GEN FpC_mulscal(GEN x, GEN y, GEN p) {
 // Row i of the word matrix x times the word column y.
 static ulong Fl_dot_row(GEN x, long i, GEN y, ulong p) {
   long l = lg(y);
-  if (p < SMALL_PRIME) {
+  if (p <= MAX_SMALL_PRIME) {
     ulong acc = 0;
     for (long k = 1; k < l; k++) {
       acc += (ulong)mcoef(x, i, k) * (ulong)y[k];
@@ -200,27 +194,8 @@ static ulong Fl_dot_row(GEN x, long i, GEN y, ulong p) {
   return acc;
 }
 
-GEN Flm_product(GEN x, GEN y, ulong p) {
-  long ly = lg(y), lx = lg(x);
-  if (ly == 1) return empty_mat();
-  if (lg(comp(y, 1)) != lx) product_error(x, y);
-  GEN z = alloc_typed((ulong)ly, t_MAT);
-  long m = lx == 1 ? 0 : nrows(x);
-  for (long j = 1; j < ly; j++) {
-    GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
-    z[j] = (long)c;
-    for (long i = 1; i <= m; i++) c[i] = (long)Fl_dot_row(x, i, comp(y, j), p);
-  }
-  return z;
-}
-
-GEN Flm_mulcol(GEN x, GEN y, ulong p) {
-  if (lg(y) != lg(x)) product_error(x, y);
-  long m = lg(x) == 1 ? 0 : nrows(x);
-  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL);
-  for (long i = 1; i <= m; i++) c[i] = (long)Fl_dot_row(x, i, y, p);
-  return c;
-}
+GEN Flm_product(GEN x, GEN y, ulong p) { return mat_product<Fl_dot_row>(x, y, p, t_VECSMALL); }
+GEN Flm_mulcol(GEN x, GEN y, ulong p) { return mat_mulcol<Fl_dot_row>(x, y, p, t_VECSMALL); }
 
 // ---------------------------------------------------------------------------
 // Kernels modulo p.
@@ -228,7 +203,7 @@ GEN Flm_mulcol(GEN x, GEN y, ulong p) {
 GEN Flm_ker_worker(GEN x, ulong p, long flag) {
   long n = lg(x) - 1, m = n ? nrows(x) : 0;
   ulong av = avma;
-  bool small = p <= 46337;
+  bool small = p <= MAX_SMALL_PRIME;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
   long r = 0;
@@ -298,12 +273,12 @@ GEN Flm_ker_worker(GEN x, ulong p, long flag) {
     for (long i = k + 1; i <= n; i++) v[i] = 0;
     K[col++] = (long)v;
   }
-  return keep(av, K);
+  return gc_result(av, K);
 }
 
 GEN Flm_kernel(GEN x, ulong p) {
   ulong av = avma;
-  return keep(av, Flm_ker_worker(Flm_copy(x), p, 0));
+  return gc_result(av, Flm_ker_worker(Flm_copy(x), p, 0));
 }
 
 GEN Flm_onedep(GEN x, ulong p) {
@@ -313,68 +288,69 @@ GEN Flm_onedep(GEN x, ulong p) {
     avma = av;
     return nullptr;
   }
-  return keep(av, v);
+  return gc_result(av, v);
 }
 
-// The Gauss-Jordan elimination over Z/pZ (T null) or F_q on integer
-// objects: flag 0 the kernel basis, flag 1 one dependency or null.
-static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
+// The Gauss-Jordan kernel over a ring of objects R, which gives:
+//   red(a)           an entry reduced;
+//   is_zero(a)       of a reduced entry;
+//   neg_inverse(a)   -1/a;
+//   scale(q, a)      q a, for an entry of the pivot row;
+//   addmul(a, s, b)  a + s b, reduced or left for red;
+//   zero(), one(), minus_one().
+// flag 0 the kernel basis, flag 1 one dependency or null.
+template <class R>
+static GEN ker_elimination(GEN x0, long flag, R ring) {
   long n = lg(x0) - 1, m = nrows(x0);
   ulong av = avma;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
+  ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
-  auto red = [&](GEN y) { return T ? Fq_modpT(y, T, p) : Z_mod(y, p); };
-  auto iszero = [&](GEN y) { return T ? fq_is_zero(y) : sgn(y) == 0; };
+  // column k of the kernel, from the pivot rows of the columns before it
+  auto ker_col = [&](long k) {
+    GEN v = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 1; i < k; i++) v[i] = (long)(d[i] ? ring.red(mcoef(x, d[i], k)) : ring.zero());
+    v[k] = (long)ring.one();
+    for (long i = k + 1; i <= n; i++) v[i] = (long)ring.zero();
+    return v;
+  };
   long r = 0;
   for (long k = 1; k <= n; k++) {
     long j = 0;
     for (long i = 1; i <= m && !j; i++) {
       if (c[i]) continue;
-      GEN e = red(mcoef(x, i, k));
+      GEN e = ring.red(mcoef(x, i, k));
       entry(x, i, k) = e;
-      if (!iszero(e)) j = i;
+      if (!ring.is_zero(e)) j = i;
     }
     if (!j) {
-      if (flag) {
-        GEN v = alloc_typed((ulong)n + 1, t_COL);
-        for (long i = 1; i < k; i++) v[i] = (long)red(mcoef(x, d[i], k));
-        v[k] = (long)gen_1;
-        for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
-        return keep(av, gdup(v));
-      }
+      if (flag) return gc_result(av, gdup(ker_col(k)));
       r++;
       d[k] = 0;
       continue;
     }
     c[j] = k;
     d[k] = j;
-    GEN piv = mcoef(x, j, k);
-    GEN q = T ? Fq_inverse(Fq_neg(piv, T, p), T, p) : Z_sub(p, Fp_inv(piv, p));
-    entry(x, j, k) = gen_m1;
-    for (long i = k + 1; i <= n; i++)
-      entry(x, j, i) = T ? Fq_times(q, red(mcoef(x, j, i)), T, p) : Z_mod(Z_mul(q, mcoef(x, j, i)), p);
+    GEN q = ring.neg_inverse(mcoef(x, j, k));
+    entry(x, j, k) = ring.minus_one();
+    for (long i = k + 1; i <= n; i++) entry(x, j, i) = ring.scale(q, mcoef(x, j, i));
     for (long t = 1; t <= m; t++) {
       if (t == j) continue;
-      GEN s = red(mcoef(x, t, k));
-      if (iszero(s)) {
+      GEN s = ring.red(mcoef(x, t, k));
+      if (ring.is_zero(s)) {
         entry(x, t, k) = s;
         continue;
       }
-      entry(x, t, k) = gen_0;
-      for (long i = k + 1; i <= n; i++) {
-        GEN y = mcoef(x, j, i);
-        entry(x, t, i) = T ? Fq_plus(mcoef(x, t, i), Fq_times(s, y, T, p), T, p)
-                           : Z_add(mcoef(x, t, i), Z_mul(s, y));
-      }
+      entry(x, t, k) = ring.zero();
+      for (long i = k + 1; i <= n; i++) entry(x, t, i) = ring.addmul(mcoef(x, t, i), s, mcoef(x, j, i));
       if (avma < lim) {
         warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
         drop_unread_ker(x, k, t, d);
         for (long jj = 1; jj <= n; jj++)
           for (long ii = 1; ii <= m; ii++) {
             GEN e = mcoef(x, ii, jj);
-            if (on_stack(e) && (ulong)e < av1) entry(x, ii, jj) = red(e);
+            if (on_stack(e) && (ulong)e < av1) entry(x, ii, jj) = ring.red(e);
           }
         x = gerepile_copy(av1, x);
       }
@@ -385,15 +361,29 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
     return nullptr;
   }
   GEN K = alloc_typed((ulong)r + 1, t_MAT);
-  for (long k = 1, col = 1; k <= n; k++) {
-    if (d[k]) continue;
-    GEN v = alloc_typed((ulong)n + 1, t_COL);
-    for (long i = 1; i < k; i++) v[i] = (long)(d[i] ? red(mcoef(x, d[i], k)) : gen_0);
-    v[k] = (long)gen_1;
-    for (long i = k + 1; i <= n; i++) v[i] = (long)gen_0;
-    K[col++] = (long)v;
+  for (long k = 1, col = 1; k <= n; k++)
+    if (!d[k]) K[col++] = (long)ker_col(k);
+  return gc_result(av, gdup(K));
+}
+
+// Z/pZ (T null) or F_q on integer objects; modulo p the sums are reduced
+// only when read.
+struct fq_ker_ring {
+  GEN T, p;
+  GEN red(GEN a) const { return T ? Fq_modpT(a, T, p) : Z_mod(a, p); }
+  bool is_zero(GEN a) const { return T ? fq_is_zero(a) : sgn(a) == 0; }
+  GEN neg_inverse(GEN a) const { return T ? Fq_inverse(Fq_neg(a, T, p), T, p) : Z_sub(p, Fp_invert(a, p)); }
+  GEN scale(GEN q, GEN a) const { return T ? Fq_times(q, red(a), T, p) : Z_mod(Z_mul(q, a), p); }
+  GEN addmul(GEN a, GEN s, GEN b) const {
+    return T ? Fq_plus(a, Fq_times(s, b, T, p), T, p) : Z_add(a, Z_mul(s, b));
   }
-  return keep(av, gdup(K));
+  GEN zero() const { return gen_0; }
+  GEN one() const { return gen_1; }
+  GEN minus_one() const { return gen_m1; }
+};
+
+static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
+  return ker_elimination(x0, flag, fq_ker_ring{T, p});
 }
 
 static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
@@ -406,7 +396,7 @@ static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
     avma = av;
     return nullptr;
   }
-  return keep(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
+  return gc_result(av, flag ? Flv_to_intvec(z) : Flm_to_intmat(z));
 }
 
 GEN FpM_ker(GEN x, GEN p) { return FpM_ker_worker(x, p, 0); }
@@ -418,7 +408,7 @@ GEN FpM_intersect(GEN x, GEN y, GEN p) {
   long nx = lg(x) - 1;
   GEN K = FpM_ker(concat_two(x, y), p);
   for (long j = 1; j < lg(K); j++) K[j] = (long)vec_slice(comp(K, j), 1, nx);
-  return keep(av, FpM_product(x, K, p));
+  return gc_result(av, FpM_product(x, K, p));
 }
 
 GEN FpM_colimage(GEN x, GEN p) {
@@ -432,58 +422,38 @@ GEN FpM_colimage(GEN x, GEN p) {
   return z;
 }
 
-GEN FpM_invimage(GEN x, GEN v, GEN p) {
-  long n = lg(x) - 1;
-  if (!n) return nullptr;
-  if (lg(v) - 1 != nrows(x)) vesk_error(e_CONSIST, "FpM_invimage");
-  ulong av = avma;
-  GEN y = alloc_typed((ulong)n + 2, t_MAT);
-  for (long j = 1; j <= n; j++) y[j] = x[j];
-  y[n + 1] = (long)v;
-  GEN K = FpM_ker(y, p);
-  long r = lg(K) - 1;
-  if (!r) {
-    avma = av;
-    return nullptr;
-  }
-  GEN c = comp(K, r), e = Z_mod(comp(c, n + 1), p);
-  if (!sgn(e)) {
-    avma = av;
-    return nullptr;
-  }
-  GEN f = Fp_inv(Z_sub(p, e), p), z = alloc_typed((ulong)n + 1, t_COL);
-  for (long i = 1; i <= n; i++) z[i] = (long)Z_mod(Z_mul(comp(c, i), f), p);
-  return keep(av, z);
-}
+// Modulo p: the division by -e is a product by its inverse.
+struct fp_invimage {
+  GEN p;
+  GEN ker(GEN m) const { return FpM_ker(m, p); }
+  GEN reduce(GEN e) const { return Z_mod(e, p); }
+  bool is_zero(GEN e) const { return !sgn(e); }
+  GEN divisor(GEN e) const { return Fp_invert(Z_sub(p, e), p); }
+  GEN over(GEN c, GEN f) const { return Z_mod(Z_mul(c, f), p); }
+};
+
+GEN FpM_invimage(GEN x, GEN v, GEN p) { return invimage_col(x, v, "FpM_invimage", fp_invimage{p}); }
 
 GEN FpM_inverseimage(GEN x, GEN y, GEN p) {
-  if (typ(x) != t_MAT) vesk_error(e_TYPE, "inverseimage");
-  ulong av = avma;
-  switch (typ(y)) {
-    case t_COL: {
-      GEN z = FpM_invimage(x, y, p);
-      return z ? z : empty_mat();
-    }
-    case t_MAT: {
-      long l = lg(y);
-      GEN z = alloc_typed((ulong)l, t_MAT);
-      for (long j = 1; j < l; j++) {
-        GEN c = FpM_invimage(x, comp(y, j), p);
-        if (!c) {
-          avma = av;
-          return empty_mat();
-        }
-        z[j] = (long)c;
-      }
-      return z;
-    }
-    default:
-      vesk_error(e_TYPE, "inverseimage");
-  }
+  return invimage_cols(x, y, [p](GEN a, GEN v) { return FpM_invimage(a, v, p); });
 }
 
 // ---------------------------------------------------------------------------
 // Kernels over F_q.
+
+// F_q on Flx entries, every sum reduced modulo T.
+struct flxq_ker_ring {
+  GEN T;
+  ulong p, sv;
+  GEN red(GEN a) const { return Flx_remainder(a, T, p); }
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN neg_inverse(GEN a) const { return Flx_negate(Flxq_inv(a, T, p), p); }
+  GEN scale(GEN q, GEN a) const { return Flxq_product(q, a, T, p); }
+  GEN addmul(GEN a, GEN s, GEN b) const { return Flx_plus(a, Flxq_product(s, b, T, p), p); }
+  GEN zero() const { return Flx_zero_var(sv); }
+  GEN one() const { return Flx_const(1, sv); }
+  GEN minus_one() const { return Flx_const(p - 1, sv); }
+};
 
 GEN FlxqM_ker(GEN x0, GEN T, ulong p) {
   if (typ(x0) != t_MAT) vesk_error(e_TYPE, "FlxqM_ker");
@@ -491,63 +461,7 @@ GEN FlxqM_ker(GEN x0, GEN T, ulong p) {
   if (!n) return empty_mat();
   long m = nrows(x0);
   ulong sv = m ? Flx_varword(mcoef(x0, 1, 1)) : Flx_varword(T);
-  ulong av = avma;
-  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), d = alloc_typed((ulong)n + 1, t_VECSMALL);
-  for (long i = 1; i <= m; i++) c[i] = 0;
-  ulong av1 = avma, lim = gc_limit_half(av1);
-  GEN x = mat_shallow_copy(x0);
-  long r = 0;
-  for (long k = 1; k <= n; k++) {
-    long j = 0;
-    for (long i = 1; i <= m && !j; i++) {
-      if (c[i]) continue;
-      GEN e = Flx_remainder(mcoef(x, i, k), T, p);
-      entry(x, i, k) = e;
-      if (lg(e) > 2) j = i;
-    }
-    if (!j) {
-      r++;
-      d[k] = 0;
-      continue;
-    }
-    c[j] = k;
-    d[k] = j;
-    GEN q = Flx_negate(Flxq_inv(mcoef(x, j, k), T, p), p);
-    entry(x, j, k) = Flx_const(p - 1, sv);
-    for (long i = k + 1; i <= n; i++) entry(x, j, i) = Flxq_product(q, mcoef(x, j, i), T, p);
-    for (long t = 1; t <= m; t++) {
-      if (t == j) continue;
-      GEN s = Flx_remainder(mcoef(x, t, k), T, p);
-      if (lg(s) == 2) {
-        entry(x, t, k) = s;
-        continue;
-      }
-      entry(x, t, k) = Flx_zero_var(sv);
-      for (long i = k + 1; i <= n; i++)
-        entry(x, t, i) = Flx_plus(mcoef(x, t, i), Flxq_product(s, mcoef(x, j, i), T, p), p);
-      if (avma < lim) {
-        warn_collect("gauss_pivot_ker. k=%ld, n=%ld", k, n);
-        drop_unread_ker(x, k, t, d);
-        for (long jj = 1; jj <= n; jj++)
-          for (long ii = 1; ii <= m; ii++) {
-            GEN e = mcoef(x, ii, jj);
-            if (on_stack(e) && (ulong)e < av1) entry(x, ii, jj) = Flx_remainder(e, T, p);
-          }
-        x = gerepile_copy(av1, x);
-      }
-    }
-  }
-  GEN K = alloc_typed((ulong)r + 1, t_MAT);
-  for (long k = 1, col = 1; k <= n; k++) {
-    if (d[k]) continue;
-    GEN v = alloc_typed((ulong)n + 1, t_COL);
-    for (long i = 1; i < k; i++)
-      v[i] = (long)(d[i] ? Flx_remainder(mcoef(x, d[i], k), T, p) : Flx_zero_var(sv));
-    v[k] = (long)Flx_const(1, sv);
-    for (long i = k + 1; i <= n; i++) v[i] = (long)Flx_zero_var(sv);
-    K[col++] = (long)v;
-  }
-  return keep(av, gdup(K));
+  return ker_elimination(x0, 0, flxq_ker_ring{T, p, sv});
 }
 
 GEN FqM_ker(GEN x, GEN T, GEN p) {
@@ -558,7 +472,7 @@ GEN FqM_ker(GEN x, GEN T, GEN p) {
   ulong av = avma, pp = (ulong)p[2];
   GEN Tp = ZX_modp_Flx(T, pp);
   GEN K = FlxqM_ker(FqM_to_FlxM(x, T, p), Tp, pp);
-  return keep(av, Flx_mat_to_intpol_mat(K));
+  return gc_result(av, Flx_mat_to_intpol_mat(K));
 }
 
 }  // namespace vesk

@@ -54,7 +54,7 @@ GEN hnfperm(GEN A, GEN* ptU, GEN* ptP) {
     if (ptP) *ptP = alloc_typed(1, t_VECSMALL);
     return empty_mat();
   }
-  ulong av = avma, lim = gc_limit_half(av);
+  ulong av = avma, lim = gc_limit(av);
   long m = nrows(A), r = 0;
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), l = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
@@ -241,7 +241,7 @@ void normalise_pivot(snf_state& s, long t) {
 }
 
 void snf_engine(snf_state& s, ulong av) {
-  ulong lim = gc_limit_half(av);
+  ulong lim = gc_limit(av);
   long k = s.m < s.n ? s.m : s.n;
   // Every pass makes the pivot strictly smaller, or adds a row that will;
   // the cap only guards against inexact entries that never vanish.
@@ -472,7 +472,7 @@ GEN minpoly(GEN A, long v) {
     return gc_result(av, gquotient(P, pol_lead(P)));
   }
   if (typ(A) != t_MAT) {
-    if (!is_scalar_type(typ(A)) && typ(A) != t_POLMOD) vesk_error(e_TYPE, "minpoly");
+    if (typ(A) > t_POLMOD) vesk_error(e_TYPE, "minpoly");
     GEN P = easychar(A, v, nullptr);
     GEN dP = deriv(P, -1);
     if (gtestzero(dP)) return gc_result(av, P);

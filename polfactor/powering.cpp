@@ -25,7 +25,7 @@ GEN leftright_pow(GEN x, GEN n, void* data, sqr_fn sqr, sqr_fn msqr) {
   long l = lgefint(n);
   if (l == 2) vesk_error(e_BUG, "leftright_pow");
   if (l == 3) return leftright_pow_u(x, (ulong)n[2], data, sqr, msqr);
-  const ulong av = avma, lim = bot + ((av - bot) >> 1);
+  const ulong av = avma, lim = gc_limit(av);
   GEN y = x;
   int j = 30 - W_clz((ulong)n[2]);  // the bits after the leading 1
   for (long i = 2; i < l; i++, j = 31) {
@@ -73,7 +73,7 @@ GEN leftright_pow_sm_u(GEN x, ulong n, void* data, sqr_fn sqr, mul_fn mul) {
 // Product trees.
 
 GEN vec_prod_tree_fn(GEN v, mul_fn mul, void* data) {
-  const ulong av = avma, lim = bot + ((av - bot) >> 1);
+  const ulong av = avma, lim = gc_limit(av);
   long n = lg(v) - 1;
   if (n == 0) return gen_1;
   if (n == 1) return gdup(comp(v, 1));

@@ -40,7 +40,7 @@ GEN Q_content(GEN x) {
     }
     case t_COMPLEX: {
       ulong av = avma;
-      return keep(av, gcd(Q_content(comp(x, 1)), Q_content(comp(x, 2))));
+      return gc_result(av, gcd(Q_content(comp(x, 1)), Q_content(comp(x, 2))));
     }
     case t_POLMOD: return Q_content(comp(x, 2));
     case t_POL: {
@@ -49,7 +49,7 @@ GEN Q_content(GEN x) {
       ulong av = avma;
       GEN c = Q_content(comp(x, 2));
       for (long i = 3; i < l; i++) c = gcd(c, Q_content(comp(x, i)));
-      return keep(av, c);
+      return gc_result(av, c);
     }
     case t_VEC: case t_COL: case t_MAT: {
       long l = lg(x);
@@ -58,9 +58,9 @@ GEN Q_content(GEN x) {
       GEN c = Q_content(comp(x, 1));
       for (long i = 2; i < l; i++) {
         c = gcd(c, Q_content(comp(x, i)));
-        if ((i & 255) == 0) c = keep(av, c);
+        if ((i & 255) == 0) c = gc_result(av, c);
       }
-      return keep(av, c);
+      return gc_result(av, c);
     }
     default: vesk_error(e_TYPE, "Q_content");
   }
@@ -187,8 +187,8 @@ GEN gcd_with_zero(GEN x) {
       GEN p = comp(x, 2);
       if (v == 0) return gen_1;
       ulong av = avma;
-      GEN z = pow_u(p, (ulong)(v > 0 ? v : -v));
-      return v > 0 ? z : keep(av, inverse(z));
+      GEN z = gpow_int1(p, (ulong)(v > 0 ? v : -v));
+      return v > 0 ? z : gc_result(av, inverse(z));
     }
     case t_POLMOD: {
       GEN r = comp(x, 2), T = comp(x, 1);
@@ -203,13 +203,13 @@ GEN gcd_with_zero(GEN x) {
       while (v + 2 < l && gtestzero(comp(x, v + 2))) v++;
       if (v + 2 == l) v = 0;
       GEN c = content(x);
-      return keep(av, pol_mono(c, v, varn(x)));
+      return gc_result(av, pol_mono(c, v, varn(x)));
     }
     case t_SER: return pol_mono(gen_1, valp(x), varn(x));
     case t_RFRAC: {
       if (!ginexact(x)) return gdup(x);
       ulong av = avma;
-      return keep(av, gquotient(gcd_with_zero(comp(x, 1)), comp(x, 2)));
+      return gc_result(av, gquotient(gcd_with_zero(comp(x, 1)), comp(x, 2)));
     }
     default: return gdup(x);
   }
@@ -259,7 +259,7 @@ GEN cx_gcd_euclid(GEN x, GEN y) {
     a = gabs_simple(a);
   GEN L = (d1 == gen_1 && d2 == gen_1) ? gen_1 : int_lcm(d1, d2);
   if (L != gen_1 && !Z_equal_sword(1, L)) a = gquotient(a, L);
-  return keep(av, a);
+  return gc_result(av, a);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +294,7 @@ static GEN content_of_components(GEN x, long i0, long l) {
     avma = av;
     return gen_1;
   }
-  return keep(av, c);
+  return gc_result(av, c);
 }
 
 static GEN content_finish(ulong av, GEN c) {
@@ -304,7 +304,7 @@ static GEN content_finish(ulong av, GEN c) {
     avma = av;
     return gdup(c);
   }
-  return keep(av, c);
+  return gc_result(av, c);
 }
 
 GEN content(GEN x) {
@@ -342,7 +342,7 @@ GEN content(GEN x) {
       long h = lg(comp(x, 1));
       if (h == 2) {
         GEN row = mat_row_range(x, 1, 1, l - 1);
-        return keep(av, content(row));
+        return gc_result(av, content(row));
       }
       c = content(comp(x, 1));
       for (long j = 2; j < l; j++)
@@ -375,13 +375,13 @@ GEN gdivexact(GEN x, GEN y) {
       break;
     case t_INTMOD: case t_POLMOD: {
       ulong av = avma;
-      return keep(av, gtimes(x, inverse(y)));
+      return gc_result(av, gtimes(x, inverse(y)));
     }
     case t_POL: {
       long ty = typ(y);
       if (ty == t_POLMOD || ty == t_INTMOD) {
         ulong av = avma;
-        return keep(av, gtimes(x, inverse(y)));
+        return gc_result(av, gtimes(x, inverse(y)));
       }
       if (ty == t_POL && varn(y) == varn(x)) return poldivrem(x, y, divmode::quot);
       long l = lg(x);
@@ -391,10 +391,7 @@ GEN gdivexact(GEN x, GEN y) {
       return normpol(z);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)gdivexact(comp(x, i), y);
-      return z;
+      return map_components(x, [&](GEN c) { return gdivexact(c, y); });
     }
     default: break;
   }

@@ -9,19 +9,13 @@ namespace vesk {
 
 using namespace polyi;
 
-static GEN one_pol(long v) {
-  GEN z = new_pol(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-
 static inline bool is_zero_obj(GEN x) {
   return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x);
 }
 
 // 1/c for a scalar or the constant of a degree-0 polynomial.
 static GEN inverse_const(GEN y) {
-  return inverse(typ(y) == t_POL && lg(y) == 3 ? coef(y, 0) : y);
+  return inverse(typ(y) == t_POL && lg(y) == 3 ? pol_coef(y, 0) : y);
 }
 
 // The divisor of the new remainder and the update of g and h, shared by the
@@ -34,14 +28,14 @@ static GEN subres_divisor(long delta, GEN g, GEN* h, GEN new_g) {
     d = gtimes(*h, g);
     *h = new_g;
   } else {
-    d = gtimes(pow_u(*h, (ulong)delta), g);
-    *h = gdivexact(pow_u(new_g, (ulong)delta), pow_u(*h, (ulong)(delta - 1)));
+    d = gtimes(gpow_int1(*h, (ulong)delta), g);
+    *h = gdivexact(gpow_int1(new_g, (ulong)delta), gpow_int1(*h, (ulong)(delta - 1)));
   }
   return d;
 }
 
 // x^n for n >= -1 (the inverse for -1).
-static GEN pow_s(GEN x, long n) { return n < 0 ? inverse(x) : pow_u(x, (ulong)n); }
+static GEN pow_s(GEN x, long n) { return n < 0 ? inverse(x) : gpow_int1(x, (ulong)n); }
 
 static GEN div_by(GEN x, GEN d) {
   return typ(x) == t_POL ? pol_div_content(x, d) : gdivexact(x, d);
@@ -75,22 +69,22 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
   if (tx != t_POL) {
     *U = inverse(x);
     *V = gen_0;
-    return one_pol(ty == t_POL ? varn(y) : 0);
+    return pol_1(ty == t_POL ? varn(y) : 0);
   }
   if (ty != t_POL) {
     *U = gen_0;
     *V = inverse(y);
-    return one_pol(varn(x));
+    return pol_1(varn(x));
   }
   if (varn(x) != varn(y)) {
     if (varn(x) < varn(y)) {
       *U = gen_0;
       *V = inverse(y);
-      return one_pol(varn(x));
+      return pol_1(varn(x));
     }
     *U = inverse(x);
     *V = gen_0;
-    return one_pol(varn(y));
+    return pol_1(varn(y));
   }
   GEN *pu = U, *pv = V;
   if (degpol(x) < degpol(y)) {
@@ -101,7 +95,7 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
   if (degpol(y) == 0) {
     *pu = gen_0;
     *pv = inverse_const(y);
-    return one_pol(vx);
+    return pol_1(vx);
   }
   GEN cx, cy;
   GEN p0 = pol_primitive_c(x, &cx), y0 = pol_primitive_c(y, &cy);
@@ -113,10 +107,10 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
     GEN quo = pseudodiv(p, q, &r);
     if (is_zero_obj(r)) break;
     long delta = degpol(p) - degpol(q);
-    GEN un = gminus(gtimes(pow_u(lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(gpow_int1(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
-    GEN new_g = lead(p);
+    GEN new_g = pol_lead(p);
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     q = div_by(r, d);
@@ -168,7 +162,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   if (sx) {
     long n = degpol(y);
-    GEN u = pow_s(x, n - 1), r = pow_u(x, (ulong)n);
+    GEN u = pow_s(x, n - 1), r = gpow_int1(x, (ulong)n);
     gerepile_all(av, 2, &u, &r);
     *U = u;
     *V = gen_0;
@@ -176,7 +170,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   if (sy) {
     long n = degpol(x);
-    GEN v = pow_s(y, n - 1), r = pow_u(y, (ulong)n);
+    GEN v = pow_s(y, n - 1), r = gpow_int1(y, (ulong)n);
     gerepile_all(av, 2, &v, &r);
     *U = gen_0;
     *V = v;
@@ -191,8 +185,8 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   }
   long dx0 = degpol(x), dy0 = degpol(y);
   if (dy0 == 0) {
-    GEN c = coef(y, 0);
-    GEN v = pow_s(c, dx0 - 1), r = pow_u(c, (ulong)dx0);
+    GEN c = pol_coef(y, 0);
+    GEN v = pow_s(c, dx0 - 1), r = gpow_int1(c, (ulong)dx0);
     gerepile_all(av, 2, &v, &r);
     *pu = gen_0;
     *pv = v;
@@ -214,10 +208,10 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
     }
     long dp = degpol(p), dq = degpol(q), delta = dp - dq;
     if ((dp & 1) && (dq & 1)) sign = -sign;
-    GEN un = gminus(gtimes(pow_u(lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
+    GEN un = gminus(gtimes(gpow_int1(pol_lead(q), (ulong)delta + 1), um1), gtimes(quo, uze));
     um1 = uze;
     p = q;
-    GEN new_g = lead(p);
+    GEN new_g = pol_lead(p);
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     q = div_by(r, d);
@@ -229,9 +223,9 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
       gerepile_all(av1, 6, &p, &q, &g, &h, &um1, &uze);
     }
   }
-  GEN r = coef(q, 0);
+  GEN r = pol_coef(q, 0);
   if (dq_prev > 1) {
-    GEN f = gquotient(pow_u(r, (ulong)(dq_prev - 1)), pow_u(h, (ulong)(dq_prev - 1)));
+    GEN f = gquotient(gpow_int1(r, (ulong)(dq_prev - 1)), gpow_int1(h, (ulong)(dq_prev - 1)));
     r = gtimes(r, f);
     uze = gtimes(uze, f);
   }
@@ -245,8 +239,8 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
   GEN u = uze;
   if (cx || cy) {
     GEN m = gen_1;
-    if (cx) m = gtimes(m, pow_u(cx, (ulong)dy0));
-    if (cy) m = gtimes(m, pow_u(cy, (ulong)dx0));
+    if (cx) m = gtimes(m, gpow_int1(cx, (ulong)dy0));
+    if (cy) m = gtimes(m, gpow_int1(cy, (ulong)dx0));
     u = gtimes(u, m);
     if (cx) u = gquotient(u, cx);
     v = gtimes(v, m);
@@ -278,13 +272,13 @@ static GEN ginvmod_inexact(GEN x, GEN y) {
   GEN w = alloc_typed((ulong)dy + 2, t_POL);
   w[1] = (long)(sign_field(1) | varn_field(varn(x)));
   for (long i = 0; i < dy; i++) w[i + 2] = z[n - i];
-  return keep(av, normpol(w));
+  return gc_result(av, normpol(w));
 }
 
 GEN ginvmod(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (ty == t_INT) {
-    if (tx == t_INT) return Fp_inverse(x, y);
+    if (tx == t_INT) return Fp_invert(x, sgn(y) < 0 ? Z_neg_copy(y) : y);
     if (tx == t_POL) return gen_0;
     vesk_error(e_TYPE, "ginvmod");
   }
@@ -295,10 +289,10 @@ GEN ginvmod(GEN x, GEN y) {
       if (varn(x) > vy) {
         if (degpol(x) <= 0) return inverse(x);
         ulong av = avma;
-        return keep(av, rfrac_make_reduced(gen_1, x));
+        return gc_result(av, rfrac_make_reduced(gen_1, x));
       }
       if (degpol(x) != 0) not_invertible();
-      x = coef(x, 0);
+      x = pol_coef(x, 0);
     }
     if (typ(x) != t_POL) return inverse(x);
     if (ginexact(x) || ginexact(y)) return ginvmod_inexact(x, y);
@@ -308,9 +302,9 @@ GEN ginvmod(GEN x, GEN y) {
     if (gtestzero(r)) not_invertible();
     if (typ(r) == t_POL && varn(r) == vy) {
       if (degpol(r) > 0) not_invertible();
-      r = coef(r, 0);
+      r = pol_coef(r, 0);
     }
-    return keep(av, gquotient(U, r));
+    return gc_result(av, gquotient(U, r));
   }
   if (tx < t_POL) return inverse(x);
   vesk_error(e_TYPE, "ginvmod");
@@ -326,14 +320,14 @@ GEN bezout_vec(GEN x, GEN y) {
   GEN u, v;
   GEN d = gbezout_any(x, y, &u, &v);
   GEN z = make_vec3(u, v, d);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN bezoutres(GEN x, GEN y) {
   ulong av = avma;
   GEN u, v;
   GEN r = subresext(x, y, &u, &v);
-  return keep(av, make_vec3(u, v, r));
+  return gc_result(av, make_vec3(u, v, r));
 }
 
 // ---------------------------------------------------------------------------
@@ -354,11 +348,11 @@ struct sign_count {
 // Sign of P at a (null: +infinity when plus, -infinity otherwise).
 static long sign_at(GEN P, GEN a, bool plus) {
   if (!a) {
-    long s = gsigne(lead(P));
+    long s = gsigne(pol_lead(P));
     return (plus || !(degpol(P) & 1)) ? s : -s;
   }
   ulong av = avma;
-  long s = gsigne(horner(P, a));
+  long s = gsigne(poleval(P, a));
   avma = av;
   return s;
 }
@@ -372,9 +366,9 @@ long sturmpart(GEN x, GEN a, GEN b) {
   if (n == 0) return 0;
   ulong av = avma;
   if (n == 1) {
-    long s = gsigne(lead(x));
-    long sa = a ? gsigne(horner(x, a)) : -s;
-    long sb = b ? gsigne(horner(x, b)) : s;
+    long s = gsigne(pol_lead(x));
+    long sa = a ? gsigne(poleval(x, a)) : -s;
+    long sb = b ? gsigne(poleval(x, b)) : s;
     avma = av;
     if (!sa) return 0;
     return sa != sb ? 1 : 0;
@@ -393,12 +387,12 @@ long sturmpart(GEN x, GEN a, GEN b) {
     GEN r = pseudorem(u, v, nullptr);
     if (is_zero_obj(r)) vesk_error(e_MISC, "not a squarefree polynomial in sturm");
     long delta = degpol(u) - degpol(v);
-    if (gsigne(lead(v)) > 0 || (delta & 1)) r = negation(r);
+    if (gsigne(pol_lead(v)) > 0 || (delta & 1)) r = negation(r);
     at_a.push(sign_at(r, a, false));
     at_b.push(sign_at(r, b, true));
     if (degpol(r) == 0) break;
     u = v;
-    GEN new_g = gabs_simple(lead(u));
+    GEN new_g = gabs_simple(pol_lead(u));
     GEN d = subres_divisor(delta, g, &h, new_g);
     g = new_g;
     v = div_by(r, d);

@@ -76,10 +76,7 @@ GEN Flv_to_intvec(GEN v) {
 }
 
 GEN Flm_to_intmat(GEN m) {
-  long l = lg(m);
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  for (long j = 1; j < l; j++) z[j] = (long)Flv_to_intvec(comp(m, j));
-  return z;
+  return map_components(m, [](GEN c) { return Flv_to_intvec(c); });
 }
 
 GEN Flx_vec_to_intpol_vec(GEN v) {
@@ -269,7 +266,7 @@ static GEN flx_mul_school(const long* a, const long* b, ulong p, long na, long n
   long* c = z + 2 + v;
   const ulong* A = (const ulong*)a;
   const ulong* B = (const ulong*)b;
-  if (p < FLX_SMALL_P) {
+  if (p <= MAX_SMALL_PRIME) {
     for (long k = 0; k < n; k++) {
       long jlo = k - na + 1 > 0 ? k - na + 1 : 0, jhi = k < nb - 1 ? k : nb - 1;
       ulong s = 0;
@@ -352,7 +349,7 @@ static GEN flx_sqr_school(const long* a, ulong p, long n, long v) {
     long ilo = k - n + 1 > 0 ? k - n + 1 : 0;
     long ihi = (k + 1) / 2 - 1;  // i < k - i
     ulong s;
-    if (p < FLX_SMALL_P) {
+    if (p <= MAX_SMALL_PRIME) {
       s = 0;
       for (long i = ilo; i <= ihi; i++)
         if (A[i]) s = fl_acc_small(s, A[i], A[k - i], p);
@@ -414,7 +411,7 @@ GEN Flx_square(GEN x, ulong p) {
 }
 
 GEN Flx_power(GEN x, ulong n, ulong p) {
-  const ulong av = avma, lim = bot + ((av - bot) >> 1);
+  const ulong av = avma, lim = gc_limit(av);
   GEN y = Flx_const(1 % p, Flx_varword(x));
   if (!n) return y;
   for (;;) {
@@ -438,7 +435,7 @@ GEN Flx_power(GEN x, ulong n, ulong p) {
 static void flx_quot_coeffs(ulong* q, const ulong* x, const ulong* y, long dx, long dy,
                             ulong inv, ulong p) {
   long dz = dx - dy;
-  if (p < FLX_SMALL_P) {
+  if (p <= MAX_SMALL_PRIME) {
     q[dz] = inv == 1 ? x[dx] : (inv * x[dx]) % p;
     for (long i = dx - 1; i >= dy; i--) {
       long k = i - dy, jhi = dz < i ? dz : i;
@@ -465,7 +462,7 @@ static void flx_quot_coeffs(ulong* q, const ulong* x, const ulong* y, long dx, l
 static inline ulong flx_rem_coeff(const ulong* q, const ulong* x, const ulong* y, long i,
                                   long dz, ulong p) {
   long jhi = dz < i ? dz : i;
-  if (p < FLX_SMALL_P) {
+  if (p <= MAX_SMALL_PRIME) {
     ulong s = 0;
     for (long j = 0; j <= jhi; j++)
       if (q[j]) s = fl_acc_small(s, q[j], y[i - j], p);
@@ -548,7 +545,7 @@ static void inv_series_direct(ulong* s, const ulong* t, long n, long N, ulong p)
   for (long k = 1; k < N; k++) {
     long jhi = k < n ? k : n;
     ulong v;
-    if (p < FLX_SMALL_P) {
+    if (p <= MAX_SMALL_PRIME) {
       ulong a = 0;
       for (long j = 1; j <= jhi; j++)
         if (r[j]) a = fl_acc_small(a, r[j], s[k - j], p);

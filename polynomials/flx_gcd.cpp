@@ -8,13 +8,11 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 // A fresh copy of x moved up to the mark av.
 static GEN flx_result(ulong av, GEN x) { return gerepile_leaf(av, Flx_copy(x)); }
 
 GEN Flx_gcd_euclid(GEN a, GEN b, ulong p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   if (lg(a) < lg(b)) std::swap(a, b);
   while (lg(b) > 2) {
     GEN r = Flx_remainder(a, b, p);
@@ -50,7 +48,7 @@ long Flx_squarefree_test(GEN x, ulong p) {
 }
 
 GEN Flx_bezout(GEN x, GEN y, ulong p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   ulong sv = Flx_varword(x);
   if (lg(x) == 2) {
     // d = y = 0 x + 1 y.
@@ -120,7 +118,7 @@ ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
 }
 
 ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   long da = Flx_degree(x), db = Flx_degree(y);
   if (da < 0 || db < 0) return 0;
   ulong sv = Flx_varword(x);

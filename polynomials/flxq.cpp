@@ -10,8 +10,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 // ---------------------------------------------------------------------------
 // Residues modulo T.
 
@@ -125,16 +123,10 @@ GEN FlxX_renormalize(GEN x, long n) {
   return x;
 }
 
-static inline GEN flxX_new(long l, long v) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)varn_field(v);
-  return z;
-}
-
 GEN intcoef_to_Flxcoef(GEN x, ulong p, long v) {
   long l = lg(x);
   ulong sv = varn_field(v);
-  GEN z = flxX_new(l, varn(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) {
     GEN c = comp(x, i);
     z[i] = (long)(typ(c) == t_INT ? Flx_const(Z_mod_word(c, p), sv) : ZX_modp_Flx(c, p));
@@ -163,7 +155,7 @@ GEN Flxcoef_to_intcoef(GEN x) {
 
 GEN Flxvec_to_Flxcoefpol(GEN v, long w, ulong sv) {
   long l = lg(v) + 1;
-  GEN z = flxX_new(l, w);
+  GEN z = pol_alloc(l, w);
   for (long i = 2; i < l; i++) z[i] = (long)Flv_as_Flx(comp(v, i - 1), sv);
   return FlxX_renormalize(z, l);
 }
@@ -188,7 +180,7 @@ GEN FlxX_from_kron(GEN z, GEN T, ulong p) {
   long N = 2 * Flx_degree(T) - 1, n = lg(z) - 2;
   long m = (n + N - 1) / N;
   ulong sv = Flx_varword(T);
-  GEN x = flxX_new(m + 2, 0);
+  GEN x = pol_alloc(m + 2, 0);
   for (long k = 0; k < m; k++) {
     long len = n - k * N < N ? n - k * N : N;
     GEN c = flx_new(len, sv);
@@ -216,99 +208,42 @@ static GEN flxX_reduce(GEN x, GEN T, ulong p) {
   return FlxX_renormalize(z, l);
 }
 
-static GEN flxX_zero(long v) { return flxX_new(2, v); }
+// F_p[t]/(T) on Flx coefficients: the products of a coefficient summed
+// unreduced modulo T and reduced once.
+struct flxq_div_ring {
+  GEN T;
+  ulong p;
+  long vx;
+  ulong sv;  // the variable word of T, which every coefficient takes
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Flx_minus(s, Flx_times(a, b, p), p); }
+  GEN finish(GEN s) const { return Flx_remainder(s, T, p); }
+  GEN times(GEN s, GEN inv) const { return Flxq_product(s, inv, T, p); }
+  bool is_zero(GEN s) const { return lg(s) == 2; }
+  GEN keep(ulong av, GEN s) const { return gerepile_leaf(av, s); }
+  GEN pol(long l) const { return pol_alloc(l, vx); }
+  GEN zero() const { return zero_pol(vx); }
+  void seal(GEN z) const {
+    for (long i = 2; i < lg(z); i++) compref(z, i)[1] = (long)sv;
+  }
+};
 
 GEN FlxqX_euclid(GEN x, GEN y, GEN T, ulong p, GEN* mode) {
   const ulong av = avma;
   long dx = lg(x) - 3, dy = lg(y) - 3, vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
   if (dx < dy) {
-    if (mode == DIV_QUOT) return flxX_zero(vx);
-    GEN r = flxX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    *mode = r;
-    return flxX_zero(vx);
+    if (mode == DIV_QUOT) return zero_pol(vx);  // no remainder to reduce
+    return division_by_larger(flxX_reduce(x, T, p), mode, av, [vx] { return zero_pol(vx); });
   }
   GEN lead = comp(y, dy + 2);
   GEN inv = nullptr;
   if (!(lg(lead) == 3 && lead[2] == 1)) inv = Flxq_inv(lead, T, p);
-  long dz = dx - dy;
-  ulong sv = Flx_varword(T);
-  GEN z = flxX_new(dz + 3, vx);
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = comp(x, dx + 2);
-    q[dz] = inv ? Flxq_product(c, inv, T, p) : Flx_remainder(c, T, p);
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++)
-      s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (inv) s = Flxq_product(s, inv, T, p);
-    q[k] = gerepile_leaf(av2, s);
-  }
-  for (long k = 0; k <= dz; k++) q[k][1] = (long)sv;
-  set_sgn(z, 1);
-  if (mode == DIV_QUOT) return z;
-  // The remainder from the top down to its first nonzero coefficient.
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Flx_minus(s, Flx_times(q[j], comp(y, i - j + 2), p), p);
-    s = Flx_remainder(s, T, p);
-    if (lg(s) > 2) {
-      top = gerepile_leaf(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = flxX_zero(vx);
-  } else {
-    long dr = i;
-    r = flxX_new(dr + 3, vx);
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++)
-        s = Flx_minus(s, Flx_times(q[j], comp(y, ii - j + 2), p), p);
-      r[ii + 2] = (long)gerepile_leaf(av2, Flx_remainder(s, T, p));
-    }
-    for (long ii = 0; ii <= dr; ii++) compref(r, ii + 2)[1] = (long)sv;
-    set_sgn(r, 1);
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, flxq_div_ring{T, p, vx, Flx_varword(T)});
 }
 
 GEN FlxqX_safegcd(GEN x, GEN y, GEN T, ulong p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   if (lg(x) == 2) return gdup(y);
   if (lg(y) == 2) return gdup(x);
   GEN a = x, b = y;
@@ -380,9 +315,8 @@ static GEN kron_mul_cb(void* d, GEN z, GEN w) {
 }
 
 static GEN flxX_one(long v, GEN T, ulong p) {
-  GEN z = flxX_new(3, v);
+  GEN z = pol_alloc(3, v);
   z[2] = (long)Flx_const(1 % p, Flx_varword(T));
-  set_sgn(z, 1);
   return z;
 }
 
@@ -403,8 +337,7 @@ GEN FlxqX_pow_generic(GEN x, GEN n, GEN S, GEN T, ulong p) {
 // rewritten as a polynomial in Y with Flx coefficients in X.
 static GEN flxX_transpose(GEN x, long ny, long vx, ulong svy) {
   long lx = lg(x);
-  GEN z = flxX_new(ny + 2, 0);
-  set_varn(z, (long)(svy >> VARN_SHIFT));
+  GEN z = pol_alloc(ny + 2, (long)(svy >> VARN_SHIFT));
   for (long j = 0; j < ny; j++) {
     GEN c = flx_new(lx - 2, varn_field(vx));
     for (long i = 2; i < lx; i++) {
@@ -500,12 +433,11 @@ GEN FlxqX_from_roots(GEN a, GEN T, ulong p, long v) {
   ulong sv = Flx_varword(T);
   GEN w = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) {
-    GEN f = flxX_new(4, v);
+    GEN f = pol_alloc(4, v);
     GEN c = Flx_negate(comp(a, i), p);
     c[1] = (long)sv;
     f[2] = (long)c;
     f[3] = (long)Flx_const(1 % p, sv);
-    set_sgn(f, 1);
     w[i] = (long)f;
   }
   flxqX_tree_data D{T, p};

@@ -11,64 +11,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
-// ---------------------------------------------------------------------------
-// Integers modulo p.
-
-GEN fp_inv(GEN a, GEN p) {
-  GEN r;
-  if (!invmod(a, p, &r)) vesk_error(e_INV, "%Z", make_intmod_any(r, p));
-  return r;
-}
-
-GEN fp_mul(GEN x, GEN y, GEN p) {
-  const ulong av = avma;
-  GEN z = Z_mod(Z_mul(x, y), p);
-  return gerepile_int(av, z);
-}
-
-GEN fp_pow_u(GEN x, ulong n, GEN p) {
-  const ulong av = avma;
-  if (is_word_modulus(p)) {
-    ulong pp = (ulong)p[2];
-    return int_from_uword(fl_pow(Z_mod_word(x, pp), n, pp));
-  }
-  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
-  while (n) {
-    if (n & 1) y = Z_mod(Z_mul(y, b), p);
-    n >>= 1;
-    if (n) b = Z_mod(Z_sqr(b), p);
-  }
-  return gerepile_int(av, y);
-}
-
-GEN fp_pow(GEN x, GEN n, GEN p) {
-  long l = lgefint(n);
-  if (l <= 3) return fp_pow_u(x, l == 2 ? 0 : (ulong)n[2], p);
-  const ulong av = avma, lim = stack_limit_half(av);
-  GEN y = Z_mod(gen_1, p), b = Z_mod(x, p);
-  for (long i = l - 1; i >= 2; i--) {
-    ulong w = (ulong)n[i];
-    for (int j = 0; j < 32; j++) {
-      if (w & 1) y = Z_mod(Z_mul(y, b), p);
-      w >>= 1;
-      if (i == 2 && !w) break;
-      b = Z_mod(Z_sqr(b), p);
-    }
-    if (avma < lim) gerepile_all(av, 2, &y, &b);
-  }
-  return gerepile_int(av, y);
-}
-
-// Mod(a, p) for the messages of error 36; a copy of p is kept with it.
-GEN make_intmod_any(GEN a, GEN p) {
-  GEN z = alloc_typed(3, t_INTMOD);
-  z[1] = (long)gdup(p);
-  z[2] = (long)gdup(a);
-  return z;
-}
-
 // ---------------------------------------------------------------------------
 // Scalars as residues.
 
@@ -104,7 +46,7 @@ GEN Rg_to_Fp(GEN x, GEN p) {
       GEN a = Z_mod(comp(x, 1), p);
       if (!sgn(a)) return gen_0;
       GEN b = Z_mod(comp(x, 2), p);
-      return gerepile_int(av, fp_mul(a, fp_inv(b, p), p));
+      return gerepile_int(av, Fp_mul(a, Fp_invert(b, p), p));
     }
     default: {
       GEN m = comp(x, 1), a = comp(x, 2);
@@ -132,7 +74,7 @@ GEN ZX_renorm(GEN x) {
 
 GEN RgX_modp(GEN x, GEN p) {
   long l = lg(x);
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) z[i] = (long)Rg_to_Fp(comp(x, i), p);
   return ZX_renorm(z);
 }
@@ -146,7 +88,7 @@ GEN RgV_modp(GEN x, GEN p) {
 
 GEN FpX_modp(GEN x, GEN p) {
   long l = lg(x);
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     for (long i = 2; i < l; i++) z[i] = (long)int_from_uword(Z_mod_word(comp(x, i), pp));
@@ -181,7 +123,8 @@ GEN FpX_symlift(GEN x, GEN p) {
   const ulong av = avma;
   GEN h = Z_shift(p, -1);
   long l = lg(x);
-  GEN z = pol_new(l, (ulong)x[1]);
+  GEN z = pol_alloc(l, varn(x));
+  z[1] = x[1];  // the nonzero flag of x too
   for (long i = 2; i < l; i++) {
     GEN c = comp(x, i);
     z[i] = (long)(Z_cmp(c, h) > 0 ? Z_sub(c, p) : Z_copy(c));
@@ -198,7 +141,8 @@ static GEN intmod_share(GEN c, GEN P) {
 
 GEN FpX_to_intmod(GEN x, GEN p) {
   long l = lg(x);
-  GEN z = pol_new(l, (ulong)x[1]);
+  GEN z = pol_alloc(l, varn(x));
+  z[1] = x[1];  // the nonzero flag of x too
   GEN P = Z_copy(p);
   for (long i = 2; i < l; i++) z[i] = (long)intmod_share(comp(x, i), P);
   return z;
@@ -257,7 +201,7 @@ GEN ZX_sum(GEN x, GEN y) {
     std::swap(x, y);
     std::swap(lx, ly);
   }
-  GEN z = pol_new(lx, pol_varword(x));
+  GEN z = pol_alloc(lx, varn(x));
   for (long i = 2; i < ly; i++) z[i] = (long)Z_add(comp(x, i), comp(y, i));
   for (long i = ly; i < lx; i++) z[i] = (long)Z_copy(comp(x, i));
   return ZX_renorm(z);
@@ -265,7 +209,7 @@ GEN ZX_sum(GEN x, GEN y) {
 
 GEN ZX_diff(GEN x, GEN y) {
   long lx = lg(x), ly = lg(y), l = lx > ly ? lx : ly;
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) {
     GEN a = i < lx ? comp(x, i) : gen_0, b = i < ly ? comp(y, i) : gen_0;
     z[i] = (long)Z_sub(a, b);
@@ -275,8 +219,8 @@ GEN ZX_diff(GEN x, GEN y) {
 
 GEN ZX_scale(GEN x, GEN c) {
   long l = lg(x);
-  if (!sgn(c)) return pol_new(2, pol_varword(x));
-  GEN z = pol_new(l, pol_varword(x));
+  if (!sgn(c)) return zero_pol(varn(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) z[i] = (long)Z_mul(comp(x, i), c);
   return ZX_renorm(z);
 }
@@ -284,11 +228,11 @@ GEN ZX_scale(GEN x, GEN c) {
 GEN ZX_add_const(GEN x, GEN c) {
   long l = lg(x);
   if (l == 2) {
-    GEN z = pol_new(3, pol_varword(x));
+    GEN z = pol_alloc(3, varn(x));
     z[2] = (long)Z_copy(c);
     return ZX_renorm(z);
   }
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   z[2] = (long)Z_add(comp(x, 2), c);
   for (long i = 3; i < l; i++) z[i] = (long)Z_copy(comp(x, i));
   return ZX_renorm(z);
@@ -324,8 +268,8 @@ static GEN kron_pack(const long* a, long n, long s) {
   return z;
 }
 
-static GEN kron_unpack_int(GEN z, long n, long s, ulong sv) {
-  GEN r = pol_new(n + 2, sv);
+static GEN kron_unpack_int(GEN z, long n, long s, long v) {
+  GEN r = pol_alloc(n + 2, v);
   long L = z == gen_0 ? 0 : lgefint(z) - 2;
   const long* limbs = z + 2;
   for (long k = 0; k < n; k++) {
@@ -347,7 +291,7 @@ static GEN kron_unpack_int(GEN z, long n, long s, ulong sv) {
 
 static GEN zx_mul_school(const long* a, const long* b, long na, long nb) {
   long n = na + nb - 1;
-  GEN z = pol_new(n + 2, 0);
+  GEN z = pol_alloc(n + 2, 0);
   for (long k = 0; k < n; k++) {
     const ulong av = avma;
     long jlo = k - na + 1 > 0 ? k - na + 1 : 0, jhi = k < nb - 1 ? k : nb - 1;
@@ -366,7 +310,7 @@ static GEN zx_addspec(const long* a, const long* b, long na, long nb) {
     std::swap(a, b);
     std::swap(na, nb);
   }
-  GEN z = pol_new(na + 2, 0);
+  GEN z = pol_alloc(na + 2, 0);
   for (long i = 0; i < nb; i++) z[i + 2] = (long)Z_add((GEN)a[i], (GEN)b[i]);
   for (long i = nb; i < na; i++) z[i + 2] = a[i];
   return z;
@@ -387,7 +331,7 @@ static GEN zx_mul_signed(const long* a, const long* b, long na, long nb) {
 static GEN zx_mul_kara(const long* a, const long* b, long na, long nb) {
   const ulong av = avma;
   long m = na - na / 2, n = na + nb - 1;
-  GEN z = pol_new(n + 2, 0);
+  GEN z = pol_alloc(n + 2, 0);
   for (long i = 0; i < n; i++) z[i + 2] = (long)gen_0;
   GEN c0, c1, c2 = nullptr;
   if (nb > m) {
@@ -411,9 +355,9 @@ static GEN zx_mul_kara(const long* a, const long* b, long na, long nb) {
   return gerepile_copy(av, z);
 }
 
-static GEN zx_mul_raw(const long* a, const long* b, long na, long nb, ulong sv) {
+static GEN zx_mul_raw(const long* a, const long* b, long na, long nb, long v) {
   const ulong av = avma;
-  if (!na || !nb) return pol_new(2, sv);
+  if (!na || !nb) return zero_pol(v);
   bool neg = false;
   long sa = max_limbs(a, na, &neg), sb = max_limbs(b, nb, &neg);
   GEN z;
@@ -424,16 +368,16 @@ static GEN zx_mul_raw(const long* a, const long* b, long na, long nb, ulong sv) 
     long s = sa + sb + (bits + 31) / 32;
     GEN A = kron_pack(a, na, s), B = kron_pack(b, nb, s);
     GEN P = Z_mul_limbs(A, B, na * s, nb * s);
-    z = kron_unpack_int(P, na + nb - 1, s, sv);
+    z = kron_unpack_int(P, na + nb - 1, s, v);
   } else {
     z = zx_mul_signed(a, b, na, nb);
-    z[1] = (long)sv;
+    set_varn(z, v);
   }
   return gerepile_copy(av, ZX_renorm(z));
 }
 
 GEN ZX_prod(GEN x, GEN y) {
-  return zx_mul_raw(x + 2, y + 2, lg(x) - 2, lg(y) - 2, pol_varword(x));
+  return zx_mul_raw(x + 2, y + 2, lg(x) - 2, lg(y) - 2, varn(x));
 }
 
 GEN ZX_square(GEN x) { return ZX_prod(x, x); }
@@ -468,7 +412,8 @@ GEN FpX_scale(GEN x, GEN c, GEN p) {
 
 GEN FpX_neg(GEN x, GEN p) {
   long l = lg(x);
-  GEN z = pol_new(l, (ulong)x[1]);
+  GEN z = pol_alloc(l, varn(x));
+  z[1] = x[1];  // the nonzero flag of x too
   for (long i = 2; i < l; i++) {
     GEN c = comp(x, i);
     z[i] = (long)(sgn(c) == 0 || Z_equal(c, p) ? gen_0 : Z_sub(p, c));
@@ -479,7 +424,7 @@ GEN FpX_neg(GEN x, GEN p) {
 GEN FpX_add_const(GEN x, GEN c, GEN p) {
   if (!sgn(c)) return x;
   if (lg(x) == 2) {
-    GEN z = pol_new(3, pol_varword(x));
+    GEN z = pol_alloc(3, varn(x));
     z[2] = (long)(p ? Z_mod(c, p) : Z_copy(c));
     return ZX_renorm(z);
   }
@@ -493,11 +438,11 @@ GEN FpX_add_const(GEN x, GEN c, GEN p) {
 GEN FpX_xscale(GEN x, GEN a, GEN p) {
   const ulong av = avma;
   long l = lg(x);
-  GEN z = pol_new(l, (ulong)x[1]);
+  GEN z = pol_alloc(l, varn(x));
   GEN h = gen_1;
   for (long i = 2; i < l; i++) {
-    z[i] = (long)fp_mul(comp(x, i), h, p);
-    if (i + 1 < l) h = fp_mul(h, a, p);
+    z[i] = (long)Fp_mul(comp(x, i), h, p);
+    if (i + 1 < l) h = Fp_mul(h, a, p);
   }
   return gerepile_copy(av, ZX_renorm(z));
 }
@@ -507,7 +452,7 @@ GEN FpX_make_monic(GEN x, GEN p) {
   GEN lc = pol_lead(x);
   if (Z_equal_sword(1, lc)) return x;
   const ulong av = avma;
-  return gerepile_copy(av, FpX_scale(x, fp_inv(lc, p), p));
+  return gerepile_copy(av, FpX_scale(x, Fp_invert(lc, p), p));
 }
 
 GEN FpX_horner(GEN x, GEN a, GEN p) {
@@ -520,11 +465,11 @@ GEN FpX_horner(GEN x, GEN a, GEN p) {
     long j = i;
     while (j >= 2 && !sgn(comp(x, j))) j--;
     if (j < 2) {
-      r = fp_mul(r, fp_pow_u(a, (ulong)(i - 1), p), p);
+      r = Fp_mul(r, Fp_power_ulong(a, (ulong)(i - 1), p), p);
       break;
     }
     long m = i - j;
-    r = fp_mul(r, m ? fp_pow_u(a, (ulong)(m + 1), p) : a, p);
+    r = Fp_mul(r, m ? Fp_power_ulong(a, (ulong)(m + 1), p) : a, p);
     r = Z_mod(Z_add(r, comp(x, j)), p);
     i = j - 1;
   }
@@ -534,125 +479,54 @@ GEN FpX_horner(GEN x, GEN a, GEN p) {
 // ---------------------------------------------------------------------------
 // Euclidean division, gcds.
 
-static GEN zero_pol_w(ulong sv) { return pol_new(2, sv); }
-
 // The Flx results of a word-size division back as integer polynomials.
 static GEN flx_back(GEN z) { return Flx_to_intpol(z); }
 
+// Z/pZ on integers: the products of a coefficient summed unreduced and
+// reduced once.
+struct fp_div_ring {
+  GEN p;
+  long v;
+  GEN start(GEN c) const { return c; }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Z_sub(s, Z_mul(a, b)); }
+  GEN finish(GEN s) const { return Z_mod(s, p); }
+  GEN times(GEN s, GEN inv) const { return Fp_mul(s, inv, p); }
+  bool is_zero(GEN s) const { return !sgn(s); }
+  GEN keep(ulong av, GEN s) const { return gerepile_int(av, s); }
+  GEN pol(long l) const { return pol_alloc(l, v); }
+  GEN zero() const { return zero_pol(v); }
+  void seal(GEN) const {}
+};
+
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   const ulong av = avma;
-  long dy = pol_degree(y), dx = pol_degree(x);
+  long dy = degpol(y), dx = degpol(x), vx = varn(x);
   ulong sv = pol_varword(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FpX_modp(x, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return zero_pol_w(sv);
-  }
+  if (dx < dy) return division_by_larger(FpX_modp(x, p), mode, av, [vx] { return zero_pol(vx); });
   if (dy == 0) {
-    if (mode == DIV_REM) return zero_pol_w(sv);
+    if (mode == DIV_REM) return zero_pol(vx);
     GEN c = comp(y, 2);
-    GEN q = Z_equal_sword(1, c) ? FpX_modp(x, p) : FpX_scale(x, fp_inv(c, p), p);
+    GEN q = Z_equal_sword(1, c) ? FpX_modp(x, p) : FpX_scale(x, Fp_invert(c, p), p);
     q = gerepile_copy(av, q);
-    if (mode != DIV_QUOT && mode != DIV_EXACT) *mode = zero_pol_w(sv);
+    if (mode != DIV_QUOT && mode != DIV_EXACT) *mode = zero_pol(vx);
     return q;
   }
   if (is_word_modulus(p)) {
-    // The word path: one-word primes above 46337 take it too, for speed.
+    // The word path: one-word primes above MAX_SMALL_PRIME take it too, for speed.
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
     X[1] = (long)sv;
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = Flx_quotrem(X, Y, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, flx_back(z));
-    }
-    GEN r, q = Flx_quotrem(X, Y, pp, &r);
-    q = flx_back(q);
-    r = flx_back(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return Flx_quotrem(X, Y, pp, m); }, flx_back);
   }
   // Schoolbook from the top over integers.
-  long dz = dx - dy;
   GEN lc = pol_lead(y);
-  GEN inv = Z_equal_sword(1, lc) ? nullptr : fp_inv(lc, p);
-  GEN z = pol_new(dz + 3, sv | sign_field(1));
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = Z_mod(comp(x, dx + 2), p);
-    q[dz] = inv ? fp_mul(c, inv, p) : c;
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = k + 1; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (inv) s = fp_mul(s, inv, p);
-    q[k] = gerepile_int(av2, s);
-  }
-  if (mode == DIV_QUOT) return z;
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = comp(x, i + 2);
-    for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, i - j + 2)));
-    s = Z_mod(s, p);
-    if (sgn(s)) {
-      top = gerepile_int(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = zero_pol_w(sv);
-  } else {
-    long dr = i;
-    r = pol_new(dr + 3, sv | sign_field(1));
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = comp(x, ii + 2);
-      for (long j = 0; j <= jhi; j++) s = Z_sub(s, Z_mul(q[j], comp(y, ii - j + 2)));
-      r[ii + 2] = (long)gerepile_int(av2, Z_mod(s, p));
-    }
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  GEN inv = Z_equal_sword(1, lc) ? nullptr : Fp_invert(lc, p);
+  return pol_divrem_schoolbook(x, y, inv, mode, av, fp_div_ring{p, vx});
 }
 
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     GEN d = Flx_gcd_euclid(ZX_modp_Flx(x, pp), ZX_modp_Flx(y, pp), pp);
@@ -675,8 +549,9 @@ GEN FpX_pgcd(GEN x, GEN y, GEN p) {
 }
 
 GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   ulong sv = pol_varword(x);
+  long vx = varn(x);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     GEN X = ZX_modp_Flx(x, pp), Y = ZX_modp_Flx(y, pp);
@@ -693,20 +568,16 @@ GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
   GEN a = FpX_modp(x, p), b = FpX_modp(y, p);
   set_varn(b, varn(a));
   if (lg(a) == 2) {
-    GEN u = zero_pol_w(sv), v = lg(b) == 2 ? zero_pol_w(sv) : pol_new(3, sv);
-    if (lg(v) == 3) {
-      v[2] = (long)gen_1;
-      set_sgn(v, 1);
-    }
+    GEN u = zero_pol(vx), v = lg(b) == 2 ? zero_pol(vx) : pol_alloc(3, vx);
+    if (lg(v) == 3) v[2] = (long)gen_1;
     gerepile_all(av, 3, &b, &u, &v);
     *ptu = u;
     *ptv = v;
     return b;
   }
   GEN X = a, Y = b;
-  GEN v0 = zero_pol_w(sv), v1 = pol_new(3, sv);
+  GEN v0 = zero_pol(vx), v1 = pol_alloc(3, vx);
   v1[2] = (long)gen_1;
-  set_sgn(v1, 1);
   while (lg(b) > 2) {
     GEN r, q = FpX_euclid(a, b, p, &r);
     GEN v2 = FpX_diff(v0, FpX_prod(q, v1, p), p);
@@ -734,29 +605,23 @@ static GEN fpx_tree_mul(void* data, GEN x, GEN y) { return FpX_prod(x, y, (GEN)d
 
 GEN FpXV_prodtree(GEN v, GEN p) {
   const ulong av = avma;
-  if (lg(v) == 1) return pol_const_one(0);
+  if (lg(v) == 1) return pol_1(0);
   return gerepile_copy(av, vec_prod_tree_fn(v, fpx_tree_mul, p));
 }
 
 GEN FpX_from_roots(GEN a, GEN p, long v) {
   const ulong av = avma;
   long n = lg(a) - 1;
-  if (!n) return pol_const_one(v);
+  if (!n) return pol_1(v);
   GEN w = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) {
-    GEN f = pol_new(4, varn_field(v) | sign_field(1));
+    GEN f = pol_alloc(4, v);
     GEN c = Z_mod(comp(a, i), p);
     f[2] = (long)(sgn(c) ? Z_sub(p, c) : gen_0);
     f[3] = (long)gen_1;
     w[i] = (long)f;
   }
   return gerepile_copy(av, vec_prod_tree_fn(w, fpx_tree_mul, p));
-}
-
-GEN pol_const_one(long v) {
-  GEN z = pol_new(3, varn_field(v) | sign_field(1));
-  z[2] = (long)gen_1;
-  return z;
 }
 
 }  // namespace vesk

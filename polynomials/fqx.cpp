@@ -10,8 +10,6 @@
 
 namespace vesk {
 
-static inline ulong stack_limit_half(ulong av) { return bot + ((av - bot) >> 1); }
-
 static inline bool fq_is_zero(GEN c) {
   return typ(c) == t_INT ? sgn(c) == 0 : lg(c) == 2;
 }
@@ -83,7 +81,7 @@ GEN Fq_times(GEN x, GEN y, GEN T, GEN p) {
 GEN FqX_scale(GEN x, GEN c, GEN T, GEN p) {
   const ulong av = avma;
   long l = lg(x);
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) z[i] = (long)Fq_times(comp(x, i), c, T, p);
   return gerepile_copy(av, ZX_renorm(z));
 }
@@ -92,7 +90,7 @@ GEN FqX_plus(GEN x, GEN y, GEN T, GEN p) {
   const ulong av = avma;
   long lx = lg(x), ly = lg(y);
   if (lx < ly) std::swap(x, y), std::swap(lx, ly);
-  GEN z = pol_new(lx, pol_varword(x));
+  GEN z = pol_alloc(lx, varn(x));
   for (long i = 2; i < ly; i++) z[i] = (long)Fq_plus(comp(x, i), comp(y, i), T, p);
   for (long i = ly; i < lx; i++) z[i] = (long)gdup(comp(x, i));
   return gerepile_copy(av, ZX_renorm(z));
@@ -137,14 +135,14 @@ GEN FpXQ_inv(GEN x, GEN T, GEN p) {
 GEN Fq_inverse(GEN x, GEN T, GEN p) {
   if (typ(x) == t_INT) {
     const ulong av = avma;
-    return gerepile_int(av, fp_inv(Z_mod(x, p), p));
+    return gerepile_int(av, Fp_invert(Z_mod(x, p), p));
   }
   return FpXQ_inv(x, T, p);
 }
 
 GEN FpXQ_inv_affine(GEN x, GEN T, GEN p) {
   const ulong av = avma;
-  if (typ(x) == t_INT) return gerepile_int(av, fp_inv(Z_mod(Z_neg_copy(x), p), p));
+  if (typ(x) == t_INT) return gerepile_int(av, Fp_invert(Z_mod(Z_neg_copy(x), p), p));
   return gerepile_copy(av, FpXQ_inv(FpX_neg(FpX_modp(x, p), p), T, p));
 }
 
@@ -179,7 +177,7 @@ static GEN fpxq_mul_cb(void* d, GEN x, GEN y) {
 GEN FpXQ_power(GEN x, GEN n, GEN T, GEN p) {
   const ulong av = avma;
   long s = sgn(n);
-  if (!s) return pol_const_one(varn(x));
+  if (!s) return pol_1(varn(x));
   if (Z_equal_sword(1, n)) return gdup(x);
   if (Z_equal_sword(-1, n)) return FpXQ_inv(x, T, p);
   if (s < 0) {
@@ -209,10 +207,10 @@ GEN Fq_power(GEN x, GEN n, GEN T, GEN p) {
     return sgn(r) ? gen_1 : gen_0;
   }
   if (sgn(n) < 0) {
-    r = fp_inv(r, p);
+    r = Fp_invert(r, p);
     n = Z_abs_copy(n);
   }
-  return gerepile_int(av, fp_pow(r, n, p));
+  return gerepile_int(av, Fp_power(r, n, p));
 }
 
 GEN Fq_modpT(GEN x, GEN T, GEN p) {
@@ -233,7 +231,7 @@ GEN FqV_reduce(GEN x, GEN T, GEN p) {
 GEN FqX_reduce(GEN x, GEN T, GEN p) {
   const ulong av = avma;
   long l = lg(x);
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) z[i] = (long)Fq_modpT(comp(x, i), T, p);
   return gerepile_copy(av, ZX_renorm(z));
 }
@@ -241,7 +239,7 @@ GEN FqX_reduce(GEN x, GEN T, GEN p) {
 GEN FqX_modp(GEN x, GEN p) {
   const ulong av = avma;
   long l = lg(x);
-  GEN z = pol_new(l, pol_varword(x));
+  GEN z = pol_alloc(l, varn(x));
   for (long i = 2; i < l; i++) {
     GEN c = comp(x, i);
     z[i] = (long)(typ(c) == t_INT ? Z_mod(c, p) : fq_simplify(FpX_modp(c, p)));
@@ -256,14 +254,13 @@ GEN FqX_reduce_any(GEN x, GEN T, GEN p) { return T ? FqX_reduce(x, T, p) : FqX_m
 // degree k (2 deg T - 1).
 
 GEN FqX_to_kron(GEN x, GEN T) {
-  long N = 2 * pol_degree(T) - 1, l = lg(x), vT = varn(T);
-  ulong sv = pol_varword(T);
-  if (l == 2) return pol_new(2, sv);
+  long N = 2 * degpol(T) - 1, l = lg(x), vT = varn(T);
+  if (l == 2) return zero_pol(vT);
   GEN last = comp(x, l - 1);
   if (typ(last) == t_POLMOD) last = comp(last, 2);
   long nl = (typ(last) == t_POL && varn(last) == vT) ? lg(last) - 2 : 1;
   long n = (l - 3) * N + nl;
-  GEN z = pol_new(n + 2, sv);
+  GEN z = pol_alloc(n + 2, vT);
   for (long i = 0; i < n; i++) z[i + 2] = (long)gen_0;
   for (long k = 0; k < l - 2; k++) {
     GEN c = comp(x, k + 2);
@@ -279,7 +276,7 @@ GEN FqX_to_kron(GEN x, GEN T) {
 
 GEN FqX_from_kron(GEN z, GEN T, GEN p) {
   const ulong av = avma;
-  long N = 2 * pol_degree(T) - 1;
+  long N = 2 * degpol(T) - 1;
   ulong sv = pol_varword(T);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
@@ -291,10 +288,10 @@ GEN FqX_from_kron(GEN z, GEN T, GEN p) {
   }
   z = FpX_modp(z, p);
   long n = lg(z) - 2, m = (n + N - 1) / N;
-  GEN x = pol_new(m + 2, 0);
+  GEN x = pol_alloc(m + 2, 0);
   for (long k = 0; k < m; k++) {
     long len = n - k * N < N ? n - k * N : N;
-    GEN c = pol_new(len + 2, sv);
+    GEN c = pol_alloc(len + 2, varn(T));
     for (long j = 0; j < len; j++) c[j + 2] = z[k * N + j + 2];
     c = FpX_euclid(ZX_renorm(c), T, p, DIV_REM);
     x[k + 2] = (long)(lg(c) == 2 ? gen_0 : c);
@@ -340,109 +337,39 @@ GEN FqX_make_monic(GEN x, GEN T, GEN p) {
 // ---------------------------------------------------------------------------
 // Euclidean division over F_q.
 
+// F_q on integer objects: every step reduced.
+struct fq_div_ring {
+  GEN T, p;
+  long v;
+  GEN start(GEN c) const { return Fq_modpT(c, T, p); }
+  GEN sub_mul(GEN s, GEN a, GEN b) const { return Fq_minus(s, Fq_times(a, b, T, p), T, p); }
+  GEN finish(GEN s) const { return s; }
+  GEN times(GEN s, GEN inv) const { return Fq_times(s, inv, T, p); }
+  bool is_zero(GEN s) const { return fq_is_zero(s); }
+  GEN keep(ulong av, GEN s) const { return gerepile_copy(av, s); }
+  GEN pol(long l) const { return pol_alloc(l, v); }
+  GEN zero() const { return zero_pol(v); }
+  void seal(GEN) const {}
+};
+
 GEN FqX_euclid_gen(GEN x, GEN y, GEN T, GEN p, GEN* mode) {
   if (!T) return FpX_euclid(x, y, p, mode);
   const ulong av = avma;
-  long dy = pol_degree(y), dx = pol_degree(x);
-  ulong sv = pol_varword(x);
+  long dy = degpol(y), dx = degpol(x), vx = varn(x);
   if (dy < 0) vesk_error(e_DIVZERO);
-  if (dx < dy) {
-    GEN r = FqX_reduce(x, T, p);
-    if (mode == DIV_REM) return r;
-    if (mode == DIV_EXACT) {
-      if (lg(r) == 2) return r;
-      avma = av;
-      return nullptr;
-    }
-    if (mode != DIV_QUOT)
-      *mode = r;
-    else
-      avma = av;
-    return pol_new(2, sv);
-  }
+  if (dx < dy) return division_by_larger(FqX_reduce(x, T, p), mode, av, [vx] { return zero_pol(vx); });
   if (dy >= 1 && is_word_modulus(p) && fqx_word_ready(x, varn(T)) && fqx_word_ready(y, varn(T))) {
-    // The word path: one-word primes above 46337 take it too, for speed.
+    // The word path: one-word primes above MAX_SMALL_PRIME take it too, for speed.
     ulong pp = (ulong)p[2];
     long vT = varn(T);
     GEN Tw = ZX_modp_Flx(T, pp);
     GEN X = intcoef_to_Flxcoef(x, pp, vT), Y = intcoef_to_Flxcoef(y, pp, vT);
-    if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
-      GEN z = FlxqX_euclid(X, Y, Tw, pp, mode);
-      if (!z) {
-        avma = av;
-        return nullptr;
-      }
-      return gerepile_copy(av, Flxcoef_to_intcoef(z));
-    }
-    GEN r, q = FlxqX_euclid(X, Y, Tw, pp, &r);
-    q = Flxcoef_to_intcoef(q);
-    r = Flxcoef_to_intcoef(r);
-    gerepile_all(av, 2, &q, &r);
-    *mode = r;
-    return q;
+    return division_on_words(mode, av, [&](GEN* m) { return FlxqX_euclid(X, Y, Tw, pp, m); },
+                             Flxcoef_to_intcoef);
   }
-  long dz = dx - dy;
   GEN lc = pol_lead(y);
   GEN inv = fq_is_one(lc) ? nullptr : Fq_inverse(lc, T, p);
-  GEN z = pol_new(dz + 3, sv | sign_field(1));
-  GEN* q = (GEN*)(z + 2);
-  {
-    GEN c = Fq_modpT(comp(x, dx + 2), T, p);
-    q[dz] = inv ? Fq_times(c, inv, T, p) : c;
-  }
-  for (long i = dx - 1; i >= dy; i--) {
-    const ulong av2 = avma;
-    long k = i - dy, jhi = dz < i ? dz : i;
-    GEN s = Fq_modpT(comp(x, i + 2), T, p);
-    for (long j = k + 1; j <= jhi; j++)
-      s = Fq_minus(s, Fq_times(q[j], comp(y, i - j + 2), T, p), T, p);
-    if (inv) s = Fq_times(s, inv, T, p);
-    q[k] = gerepile_copy(av2, s);
-  }
-  if (mode == DIV_QUOT) return z;
-  const ulong avr = avma;
-  long i = dy - 1;
-  GEN top = nullptr;
-  for (; i >= 0; i--) {
-    const ulong av2 = avma;
-    long jhi = dz < i ? dz : i;
-    GEN s = Fq_modpT(comp(x, i + 2), T, p);
-    for (long j = 0; j <= jhi; j++) s = Fq_minus(s, Fq_times(q[j], comp(y, i - j + 2), T, p), T, p);
-    if (!fq_is_zero(s)) {
-      top = gerepile_copy(av2, s);
-      break;
-    }
-    avma = av2;
-  }
-  if (mode == DIV_EXACT) {
-    if (top) {
-      avma = av;
-      return nullptr;
-    }
-    avma = avr;
-    return z;
-  }
-  GEN r;
-  if (!top) {
-    avma = avr;
-    r = pol_new(2, sv);
-  } else {
-    long dr = i;
-    r = pol_new(dr + 3, sv | sign_field(1));
-    r[dr + 2] = (long)top;
-    for (long ii = dr - 1; ii >= 0; ii--) {
-      const ulong av2 = avma;
-      long jhi = dz < ii ? dz : ii;
-      GEN s = Fq_modpT(comp(x, ii + 2), T, p);
-      for (long j = 0; j <= jhi; j++)
-        s = Fq_minus(s, Fq_times(q[j], comp(y, ii - j + 2), T, p), T, p);
-      r[ii + 2] = (long)gerepile_copy(av2, s);
-    }
-  }
-  if (mode == DIV_REM) return gerepile_copy(av, r);
-  gerepile_all(av, 2, &z, &r);
-  *mode = r;
-  return z;
+  return pol_divrem_schoolbook(x, y, inv, mode, av, fq_div_ring{T, p, vx});
 }
 
 GEN FqX_remainder(GEN x, GEN y, GEN T, GEN p) { return FqX_euclid_gen(x, y, T, p, DIV_REM); }
@@ -482,7 +409,7 @@ GEN FpXQYQ_pow(GEN x, GEN n, GEN S, GEN T, GEN p) {
   const ulong av = avma;
   long v = varn(x);
   if (sgn(n) < 0) vesk_error(e_BUG, "FpXQYQ_pow");
-  if (!sgn(n)) return pol_const_one(v);
+  if (!sgn(n)) return pol_1(v);
   if (is_word_modulus(p) && fqx_word_ready(x, varn(T)) && fqx_word_ready(S, varn(T))) {
     ulong pp = (ulong)p[2];
     long vT = varn(T);
@@ -503,9 +430,9 @@ GEN FpXQYQ_pow(GEN x, GEN n, GEN S, GEN T, GEN p) {
 // coefficients are polynomials in X.
 static GEN polpol_swap(GEN x, long ny, long vx, long vy) {
   long lx = lg(x);
-  GEN z = pol_new(ny + 2, varn_field(vy));
+  GEN z = pol_alloc(ny + 2, vy);
   for (long j = 0; j < ny; j++) {
-    GEN c = pol_new(lx, varn_field(vx));
+    GEN c = pol_alloc(lx, vx);
     for (long i = 2; i < lx; i++) {
       GEN a = comp(x, i);
       GEN e;
@@ -531,11 +458,11 @@ static GEN fpxy_kron_reduce(const fpxy_data* D, GEN z) {
   GEN x = FqX_from_kron(z, D->S, D->p);
   set_varn(x, D->vx);
   long vy = varn(D->S);
-  GEN y = polpol_swap(x, pol_degree(D->S), D->vx, vy);
+  GEN y = polpol_swap(x, degpol(D->S), D->vx, vy);
   long l = lg(y);
   for (long i = 2; i < l; i++) y[i] = (long)FpX_euclid(comp(y, i), D->T, D->p, DIV_REM);
   y = ZX_renorm(y);
-  long nx = pol_degree(D->T);
+  long nx = degpol(D->T);
   x = polpol_swap(y, nx > 0 ? nx : 1, vy, D->vx);
   return FqX_to_kron(x, D->S);
 }
@@ -554,7 +481,7 @@ GEN FpXY_power_mod(GEN x, GEN n, GEN S, GEN T, GEN p) {
   const ulong av = avma;
   long vx = varn(x);
   if (sgn(n) < 0) vesk_error(e_BUG, "FpXY_power_mod");
-  if (!sgn(n)) return pol_const_one(vx);
+  if (!sgn(n)) return pol_1(vx);
   if (is_word_modulus(p) && fqx_word_ready(x, varn(S))) {
     ulong pp = (ulong)p[2];
     GEN z = Flxq_pow_generic(intcoef_to_Flxcoef(x, pp, varn(S)), n, ZX_modp_Flx(S, pp),
@@ -595,13 +522,13 @@ GEN FqXV_prodtree(GEN v, GEN T, GEN p) {
   if (is_word_modulus(p) && fqxv_word_ready(v, varn(T))) {
     ulong pp = (ulong)p[2];
     long l = lg(v);
-    if (l == 1) return pol_const_one(0);
+    if (l == 1) return pol_1(0);
     GEN w = alloc_typed((ulong)l, t_VEC);
     for (long i = 1; i < l; i++) w[i] = (long)intcoef_to_Flxcoef(comp(v, i), pp, varn(T));
     GEN z = FlxqXV_prodtree(w, ZX_modp_Flx(T, pp), pp);
     return gerepile_copy(av, Flxcoef_to_intcoef(z));
   }
-  if (lg(v) == 1) return pol_const_one(0);
+  if (lg(v) == 1) return pol_1(0);
   fqx_tree_data D{T, p};
   return gerepile_copy(av, vec_prod_tree_fn(v, fqx_tree_mul, &D));
 }
@@ -610,7 +537,7 @@ GEN FqV_roots_to_pol(GEN a, GEN T, GEN p, long v) {
   if (!T) return FpX_from_roots(a, p, v);
   const ulong av = avma;
   long n = lg(a) - 1;
-  if (!n) return pol_const_one(v);
+  if (!n) return pol_1(v);
   long vT = varn(T);
   if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2], sv = varn_field(vT);
@@ -626,7 +553,7 @@ GEN FqV_roots_to_pol(GEN a, GEN T, GEN p, long v) {
   }
   GEN w = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) {
-    GEN f = pol_new(4, varn_field(v) | sign_field(1));
+    GEN f = pol_alloc(4, v);
     f[2] = (long)Fq_neg(Fq_modpT(comp(a, i), T, p), T, p);
     f[3] = (long)gen_1;
     w[i] = (long)f;
@@ -639,7 +566,7 @@ GEN FqV_roots_to_pol(GEN a, GEN T, GEN p, long v) {
 // Gcd over F_q.
 
 GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p) {
-  const ulong av = avma, lim = stack_limit_half(av);
+  const ulong av = avma, lim = gc_limit(av);
   long vT = varn(T);
   if (is_word_modulus(p) && fqx_word_ready(P, vT) && fqx_word_ready(Q, vT)) {
     ulong pp = (ulong)p[2];
@@ -657,11 +584,11 @@ GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p) {
   GEN inv;
   for (;;) {
     inv = Fq_inverse(pol_lead(b), T, p);
-    long db = pol_degree(b);
-    while (pol_degree(a) >= db) {
-      long da = pol_degree(a), sh = da - db;
+    long db = degpol(b);
+    while (degpol(a) >= db) {
+      long da = degpol(a), sh = da - db;
       GEN c = Fq_times(pol_lead(a), inv, T, p);
-      GEN z = pol_new(da + 2, (ulong)a[1]);
+      GEN z = pol_alloc(da + 2, varn(a));
       for (long i = 0; i < da; i++) {
         GEN ai = comp(a, i + 2);
         if (i >= sh) ai = Fq_minus(ai, Fq_times(c, comp(b, i - sh + 2), T, p), T, p);
@@ -693,7 +620,7 @@ GEN Rg_to_FpXQ(GEN x, GEN T, GEN p) {
   long vT = varn(T);
   if (is_fp_scalar(x)) {
     GEN c = Rg_to_Fp(x, p);
-    GEN z = pol_new(3, varn_field(vT));
+    GEN z = pol_alloc(3, vT);
     z[2] = (long)c;
     return ZX_renorm(z);
   }
@@ -717,12 +644,12 @@ GEN Rg_to_FpXQ(GEN x, GEN T, GEN p) {
     case t_RFRAC: {
       GEN a = Rg_to_FpXQ(comp(x, 1), T, p), b = Rg_to_FpXQ(comp(x, 2), T, p);
       if (typ(b) == t_INT) {
-        GEN c = pol_new(3, varn_field(vT));
+        GEN c = pol_alloc(3, vT);
         c[2] = (long)b;
         b = ZX_renorm(c);
       }
       if (typ(a) == t_INT) {
-        GEN c = pol_new(3, varn_field(vT));
+        GEN c = pol_alloc(3, vT);
         c[2] = (long)a;
         a = ZX_renorm(c);
       }

@@ -27,7 +27,7 @@ struct rev_array {
 }  // namespace
 
 static void load_reversed(GEN* w, GEN x, long d) {
-  for (long i = 0; i <= d; i++) w[i] = coef(x, d - i);
+  for (long i = 0; i <= d; i++) w[i] = pol_coef(x, d - i);
 }
 
 static GEN reduce_mod(GEN c, GEN T) { return T ? poldivrem(c, T, divmode::rem) : c; }
@@ -66,19 +66,19 @@ GEN pseudorem(GEN x, GEN y, GEN T) {
     avma = av;
     return zero_pol(vx);
   }
-  GEN r = new_pol(dx + 3, vx);
+  GEN r = pol_alloc(dx + 3, vx);
   for (long i = 0; i <= dx; i++) r[i + 2] = (long)X[dx - i];
   if (p > 0) {
     GEN c;
     if (!T)
-      c = pow_u(Y[0], (ulong)p);
+      c = gpow_int1(Y[0], (ulong)p);
     else {
       c = Y[0];
       for (long k = 1; k < p; k++) c = reduce_mod(gtimes(c, Y[0]), T);
     }
-    for (long i = 0; i <= dx; i++) r[i + 2] = (long)reduce_mod(gtimes(coef(r, i), c), T);
+    for (long i = 0; i <= dx; i++) r[i + 2] = (long)reduce_mod(gtimes(pol_coef(r, i), c), T);
   }
-  return keep(av, normpol(r));
+  return gc_result(av, normpol(r));
 }
 
 GEN pseudodiv(GEN x, GEN y, GEN* pr) {
@@ -119,15 +119,15 @@ GEN pseudodiv(GEN x, GEN y, GEN* pr) {
   if (dx < 0)
     r = zero_pol(vx);
   else {
-    r = new_pol(dx + 3, vx);
+    r = pol_alloc(dx + 3, vx);
     for (long i = 0; i <= dx; i++) r[i + 2] = (long)X[dx - i];
     if (p > 0) {
-      GEN c = pow_u(Y[0], (ulong)p);
-      for (long i = 0; i <= dx; i++) r[i + 2] = (long)gtimes(coef(r, i), c);
+      GEN c = gpow_int1(Y[0], (ulong)p);
+      for (long i = 0; i <= dx; i++) r[i + 2] = (long)gtimes(pol_coef(r, i), c);
     }
     normpol(r);
   }
-  GEN z = new_pol(dz + 3, vx);
+  GEN z = pol_alloc(dz + 3, vx);
   for (long k = 0; k <= dz; k++) z[k + 2] = (long)q[k];
   normpol(z);
   gerepile_all(av, 2, &z, &r);
@@ -174,7 +174,7 @@ GEN RgX_gcd_simple(GEN x, GEN y) {
       avma = av;
       return gen_1;
     }
-    return keep(av, y);
+    return gc_result(av, y);
   }
   avma = av;
   return gen_1;
@@ -225,7 +225,7 @@ static long low_exact_zeros(GEN x) {
 static GEN srgcd_normalize(GEN z, long v) {
   if (typ(z) == t_POL && varn(z) == v) {
     if (lg(z) > 2) {
-      GEN c = lead(z);
+      GEN c = pol_lead(z);
       long t = typ(c);
       if ((t == t_INT || t == t_REAL || t == t_FRAC) && gsigne(c) < 0) z = negation(z);
     }
@@ -241,7 +241,7 @@ GEN srgcd_subresultant(GEN x, GEN y) {
   if (degpol(x) < degpol(y)) std::swap(x, y);
   GEN cx = content(x), cy = content(y);
   GEN c = gcd(cx, cy);
-  if (degpol(y) <= 0) return keep(av, srgcd_normalize(c, vx));
+  if (degpol(y) <= 0) return gc_result(av, srgcd_normalize(c, vx));
   GEN u = pol_div_content(x, cx), v = pol_div_content(y, cy);
   GEN g = gen_1, h = gen_1;
   ulong av1 = avma, lim = gc_limit(av1);
@@ -255,15 +255,15 @@ GEN srgcd_subresultant(GEN x, GEN y) {
     u = v;
     if (delta == 0) {
       v = pol_div_content(r, g);
-      g = lead(u);
+      g = pol_lead(u);
     } else {
-      GEN hd = delta == 1 ? h : pow_u(h, (ulong)delta);
+      GEN hd = delta == 1 ? h : gpow_int1(h, (ulong)delta);
       v = pol_div_content(r, gtimes(hd, g));
-      g = lead(u);
+      g = pol_lead(u);
       if (delta == 1)
         h = g;
       else
-        h = gdivexact(pow_u(g, (ulong)delta), pow_u(h, (ulong)(delta - 1)));
+        h = gdivexact(gpow_int1(g, (ulong)delta), gpow_int1(h, (ulong)(delta - 1)));
     }
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "srgcd");
@@ -278,7 +278,7 @@ GEN srgcd_subresultant(GEN x, GEN y) {
     if (!gtestone(cv)) v = pol_div_content(v, cv);
     z = gtimes(c, v);
   }
-  return keep(av, srgcd_normalize(z, vx));
+  return gc_result(av, srgcd_normalize(z, vx));
 }
 }  // namespace polyi
 
@@ -295,8 +295,8 @@ GEN srgcd(GEN x, GEN y) {
     GEN m = k ? y : x, o = k ? x : y;
     if (is_monomial(m)) {
       long d = degpol(m), w = low_exact_zeros(o);
-      GEN c = gcd(lead(m), content(o));
-      return keep(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
+      GEN c = gcd(pol_lead(m), content(o));
+      return gc_result(av, srgcd_normalize(pol_mono_copy(c, d < w ? d : w, v), v));
     }
   }
   if (RgX_all_rational(x) && RgX_all_rational(y)) return modulargcd(x, y);
@@ -304,7 +304,7 @@ GEN srgcd(GEN x, GEN y) {
   bool inexact = false;
   for (long i = 2; i < lx && !inexact; i++) inexact = is_inexact_like(comp(x, i));
   for (long i = 2; i < ly && !inexact; i++) inexact = is_inexact_like(comp(y, i));
-  if (inexact) return keep(av, srgcd_normalize(RgX_gcd_simple(x, y), v));
+  if (inexact) return gc_result(av, srgcd_normalize(RgX_gcd_simple(x, y), v));
   return srgcd_subresultant(x, y);
 }
 
@@ -336,9 +336,9 @@ long is_inexact_like(GEN x) {
 // p^e for a prime p and a machine integer e of any sign.
 static GEN prime_power(GEN p, long e) {
   if (e == 0) return gen_1;
-  if (e > 0) return pow_u(p, (ulong)e);
+  if (e > 0) return gpow_int1(p, (ulong)e);
   ulong av = avma;
-  return keep(av, inverse(pow_u(p, (ulong)-e)));
+  return gc_result(av, inverse(gpow_int1(p, (ulong)-e)));
 }
 
 static bool rational_parts(GEN z) {
@@ -533,16 +533,10 @@ GEN gcd(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (tx > t_MAT || ty > t_MAT) gcd_forbidden(x, y);
   if (is_vec_type(ty)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, ty);
-    for (long i = 1; i < l; i++) z[i] = (long)gcd(x, comp(y, i));
-    return z;
+    return map_components(y, [&](GEN c) { return gcd(x, c); });
   }
   if (is_vec_type(tx)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, tx);
-    for (long i = 1; i < l; i++) z[i] = (long)gcd(comp(x, i), y);
-    return z;
+    return map_components(x, [&](GEN c) { return gcd(c, y); });
   }
   GEN a = x, b = y;
   if (ty < tx) std::swap(a, b);
@@ -557,7 +551,7 @@ GEN gcd(GEN x, GEN y) {
     z = tb == t_RFRAC ? rfrac_rule(a, b) : gcd(content(b), a);
   else
     z = gcd_polylike(a, b);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN gcd_flag(GEN x, GEN y, long flag) {
@@ -576,16 +570,10 @@ GEN gcd_flag(GEN x, GEN y, long flag) {
 GEN lcm(GEN x, GEN y) {
   long tx = typ(x), ty = typ(y);
   if (is_vec_type(ty)) {
-    long l = lg(y);
-    GEN z = alloc_typed((ulong)l, ty);
-    for (long i = 1; i < l; i++) z[i] = (long)lcm(x, comp(y, i));
-    return z;
+    return map_components(y, [&](GEN c) { return lcm(x, c); });
   }
   if (is_vec_type(tx)) {
-    long l = lg(x);
-    GEN z = alloc_typed((ulong)l, tx);
-    for (long i = 1; i < l; i++) z[i] = (long)lcm(comp(x, i), y);
-    return z;
+    return map_components(x, [&](GEN c) { return lcm(c, y); });
   }
   ulong av = avma;
   if (tx == t_INT && ty == t_INT) {
@@ -600,9 +588,9 @@ GEN lcm(GEN x, GEN y) {
   GEN z = gtestone(g) ? gtimes(x, y) : gtimes(x, gquotient(y, g));
   if (typ(z) == t_INT && sgn(z) < 0)
     z = Z_neg_copy(z);
-  else if (typ(z) == t_POL && lg(z) > 2 && typ(lead(z)) == t_INT && sgn(lead(z)) < 0)
+  else if (typ(z) == t_POL && lg(z) > 2 && typ(pol_lead(z)) == t_INT && sgn(pol_lead(z)) < 0)
     z = negation(z);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 // The lcm of the columns' lcms of a matrix.
@@ -623,7 +611,7 @@ GEN lcm_pair(GEN x, GEN y) {
   };
   x = flatten(x);
   y = flatten(y);
-  return keep(av, lcm(x, y));
+  return gc_result(av, lcm(x, y));
 }
 
 // Balanced pairwise combination of the entries of v with lcm_pair.
@@ -639,7 +627,7 @@ static GEN lcm_tree(GEN v) {
     if (n & 1) w[++m] = w[n];
     n = m;
   }
-  return keep(av, comp(w, 1));
+  return gc_result(av, comp(w, 1));
 }
 
 GEN lcm_vector(GEN x, GEN y) {
@@ -650,7 +638,7 @@ GEN lcm_vector(GEN x, GEN y) {
     if (te == t_MAT) return lcm_of_matrix(e);
     if (te == t_VEC || te == t_COL) return lcm_vector(e, nullptr);
     if (te == t_INT && sgn(e) < 0) return Z_neg_copy(e);
-    if (te == t_POL && lg(e) > 2 && typ(lead(e)) == t_INT && sgn(lead(e)) < 0) return negation(e);
+    if (te == t_POL && lg(e) > 2 && typ(pol_lead(e)) == t_INT && sgn(pol_lead(e)) < 0) return negation(e);
     return e;
   }
   if (y) return lcm_pair(x, y);
@@ -669,7 +657,7 @@ GEN sylvestermatrix_i(GEN x, GEN y) {
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   auto coef_or_zero = [](GEN p, long d, long k) -> GEN {
     // coefficient of degree d - k, leading first; a zero polynomial is [0]
-    return lg(p) == 2 ? gen_0 : coef(p, d - k);
+    return lg(p) == 2 ? gen_0 : pol_coef(p, d - k);
   };
   for (long j = 1; j <= dy; j++) {
     GEN c = alloc_typed((ulong)n + 1, t_COL);
@@ -704,19 +692,19 @@ GEN resultant_trivial(GEN x, GEN y) {
   if (sx && sy) return gen_1;
   // A series, rational function, form or vector has no resultant here.
   if ((!sx && tx != t_POL) || (!sy && ty != t_POL)) vesk_error(e_TYPE, "subresall");
-  if (sx) return degpol(y) ? pow_u(x, (ulong)degpol(y)) : gen_1;
-  if (sy) return degpol(x) ? pow_u(y, (ulong)degpol(x)) : gen_1;
+  if (sx) return degpol(y) ? gpow_int1(x, (ulong)degpol(y)) : gen_1;
+  if (sy) return degpol(x) ? gpow_int1(y, (ulong)degpol(x)) : gen_1;
   long vx = varn(x), vy = varn(y);
   if (vx == vy) return nullptr;
-  if (vx > vy) return degpol(y) ? pow_u(x, (ulong)degpol(y)) : gen_1;
-  return degpol(x) ? pow_u(y, (ulong)degpol(x)) : gen_1;
+  if (vx > vy) return degpol(y) ? gpow_int1(x, (ulong)degpol(y)) : gen_1;
+  return degpol(x) ? gpow_int1(y, (ulong)degpol(x)) : gen_1;
 }
 
 GEN resultant2(GEN x, GEN y) {
   ulong av = avma;
   GEN z = resultant_trivial(x, y);
   if (z) return z;
-  return keep(av, la_det(sylvestermatrix_i(x, y)));
+  return gc_result(av, la_det(sylvestermatrix_i(x, y)));
 }
 
 GEN revpol_coeffs(GEN x) {

@@ -19,8 +19,6 @@ namespace vesk {
 
 static inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
 
-static inline ulong collect_limit(ulong av, int shift) { return bot + ((av - bot) >> shift); }
-
 static inline long ulog2(GEN q) { return Z_expo(q); }
 
 // ---------------------------------------------------------------------------
@@ -144,17 +142,17 @@ static GEN fqx_diff(GEN x, GEN y, GEN T, GEN p) {
 }
 
 GEN FqX_pextgcd(GEN x, GEN y, GEN T, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   GEN a = FqX_reduce(x, T, p), b = FqX_reduce(y, T, p);
-  ulong sv = pol_varword(x);
+  long vx = varn(x);
   if (lg(a) == 2) {
-    GEN d = b, u = pol_new(2, sv), v = lg(b) == 2 ? pol_new(2, sv) : pol_const_one(varn(x));
+    GEN d = b, u = zero_pol(vx), v = lg(b) == 2 ? zero_pol(vx) : pol_1(vx);
     gerepile_all(av, 3, &d, &u, &v);
     *ptu = u;
     *ptv = v;
     return d;
   }
-  GEN d = a, e = b, s0 = pol_new(2, sv), s1 = pol_const_one(varn(x));
+  GEN d = a, e = b, s0 = zero_pol(vx), s1 = pol_1(vx);
   while (lg(e) > 2) {
     GEN r, q = FqX_euclid_gen(d, e, T, p, &r);
     GEN s2 = fqx_diff(s0, FqX_prod(q, s1, T, p), T, p);
@@ -270,21 +268,10 @@ GEN polratlift(GEN P, GEN m, GEN amax, GEN bmax, GEN d) {
 // ---------------------------------------------------------------------------
 // Resultants and discriminants over Z.
 
-static GEN Z_pow_word(GEN c, ulong n) {
-  const ulong av = avma;
-  GEN y = gen_1, b = c;
-  while (n) {
-    if (n & 1) y = Z_mul(y, b);
-    n >>= 1;
-    if (n) b = Z_sqr(b);
-  }
-  return gerepile_int(av, y);
-}
-
 static GEN zx_deriv(GEN x) {
   long l = lg(x);
-  if (l < 4) return pol_new(2, pol_varword(x));
-  GEN z = pol_new(l - 1, pol_varword(x));
+  if (l < 4) return zero_pol(varn(x));
+  GEN z = pol_alloc(l - 1, varn(x));
   for (long i = 3; i < l; i++) z[i - 1] = (long)Z_mul_sword(i - 2, comp(x, i));
   return ZX_renorm(z);
 }
@@ -305,7 +292,7 @@ ulong ZX_resultant_bound(GEN A, GEN B, GEN dB) {
   for (long i = 2; i < lg(B); i++) b = Z_add(b, Z_sqr(l1_norm(comp(B, i))));
   double La = dbl_log2abs(a), Lb = dbl_log2abs(b);
   if (dB) Lb -= 2 * dbl_log2abs(dB);
-  double t = (pol_degree(A) * Lb + pol_degree(B) * La) * 0.5;
+  double t = (degpol(A) * Lb + degpol(B) * La) * 0.5;
   long r = (long)t;
   avma = av;
   return r > 0 ? (ulong)r + 1 : 1;
@@ -354,28 +341,28 @@ static GEN pol_to_constant(GEN x) {
 static inline bool is_zero_pol(GEN x) { return typ(x) == t_POL && lg(x) == 2; }
 
 GEN ZX_resultant(GEN A, GEN B, GEN dB, ulong bound) {
-  const ulong av = avma, lim = collect_limit(av, 2);
+  const ulong av = avma, lim = gc_limit(av, 2);
   // Resultants that one argument settles.
   if (is_zero_pol(A) || is_zero_pol(B)) return gen_0;
   A = pol_to_constant(A);
-  if (typ(A) == t_INT) return Z_pow_word(A, typ(B) == t_POL ? (ulong)pol_degree(B) : 0);
+  if (typ(A) == t_INT) return Z_pow_word(A, typ(B) == t_POL ? (ulong)degpol(B) : 0);
   if (is_zero_pol(A)) return gen_0;
   B = pol_to_constant(B);
-  if (typ(B) == t_INT) return Z_pow_word(B, (ulong)pol_degree(A));
+  if (typ(B) == t_INT) return Z_pow_word(B, (ulong)degpol(A));
   if (is_zero_pol(B)) return gen_0;
   if (!bound) {
     bound = ZX_resultant_bound(A, B, dB);
     if (bound > 50000) {
       bound = resultant_float_bound(A, B, bound);
       if (dB) {
-        long d = (long)(pol_degree(A) * dbl_log2abs(dB));
+        long d = (long)(degpol(A) * dbl_log2abs(dB));
         bound = (long)bound > d ? bound - (ulong)d : 0;
       }
     }
   }
   if (debug_level > 4) err_printf("bound for resultant: 2^%ld\n", (long)bound);
   primelimit_check((ulong)std::ceil((bound * 0.6931471805599453 + 27225.388) / 0.98));
-  const long dA = pol_degree(A);
+  const long dA = degpol(A);
   GEN lcA = pol_lead(A), lcB = pol_lead(B);
   prime_walk w = multimodular_walk();
   GEN H = nullptr, q = nullptr;
@@ -422,7 +409,7 @@ GEN QX_res(GEN A, GEN B) {
   if (!c) return ZX_resultant(A, B1, nullptr, 0);
   GEN n = typ(c) == t_FRAC ? comp(c, 1) : c, d = typ(c) == t_FRAC ? comp(c, 2) : gen_1;
   GEN R = ZX_resultant(A, B1, Z_equal_sword(1, d) ? nullptr : d, 0);
-  if (!Z_equal_sword(1, n)) R = Z_mul(R, Z_pow_word(n, (ulong)pol_degree(A)));
+  if (!Z_equal_sword(1, n)) R = Z_mul(R, Z_pow_word(n, (ulong)degpol(A)));
   return gerepile_int(av, R);
 }
 
@@ -431,7 +418,7 @@ GEN ZX_discr_bound(GEN x, ulong bound) {
   GEN R = ZX_resultant(x, zx_deriv(x), nullptr, bound);
   GEN lc = pol_lead(x);
   if (!Z_equal_sword(1, lc)) R = Z_divexact(R, lc);
-  if (pol_degree(x) & 2) R = Z_neg_copy(R);
+  if (degpol(x) & 2) R = Z_neg_copy(R);
   return gerepile_int(av, R);
 }
 
@@ -442,7 +429,7 @@ GEN ZX_discr(GEN x) { return ZX_discr_bound(x, 0); }
 
 GEN ZX_max_coeff_ratio(GEN x) {
   const ulong av = avma;
-  long d = pol_degree(x);
+  long d = degpol(x);
   GEN M = gen_0;
   for (long i = 0; i < d; i++) {
     GEN c = comp(x, i + 2);
@@ -455,7 +442,7 @@ GEN ZX_max_coeff_ratio(GEN x) {
 // True when the integer polynomial D divides A in Z[X].
 static bool zx_divides(GEN A, GEN D) {
   const ulong av = avma;
-  long da = pol_degree(A), dd = pol_degree(D);
+  long da = degpol(A), dd = degpol(D);
   if (dd < 0) return da < 0;
   if (da < dd) {
     avma = av;
@@ -494,7 +481,7 @@ static void check_integer_pol(GEN x, const char* name) {
 static GEN times_content(GEN x, GEN c) { return c ? pol_mulscalar(x, c) : gdup(x); }
 
 GEN modulargcd(GEN A, GEN B) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   if (typ(A) != t_POL || typ(B) != t_POL) vesk_error(38, "modulargcd");
   if (lg(A) == 2) return gdup(B);
   if (lg(B) == 2) return gdup(A);
@@ -512,8 +499,8 @@ GEN modulargcd(GEN A, GEN B) {
   GEN lcA = pol_lead(A1), lcB = pol_lead(B1);
   GEN g = Z_gcd(lcA, lcB);
   if (Z_equal_sword(1, g)) g = nullptr;
-  if (pol_degree(A1) < pol_degree(B1)) std::swap(A1, B1);
-  long m = pol_degree(B1) + 1;
+  if (degpol(A1) < degpol(B1)) std::swap(A1, B1);
+  long m = degpol(B1) + 1;
   GEN H = nullptr, q = nullptr, beta = nullptr;
   prime_walk w = multimodular_walk();
   const ulong av2 = avma;
@@ -526,7 +513,7 @@ GEN modulargcd(GEN A, GEN B) {
     GEN d = Flx_gcd_euclid(ZX_modp_Flx(A1, p), ZX_modp_Flx(B1, p), p);
     long dd = Flx_degree(d);
     if (dd == 0) {
-      GEN one = pol_const_one(v);
+      GEN one = pol_1(v);
       return gerepile_copy(av, c ? times_content(one, c) : one);
     }
     if (dd > m) {
@@ -585,7 +572,7 @@ GEN modulargcd(GEN A, GEN B) {
 long ZX_sqfree_test(GEN x) {
   const ulong av = avma;
   GEN d = modulargcd(x, zx_deriv(x));
-  long r = pol_degree(d) <= 0;
+  long r = degpol(d) <= 0;
   avma = av;
   return r;
 }
@@ -609,9 +596,9 @@ static GEN mat_mod(GEN M, GEN q) {
 }
 
 GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
-  const ulong av = avma, lim = collect_limit(av, 1);
-  long vP = varn(P), vT = varn(T), dT = pol_degree(T);
-  if (lg(P) == 2 || lg(Q) == 2) return pol_new(2, varn_field(vP));
+  const ulong av = avma, lim = gc_limit(av);
+  long vP = varn(P), vT = varn(T), dT = degpol(T);
+  if (lg(P) == 2 || lg(Q) == 2) return zero_pol(vP);
   if (!den) {
     den = ZX_discr(T);
     GEN lP = pol_lead(P), lQ = pol_lead(Q);
@@ -633,8 +620,8 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
       avma = av3;
       continue;
     }
-    long dR = pol_degree(R);
-    if (dR == 0) return gerepile_copy(av, pol_const_one(vP));
+    long dR = degpol(R);
+    if (dR == 0) return gerepile_copy(av, pol_1(vP));
     if (M && dR > dM) {
       avma = av3;
       continue;
@@ -651,7 +638,7 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
       gerepile_all(av2, 3, &M, &q, &Mp);
     }
     GEN P1 = int_from_uword_pos(p);
-    GEN e = Z_mul_uword(p, fp_inv(Z_mod(P1, q), q));
+    GEN e = Z_mul_uword(p, Fp_invert(Z_mod(P1, q), q));
     GEN qn = Z_mul_uword(p, q);
     long l = lg(M);
     GEN N = alloc_typed((ulong)l, t_MAT);
@@ -681,11 +668,11 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
 // Inverse modulo a polynomial over Q.
 
 GEN QXQ_inv(GEN A, GEN B) {
-  const ulong av = avma, lim = collect_limit(av, 1);
+  const ulong av = avma, lim = gc_limit(av);
   if (typ(B) != t_POL) vesk_error(38, "QXQ_inv");
   if (typ(A) < t_POL) return inverse(A);
   if (typ(A) != t_POL) vesk_error(38, "QXQ_inv");
-  if (pol_degree(A) < 15) return ginvmod(A, B);
+  if (degpol(A) < 15) return ginvmod(A, B);
   GEN c, A1 = Q_split_content(A, &c);
   GEN B1 = Q_strip_content(B);
   long v = varn(A);
@@ -708,7 +695,7 @@ GEN QXQ_inv(GEN A, GEN B) {
       // at the first such prime, settle whether A is invertible at all.
       if (!checked) {
         checked = true;
-        if (pol_degree(modulargcd(A1, B1)) > 0)
+        if (degpol(modulargcd(A1, B1)) > 0)
           vesk_error(e_MISC, "non-invertible polynomial in QXQ_inv");
         avma = av3;
       }

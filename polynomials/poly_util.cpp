@@ -1,6 +1,6 @@
 // The small helpers shared by the polynomial files: normalisation in place,
-// collection of one object, generic powers and evaluation, and
-// the operations of other directories that are reached from one place.
+// variable replacement, small generic helpers, and the operations of other
+// directories that are reached from one place.
 #include "arith/modular.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
@@ -38,33 +38,11 @@ GEN normpol_inexact(GEN x) {
   return x;
 }
 
-GEN keep(ulong av, GEN x) {
+GEN gc_result(ulong av, GEN x) {
   long t = typ(x);
   if (t == t_INT) return gerepile_int(av, x);
   if (is_leaf_type(t)) return gerepile_leaf(av, x);
   return gerepile_copy(av, x);
-}
-
-GEN pow_u(GEN x, ulong n) {
-  if (n == 0) return gen_1;
-  if (n == 1) return gdup(x);
-  ulong av = avma;
-  int k = 31 - W_clz(n);
-  GEN y = x;
-  for (k--; k >= 0; k--) {
-    y = sqr(y);
-    if ((n >> k) & 1) y = gtimes(y, x);
-  }
-  return keep(av, y);
-}
-
-GEN horner(GEN P, GEN y) {
-  long d = degpol(P);
-  if (d < 0) return gen_0;
-  ulong av = avma;
-  GEN z = lead(P);
-  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, y), coef(P, i));
-  return keep(av, d ? z : gdup(z));
 }
 
 GEN gabs_simple(GEN x) { return gsigne(x) < 0 ? negation(x) : gdup(x); }
@@ -83,14 +61,12 @@ GEN denom_simple(GEN x) {
   }
 }
 
-GEN mono_pol(long d, long v) { return pol_mono(gen_1, d, v); }
-
 // Horner in the monomial m over the coefficients of x, each rewritten first.
 static GEN rebuild_in(GEN x, GEN m, long v, long w) {
   long d = degpol(x);
   if (d < 0) return zero_pol(varn(m));
-  GEN z = var_replace(lead(x), v, w);
-  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, m), var_replace(coef(x, i), v, w));
+  GEN z = var_replace(pol_lead(x), v, w);
+  for (long i = d - 1; i >= 0; i--) z = gplus(gtimes(z, m), var_replace(pol_coef(x, i), v, w));
   return z;
 }
 
@@ -100,26 +76,23 @@ GEN var_replace(GEN x, long v, long w) {
     case t_POL: {
       ulong av = avma;
       long u = varn(x);
-      GEN m = mono_pol(1, u == v ? w : u);
+      GEN m = pol_x(u == v ? w : u);
       if (degpol(x) < 0) return zero_pol(u == v ? w : u);
-      return keep(av, rebuild_in(x, m, v, w));
+      return gc_result(av, rebuild_in(x, m, v, w));
     }
     case t_RFRAC: {
       ulong av = avma;
       GEN n = var_replace(comp(x, 1), v, w), d = var_replace(comp(x, 2), v, w);
-      return keep(av, gquotient(n, d));
+      return gc_result(av, gquotient(n, d));
     }
     case t_POLMOD: {
       ulong av = avma;
       GEN m = var_replace(comp(x, 1), v, w), r = var_replace(comp(x, 2), v, w);
       GEN z = make_polmod(gremainder(r, m), m);
-      return keep(av, z);
+      return gc_result(av, z);
     }
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)var_replace(comp(x, i), v, w);
-      return z;
+      return map_components(x, [&](GEN c) { return var_replace(c, v, w); });
     }
     default: return x;
   }
@@ -144,17 +117,6 @@ long is_negligible(GEN x, GEN ref) {
   long e = gexpo(ref);
   if (e == EXPO_EXACT) return 0;
   return gexpo(x) < e - bits;
-}
-
-GEN Fp_inverse(GEN a, GEN N) {
-  ulong av = avma;
-  GEN r;
-  if (!invmod(a, N, &r)) {
-    GEN m = Z_abs_copy(N);
-    vesk_error(e_INV, "%Z", make_intmod(r, m));
-  }
-  (void)av;
-  return r;
 }
 
 GEN la_det(GEN M) { return det(M); }

@@ -1,32 +1,23 @@
-// What the files of polynomials/ share among themselves: small accessors of
-// t_POL, the collection helpers of the long loops, and the few operations of
+// What the files of polynomials/ share among themselves: the nonzero flag of
+// t_POL, normalisation, small generic helpers, and the few operations of
 // neighbouring directories that are reached through one place here; then,
 // for the polynomials mod p, word residues, the accumulators of the inner
 // loops and small integer helpers.
 #pragma once
 
+#include "arith/modular.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk::polyi {
 
 // ---------------------------------------------------------------------------
-// t_POL accessors.  Coefficient i lives in word i + 2.
-inline GEN coef(const long* x, long i) { return (GEN)x[i + 2]; }
-inline GEN lead(const long* x) { return (GEN)x[lg(x) - 1]; }
-// The nonzero flag is the sign field of word 1.
+// The nonzero flag of a t_POL (the sign field of word 1).
 inline bool pol_flag(const long* x) { return sgn(x) != 0; }
 inline void set_pol_flag(GEN x, bool nz) { set_sgn(x, nz ? 1 : 0); }
-// An uninitialised t_POL of length l whose word 1 has variable v, flag set.
-inline GEN new_pol(long l, long v) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)(sign_field(1) | varn_field(v));
-  return z;
-}
-inline bool is_scalar_type(long t) { return t < t_POLMOD; }
-inline bool is_vec_type(long t) { return t == t_VEC || t == t_COL || t == t_MAT; }
 
 // In place: trailing exact-zero coefficients dropped (a filler covers the
 // freed words), nonzero flag from the remaining coefficients (gtestzero).
@@ -35,18 +26,9 @@ GEN normpol(GEN x);
 GEN normpol_inexact(GEN x);
 
 // ---------------------------------------------------------------------------
-// Collection.  keep() moves one object up to av whatever the layout of its
-// tree; the limit of a long loop is the point half-way between bot and the
-// mark taken before it.
-GEN keep(ulong av, GEN x);
-
-// ---------------------------------------------------------------------------
 // Small generic helpers.
-GEN pow_u(GEN x, ulong n);          // x^n by squarings and products (gen_1 for n = 0)
-GEN horner(GEN P, GEN y);           // P(y) for a t_POL P
 GEN gabs_simple(GEN x);             // |x| for a real-valued scalar
 GEN denom_simple(GEN x);            // denominator of a rational or Gaussian rational
-GEN mono_pol(long d, long v);       // v^d with coefficient gen_1
 // Replaces the variable v by the monomial X_w throughout x (polynomials,
 // rational functions, residues and vectors), re-sorted by generic arithmetic.
 GEN var_replace(GEN x, long v, long w);
@@ -54,8 +36,6 @@ GEN var_replace(GEN x, long v, long w);
 GEN mat_row_range(GEN M, long i, long a, long b);
 // 1 when x is an exact zero or a real negligible against ref.
 long is_negligible(GEN x, GEN ref);
-// Inverse modulo N of a t_INT, error 36 with Mod(g, N) when impossible.
-GEN Fp_inverse(GEN a, GEN N);
 
 // x divided coefficientwise (exactly) by a content c not in x's variable;
 // x itself when c is 1.
@@ -68,7 +48,8 @@ GEN discreduced_matrix(GEN f);
 
 // ---------------------------------------------------------------------------
 // Linear algebra that these routines need (determinant, Smith form, kernel,
-// solving): error 16 until that directory provides them.
+// solving), reached from here; the Smith form is error 16 until that
+// directory provides it.
 GEN la_det(GEN M);
 GEN la_smith(GEN M);
 GEN la_ker(GEN M);
@@ -80,16 +61,15 @@ GEN la_matsolve(GEN M, GEN B);
 // Private to the polynomials-mod-p files.
 namespace vesk {
 
-// Below this bound (p - 1)^2 < 2^31: a product of two residues fits 31 bits
-// and sums of them can gather in one word until its top bit is set.
-constexpr ulong FLX_SMALL_P = 46338;
+// For p <= MAX_SMALL_PRIME, (p - 1)^2 < 2^31: a product of two residues fits
+// 31 bits and sums of them can gather in one word until its top bit is set.
 constexpr ulong HIGH_BIT = 0x80000000UL;
 
 inline ulong fl_add(ulong a, ulong b, ulong p) { return W_addmod_wide(a, b, p); }
 inline ulong fl_sub(ulong a, ulong b, ulong p) { return W_submod(a, b, p); }
 inline ulong fl_neg(ulong a, ulong p) { return W_negmod(a, p); }
 inline ulong fl_mul(ulong a, ulong b, ulong p) {
-  if (p < FLX_SMALL_P) return (a * b) % p;
+  if (p <= MAX_SMALL_PRIME) return (a * b) % p;
   return W_mulmod(a, b, p);
 }
 inline ulong fl_pow(ulong a, ulong n, ulong p) {
@@ -124,8 +104,8 @@ struct fl_acc {
   }
 };
 
-// Sums of products below FLX_SMALL_P: one word, reduced when its top bit
-// is set.
+// Sums of products modulo p <= MAX_SMALL_PRIME: one word, reduced when its
+// top bit is set.
 inline ulong fl_acc_small(ulong s, ulong x, ulong y, ulong p) {
   s += x * y;
   if (s & HIGH_BIT) s %= p;
@@ -143,12 +123,6 @@ inline GEN flx_new(long n, ulong sv) {
 inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
 
 // t_POL helpers.
-inline long pol_degree(const long* x) { return degpol(x); }
-inline GEN pol_new(long l, ulong w1) {
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = (long)w1;
-  return z;
-}
 // In place: drops exact zero (gen_0 or a zero t_INT / empty polynomial)
 // leading coefficients and sets the nonzero flag.
 GEN ZX_renorm(GEN x);
@@ -156,18 +130,121 @@ GEN ZX_renorm(GEN x);
 inline ulong pol_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }
 inline long pol_is_zero(const long* x) { return lg(x) == 2; }
 
-// Mod(a, p) for the messages of error 36 (copies of both).
-GEN make_intmod_any(GEN a, GEN p);
-// The constant polynomial 1 in variable v.
-GEN pol_const_one(long v);
+// A division by a divisor of higher degree, r being the dividend reduced:
+// the quotient zero(), the remainder r, in the mode asked (modp.h).
+template <class Zero>
+GEN division_by_larger(GEN r, GEN* mode, ulong av, Zero zero) {
+  if (mode == DIV_REM) return r;
+  if (mode == DIV_EXACT) {
+    if (lg(r) == 2) return r;
+    avma = av;
+    return nullptr;
+  }
+  if (mode != DIV_QUOT)
+    *mode = r;
+  else
+    avma = av;
+  return zero();
+}
 
-// Inverse of a modulo p (error 36 with Mod(gcd, p) when there is none).
-GEN fp_inv(GEN a, GEN p);
-// x^n mod p for a t_INT n >= 0 (0^0 = 1); the result reduced.
-GEN fp_pow(GEN x, GEN n, GEN p);
-GEN fp_pow_u(GEN x, ulong n, GEN p);
-// x mod p, non-negative.
-inline GEN fp_red(GEN x, GEN p) { return Z_mod(x, p); }
-GEN fp_mul(GEN x, GEN y, GEN p);
+// A division done on the word path by div(mode), its results brought back
+// to integer coefficients by back, in the mode asked.
+template <class Div, class Back>
+GEN division_on_words(GEN* mode, ulong av, Div div, Back back) {
+  if (mode == DIV_QUOT || mode == DIV_REM || mode == DIV_EXACT) {
+    GEN z = div(mode);
+    if (!z) {
+      avma = av;
+      return nullptr;
+    }
+    return gerepile_copy(av, back(z));
+  }
+  GEN r, q = div(&r);
+  q = back(q);
+  r = back(r);
+  gerepile_all(av, 2, &q, &r);
+  *mode = r;
+  return q;
+}
+
+// Schoolbook Euclidean division from the top, for the rings whose
+// coefficients are objects.  The ring R gives:
+//   start(c)        a coefficient of x as a sum starts from it;
+//   sub_mul(s,a,b)  s - a b, reduced or left for finish, as is cheaper;
+//   finish(s)       the sum reduced;
+//   times(s, inv)   s inv reduced, for the inverse of the leading
+//                   coefficient of y;
+//   is_zero(s)      of a reduced coefficient;
+//   keep(av, s)     s collected at av;
+//   pol(l), zero()  a nonzero polynomial of length l and the zero one, both
+//                   in the variable of x;
+//   seal(z)         what a finished quotient or remainder still needs.
+// x and y are normalised with deg x >= deg y; inv is null when the leading
+// coefficient of y is 1; av is the caller's entry mark; mode as for every
+// division (modp.h).
+template <class R>
+GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, R ring) {
+  long dx = lg(x) - 3, dy = lg(y) - 3, dz = dx - dy;
+  GEN z = ring.pol(dz + 3);
+  GEN* q = (GEN*)(z + 2);
+  {
+    GEN c = ring.start(comp(x, dx + 2));  // times reduces its product
+    q[dz] = inv ? ring.times(c, inv) : ring.finish(c);
+  }
+  for (long i = dx - 1; i >= dy; i--) {
+    const ulong av2 = avma;
+    long k = i - dy, jhi = dz < i ? dz : i;
+    GEN s = ring.start(comp(x, i + 2));
+    for (long j = k + 1; j <= jhi; j++) s = ring.sub_mul(s, q[j], comp(y, i - j + 2));
+    s = ring.finish(s);
+    q[k] = ring.keep(av2, inv ? ring.times(s, inv) : s);
+  }
+  ring.seal(z);
+  if (mode == DIV_QUOT) return z;
+  // The remainder from the top down to its first nonzero coefficient.
+  auto rem_coef = [&](long i) {
+    long jhi = dz < i ? dz : i;
+    GEN s = ring.start(comp(x, i + 2));
+    for (long j = 0; j <= jhi; j++) s = ring.sub_mul(s, q[j], comp(y, i - j + 2));
+    return ring.finish(s);
+  };
+  const ulong avr = avma;
+  long i = dy - 1;
+  GEN top = nullptr;
+  for (; i >= 0; i--) {
+    const ulong av2 = avma;
+    GEN s = rem_coef(i);
+    if (!ring.is_zero(s)) {
+      top = ring.keep(av2, s);
+      break;
+    }
+    avma = av2;
+  }
+  if (mode == DIV_EXACT) {
+    if (top) {
+      avma = av;
+      return nullptr;
+    }
+    avma = avr;
+    return z;
+  }
+  GEN r;
+  if (!top) {
+    avma = avr;
+    r = ring.zero();
+  } else {
+    r = ring.pol(i + 3);
+    r[i + 2] = (long)top;
+    for (long ii = i - 1; ii >= 0; ii--) {
+      const ulong av2 = avma;
+      r[ii + 2] = (long)ring.keep(av2, rem_coef(ii));
+    }
+    ring.seal(r);
+  }
+  if (mode == DIV_REM) return gerepile_copy(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *mode = r;
+  return z;
+}
 
 }  // namespace vesk

@@ -28,7 +28,7 @@ GEN pol_primitive(GEN x) {
     avma = av;
     return x;
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 static inline bool pol_is_zero(GEN x) { return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x); }
@@ -41,14 +41,14 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
   ulong av = avma;
   GEN z = resultant_trivial(u, v);
   if (z) return z;
-  if (ginexact(u) || ginexact(v)) return keep(av, la_det(sylvestermatrix_i(u, v)));
+  if (ginexact(u) || ginexact(v)) return gc_result(av, la_det(sylvestermatrix_i(u, v)));
   long s = 1;
   if (degpol(u) < degpol(v)) {
     std::swap(u, v);
     if ((degpol(u) & 1) && (degpol(v) & 1)) s = -1;
   }
   long du0 = degpol(u), dv0 = degpol(v);
-  if (dv0 == 0) return keep(av, pow_u(coef(v, 0), (ulong)du0));
+  if (dv0 == 0) return gc_result(av, gpow_int1(pol_coef(v, 0), (ulong)du0));
   GEN cu, cv;
   u = pol_primitive_c(u, &cu);
   v = pol_primitive_c(v, &cv);
@@ -73,24 +73,24 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
       divisor = g;
     else if (delta == 1) {
       divisor = gtimes(h, g);
-      h = lead(u);
+      h = pol_lead(u);
     } else {
-      divisor = gtimes(pow_u(h, (ulong)delta), g);
-      h = gdivexact(pow_u(lead(u), (ulong)delta), pow_u(h, (ulong)(delta - 1)));
+      divisor = gtimes(gpow_int1(h, (ulong)delta), g);
+      h = gdivexact(gpow_int1(pol_lead(u), (ulong)delta), gpow_int1(h, (ulong)(delta - 1)));
     }
     if ((du & 1) && (dv & 1)) s = -s;
     v = pol_div_content(r, divisor);
-    g = lead(u);
+    g = pol_lead(u);
     if (degpol(v) == 0) {
-      GEN c = coef(v, 0);
+      GEN c = pol_coef(v, 0);
       long d = degpol(u);  // the degree of the previous v
-      if (d > 1) c = gdivexact(pow_u(c, (ulong)d), pow_u(h, (ulong)(d - 1)));
+      if (d > 1) c = gdivexact(gpow_int1(c, (ulong)d), gpow_int1(h, (ulong)(d - 1)));
       if (s < 0) c = negation(c);
-      if (cu) c = gtimes(c, pow_u(cu, (ulong)dv0));
-      if (cv) c = gtimes(c, pow_u(cv, (ulong)du0));
-      if (!sol) return keep(av, c);
+      if (cu) c = gtimes(c, gpow_int1(cu, (ulong)dv0));
+      if (cv) c = gtimes(c, gpow_int1(cv, (ulong)du0));
+      if (!sol) return gc_result(av, c);
       GEN last = gtoheap(u);
-      c = keep(av, c);
+      c = gc_result(av, c);
       *sol = gdup(last);
       bloc_kill(last);
       return c;
@@ -115,15 +115,15 @@ static GEN lazard(GEN x, GEN y, long n) {
     c = gdivexact(sqr(c), y);
     if ((n >> k) & 1) c = gdivexact(gtimes(c, x), y);
   }
-  return keep(av, c);
+  return gc_result(av, c);
 }
 
 // Q (lc(Q)/s)^(delta - 1).
 static GEN lazard_pol(GEN Q, GEN s, long delta) {
   if (delta <= 1) return Q;
   ulong av = avma;
-  GEN t = lazard(lead(Q), s, delta - 1);  // lc(Q)^(delta-1) / s^(delta-2)
-  return keep(av, pol_div_content(pol_mulscalar(Q, t), s));
+  GEN t = lazard(pol_lead(Q), s, delta - 1);  // lc(Q)^(delta-1) / s^(delta-2)
+  return gc_result(av, pol_div_content(pol_mulscalar(Q, t), s));
 }
 
 // The polynomial without its leading term.
@@ -148,35 +148,35 @@ static GEN pol_below(GEN x, long q) {
 static GEN next_subresultant(GEN P, GEN Q, GEN Z, GEN s) {
   long p = degpol(P), q = degpol(Q), v = varn(P);
   ulong av = avma, lim = gc_limit(av);
-  GEN c = lead(Z), lq = lead(Q);
+  GEN c = pol_lead(Z), lq = pol_lead(Q);
   GEN Pt = pol_tail(P), Qt = pol_tail(Q);
   long dPt = degpol(Pt);
   GEN X = pol_mono(gen_1, 1, v);
   GEN H = negation(pol_tail(Z));
-  GEN A = q <= dPt ? gtimes(coef(P, q), H) : gen_0;
+  GEN A = q <= dPt ? gtimes(pol_coef(P, q), H) : gen_0;
   for (long j = q + 1; j < p; j++) {
     if (degpol(H) == q - 1) {
-      GEN hq = coef(H, q - 1);
+      GEN hq = pol_coef(H, q - 1);
       H = gminus(gtimes(X, pol_tail(H)), pol_div_content(pol_mulscalar(Qt, hq), lq));
     } else
       H = gtimes(X, H);
-    if (j <= dPt) A = gplus(A, gtimes(coef(P, j), H));
+    if (j <= dPt) A = gplus(A, gtimes(pol_coef(P, j), H));
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "nextSousResultant j = %ld/%ld", j, p);
       gerepile_all(av, 2, &A, &H);
     }
   }
   A = gplus(A, gtimes(c, pol_below(P, q)));
-  A = typ(A) == t_POL ? pol_div_content(A, lead(P)) : gdivexact(A, lead(P));
+  A = typ(A) == t_POL ? pol_div_content(A, pol_lead(P)) : gdivexact(A, pol_lead(P));
   GEN R;
   if (degpol(H) == q - 1) {
-    GEN hq = coef(H, q - 1);
+    GEN hq = pol_coef(H, q - 1);
     R = gminus(gtimes(lq, gplus(gtimes(X, pol_tail(H)), A)), gtimes(hq, Qt));
   } else
     R = gtimes(lq, gplus(gtimes(X, H), A));
   GEN d = ((p - q) & 1) ? s : negation(s);
   R = typ(R) == t_POL ? pol_div_content(R, d) : gdivexact(R, d);
-  return keep(av, R);
+  return gc_result(av, R);
 }
 
 GEN resultantducos(GEN P, GEN Q) {
@@ -193,7 +193,7 @@ GEN resultantducos(GEN P, GEN Q) {
   }
   GEN s = gen_1;
   if (degpol(Q) >= 1) {
-    s = pow_u(lead(Q), (ulong)(degpol(P) - degpol(Q)));
+    s = gpow_int1(pol_lead(Q), (ulong)(degpol(P) - degpol(Q)));
     GEN R = pseudorem(P, negation(Q), nullptr);
     P = Q;
     Q = R;
@@ -208,7 +208,7 @@ GEN resultantducos(GEN P, GEN Q) {
       GEN Qn = next_subresultant(P, Q, Zp, s);
       P = Zp;
       Q = Qn;
-      s = lead(P);
+      s = pol_lead(P);
     }
   }
   GEN res;
@@ -217,10 +217,10 @@ GEN resultantducos(GEN P, GEN Q) {
   else if (degpol(P) == 0)
     res = gen_1;
   else
-    res = lazard(lead(Q), s, degpol(P));
-  if (cP) res = gtimes(res, pow_u(cP, (ulong)dQ));
-  if (cQ) res = gtimes(res, pow_u(cQ, (ulong)dP));
-  return keep(av, res);
+    res = lazard(pol_lead(Q), s, degpol(P));
+  if (cP) res = gtimes(res, gpow_int1(cP, (ulong)dQ));
+  if (cQ) res = gtimes(res, gpow_int1(cQ, (ulong)dP));
+  return gc_result(av, res);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +232,7 @@ static GEN qfb_discriminant(GEN q) {
   ulong av = avma;
   GEN b = comp(q, 2);
   GEN d = gminus(sqr(b), gmulsg(4, gtimes(comp(q, 1), comp(q, 3))));
-  return keep(av, d);
+  return gc_result(av, d);
 }
 
 // x as a polynomial of variable 0: itself when it is one, else the
@@ -249,11 +249,11 @@ static GEN to_var0(GEN x) {
 static GEN disc_pol(GEN P) {
   ulong av = avma;
   GEN D = subresall(P, derivpoly(P), nullptr);
-  GEN lc = lead(P);
+  GEN lc = pol_lead(P);
   if (!gtestone(lc)) D = gquotient(D, lc);
   long n = degpol(P) & 3;
   if (n == 2 || n == 3) D = negation(D);
-  return keep(av, D);
+  return gc_result(av, D);
 }
 
 GEN poldisc(GEN x, long v) {
@@ -262,10 +262,7 @@ GEN poldisc(GEN x, long v) {
     case t_QUAD: case t_POLMOD: return poldisc(comp(x, 1), v);
     case t_QFR: case t_QFI: return qfb_discriminant(x);
     case t_VEC: case t_COL: case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, typ(x));
-      for (long i = 1; i < l; i++) z[i] = (long)poldisc(comp(x, i), v);
-      return z;
+      return map_components(x, [&](GEN c) { return poldisc(c, v); });
     }
     case t_POL: break;
     default: vesk_error(e_TYPE, "discsr");
@@ -277,11 +274,11 @@ GEN poldisc(GEN x, long v) {
   if (w == 0) {
     GEN y = to_var0(var_replace(var_replace(x, 0, SPARE_VARIABLE), v, 0));
     GEN D = disc_pol(y);
-    return keep(av, var_replace(D, SPARE_VARIABLE, 0));
+    return gc_result(av, var_replace(D, SPARE_VARIABLE, 0));
   }
   // a polynomial whose main variable comes after v is a constant for v
-  if (w > v) return keep(av, disc_pol(to_var0(x)));
-  return keep(av, disc_pol(var_replace(x, v, 0)));
+  if (w > v) return gc_result(av, disc_pol(to_var0(x)));
+  return gc_result(av, disc_pol(var_replace(x, v, 0)));
 }
 
 GEN polresultant(GEN x, GEN y, long v, long flag) {
@@ -314,7 +311,7 @@ GEN polresultant(GEN x, GEN y, long v, long flag) {
     default: z = resultantducos(x, y); break;
   }
   if (undo) z = var_replace(z, SPARE_VARIABLE, 0);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 namespace polyi {
@@ -335,9 +332,9 @@ GEN poldiscreduced(GEN f) {
   if (degpol(f) <= 0) vesk_error(37, "reduceddiscsmith");
   for (long i = 2; i < lg(f); i++)
     if (typ(comp(f, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "poldiscreduced");
-  if (!gtestone(lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
+  if (!gtestone(pol_lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
   ulong av = avma;
-  return keep(av, la_smith(discreduced_matrix(f)));
+  return gc_result(av, la_smith(discreduced_matrix(f)));
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +347,7 @@ GEN newtonpoly(GEN x, GEN p) {
   long* val = (long*)vesk_malloc((size_t)(n + 1) * sizeof(long));
   scope_exit release([&] { vesk_free(val); });
   for (long i = 0; i <= n; i++) {
-    GEN c = coef(x, i);
+    GEN c = pol_coef(x, i);
     val[i] = gtestzero(c) ? NEWTON_INFINITE : ggval(c, p);
   }
   GEN z = alloc_typed((ulong)n + 1, t_VEC);
@@ -375,7 +372,7 @@ GEN newtonpoly(GEN x, GEN p) {
     }
     for (long k = a; k < b; k++) {
       ulong av = avma;
-      z[k + 1] = (long)keep(av, gquotgs(int_from_word(val[a] - val[b]), b - a));
+      z[k + 1] = (long)gc_result(av, gquotgs(int_from_word(val[a] - val[b]), b - a));
     }
     a = b;
   }

@@ -31,10 +31,7 @@ GEN RgX_xscale(GEN P, GEN h) {
 
 GEN polvec_scale(GEN V, GEN h) {
   if (!h) return V;
-  long l = lg(V);
-  GEN z = alloc_typed((ulong)l, typ(V));
-  for (long i = 1; i < l; i++) z[i] = (long)RgX_xscale(comp(V, i), h);
-  return z;
+  return map_components(V, [&](GEN c) { return RgX_xscale(c, h); });
 }
 
 GEN RgX_homog_scale(GEN P, GEN h) {
@@ -86,7 +83,7 @@ GEN RgX_xshift_any(GEN x, long n) {
   ulong av = avma;
   GEN num = RgX_xshift(x, -v);
   GEN den = pol_mono(gen_1, -n - v, varn(x));
-  return keep(av, rfrac_make_reduced(num, den));
+  return gc_result(av, rfrac_make_reduced(num, den));
 }
 
 static GEN mono_i(GEN c, long d, long v, bool copy) {
@@ -173,10 +170,10 @@ GEN polpol_transpose(GEN x, long n, long w) {
     GEN c = alloc_typed((ulong)m + 2, t_POL);
     c[1] = (long)varn_field(w);
     for (long j = 0; j < m; j++) {
-      GEN a = coef(x, j);
+      GEN a = pol_coef(x, j);
       GEN e;
       if (typ(a) == t_POL)
-        e = i < lg(a) - 2 ? coef(a, i) : gen_0;
+        e = i < lg(a) - 2 ? pol_coef(a, i) : gen_0;
       else
         e = i == 0 ? a : gen_0;
       c[j + 2] = (long)e;

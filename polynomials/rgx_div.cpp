@@ -25,7 +25,7 @@ GEN poldivrem(GEN x, GEN y, divmode mode, GEN* r) {
     if (lg(y) == 3) {
       if (mode == divmode::rem) return zero_pol(vy);
       if (r) *r = zero_pol(vy);
-      return gquotient(x, coef(y, 0));
+      return gquotient(x, pol_coef(y, 0));
     }
     switch (mode) {
       case divmode::rem: return gdup(x);
@@ -102,17 +102,17 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
       avma = av;
       return nullptr;
     }
-    return keep(av, z);
+    return gc_result(av, z);
   }
-  s = keep(avr, s);
-  GEN r = new_pol(i + 3, vx);
+  s = gc_result(avr, s);
+  GEN r = pol_alloc(i + 3, vx);
   r[i + 2] = (long)s;
   for (long k = i - 1; k >= 0; k--) {
     ulong av1 = avma;
-    r[k + 2] = (long)keep(av1, rem_coef(k));
+    r[k + 2] = (long)gc_result(av1, rem_coef(k));
   }
   if (!nonzero || i == 0) normpol(r);
-  if (mode == divmode::rem) return keep(av, r);
+  if (mode == divmode::rem) return gc_result(av, r);
   gerepile_all(av, 2, &z, &r);
   *pr = r;
   return z;
@@ -121,15 +121,15 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
 GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
   if (!pol_flag(y)) vesk_error(e_DIVZERO);
   long dy = degpol(y), vx = varn(x);
-  if (gtestzero(coef(y, dy))) {
+  if (gtestzero(pol_coef(y, dy))) {
     vesk_warn(e_WARN, "normalizing a polynomial with 0 leading term");
-    while (dy >= 0 && gtestzero(coef(y, dy))) dy--;
+    while (dy >= 0 && gtestzero(pol_coef(y, dy))) dy--;
     if (dy < 0) vesk_error(e_DIVZERO);
   }
   if (dy == 0) {
     if (mode == divmode::rem) return zero_pol(vx);
     if (pr) *pr = zero_pol(vx);
-    return gquotient(x, coef(y, 0));
+    return gquotient(x, pol_coef(y, 0));
   }
   long dx = degpol(x);
   if (dx < dy) {
@@ -147,23 +147,23 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
   GEN* ym = (GEN*)vesk_malloc((size_t)dy * sizeof(GEN));
   scope_exit release_ym([&] { vesk_free(ym); });
   lead_rule rule;
-  rule.init(coef(y, dy));
-  GEN z = new_pol(dz + 3, vx);
+  rule.init(pol_coef(y, dy));
+  GEN z = pol_alloc(dz + 3, vx);
   for (long i = 0; i < dy; i++) {
-    GEN c = coef(y, i);
+    GEN c = pol_coef(y, i);
     ym[i] = gtestexact0(c) ? nullptr : negation_i(c);
   }
   {
-    GEN c = coef(x, dx);
+    GEN c = pol_coef(x, dx);
     GEN s = rule.apply(c);
     z[dz + 2] = (long)(s == c ? gdup(c) : s);
   }
   for (long i = dx - 1; i >= dy; i--) {
     ulong av1 = avma;
-    GEN s = coef(x, i);
+    GEN s = pol_coef(x, i);
     long jmax = i < dz ? i : dz;
     for (long j = i - dy + 1; j <= jmax; j++) {
-      GEN q = coef(z, j);
+      GEN q = pol_coef(z, j);
       GEN c = ym[i - j];
       if (q == gen_0 || !c) continue;
       s = gplus(s, gtimes(q, c));
@@ -173,18 +173,18 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
       avma = av1;
       s = gen_0;
     } else
-      s = keep(av1, s);
+      s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return keep(av, z);
+  if (mode == divmode::quot && !pr) return gc_result(av, z);
 
   // Remainder coefficient i, the unit applied when no operation touched it.
   auto rem_coef = [&](long i) -> GEN {
-    GEN s = coef(x, i);
+    GEN s = pol_coef(x, i);
     bool touched = false;
     long jmax = i < dz ? i : dz;
     for (long j = 0; j <= jmax; j++) {
-      GEN q = coef(z, j);
+      GEN q = pol_coef(z, j);
       GEN c = ym[i - j];
       if (q == gen_0 || !c) continue;
       s = gplus(s, gtimes(q, c));
@@ -199,20 +199,20 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
 GEN RgX_div_linear(GEN P, GEN a, GEN* r) {
   long d = degpol(P), v = varn(P);
   if (d <= 0) {
-    if (r) *r = d < 0 ? gen_0 : gdup(coef(P, 0));
+    if (r) *r = d < 0 ? gen_0 : gdup(pol_coef(P, 0));
     return zero_pol(v);
   }
   ulong av = avma;
-  GEN q = new_pol(d + 2, v);
-  GEN c = coef(P, d);
+  GEN q = pol_alloc(d + 2, v);
+  GEN c = pol_coef(P, d);
   q[d + 1] = (long)c;
   for (long k = d - 1; k >= 1; k--) {
-    c = gplus(coef(P, k), gtimes(a, c));
+    c = gplus(pol_coef(P, k), gtimes(a, c));
     q[k + 1] = (long)c;
   }
-  GEN rem = gplus(coef(P, 0), gtimes(a, c));
+  GEN rem = gplus(pol_coef(P, 0), gtimes(a, c));
   normpol(q);
-  if (!r) return keep(av, q);
+  if (!r) return gc_result(av, q);
   gerepile_all(av, 2, &q, &rem);
   *r = rem;
   return q;
@@ -261,16 +261,16 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
     }
   }
   if (dy == 0) {
-    GEN c = coef(y, 0);
+    GEN c = pol_coef(y, 0);
     if (mode == divmode::rem) return zero_pol(vx);
     if (pr) *pr = zero_pol(vx);
     if (gtestone(c)) return gdup(x);
     GEN q = pol_mulscalar_var(x, ginvmod(c, T), T);
-    return keep(av, q);
+    return gc_result(av, q);
   }
   // The inverse of the leading coefficient lives on the clone heap while
   // the quotient is built, so that collections cannot move it.
-  GEN lc = coef(y, dy), linv = nullptr;
+  GEN lc = pol_coef(y, dy), linv = nullptr;
   if (!gtestone(lc)) {
     ulong av0 = avma;
     linv = gtoheap(ginvmod(lc, T));
@@ -280,18 +280,18 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
     if (linv) bloc_kill(linv);
   });
   long dz = dx - dy;
-  GEN z = new_pol(dz + 3, vx);
+  GEN z = pol_alloc(dz + 3, vx);
   {
-    GEN c = coef(x, dx);
+    GEN c = pol_coef(x, dx);
     ulong av1 = avma;
-    z[dz + 2] = (long)(linv ? keep(av1, reduce_T(gtimes(c, linv), T)) : gdup(c));
+    z[dz + 2] = (long)(linv ? gc_result(av1, reduce_T(gtimes(c, linv), T)) : gdup(c));
   }
   for (long i = dx - 1; i >= dy; i--) {
     ulong av1 = avma;
-    GEN s = coef(x, i);
+    GEN s = pol_coef(x, i);
     long jmax = i < dz ? i : dz;
     for (long j = i - dy + 1; j <= jmax; j++) {
-      GEN q = coef(z, j), c = coef(y, i - j);
+      GEN q = pol_coef(z, j), c = pol_coef(y, i - j);
       if (gtestexact0(q) || gtestexact0(c)) continue;
       s = gminus(s, gtimes(q, c));
     }
@@ -301,15 +301,15 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
       avma = av1;
       s = gen_0;
     } else
-      s = keep(av1, s);
+      s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return keep(av, z);
+  if (mode == divmode::quot && !pr) return gc_result(av, z);
   auto rem_coef = [&](long i) -> GEN {
-    GEN s = coef(x, i);
+    GEN s = pol_coef(x, i);
     long jmax = i < dz ? i : dz;
     for (long j = 0; j <= jmax; j++) {
-      GEN q = coef(z, j), c = coef(y, i - j);
+      GEN q = pol_coef(z, j), c = pol_coef(y, i - j);
       if (gtestexact0(q) || gtestexact0(c)) continue;
       s = gminus(s, gtimes(q, c));
     }

@@ -7,25 +7,18 @@ namespace vesk {
 
 using namespace polyi;
 
-// The constant polynomial 1 of variable v.
-static GEN one_pol(long v) {
-  GEN z = new_pol(3, v);
-  z[2] = (long)gen_1;
-  return z;
-}
-
 GEN RgXQ_mul(GEN x, GEN y, GEN T) {
   ulong av = avma;
-  return keep(av, RgX_euclid(RgX_prod(x, y), T, divmode::rem));
+  return gc_result(av, RgX_euclid(RgX_prod(x, y), T, divmode::rem));
 }
 
 GEN RgXQ_sqr(GEN x, GEN T) {
   ulong av = avma;
-  return keep(av, RgX_euclid(RgX_square(x), T, divmode::rem));
+  return gc_result(av, RgX_euclid(RgX_square(x), T, divmode::rem));
 }
 
 GEN RgXQ_pow(GEN x, long n, GEN T) {
-  if (n == 0) return one_pol(varn(x));
+  if (n == 0) return pol_1(varn(x));
   if (n == 1) return gdup(x);
   ulong av = avma;
   ulong u = (ulong)n;
@@ -35,12 +28,12 @@ GEN RgXQ_pow(GEN x, long n, GEN T) {
     y = RgXQ_sqr(y, T);
     if ((u >> k) & 1) y = RgXQ_mul(y, x, T);
   }
-  return keep(av, y);
+  return gc_result(av, y);
 }
 
 GEN RgXQ_power_table(GEN x, long n, GEN T) {
   GEN z = alloc_typed((ulong)n + 2, t_VEC);
-  z[1] = (long)one_pol(varn(T));
+  z[1] = (long)pol_1(varn(T));
   if (n == 0) return z;
   z[2] = (long)gdup(x);
   if (n == 1) return z;
@@ -62,7 +55,7 @@ GEN RgXQ_powers_matrix(GEN x, long m, long n, GEN T) {
   GEN P = RgXQ_power_table(x, n > 0 ? n - 1 : 0, T);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   for (long j = 1; j <= n; j++) M[j] = (long)RgX_coeffcol(comp(P, j), m);
-  return keep(av, M);
+  return gc_result(av, M);
 }
 
 GEN RgXQ_minpoly(GEN x, GEN T) {
@@ -75,7 +68,7 @@ GEN RgXQ_minpoly(GEN x, GEN T) {
   long l = lg(K);
   GEN V = alloc_typed((ulong)l, t_VEC);
   for (long j = 1; j < l; j++) V[j] = (long)vec_to_pol(comp(K, j), v);
-  return keep(av, content(V));
+  return gc_result(av, content(V));
 }
 
 GEN RgX_powers(GEN x, GEN T, long n) {
@@ -88,7 +81,7 @@ GEN RgX_powers(GEN x, GEN T, long n) {
   z[2] = (long)x1;
   for (long i = 2; i <= n; i++) {
     ulong av = avma;
-    z[i + 1] = (long)keep(av, poldivrem(gtimes(comp(z, i), x1), T, divmode::rem));
+    z[i + 1] = (long)gc_result(av, poldivrem(gtimes(comp(z, i), x1), T, divmode::rem));
   }
   return z;
 }
@@ -98,15 +91,15 @@ GEN RgX_RgXQ_compo(GEN P, GEN x, GEN T) {
   long d = degpol(P);
   if (d < 0) return zero_pol(varn(T));
   ulong av = avma, lim = gc_limit(av);
-  GEN z = lead(P);
+  GEN z = pol_lead(P);
   for (long i = d - 1; i >= 0; i--) {
-    z = poldivrem(gplus(gtimes(z, x), coef(P, i)), T, divmode::rem);
+    z = poldivrem(gplus(gtimes(z, x), pol_coef(P, i)), T, divmode::rem);
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_RgXQ_compo");
-      z = keep(av, z);
+      z = gc_result(av, z);
     }
   }
-  return keep(av, d ? z : gdup(z));
+  return gc_result(av, d ? z : gdup(z));
 }
 
 GEN RgXQX_reduce(GEN P, GEN T) {
@@ -118,10 +111,7 @@ GEN RgXQX_reduce(GEN P, GEN T) {
 }
 
 static GEN vec_reduce(GEN v, GEN T) {
-  long l = lg(v);
-  GEN z = alloc_typed((ulong)l, typ(v));
-  for (long i = 1; i < l; i++) z[i] = (long)poldivrem(comp(v, i), T, divmode::rem);
-  return z;
+  return map_components(v, [&](GEN c) { return poldivrem(c, T, divmode::rem); });
 }
 GEN RgXQV_reduce(GEN v, GEN T) { return vec_reduce(v, T); }
 GEN RgXQC_reduce(GEN c, GEN T) { return vec_reduce(c, T); }
@@ -131,7 +121,7 @@ GEN RgXQX_mul(GEN x, GEN y, GEN T) {
   GEN z = RgX_kara_mul(x + 2, y + 2, lg(x) - 2, lg(y) - 2);
   z = RgXQX_reduce(z, T);
   set_varn(z, varn(x));
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN RgXQX_sqr(GEN x, GEN T) {
@@ -139,7 +129,7 @@ GEN RgXQX_sqr(GEN x, GEN T) {
   GEN z = RgX_kara_sqr(x + 2, lg(x) - 2);
   z = RgXQX_reduce(z, T);
   set_varn(z, varn(x));
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 GEN pol_mulscalar_var(GEN x, GEN c, GEN T) {
@@ -149,7 +139,7 @@ GEN pol_mulscalar_var(GEN x, GEN c, GEN T) {
   z[1] = x[1];
   for (long i = 2; i < l; i++) {
     ulong av = avma;
-    z[i] = (long)keep(av, poldivrem(gtimes(c, comp(x, i)), T, divmode::rem));
+    z[i] = (long)gc_result(av, poldivrem(gtimes(c, comp(x, i)), T, divmode::rem));
   }
   return normpol(z);
 }

@@ -77,7 +77,7 @@ static GEN school_mul(const long* a, const long* b, long na, long nb) {
       GEN t = gtimes((GEN)b[j], (GEN)a[k - j]);
       s = s ? gplus(s, t) : t;
     }
-    z[k + 2] = (long)(s ? keep(av, s) : gen_0);
+    z[k + 2] = (long)(s ? gc_result(av, s) : gen_0);
   }
   return normpol(z);
 }
@@ -106,7 +106,7 @@ static GEN kara_core(const long* a, const long* b, long na, long nb) {
     c1 = gplus(c1, negation_i(gplus(c0, c2)));
     z = RgX_addshift(RgX_addshift(c2, c1, n0a), c0, n0a);
   }
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 static GEN kara_mul_i(const long* a, const long* b, long na, long nb) {
@@ -121,7 +121,7 @@ static GEN kara_mul_i(const long* a, const long* b, long na, long nb) {
   lz.reserve();
   ulong av = avma;
   GEN z = kara_core(a, b, na, nb);
-  if (lz.room) z = keep((ulong)lz.room, z);
+  if (lz.room) z = gc_result((ulong)lz.room, z);
   (void)av;
   return lz.restore(z);
 }
@@ -152,7 +152,7 @@ static GEN school_sqr(const long* a, long n) {
       GEN t = sqr((GEN)a[k >> 1]);
       s = s ? gplus(s, t) : t;
     }
-    z[k + 2] = (long)(s ? keep(av, s) : gen_0);
+    z[k + 2] = (long)(s ? gc_result(av, s) : gen_0);
   }
   return normpol(z);
 }
@@ -167,7 +167,7 @@ static GEN kara_sqr_core(const long* a, long n) {
   GEN c2 = kara_sqr_i(a1, n1);
   GEN c1 = gmul2n(kara_mul_i(a1, a, n1, n0), 1);
   GEN z = RgX_addshift(RgX_addshift(c2, c1, n0a), c0, n0a);
-  return keep(av, z);
+  return gc_result(av, z);
 }
 
 static GEN kara_sqr_i(const long* a, long n) {
@@ -176,7 +176,7 @@ static GEN kara_sqr_i(const long* a, long n) {
   if (n == 0) return kernel_zero();
   lz.reserve();
   GEN z = kara_sqr_core(a, n);
-  if (lz.room) z = keep((ulong)lz.room, z);
+  if (lz.room) z = gc_result((ulong)lz.room, z);
   return lz.restore(z);
 }
 
@@ -203,8 +203,8 @@ static GEN addshift_i(GEN x, GEN y, long d, bool copy) {
   GEN z = alloc_typed((ulong)n + 2, t_POL);
   z[1] = (long)sign_field(1);
   for (long i = 0; i < n; i++) {
-    GEN a = i >= d && i - d < lx ? coef(x, i - d) : nullptr;
-    GEN b = i < ly ? coef(y, i) : nullptr;
+    GEN a = i >= d && i - d < lx ? pol_coef(x, i - d) : nullptr;
+    GEN b = i < ly ? pol_coef(y, i) : nullptr;
     GEN c;
     if (a && b)
       c = gplus(a, b);
@@ -248,7 +248,7 @@ GEN RgM_times_col(GEN M, GEN c) {
     GEN s = gmulsg(c[1], mcoef(M, i, 1));
     for (long j = 2; j <= n; j++)
       if (c[j]) s = gplus(s, gmulsg(c[j], mcoef(M, i, j)));
-    z[i] = (long)keep(av, s);
+    z[i] = (long)gc_result(av, s);
   }
   return z;
 }
@@ -268,7 +268,7 @@ GEN RgM_prod(GEN A, GEN B) {
         GEN t = gmulsg(c[j], mcoef(A, i, j));
         s = s ? gplus(s, t) : t;
       }
-      col[i] = (long)(s ? keep(av, s) : gen_0);
+      col[i] = (long)(s ? gc_result(av, s) : gen_0);
     }
     z[k] = (long)col;
   }
@@ -288,7 +288,7 @@ GEN RgV_dot_col(GEN x, GEN c) {
   ulong av = avma;
   GEN s = gmulsg(c[1], comp(x, 1));
   for (long i = 2; i <= n; i++) s = gplus(s, gmulsg(c[i], comp(x, i)));
-  return keep(av, s);
+  return gc_result(av, s);
 }
 
 }  // namespace vesk

@@ -95,20 +95,16 @@ static void out_int(GEN x, int minus) {
   out_puts(int_to_decstr(x, minus));
   avma = av;
 }
-static void out_comma(const print_format* f) { out_puts(f->spacing ? ", " : ","); }
-static void out_sign_sep(const print_format* f, long s) {
-  if (f->spacing)
-    out_puts(s > 0 ? " + " : " - ");
-  else
-    out_putc(s > 0 ? '+' : '-');
-}
+static const char* comma(const print_format* f) { return f->spacing ? ", " : ","; }
+static void out_comma(const print_format* f) { out_puts(comma(f)); }
 static void out_power(long n) {  // "^n", nothing for the first power
   if (n != 1) {
     out_putc('^');
     out_long(n);
   }
 }
-static void out_tex_power(long n) {
+static void out_tex_power(long n) {  // "^n" or "^{n}", nothing for the first power
+  if (n == 1) return;
   char b[20];
   if (n >= 0 && n <= 9)
     std::snprintf(b, sizeof b, "^%ld", n);
@@ -208,64 +204,6 @@ static bool omitted_coeff(GEN c) {
 
 static bool compat_old() { return compatible_level >= 2; }
 
-// ---------------------------------------------------------------------------
-// Raw printer.
-
-static void wr_lead_monome(GEN c, const char* v, long n, print_format* f, int addsign) {
-  long s = isone(c);
-  if (s) {
-    if (s < 0 && addsign) out_putc('-');
-    if (n == 0)
-      out_putc('1');
-    else {
-      out_puts(v);
-      out_power(n);
-    }
-    return;
-  }
-  if (isfactor(c))
-    bruti(c, f, addsign);
-  else {
-    out_putc('(');
-    bruti(c, f, 1);
-    out_putc(')');
-  }
-  if (n) {
-    out_putc('*');
-    out_puts(v);
-    out_power(n);
-  }
-}
-
-static void wr_monome(GEN c, const char* v, long n, print_format* f) {
-  long s = isone(c);
-  if (s) {
-    out_sign_sep(f, s);
-    if (n == 0)
-      out_putc('1');
-    else {
-      out_puts(v);
-      out_power(n);
-    }
-    return;
-  }
-  s = isfactor(c);
-  if (s) {
-    out_sign_sep(f, s);
-    bruti(c, f, 0);
-  } else {
-    out_sign_sep(f, 1);
-    out_putc('(');
-    bruti(c, f, 1);
-    out_putc(')');
-  }
-  if (n) {
-    out_putc('*');
-    out_puts(v);
-    out_power(n);
-  }
-}
-
 // The digits of the unit of a p-adic, least significant first, into the
 // vector of n slots (on the stack).
 static GEN padic_digits(GEN x) {
@@ -278,6 +216,210 @@ static GEN padic_digits(GEN x) {
     d[i] = (long)rem;
   }
   return d;
+}
+
+// The raw and TeX texts of a null object, of zero and of +-1, whatever the
+// type; false when x is none of them.
+static bool wr_null_zero_one(GEN x, int addsign) {
+  if (!x) {
+    out_puts("NULL");
+    return true;
+  }
+  if (isnull(x)) {
+    out_putc('0');
+    return true;
+  }
+  if (long s = isone(x)) {
+    out_puts(s < 0 && addsign ? "-1" : "1");
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The shapes the three printers walk alike: sums of terms c*v^n (complex
+// and quadratic numbers, polynomials, series) and p-adic expansions.  What
+// tells the formats apart there is a table of tokens.
+
+struct print_tokens {
+  void (*coef)(GEN x, print_format* f, int addsign);  // the printer itself
+  void (*power)(long n);      // the exponent of v^n, nothing for n = 1
+  const char* times;          // between a coefficient and its variable
+  const char* open;           // around a coefficient that needs parentheses
+  const char* close;
+  const char* term_break;     // before each further term
+  const char* plus;           // the sign of a further term
+  const char* minus;
+  const char* plus_open;      // the sign of a further term in parentheses
+  const char* before_O;       // between the terms of a series and its O()
+  const char* O_one;          // O(1) of a series
+  const char* digit_times;    // p-adic: between a digit and its power of p
+  const char* unit_end;       // p-adic: after the digit of p^0
+  const char* power_end;      // p-adic: after a power of p
+  const char* digit_plus;     // p-adic: after each term
+  const char* padic_O_one;    // p-adic: O(p^0), or null for that text
+};
+
+static void wr_name_power(const char* v, long n, const print_tokens& t) {
+  out_puts(v);
+  t.power(n);
+}
+
+// v^n of a term whose coefficient is +-1: 1 for n = 0.
+static void wr_unit_term(const char* v, long n, const print_tokens& t) {
+  if (n == 0)
+    out_putc('1');
+  else
+    wr_name_power(v, n, t);
+}
+
+// A coefficient in parentheses.
+static void wr_paren_coef(GEN c, print_format* f, const print_tokens& t) {
+  out_puts(t.open);
+  t.coef(c, f, 1);
+  out_puts(t.close);
+}
+
+// What follows the coefficient of c*v^n, nothing for n = 0.
+static void wr_times_power(const char* v, long n, const print_tokens& t) {
+  if (n) {
+    out_puts(t.times);
+    wr_name_power(v, n, t);
+  }
+}
+
+// The first term c*v^n of a sum; addsign says whether its sign is printed.
+static void wr_lead_term(GEN c, const char* v, long n, print_format* f, int addsign,
+                         const print_tokens& t) {
+  long s = isone(c);
+  if (s) {
+    if (s < 0 && addsign) out_putc('-');
+    wr_unit_term(v, n, t);
+    return;
+  }
+  if (isfactor(c))
+    t.coef(c, f, addsign);
+  else
+    wr_paren_coef(c, f, t);
+  wr_times_power(v, n, t);
+}
+
+// A further term, with its sign.
+static void wr_term(GEN c, const char* v, long n, print_format* f, const print_tokens& t) {
+  out_puts(t.term_break);
+  long s = isone(c);
+  if (s) {
+    out_puts(s > 0 ? t.plus : t.minus);
+    wr_unit_term(v, n, t);
+    return;
+  }
+  s = isfactor(c);
+  if (s) {
+    out_puts(s > 0 ? t.plus : t.minus);
+    t.coef(c, f, 0);
+  } else {
+    out_puts(t.plus_open);
+    wr_paren_coef(c, f, t);
+  }
+  wr_times_power(v, n, t);
+}
+
+// a + b*I, or a + b*w for a quadratic number.
+static void wr_complex(GEN x, print_format* f, int addsign, const print_tokens& t) {
+  long j = typ(x) == t_QUAD ? 2 : 1;
+  GEN a = comp(x, j), b = comp(x, j + 1);
+  const char* v = typ(x) == t_QUAD ? "w" : "I";
+  if (!isnull(a)) {
+    t.coef(a, f, addsign);
+    if (!isnull(b)) wr_term(b, v, 1, f, t);
+  } else
+    wr_lead_term(b, v, 1, f, addsign, t);
+}
+
+// A polynomial from its leading term; the coefficients that print as
+// nothing are left out, as they are from series.
+static void wr_pol(GEN x, const char* v, print_format* f, int addsign, const print_tokens& t) {
+  bool first = true;
+  for (long i = lg(x) - 1; i > 1; i--) {
+    GEN c = comp(x, i);
+    if (omitted_coeff(c)) continue;
+    if (first)
+      wr_lead_term(c, v, i - 2, f, addsign, t);
+    else
+      wr_term(c, v, i - 2, f, t);
+    first = false;
+  }
+  if (first) out_putc('0');
+}
+
+// The O(v^n) that ends a series.
+static void wr_O(const char* v, long n, const print_tokens& t) {
+  out_puts("O(");
+  if (n == 0)
+    out_puts(t.O_one);
+  else
+    wr_name_power(v, n, t);
+  out_putc(')');
+}
+
+static void wr_ser(GEN x, const char* v, print_format* f, int addsign, const print_tokens& t) {
+  long e = valp(x), n = lg(x) - 2;
+  bool first = true;
+  for (long i = 0; i < n; i++) {
+    GEN c = comp(x, i + 2);
+    if (omitted_coeff(c)) continue;
+    if (first)
+      wr_lead_term(c, v, e + i, f, addsign, t);
+    else
+      wr_term(c, v, e + i, f, t);
+    first = false;
+  }
+  if (!first) out_puts(t.before_O);
+  wr_O(v, e + n, t);
+}
+
+// The digits of a p-adic, least significant first, then its O().
+static void wr_padic(GEN x, const print_tokens& t) {
+  ulong av = avma;
+  GEN p = comp(x, 2), d = padic_digits(x);
+  long v = valp(x), r = precp(x);
+  for (long i = 0; i < r; i++) {
+    GEN c = comp(d, i + 1);
+    long k = v + i;
+    if (!sgn(c)) continue;
+    if (!(isone(c) && k != 0)) {
+      out_int(c, 1);
+      out_puts(k == 0 ? t.unit_end : t.digit_times);
+    }
+    if (k != 0) {
+      out_int(p, 1);
+      t.power(k);
+      out_puts(t.power_end);
+    }
+    out_puts(t.digit_plus);
+  }
+  out_puts("O(");
+  if (v + r == 0 && t.padic_O_one)
+    out_puts(t.padic_O_one);
+  else {
+    out_int(p, 1);
+    t.power(v + r);
+  }
+  out_putc(')');
+  avma = av;
+}
+
+// ---------------------------------------------------------------------------
+// Raw printer.
+
+static void raw_coef(GEN x, print_format* f, int addsign) { bruti(x, f, addsign); }
+
+static print_tokens raw_tokens(const print_format* f) {
+  const char* plus = f->spacing ? " + " : "+";
+  return {.coef = raw_coef, .power = out_power, .times = "*", .open = "(", .close = ")",
+          .term_break = "", .plus = plus, .minus = f->spacing ? " - " : "-", .plus_open = plus,
+          .before_O = plus, .O_one = "1", .digit_times = "*", .unit_end = "", .power_end = "",
+          .digit_plus = plus, .padic_O_one = nullptr};
 }
 
 static void wr_string_quoted(const char* s) {
@@ -297,26 +439,37 @@ static void wr_string_quoted(const char* s) {
   out_putc('"');
 }
 
-static void wr_vecsmall_words(GEN x, const char* sep) {
+static void wr_vecsmall(GEN x, const print_format* f) {
+  out_puts("Vecsmall([");
   for (long i = 1; i < lg(x); i++) {
-    if (i > 1) out_puts(sep);
+    if (i > 1) out_comma(f);
     out_long(x[i]);
   }
+  out_puts("])");
+}
+
+// The components from..to-1 of x, apart by sep, each by entry.
+static void wr_components(GEN x, long from, long to, const char* open, const char* sep, const char* close,
+                          print_format* f, void (*entry)(GEN, print_format*)) {
+  out_puts(open);
+  for (long i = from; i < to; i++) {
+    if (i > from) out_puts(sep);
+    entry(comp(x, i), f);
+  }
+  out_puts(close);
+}
+
+static void raw_entry(GEN x, print_format* f) { bruti(x, f, 1); }
+
+// A type no printer knows: its first word.
+static void wr_unknown(GEN x) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
+  out_puts(b);
 }
 
 void bruti(GEN x, print_format* f, int addsign) {
-  if (!x) {
-    out_puts("NULL");
-    return;
-  }
-  if (isnull(x)) {
-    out_putc('0');
-    return;
-  }
-  if (long s = isone(x)) {
-    out_puts(s < 0 && addsign ? "-1" : "1");
-    return;
-  }
+  if (wr_null_zero_one(x, addsign)) return;
   long t = typ(x);
   switch (t) {
     case t_INT: out_int(x, addsign); return;
@@ -347,101 +500,16 @@ void bruti(GEN x, print_format* f, int addsign) {
       }
       return;
     }
-    case t_COMPLEX: case t_QUAD: {
-      long j = t == t_QUAD ? 2 : 1;
-      GEN a = comp(x, j), b = comp(x, j + 1);
-      const char* v = t == t_QUAD ? "w" : "I";
-      if (!isnull(a)) {
-        bruti(a, f, addsign);
-        if (!isnull(b)) wr_monome(b, v, 1, f);
-      } else
-        wr_lead_monome(b, v, 1, f, addsign);
+    case t_COMPLEX: case t_QUAD: wr_complex(x, f, addsign, raw_tokens(f)); return;
+    case t_PADIC: wr_padic(x, raw_tokens(f)); return;
+    case t_POL: wr_pol(x, var_name(varn(x)), f, addsign, raw_tokens(f)); return;
+    case t_SER: wr_ser(x, var_name(varn(x)), f, addsign, raw_tokens(f)); return;
+    case t_QFR: case t_QFI:
+      wr_components(x, 1, t == t_QFR ? 5 : 4, compat_old() ? (t == t_QFR ? "qfr(" : "qfi(") : "Qfb(",
+                    comma(f), ")", f, raw_entry);
       return;
-    }
-    case t_PADIC: {
-      ulong av = avma;
-      GEN p = comp(x, 2), d = padic_digits(x);
-      long v = valp(x), r = precp(x);
-      for (long i = 0; i < r; i++) {
-        GEN c = comp(d, i + 1);
-        long k = v + i;
-        if (!sgn(c)) continue;
-        if (k == 0)
-          out_int(c, 1);
-        else {
-          if (!isone(c)) {
-            out_int(c, 1);
-            out_putc('*');
-          }
-          out_int(p, 1);
-          out_power(k);
-        }
-        out_puts(f->spacing ? " + " : "+");
-      }
-      out_puts("O(");
-      out_int(p, 1);
-      out_power(v + r);
-      out_putc(')');
-      avma = av;
-      return;
-    }
-    case t_POL: {
-      const char* v = var_name(varn(x));
-      bool first = true;
-      for (long i = lg(x) - 1; i > 1; i--) {
-        GEN c = comp(x, i);
-        if (omitted_coeff(c)) continue;
-        if (first)
-          wr_lead_monome(c, v, i - 2, f, addsign);
-        else
-          wr_monome(c, v, i - 2, f);
-        first = false;
-      }
-      if (first) out_putc('0');
-      return;
-    }
-    case t_SER: {
-      const char* v = var_name(varn(x));
-      long e = valp(x), n = lg(x) - 2;
-      bool first = true;
-      for (long i = 0; i < n; i++) {
-        GEN c = comp(x, i + 2);
-        if (omitted_coeff(c)) continue;
-        if (first)
-          wr_lead_monome(c, v, e + i, f, addsign);
-        else
-          wr_monome(c, v, e + i, f);
-        first = false;
-      }
-      if (!first) out_puts(f->spacing ? " + " : "+");
-      out_puts("O(");
-      if (e + n == 0)
-        out_putc('1');
-      else {
-        out_puts(v);
-        out_power(e + n);
-      }
-      out_putc(')');
-      return;
-    }
-    case t_QFR: case t_QFI: {
-      out_puts(compat_old() ? (t == t_QFR ? "qfr(" : "qfi(") : "Qfb(");
-      long n = t == t_QFR ? 4 : 3;
-      for (long i = 1; i <= n; i++) {
-        if (i > 1) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_putc(')');
-      return;
-    }
     case t_VEC: case t_COL:
-      out_putc('[');
-      for (long i = 1; i < lg(x); i++) {
-        if (i > 1) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_putc(']');
-      if (t == t_COL) out_putc('~');
+      wr_components(x, 1, lg(x), "[", comma(f), t == t_COL ? "]~" : "]", f, raw_entry);
       return;
     case t_MAT: {
       long nc = lg(x) - 1;
@@ -489,36 +557,19 @@ void bruti(GEN x, print_format* f, int addsign) {
       out_putc(']');
       return;
     }
-    case t_LIST:
-      out_puts("List([");
-      for (long i = 2; i < lgeflist(x); i++) {
-        if (i > 2) out_comma(f);
-        bruti(comp(x, i), f, 1);
-      }
-      out_puts("])");
-      return;
+    case t_LIST: wr_components(x, 2, lgeflist(x), "List([", comma(f), "])", f, raw_entry); return;
     case t_STR: wr_string_quoted((const char*)(x + 1)); return;
-    case t_VECSMALL:
-      out_puts("Vecsmall([");
-      wr_vecsmall_words(x, f->spacing ? ", " : ",");
-      out_puts("])");
-      return;
-    default: {
-      char b[16];
-      std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
-      out_puts(b);
-    }
+    case t_VECSMALL: wr_vecsmall(x, f); return;
+    default: wr_unknown(x);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Pretty matrix.
 
-void matbruti(GEN x, print_format* f) {
-  if (!x || typ(x) != t_MAT) {
-    bruti(x, f, 1);
-    return;
-  }
+// A matrix one row a line, entries apart by a space and rows by an empty
+// line, in the pretty-matrix and two-dimensional forms.
+static void wr_matrix_rows(GEN x, print_format* f, void (*entry)(GEN, print_format*)) {
   long nc = lg(x) - 1;
   if (nc == 0 || lg(comp(x, 1)) == 1) {
     out_puts("[;]\n");
@@ -534,86 +585,37 @@ void matbruti(GEN x, print_format* f) {
       if (small)
         out_long(comp(x, j)[i]);
       else
-        bruti(mcoef(x, i, j), f, 1);
+        entry(mcoef(x, i, j), f);
     }
     out_puts(i < nr ? "]\n\n" : "]\n");
   }
 }
 
+void matbruti(GEN x, print_format* f) {
+  if (!x || typ(x) != t_MAT)
+    bruti(x, f, 1);
+  else
+    wr_matrix_rows(x, f, raw_entry);
+}
+
 // ---------------------------------------------------------------------------
 // TeX printer.
 
-static void tex_paren(GEN c, print_format* f) {
+static void tex_coef(GEN x, print_format* f, int addsign) { texi(x, f, addsign); }
+
+// Each further term of a sum on a line of its own, after a break mark in
+// the style that asks for one.
+static print_tokens tex_tokens(const print_format* f) {
   bool plain = f->tex_style & 2;
-  out_puts(plain ? " (" : " \\left(");
-  texi(c, f, 1);
-  out_puts(plain ? ") " : "\\right) ");
-}
-
-static void tex_name_power(const char* v, long n) {
-  out_puts(v);
-  if (n != 1) out_tex_power(n);
-}
-
-static void wr_lead_texnome(GEN c, const char* v, long n, print_format* f, int addsign) {
-  long s = isone(c);
-  if (s) {
-    if (s < 0 && addsign) out_putc('-');
-    if (n == 0)
-      out_putc('1');
-    else
-      tex_name_power(v, n);
-    return;
-  }
-  if (!isfactor(c))
-    tex_paren(c, f);
-  else
-    texi(c, f, addsign);
-  if (n) {
-    out_putc(' ');
-    tex_name_power(v, n);
-  }
-}
-
-static void wr_texnome(GEN c, const char* v, long n, print_format* f) {
-  out_putc('\n');
-  if (f->tex_style & 4) out_puts("\\VESKbreak ");
-  long s = isone(c);
-  if (s) {
-    out_puts(s > 0 ? " + " : " - ");
-    if (n == 0)
-      out_putc('1');
-    else
-      tex_name_power(v, n);
-    return;
-  }
-  s = isfactor(c);
-  if (!s) {
-    out_puts(" +");
-    tex_paren(c, f);
-  } else {
-    out_puts(s > 0 ? " + " : " - ");
-    texi(c, f, 0);
-  }
-  if (n) {
-    out_putc(' ');
-    tex_name_power(v, n);
-  }
+  return {.coef = tex_coef, .power = out_tex_power, .times = " ",
+          .open = plain ? " (" : " \\left(", .close = plain ? ") " : "\\right) ",
+          .term_break = f->tex_style & 4 ? "\n\\VESKbreak " : "\n", .plus = " + ", .minus = " - ",
+          .plus_open = " +", .before_O = "+ ", .O_one = "1", .digit_times = "\\cdot", .unit_end = "",
+          .power_end = "", .digit_plus = "+", .padic_O_one = nullptr};
 }
 
 void texi(GEN x, print_format* f, int addsign) {
-  if (!x) {
-    out_puts("NULL");
-    return;
-  }
-  if (isnull(x)) {
-    out_putc('0');
-    return;
-  }
-  if (long s = isone(x)) {
-    out_puts(s < 0 && addsign ? "-1" : "1");
-    return;
-  }
+  if (wr_null_zero_one(x, addsign)) return;
   long t = typ(x);
   switch (t) {
     case t_INT: case t_REAL: case t_QFR: case t_QFI: bruti(x, f, addsign); return;
@@ -633,79 +635,15 @@ void texi(GEN x, print_format* f, int addsign) {
       out_putc('}');
       return;
     }
-    case t_COMPLEX: case t_QUAD: {
-      long j = t == t_QUAD ? 2 : 1;
-      GEN a = comp(x, j), b = comp(x, j + 1);
-      const char* v = t == t_QUAD ? "w" : "I";
-      if (!isnull(a)) {
-        texi(a, f, addsign);
-        if (!isnull(b)) wr_texnome(b, v, 1, f);
-      } else
-        wr_lead_texnome(b, v, 1, f, addsign);
-      return;
-    }
-    case t_PADIC: {
-      ulong av = avma;
-      GEN p = comp(x, 2), d = padic_digits(x);
-      long v = valp(x), r = precp(x);
-      for (long i = 0; i < r; i++) {
-        GEN c = comp(d, i + 1);
-        long k = v + i;
-        if (!sgn(c)) continue;
-        if (!(isone(c) && k != 0)) {
-          out_int(c, 1);
-          if (k != 0) out_puts("\\cdot");
-        }
-        if (k != 0) {
-          out_int(p, 1);
-          if (k != 1) out_tex_power(k);
-        }
-        out_putc('+');
-      }
-      out_puts("O(");
-      out_int(p, 1);
-      if (v + r != 1) out_tex_power(v + r);
-      out_putc(')');
-      avma = av;
-      return;
-    }
-    case t_POL: {
+    case t_COMPLEX: case t_QUAD: wr_complex(x, f, addsign, tex_tokens(f)); return;
+    case t_PADIC: wr_padic(x, tex_tokens(f)); return;
+    case t_POL: case t_SER: {
       char buf[67];
       const char* v = tex_var_name(varn(x), buf);
-      bool first = true;
-      for (long i = lg(x) - 1; i > 1; i--) {
-        GEN c = comp(x, i);
-        if (omitted_coeff(c)) continue;
-        if (first)
-          wr_lead_texnome(c, v, i - 2, f, addsign);
-        else
-          wr_texnome(c, v, i - 2, f);
-        first = false;
-      }
-      if (first) out_putc('0');
-      return;
-    }
-    case t_SER: {
-      char buf[67];
-      const char* v = tex_var_name(varn(x), buf);
-      long e = valp(x), n = lg(x) - 2;
-      bool first = true;
-      for (long i = 0; i < n; i++) {
-        GEN c = comp(x, i + 2);
-        if (omitted_coeff(c)) continue;
-        if (first)
-          wr_lead_texnome(c, v, e + i, f, addsign);
-        else
-          wr_texnome(c, v, e + i, f);
-        first = false;
-      }
-      if (!first) out_puts("+ ");
-      out_puts("O(");
-      if (e + n == 0)
-        out_putc('1');
+      if (t == t_POL)
+        wr_pol(x, v, f, addsign, tex_tokens(f));
       else
-        tex_name_power(v, e + n);
-      out_putc(')');
+        wr_ser(x, v, f, addsign, tex_tokens(f));
       return;
     }
     case t_VEC: case t_LIST: case t_VECSMALL: {
@@ -788,45 +726,17 @@ static GEN print_neg(GEN x) {
   return x;
 }
 
-static void sori_lead_monome(GEN c, const char* v, long n, print_format* f) {
-  long s = isone(c);
-  if (s) {
-    if (s < 0) out_putc('-');
-    if (n == 0) {
-      out_putc('1');
-      return;
-    }
-  } else {
-    sori(c, f);
-    if (n == 0) return;
-    out_putc(' ');
-  }
-  out_puts(v);
-  out_power(n);
+// A coefficient: compound ones carry their own parentheses, and a further
+// term's sign stands before it, so a negative one is printed negated.
+static void sori_coef(GEN c, print_format* f, int addsign) {
+  if (!addsign && isfactor(c) < 0) c = print_neg(c);
+  sori(c, f);
 }
 
-static void sori_monome(GEN c, const char* v, long n, print_format* f) {
-  long s = isone(c);
-  if (s) {
-    out_puts(s > 0 ? " + " : " - ");
-    if (n == 0) {
-      out_putc('1');
-      return;
-    }
-  } else {
-    s = isfactor(c);
-    if (s < 0) {
-      out_puts(" - ");
-      c = print_neg(c);
-    } else
-      out_puts(" + ");
-    sori(c, f);
-    if (n == 0) return;
-    out_putc(' ');
-  }
-  out_puts(v);
-  out_power(n);
-}
+static const print_tokens sori_tokens = {
+    .coef = sori_coef, .power = out_power, .times = " ", .open = "", .close = "", .term_break = "",
+    .plus = " + ", .minus = " - ", .plus_open = " + ", .before_O = " + ", .O_one = " 1",
+    .digit_times = "*", .unit_end = " ", .power_end = " ", .digit_plus = "+ ", .padic_O_one = " 1"};
 
 static void sori_int(GEN x, long width) {
   ulong av = avma;
@@ -861,14 +771,7 @@ void sori(GEN x, print_format* f) {
   switch (t) {
     case t_REAL: wr_real(f, x, 1); break;
     case t_STR: wr_string_quoted((const char*)(x + 1)); break;
-    case t_LIST:
-      out_puts("List(");
-      for (long i = 2; i < lgeflist(x); i++) {
-        if (i > 2) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_puts(")\n");
-      break;
+    case t_LIST: wr_components(x, 2, lgeflist(x), "List(", ", ", ")\n", f, sori); break;
     case t_INTMOD: case t_POLMOD: {
       GEN r = comp(x, 2);
       if (t == t_INTMOD && sgn(r) < 0) r = Z_add(r, comp(x, 1));
@@ -887,18 +790,7 @@ void sori(GEN x, print_format* f) {
       out_puts(" / ");
       sori(comp(x, 2), f);
       break;
-    case t_COMPLEX: case t_QUAD: {
-      long j = t == t_QUAD ? 2 : 1;
-      GEN a = comp(x, j), b = comp(x, j + 1);
-      const char* v = t == t_QUAD ? "w" : "I";
-      if (isnull(a))
-        sori_lead_monome(b, v, 1, f);
-      else {
-        sori(a, f);
-        if (!isnull(b)) sori_monome(b, v, 1, f);
-      }
-      break;
-    }
+    case t_COMPLEX: case t_QUAD: wr_complex(x, f, 1, sori_tokens); break;
     case t_POL: {
       long l = lg(x);
       if (l == 2) {
@@ -906,76 +798,26 @@ void sori(GEN x, print_format* f) {
         break;
       }
       const char* v = var_name(varn(x));
-      sori_lead_monome(comp(x, l - 1), v, l - 3, f);
+      wr_lead_term(comp(x, l - 1), v, l - 3, f, 1, sori_tokens);
       for (long i = l - 2; i > 1; i--)
-        if (!omitted_coeff(comp(x, i))) sori_monome(comp(x, i), v, i - 2, f);
+        if (!omitted_coeff(comp(x, i))) wr_term(comp(x, i), v, i - 2, f, sori_tokens);
       break;
     }
     case t_SER: {
       const char* v = var_name(varn(x));
       long e = valp(x), n = lg(x) - 2;
       if (n > 0) {
-        sori_lead_monome(comp(x, 2), v, e, f);
+        wr_lead_term(comp(x, 2), v, e, f, 1, sori_tokens);
         for (long i = 1; i < n; i++)
-          if (!omitted_coeff(comp(x, i + 2))) sori_monome(comp(x, i + 2), v, e + i, f);
+          if (!omitted_coeff(comp(x, i + 2))) wr_term(comp(x, i + 2), v, e + i, f, sori_tokens);
         out_puts(" + ");
       }
-      out_puts("O(");
-      if (e + n == 0)
-        out_puts(" 1");
-      else {
-        out_puts(v);
-        out_power(e + n);
-      }
-      out_putc(')');
+      wr_O(v, e + n, sori_tokens);
       break;
     }
-    case t_PADIC: {
-      GEN p = comp(x, 2), d = padic_digits(x);
-      long v = valp(x), r = precp(x);
-      for (long i = 0; i < r; i++) {
-        GEN c = comp(d, i + 1);
-        long k = v + i;
-        if (!sgn(c)) continue;
-        if (!(isone(c) && k != 0)) {
-          out_int(c, 1);
-          out_putc(k == 0 ? ' ' : '*');
-        }
-        if (k != 0) {
-          out_int(p, 1);
-          out_power(k);
-          out_putc(' ');
-        }
-        out_puts("+ ");
-      }
-      out_puts("O(");
-      if (v + r == 0)
-        out_puts(" 1");
-      else {
-        out_int(p, 1);
-        out_power(v + r);
-      }
-      out_putc(')');
-      break;
-    }
-    case t_QFR: case t_QFI: {
-      out_putc('{');
-      long n = t == t_QFR ? 4 : 3;
-      for (long i = 1; i <= n; i++) {
-        if (i > 1) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_puts("}\n");
-      break;
-    }
-    case t_VEC:
-      out_putc('[');
-      for (long i = 1; i < lg(x); i++) {
-        if (i > 1) out_puts(", ");
-        sori(comp(x, i), f);
-      }
-      out_putc(']');
-      break;
+    case t_PADIC: wr_padic(x, sori_tokens); break;
+    case t_QFR: case t_QFI: wr_components(x, 1, t == t_QFR ? 5 : 4, "{", ", ", "}\n", f, sori); break;
+    case t_VEC: wr_components(x, 1, lg(x), "[", ", ", "]", f, sori); break;
     case t_COL:
       if (lg(x) == 1) {
         out_puts("[]\n");
@@ -988,39 +830,9 @@ void sori(GEN x, print_format* f) {
         out_puts("]\n");
       }
       break;
-    case t_MAT: {
-      long nc = lg(x) - 1;
-      if (nc == 0 || lg(comp(x, 1)) == 1) {
-        out_puts("[;]\n");
-        break;
-      }
-      long nr = lg(comp(x, 1)) - 1;
-      bool small = typ(comp(x, 1)) == t_VECSMALL;
-      out_putc('\n');
-      for (long i = 1; i <= nr; i++) {
-        if (i > 1) out_putc('\n');
-        out_putc('[');
-        for (long j = 1; j <= nc; j++) {
-          if (j > 1) out_putc(' ');
-          if (small)
-            out_long(comp(x, j)[i]);
-          else
-            sori(mcoef(x, i, j), f);
-        }
-        out_puts("]\n");
-      }
-      break;
-    }
-    case t_VECSMALL:
-      out_puts("Vecsmall([");
-      wr_vecsmall_words(x, f->spacing ? ", " : ",");
-      out_puts("])");
-      break;
-    default: {
-      char b[16];
-      std::snprintf(b, sizeof b, "%08lx  ", (ulong)x[0]);
-      out_puts(b);
-    }
+    case t_MAT: wr_matrix_rows(x, f, sori); break;
+    case t_VECSMALL: wr_vecsmall(x, f); break;
+    default: wr_unknown(x);
   }
   avma = av;
   if (close) out_putc(')');

@@ -312,10 +312,13 @@ void wait_return() {
 }
 
 // ---------------------------------------------------------------------------
-// Formatted print.  The format is walked once: each conversion is expanded
-// with its own argument and written out at once, and %Z prints its object
-// in place, so no text that an argument supplies is ever read as a
-// conversion.
+// Formatted print.  The plain runs of a format go to vsnprintf whole; the
+// format is cut only where vsnprintf must not see it: at %Z, whose object is
+// printed in place, at %n, which stores nothing (a format must not write
+// through the arguments), and at a conversion that vsnprintf does not
+// know, printed as the text it is.  The arguments of each run are stepped
+// over here, so that the next run starts at its own first argument, and no
+// text that an argument supplies is ever read as a conversion.
 
 static void print_object_raw(GEN x) {
   ulong av = avma;
@@ -326,169 +329,119 @@ static void print_object_raw(GEN x) {
   avma = av;
 }
 
-// Writes one conversion of the standard kinds; cspec is NUL-terminated.
-template <class T>
-static void put_conversion(const char* cspec, T v) {
-  char small[128];
-  int n = std::snprintf(small, sizeof small, cspec, v);
+// A copy of a va_list that ends with its scope.
+struct arg_mark {
+  va_list v;
+  explicit arg_mark(va_list a) { va_copy(v, a); }
+  ~arg_mark() { va_end(v); }
+  arg_mark(const arg_mark&) = delete;
+  arg_mark& operator=(const arg_mark&) = delete;
+};
+
+// Steps over the arguments of the conversion that starts at p (just past
+// its '%'): the '*' widths and the value.  Returns the end of the
+// conversion and its letter in *conv, 0 when p starts none that vsnprintf
+// knows (the end is then that of the text to print as it stands).
+static const char* step_conversion(const char* p, va_list* ap, char* conv) {
+  *conv = 0;
+  while (*p && std::strchr("-+ #0'", *p)) p++;
+  auto number = [&] {
+    if (*p == '*') {
+      (void)va_arg(*ap, int);
+      p++;
+    } else
+      while (std::isdigit((unsigned char)*p)) p++;
+  };
+  number();
+  if (*p == '.') {
+    p++;
+    number();
+  }
+  // the length: ll and j are the 64-bit words, l, z and t the 32-bit ones
+  bool wide = false, ldouble = false;
+  if (*p == 'h') {
+    p++;
+    if (*p == 'h') p++;
+  } else if (*p == 'l') {
+    p++;
+    if (*p == 'l') wide = true, p++;
+  } else if (*p == 'L') ldouble = true, p++;
+  else if (*p == 'j') wide = true, p++;
+  else if (*p == 'z' || *p == 't') p++;
+  if (!*p) return p;
+  switch (*p) {
+    case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c':
+      if (wide) (void)va_arg(*ap, long long);
+      else (void)va_arg(*ap, int);
+      break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+      if (ldouble) (void)va_arg(*ap, long double);
+      else (void)va_arg(*ap, double);
+      break;
+    case 's': case 'p': case 'n': (void)va_arg(*ap, void*); break;
+    default: return p + 1;
+  }
+  *conv = *p;
+  return p + 1;
+}
+
+// Writes the run [from, to) of a format, its arguments starting at args.
+static void put_run(const char* from, const char* to, va_list args) {
+  if (from == to) return;
+  size_t l = (size_t)(to - from);
+  char small[256];
+  char* run = l < sizeof small ? small : (char*)vesk_malloc(l + 1);
+  scope_exit release_run([&] {
+    if (run != small) vesk_free(run);
+  });
+  std::memcpy(run, from, l);
+  run[l] = 0;
+  char text[256];
+  arg_mark once(args);
+  int n = std::vsnprintf(text, sizeof text, run, once.v);
   if (n < 0) return;
-  if ((size_t)n < sizeof small) {
-    out_puts(small);
+  if ((size_t)n < sizeof text) {
+    out_puts(text);
     return;
   }
   char* big = (char*)vesk_malloc((size_t)n + 1);
   scope_exit release([&] { vesk_free(big); });
-  std::snprintf(big, (size_t)n + 1, cspec, v);
+  arg_mark again(args);
+  std::vsnprintf(big, (size_t)n + 1, run, again.v);
   out_puts(big);
 }
 
 void vesk_vprintf(const char* fmt, va_list ap0) {
-  va_list ap;
-  va_copy(ap, ap0);
-  scope_exit end([&] { va_end(ap); });
-  char lit[256];
-  size_t nl = 0;
-  auto flush_lit = [&] {
-    if (nl) {
-      lit[nl] = 0;
-      out_puts(lit);
-      nl = 0;
-    }
-  };
-  const char* p = fmt;
-  while (*p) {
-    if (*p != '%') {
-      lit[nl++] = *p++;
-      if (nl == sizeof lit - 1) flush_lit();
-      continue;
-    }
-    flush_lit();
-    const char* start = p++;
-    if (*p == 'Z') {
-      print_object_raw(va_arg(ap, GEN));
-      p++;
-      continue;
-    }
-    if (*p == '%') {
-      out_putc('%');
-      p++;
-      continue;
-    }
-    // flags, width, precision, length and conversion
-    char cspec[64];
-    size_t ns = 0;
-    cspec[ns++] = '%';
-    while (*p && std::strchr("-+ #0'", *p) && ns < 16) cspec[ns++] = *p++;
-    auto number = [&] {
-      if (*p == '*') {
-        ns += (size_t)std::snprintf(cspec + ns, sizeof cspec - ns, "%d", va_arg(ap, int));
-        p++;
-      } else
-        while (std::isdigit((unsigned char)*p) && ns < 40) cspec[ns++] = *p++;
-    };
-    number();
-    if (*p == '.') {
-      cspec[ns++] = *p++;
-      number();
-    }
-    int lng = 0;  // 1 h, 2 hh, 3 l, 4 ll, 5 L, 6 z, 7 j, 8 t
-    if (*p == 'h') {
-      lng = 1, p++;
-      if (*p == 'h') lng = 2, p++;
-    } else if (*p == 'l') {
-      lng = 3, p++;
-      if (*p == 'l') lng = 4, p++;
-    } else if (*p == 'L') lng = 5, p++;
-    else if (*p == 'z') lng = 6, p++;
-    else if (*p == 'j') lng = 7, p++;
-    else if (*p == 't') lng = 8, p++;
-    char conv = *p;
-    if (!conv) {  // a format that ends inside a conversion: print it as text
-      out_puts(start);
-      break;
-    }
-    p++;
-    // the argument's type decides the length modifier written out
-    auto finish = [&](const char* len, char c) {
-      size_t l = std::strlen(len);
-      std::memcpy(cspec + ns, len, l);
-      cspec[ns + l] = c;
-      cspec[ns + l + 1] = 0;
-    };
-    bool is_long = lng == 3 || lng == 6 || lng == 7 || lng == 8;
-    switch (conv) {
-      case 'd': case 'i':
-        if (lng == 4) {
-          finish("ll", 'd');
-          put_conversion(cspec, va_arg(ap, long long));
-        } else if (lng == 7) {
-          finish("ll", 'd');
-          put_conversion(cspec, (long long)va_arg(ap, intmax_t));
-        } else if (is_long) {
-          finish("l", 'd');
-          put_conversion(cspec, va_arg(ap, long));
-        } else {
-          finish("", 'd');
-          int v = va_arg(ap, int);
-          if (lng == 1) v = (short)v;
-          if (lng == 2) v = (signed char)v;
-          put_conversion(cspec, v);
-        }
-        break;
-      case 'u': case 'o': case 'x': case 'X':
-        if (lng == 4) {
-          finish("ll", conv);
-          put_conversion(cspec, va_arg(ap, unsigned long long));
-        } else if (lng == 7) {
-          finish("ll", conv);
-          put_conversion(cspec, (unsigned long long)va_arg(ap, uintmax_t));
-        } else if (is_long) {
-          finish("l", conv);
-          put_conversion(cspec, va_arg(ap, unsigned long));
-        } else {
-          finish("", conv);
-          unsigned v = va_arg(ap, unsigned);
-          if (lng == 1) v = (unsigned short)v;
-          if (lng == 2) v = (unsigned char)v;
-          put_conversion(cspec, v);
-        }
-        break;
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        if (lng == 5) {
-          finish("L", conv);
-          put_conversion(cspec, va_arg(ap, long double));
-        } else {
-          finish("", conv);
-          put_conversion(cspec, va_arg(ap, double));
-        }
-        break;
-      case 'c':
-        finish("", 'c');
-        put_conversion(cspec, va_arg(ap, int));
-        break;
-      case 's': {
-        finish("", 's');
-        const char* s = va_arg(ap, const char*);
-        put_conversion(cspec, s ? s : "(null)");
+  arg_mark ap(ap0);
+  const char* run = fmt;
+  while (*run) {
+    arg_mark first(ap.v);  // the first argument of this run
+    const char* p = run;
+    const char* end = nullptr;  // of the conversion that stops the run
+    char conv = 0;
+    while ((p = std::strchr(p, '%'))) {
+      if (p[1] == 'Z') {
+        end = p + 2;
+        conv = 'Z';
         break;
       }
-      case 'p':
-        finish("", 'p');
-        put_conversion(cspec, va_arg(ap, void*));
-        break;
-      case 'n':  // stores nothing: a format must not write through the arguments
-        (void)va_arg(ap, void*);
-        break;
-      default: {  // not a conversion: the text as it stands
-        char t[80];
-        size_t l = (size_t)(p - start) < sizeof t - 1 ? (size_t)(p - start) : sizeof t - 1;
-        std::memcpy(t, start, l);
-        t[l] = 0;
-        out_puts(t);
+      if (p[1] == '%') {
+        p += 2;
+        continue;
       }
+      end = step_conversion(p + 1, &ap.v, &conv);
+      if (conv == 0 || conv == 'n') break;
+      p = end;
+      end = nullptr;
     }
+    if (!p) p = run + std::strlen(run);
+    put_run(run, p, first.v);
+    if (!end) return;
+    if (conv == 'Z') print_object_raw(va_arg(ap.v, GEN));
+    else if (conv == 0)
+      for (const char* q = p; q < end; q++) out_putc(*q);
+    run = end;
   }
-  flush_lit();
 }
 
 void vesk_printf(const char* fmt, ...) {

@@ -28,6 +28,10 @@ enum : long {
   t_RFRAC = 13, t_QFR = 15, t_QFI = 16, t_VEC = 17, t_COL = 18,
   t_MAT = 19, t_LIST = 20, t_STR = 21, t_VECSMALL = 22
 };
+// The scalars with t_POLMOD: every type below the polynomials; the vectors
+// and matrices.
+inline bool is_scalar_or_polmod(long t) { return t <= t_POLMOD; }
+inline bool is_vec_type(long t) { return t >= t_VEC && t <= t_MAT; }
 
 // ---------------------------------------------------------------------------
 // Codeword (word 0): type in bits 25-31, clone flag in bit 24, lg in 0-23.

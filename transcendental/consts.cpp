@@ -102,10 +102,7 @@ GEN transc(real_fn f, GEN x, long p) {
     case t_VEC:
     case t_COL:
     case t_MAT: {
-      long l = lg(x);
-      GEN z = alloc_typed((ulong)l, t);
-      for (long i = 1; i < l; i++) z[i] = (long)f(comp(x, i), p);
-      return z;
+      return map_components(x, [&](GEN c) { return f(c, p); });
     }
     default:
       vesk_error(e_TYPE, "a transcendental function");

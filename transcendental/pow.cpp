@@ -3,7 +3,6 @@
 // powers of reals.
 #include "arith/modular.h"
 #include "generic/generic.h"
-#include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
@@ -67,19 +66,6 @@ ulong W_pow(ulong a, ulong n) {
 // ---------------------------------------------------------------------------
 // The unit of a type.
 
-static GEN pol_one_fresh(long v) {
-  GEN z = alloc_typed(3, t_POL);
-  z[1] = (long)(sign_field(1) | varn_field(v));
-  z[2] = (long)gen_1;
-  return z;
-}
-
-// The shared one of the variable tables, once the variable exists.
-static GEN pol_one(long v) {
-  if (var_one_table && var_one_table[v] != gnil) return var_one_table[v];
-  return pol_one_fresh(v);
-}
-
 // The principal form of the discriminant of an imaginary form [a, b, c]:
 // [1, b0, (b0 - D)/4] with b0 = D mod 2.
 static GEN qfi_unit_form(GEN x) {
@@ -105,13 +91,13 @@ GEN gpow_unit(GEN x) {
       GEN T = comp(x, 1);
       GEN z = alloc_typed(3, t_POLMOD);
       z[1] = (long)gdup(T);
-      z[2] = (long)pol_one_fresh(varn(T));
+      z[2] = (long)pol_1(varn(T));
       return z;
     }
     case t_POL: case t_SER:
-      return pol_one(varn(x));
+      return pol_1(varn(x));
     case t_RFRAC:
-      return pol_one(varn(comp(x, 2)));
+      return pol_1(varn(comp(x, 2)));
     case t_QFI:
       return qfi_unit_form(x);
     case t_QFR:
@@ -316,6 +302,8 @@ GEN gpow_word(GEN x, long n) {
   if (n < 0) y = inverse(y);
   return gerepile_copy(av, y);
 }
+
+GEN gpow_int1(GEN x, ulong n) { return n ? gpow_word(x, (long)n) : gen_1; }
 
 // ---------------------------------------------------------------------------
 // Powers by an integer.

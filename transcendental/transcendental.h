@@ -45,6 +45,9 @@ void obj_shrink_to(GEN x, GEN y);
 GEN gpow_unit(GEN x);            // x^0: the unit of x's type
 GEN gpow_word(GEN x, long n);    // x^n for a machine word n
 GEN gpow_Z(GEN x, GEN N);        // x^N for a t_INT N
+// x^n for a word n >= 0 where x^0 is the integer 1 whatever x is (gpow_word
+// gives the unit of x's type): for formulas whose empty product is 1.
+GEN gpow_int1(GEN x, ulong n);
 GEN gpow_half(GEN x, long n);    // x^(n/2)
 GEN gpow(GEN x, GEN n, long p);  // the operator ^ (integer exponents)
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x

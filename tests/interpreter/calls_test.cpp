@@ -64,6 +64,24 @@ static_assert(!marshal_detail::fits(&t_raw, "rX"));
 static_assert(marshal_detail::fits(&kill0, "vS"));
 static_assert(!marshal_detail::fits(&kill0, "S"));
 
+// A default text runs to its comma, and a code that breaks off after one
+// reads as no letter: the checker, the call and the skipping all see that.
+constexpr bool cursor_reads(const char* code, char result, const char* letters, const char* defaults) {
+  code_cursor cur(code);
+  if (cur.result() != result) return false;
+  code_arg a;
+  int i = 0;
+  for (; cur.next(&a); i++) {
+    if (a.letter != letters[i]) return false;
+    if ((a.deftext ? a.deftext[0] : '.') != defaults[i]) return false;
+  }
+  return letters[i] == 0;
+}
+static_assert(cursor_reads("lD7,L,s*V=E", 'l', "LsV=E", "7...."));
+static_assert(cursor_reads("D\"z\",sDGD&", 'G', "sG&", "\".."));
+static_assert(cursor_reads("GD0", 'G', "G\0", ".0"));
+static_assert(!marshal_detail::fits(&t_amp, "GD0"));
+
 entree test_records[] = {
     VESK_CMD("t_amp", 1, t_amp, 0, "G&", nullptr),
     VESK_CMD("t_flag", 1, t_flag, 0, "lf", nullptr),

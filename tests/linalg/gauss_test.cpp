@@ -110,6 +110,24 @@ TEST(Solve, ModpInverseAndWords) {
   EXPECT_EQ(lg(Flm_gauss_worker(alloc_typed(1, t_MAT), alloc_typed(1, t_MAT), 7)), 1);
 }
 
+// A pivot that is not invertible modulo a composite modulus of several limbs
+// raises error 36 with the object the integer inverse names: Mod(g, N), g
+// the gcd, not the pivot itself.
+TEST(Solve, ModpPivotNotInvertibleNamesTheGcd) {
+  GEN N = G("3 * 2^65"), a = G("9 * 2^33");
+  GEN obj = nullptr;
+  trap_cell* c = trap_push(e_INV);
+  try {
+    FpM_inverse(make_mat1(make_col1(a)), N);
+  } catch (const vesk_exception& e) {
+    if (e.cell != c) throw;
+    obj = error_object;
+  }
+  trap_pop(c);
+  ASSERT_TRUE(obj);
+  EXPECT_EQ(S(obj), "Mod(25769803776, 110680464442257309696)");  // g = 3 2^33
+}
+
 TEST(Solve, ModpWideResidues) {
   // p above 2^31: a sum of two residues overflows one word unless the
   // addition watches the carry.  Rows chosen so that the multiplier is 1.

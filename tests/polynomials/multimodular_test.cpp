@@ -68,7 +68,7 @@ class Multimodular : public StackTest {};
 TEST_F(Multimodular, ResultantsAgainstSympy) {
   for (const res_case& c : res_cases) {
     GEN a = qx_from(c.a), b = qx_from(c.b);
-    SCOPED_TRACE(testing::Message() << "deg " << pol_degree(a) << ", " << pol_degree(b));
+    SCOPED_TRACE(testing::Message() << "deg " << degpol(a) << ", " << degpol(b));
     EXPECT_EQ(int_str(ZX_resultant_plain(a, b)), c.r);
     // A bound given by the caller is used as it is.
     EXPECT_EQ(int_str(ZX_resultant(a, b, nullptr, ZX_resultant_bound(a, b, nullptr))), c.r);
@@ -117,7 +117,7 @@ TEST_F(Multimodular, ResultantPastTheHadamardLimit) {
 TEST_F(Multimodular, DiscriminantsAgainstSympy) {
   for (const disc_case& c : disc_cases) {
     GEN a = qx_from(c.a);
-    EXPECT_EQ(int_str(ZX_discr(a)), c.d) << "deg " << pol_degree(a);
+    EXPECT_EQ(int_str(ZX_discr(a)), c.d) << "deg " << degpol(a);
   }
   // X^2 + b X + c: b^2 - 4 c; X^3 + X + 1: -31; X^4 + 1: 256.
   EXPECT_EQ(int_str(ZX_discr(qx_from({"3", "5", "1"}))), "13");
@@ -128,7 +128,7 @@ TEST_F(Multimodular, DiscriminantsAgainstSympy) {
 TEST_F(Multimodular, GcdsAgainstSympy) {
   for (const gcd_case& c : gcd_cases) {
     GEN a = qx_from(c.a), b = qx_from(c.b);
-    SCOPED_TRACE(testing::Message() << "deg " << pol_degree(a) << ", " << pol_degree(b));
+    SCOPED_TRACE(testing::Message() << "deg " << degpol(a) << ", " << degpol(b));
     EXPECT_EQ(qx_strs(modulargcd(a, b)), strs(c.g));
     EXPECT_EQ(qx_strs(modulargcd(b, a)), strs(c.g));
   }
@@ -152,7 +152,7 @@ TEST_F(Multimodular, GcdWhoseCandidateHasAContent) {
   };
   for (const auto& c : cases) {
     GEN a = qx_from(c.a), b = qx_from(c.b);
-    SCOPED_TRACE(testing::Message() << "deg " << pol_degree(a) << ", " << pol_degree(b));
+    SCOPED_TRACE(testing::Message() << "deg " << degpol(a) << ", " << degpol(b));
     EXPECT_EQ(qx_strs(modulargcd(a, b)), strs(c.g));
     EXPECT_EQ(qx_strs(modulargcd(b, a)), strs(c.g));
   }
@@ -177,7 +177,7 @@ TEST_F(Multimodular, GcdArgumentsAndSquarefreeTest) {
 TEST_F(Multimodular, InversesAgainstSympy) {
   for (const inv_case& c : inv_cases) {
     GEN a = qx_from(c.a), b = qx_from(c.b);
-    EXPECT_EQ(qx_strs(QXQ_inv(a, b)), strs(c.r)) << "deg " << pol_degree(a);
+    EXPECT_EQ(qx_strs(QXQ_inv(a, b)), strs(c.r)) << "deg " << degpol(a);
   }
   EXPECT_EQ(q_str(QXQ_inv(make_frac(int_from_word(2), int_from_word(3)), qx_from({"1", "1"}))),
             "3/2");
@@ -237,7 +237,7 @@ TEST_F(Multimodular, ExtendedGcdOverFq) {
     GEN u, v, d = FqX_pextgcd(x, y, T, p, &u, &v);
     GEN s = FqX_plus(FqX_prod(u, x, T, p), FqX_prod(v, y, T, p), T, p);
     EXPECT_EQ(qx_strs(FqX_reduce(s, T, p)).size(), qx_strs(FqX_reduce(d, T, p)).size()) << ps;
-    EXPECT_EQ(pol_degree(d), 0) << ps;
+    EXPECT_EQ(degpol(d), 0) << ps;
   }
 }
 
@@ -265,11 +265,11 @@ TEST_F(Multimodular, GcdOverANumberField) {
   GEN f = lin(mi);
   GEN P = RgXQX_mul(f, lin(int_from_word(2)), T), Q = RgXQX_mul(f, lin(int_from_word(-3)), T);
   GEN g = nfgcd(P, Q, T, nullptr);
-  ASSERT_EQ(pol_degree(g), 1);
+  ASSERT_EQ(degpol(g), 1);
   EXPECT_TRUE(gtestone(comp(g, 3)));
   EXPECT_TRUE(gtestequal(comp(g, 2), mi));
   // Coprime: 1.
   GEN h = nfgcd(lin(int_from_word(2)), lin(int_from_word(5)), T, nullptr);
-  EXPECT_EQ(pol_degree(h), 0);
+  EXPECT_EQ(degpol(h), 0);
   EXPECT_EQ(lg(nfgcd(qx_from({}), Q, T, nullptr)), 2);
 }

@@ -286,7 +286,7 @@ TEST_F(Division, PseudoDivisionIdentity) {
     GEN r;
     GEN q = pseudodiv(x, y, &r);
     long e = dx - dy + 1;
-    GEN lhs = e > 0 ? gtimes(polyi::pow_u(comp(y, lg(y) - 1), (ulong)e), x) : x;
+    GEN lhs = e > 0 ? gtimes(gpow_word(comp(y, lg(y) - 1), e), x) : x;
     GEN rhs = gplus(gtimes(q, y), r);
     EXPECT_TRUE(gtestzero(gminus(lhs, rhs))) << str(x) << " / " << str(y);
     if (dx >= dy) {

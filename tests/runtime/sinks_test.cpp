@@ -250,6 +250,34 @@ TEST_F(PrintfTest, ObjectsInPlace) {
   EXPECT_EQ(vprint("v = %Z, m = %Z; %s", v, m, "end"), "v = [1, -1/2], m = [1, 2; 3, 4]; end");
 }
 
+// Objects between conversions of every argument size: each plain run must
+// start at its own first argument.
+TEST_F(PrintfTest, ObjectsBetweenConversions) {
+  GEN v = mkvec({gen_1, Z(2)});
+  EXPECT_EQ(vprint("%d|%Z|%.2f|%Z|%lld|%*s|%Z", 7, Z(5), 1.25, v, 1LL << 40, 3, "e", Z(-3)),
+            "7|5|1.25|[1, 2]|1099511627776|  e|-3");
+}
+
+TEST_F(PrintfTest, WhatVsnprintfMustNotSee) {
+  int stored = 99;
+  struct {
+    const char* what;
+    std::string got, want;
+  } cases[] = {
+      {"%n stores nothing", vprint("ab%ncd%d", &stored, 3), "abcd3"},
+      {"unknown conversions stay text", vprint("%q|%5Z|%d|%%", 4), "%q|%5Z|4|%"},
+      {"a format that ends inside a conversion", vprint("x=%d, %l", 3), "x=3, %l"},
+      {"a lone percent at the end", vprint("%s%", "a"), "a%"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(stored, 99);
+}
+
+TEST_F(PrintfTest, LongPlainRuns) {
+  std::string lit(700, 'a');
+  EXPECT_EQ(vprint((lit + "%d%%" + lit + "%Z").c_str(), 5, Z(6)), lit + "5%" + lit + "6");
+}
+
 TEST_F(PrintfTest, NoLimitOnTheExpansion) {
   std::string big(5000, 'z');
   std::string out = vprint("<%s>%d", big.c_str(), 7);
