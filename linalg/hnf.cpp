@@ -167,6 +167,15 @@ GEN hnf0(GEN A, long remove) {
   A = integral_form(A, &d);
   check_integral(A, "mathnf");
   long m = nrows(A), n = lg(A) - 1, def = n, ldef = m > n ? m - n : 0;
+  if (m <= n && remove) {
+    // Full row rank: the form is unique, and working modulo a multiple of
+    // the lattice determinant keeps the entries from exploding.
+    GEN D = matdetint(A);
+    if (sgn(D)) {
+      GEN H = allhnfmod(A, D, 0);
+      return gc_result(av, gtestone(d) ? H : gquotient(H, d));
+    }
+  }
   ulong lim = gc_limit(av);
   for (long i = m; i > ldef; i--) {
     for (long j = def - 1; j >= 1; j--) {

@@ -78,8 +78,8 @@ GEN matrixqz(GEN x, GEN p) {
     return matid(n);
   }
   x = primitive_columns(x);
-  GEN primes;
-  if (sgn(p)) primes = make_vec1(p);
+  GEN qs;
+  if (sgn(p)) qs = make_vec1(p);
   else {
     GEN T = shallowtrans(matrows_slice(x, 1, n));
     GEN d1 = det(T);
@@ -89,11 +89,11 @@ GEN matrixqz(GEN x, GEN p) {
     GEN g = Z_gcd(d1, d2);
     if (!sgn(g)) vesk_error(e_IMPL, "matrixqz when the first 2 dets are zero");
     if (gtestone(g)) return gc_result(av, gdup(x));
-    primes = prime_factors(g);
+    qs = prime_factors(g);
   }
   ulong lim = gc_limit(av);
-  for (long t = 1; t < lg(primes); t++) {
-    GEN q = comp(primes, t);
+  for (long t = 1; t < lg(qs); t++) {
+    GEN q = comp(qs, t);
     for (;;) {
       GEN K = FpM_ker(x, q);
       if (lg(K) == 1) break;
@@ -108,9 +108,9 @@ GEN matrixqz(GEN x, GEN p) {
       }
       if (avma < lim) {
         warn_collect("matrixqz", 0, 0);
-        GEN* vars[] = {&x, &primes};
+        GEN* vars[] = {&x, &qs};
         gerepile_many(av, vars, 2);
-        q = comp(primes, t);
+        q = comp(qs, t);
       }
     }
   }
