@@ -318,11 +318,13 @@ GEN hnfall(GEN A, GEN* ptU, long remove) {
     if (ptU) *ptU = empty_mat();
     return empty_mat();
   }
-  ulong av = avma, lim = gc_limit(av);
+  ulong av0 = avma;
   long m = nrows(A), r = n + 1;
+  // the pivot bookkeeping lives below the collection mark
   GEN h = alloc_typed((ulong)n + 1, t_VECSMALL), c = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long j = 1; j <= n; j++) h[j] = m;
   for (long i = 1; i <= m; i++) c[i] = 0;
+  ulong av = avma, lim = gc_limit(av);
   check_integral(A, "hnfall");
   A = mat_shallow_copy(A);
   GEN U = ptU ? matid(n) : nullptr;
@@ -356,8 +358,8 @@ GEN hnfall(GEN A, GEN* ptU, long remove) {
     for (long j = r; j <= n; j++) z[j - r + 1] = A[j];
     A = z;
   }
-  if (!U) return gc_result(av, gdup(A));
-  GEN z = gc_result(av, gdup(make_vec2(A, U)));
+  if (!U) return gc_result(av0, gdup(A));
+  GEN z = gc_result(av0, gdup(make_vec2(A, U)));
   *ptU = comp(z, 2);
   return comp(z, 1);
 }

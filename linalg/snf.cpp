@@ -54,12 +54,14 @@ GEN hnfperm(GEN A, GEN* ptU, GEN* ptP) {
     if (ptP) *ptP = alloc_typed(1, t_VECSMALL);
     return empty_mat();
   }
-  ulong av = avma, lim = gc_limit(av);
+  ulong av0 = avma;
   long m = nrows(A), r = 0;
+  // the pivot bookkeeping lives below the collection mark
   GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), l = alloc_typed((ulong)n + 1, t_VECSMALL);
   for (long i = 1; i <= m; i++) c[i] = 0;
   for (long j = 1; j <= n; j++) l[j] = 0;
   GEN P = alloc_typed((ulong)m + 1, t_VECSMALL);
+  ulong av = avma, lim = gc_limit(av);
   A = mat_shallow_copy(A);
   GEN U = ptU ? matid(n) : nullptr;
   for (long j = 1; j <= n; j++) {
@@ -103,7 +105,7 @@ GEN hnfperm(GEN A, GEN* ptU, GEN* ptP) {
       Uf[++f] = U[j];
     }
   }
-  GEN z = gc_result(av, gdup(make_vec3(H, Uf ? Uf : gen_0, P)));
+  GEN z = gc_result(av0, gdup(make_vec3(H, Uf ? Uf : gen_0, P)));
   if (ptU) *ptU = comp(z, 2);
   if (ptP) *ptP = comp(z, 3);
   return comp(z, 1);
