@@ -3,8 +3,9 @@
 // FLINT (fmpz_mat_det, fmpz_mat_hnf; Debian's libflint-dev:i386, built for
 // the same 32-bit target and linked into this program) and sympy (det by
 // Bareiss, hermite_normal_form; /usr/bin/python3 on the same matrices,
-// written to a temporary file).  Prints seconds per call and the ratios.
-// It measures, never asserts.
+// written to a temporary file).  Prints seconds per call and the ratios; a
+// sympy figure of n/a did not finish within the time allowed.  It
+// measures, never asserts.
 //
 //   bench_linalg2 [seconds allowed to one sympy call, default 60]
 #include <fcntl.h>
