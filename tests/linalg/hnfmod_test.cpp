@@ -30,6 +30,9 @@ TEST(ModularForm, WithTheScaledIdentity) {
       {"[1; 2; 3]", "5", "[1, 5, 0, 0; 2, 0, 5, 0; 3, 0, 0, 5]"},
       {"[2, 4; 6, 8; 10, 13]", "12", "[2, 4, 12, 0, 0; 6, 8, 0, 12, 0; 10, 13, 0, 0, 12]"},
       {"[3, 1; 0, 2]", "6", "[3, 1, 6, 0; 0, 2, 0, 6]"},
+      // the pivot 4 of the last row brings 2 (2, 0, 4) - 8 e3 = (4, 0, 0):
+      // a row without a column of x of its own must take it in
+      {"[2; 0; 4]", "8", "[2, 8, 0, 0; 0, 0, 8, 0; 4, 0, 0, 8]"},
   };
   for (const auto& c : cases) EXPECT_EQ(S(mathnfmodid(G(c.x), G(c.d))), S(hnf0(G(c.full), 1))) << c.x;
 }
