@@ -26,15 +26,17 @@ static void check_square(GEN M, const char* who) {
   if (n && nrows(M) != n) vesk_error(e_NOTSQUARE, who);
 }
 
-// The common modulus when every entry is a residue modulo one N, else null.
-// Such a matrix is lifted to Z: elimination over Z/NZ would need the
-// inverses of pivots that a composite N may not have.
+// The common modulus when every entry is a residue modulo one N or an
+// integer (and some entry a residue), else null.  Such a matrix is lifted
+// to Z: elimination over Z/NZ would need the inverses of pivots that a
+// composite N may not have.
 static GEN common_intmod(GEN M) {
   long n = lg(M) - 1;
   GEN N = nullptr;
   for (long j = 1; j <= n; j++)
     for (long i = 1; i <= n; i++) {
       GEN e = mcoef(M, i, j);
+      if (typ(e) == t_INT) continue;
       if (typ(e) != t_INTMOD) return nullptr;
       if (!N) N = comp(e, 1);
       else if (!Z_equal(N, comp(e, 1))) return nullptr;
@@ -47,7 +49,10 @@ static GEN intmod_lift_matrix(GEN M) {
   GEN a = alloc_typed((ulong)n + 1, t_MAT);
   for (long j = 1; j <= n; j++) {
     GEN c = alloc_typed((ulong)n + 1, t_COL);
-    for (long i = 1; i <= n; i++) c[i] = (long)comp(mcoef(M, i, j), 2);
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(M, i, j);
+      c[i] = (long)(typ(e) == t_INT ? e : comp(e, 2));
+    }
     a[j] = (long)c;
   }
   return a;

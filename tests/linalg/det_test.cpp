@@ -27,6 +27,8 @@ TEST(Determinant, BothMethodsAgree) {
       {"[Mod(4, 12), Mod(6, 12), Mod(3, 12); Mod(2, 12), Mod(8, 12), Mod(9, 12); Mod(6, 12), Mod(10, 12), Mod(2, 12)]",
        // 4(16-90) - 6(4-54) + 3(20-48) = -296 + 300 - 84 = -80 = 4 mod 12
        "Mod(4, 12)"},
+      // integers among the residues count as residues
+      {"[Mod(4, 12), 6, 3; 2, Mod(8, 12), 9; 6, 10, Mod(2, 12)]", "Mod(4, 12)"},
   };
   for (const auto& c : cases) {
     GEN M = G(c.M);
