@@ -2,7 +2,6 @@
 // in-place lifts, real and imaginary parts, the relational and logical
 // operators, evaluation and simplification.
 #include "generic/generic_local.h"
-#include "generic/subst_local.h"
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "generic/generic_local.h"
-#include "generic/subst_local.h"
 #include "interpreter/interpreter.h"
 #include "polynomials/polynomials.h"
 

@@ -1,7 +1,6 @@
 // Derivation, Taylor expansion, the O() terms and formal integration, with
 // the exchange of two variables that the last two need.
 #include "generic/generic_local.h"
-#include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 #include "runtime/changevar.h"
 

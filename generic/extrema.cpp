@@ -2,6 +2,7 @@
 // the absolute value.
 #include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -75,11 +76,8 @@ static GEN complex_abs(GEN x, long prec) {
     case t_REAL:
       return gc_result(av, R_sqrt_abs(N));
     default:
-      // the norm of components that are not real numbers has no real root
-      // here: that needs the generic square root
-      avma = av;
-      error_context = "gsqrt";
-      vesk_error(e_ARCH);
+      // components that are not real numbers: the generic square root
+      return gc_result(av, gsqrt(N, prec));
   }
 }
 

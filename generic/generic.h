@@ -165,12 +165,24 @@ inline GEN zero_ser(long v, long e) {
   z[1] = (long)(varn_field(v) | valp_field(e));
   return z;
 }
+// A series of l words (codeword included) in variable v, valuation e,
+// nonzero flag set; coefficients to be filled.
+GEN ser_alloc(long l, long v, long e);
 inline GEN zero_padic(GEN p, long e) {
   GEN z = alloc_typed(5, t_PADIC);
   z[1] = (long)valp_field(e);
   z[2] = (long)(on_stack(p) ? gdup(p) : p);
   z[3] = (long)gen_1;
   z[4] = (long)gen_0;
+  return z;
+}
+// The p-adic p^v u known to O(p^(v + prec)), pk = p^prec; pointers stored.
+inline GEN padic_make(long prec, long v, GEN p, GEN pk, GEN u) {
+  GEN z = alloc_typed(5, t_PADIC);
+  z[1] = (long)(((ulong)prec << PRECP_SHIFT) | valp_field(v));
+  z[2] = (long)p;
+  z[3] = (long)pk;
+  z[4] = (long)u;
   return z;
 }
 inline GEN make_intmod_words(ulong a, ulong N) {

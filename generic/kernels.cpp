@@ -168,15 +168,6 @@ GEN frac_add(GEN x, GEN y) {
 // ---------------------------------------------------------------------------
 // p-adic numbers: [precp | valp, p, p^precp, unit].
 
-static GEN padic_make(long prec, long v, GEN p, GEN pk, GEN u) {
-  GEN z = alloc_typed(5, t_PADIC);
-  z[1] = (long)(((ulong)prec << PRECP_SHIFT) | valp_field(v));
-  z[2] = (long)p;
-  z[3] = (long)pk;
-  z[4] = (long)u;
-  return z;
-}
-
 // The zero p-adic of valuation v: precision 0, p^0 = 1, unit 0.
 static GEN padic_zero_of(GEN p, long v) {
   GEN z = alloc_typed(5, t_PADIC);

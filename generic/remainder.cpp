@@ -2,7 +2,6 @@
 // "\/", division with remainder, the floor and the binary shift.
 #include "arith/modular.h"
 #include "generic/generic_local.h"
-#include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

@@ -6,7 +6,6 @@
 #include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "transcendental/transcendental.h"
-#include "generic/subst_local.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

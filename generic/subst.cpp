@@ -2,7 +2,6 @@
 // reversion of power series; the evaluation of polynomials and of
 // quadratic, bilinear and Hermitian forms.
 #include "generic/generic_local.h"
-#include "generic/subst_local.h"
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"

@@ -6,7 +6,6 @@
 #include "arith/modular.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
-#include "generic/subst_local.h"
 #include "linalg/linalg.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"

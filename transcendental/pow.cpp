@@ -358,14 +358,6 @@ GEN gpow_Z(GEN x, GEN N) {
   }
 }
 
-// The operator ^ with an integer exponent.  The other exponents (fractions,
-// reals, series) belong to the transcendental power, which is not built yet.
-GEN gpow(GEN x, GEN n, long) {
-  if (typ(n) == t_INT) return gpow_Z(x, n);
-  error_context = "gpow";
-  vesk_error(e_ARCH);
-}
-
 // ---------------------------------------------------------------------------
 // Half-integer powers.
 

@@ -49,10 +49,84 @@ GEN gpow_Z(GEN x, GEN N);        // x^N for a t_INT N
 // gives the unit of x's type): for formulas whose empty product is 1.
 GEN gpow_int1(GEN x, ulong n);
 GEN gpow_half(GEN x, long n);    // x^(n/2)
-GEN gpow(GEN x, GEN n, long p);  // the operator ^ (integer exponents)
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
 GEN Z_pow_words(ulong a, ulong n);
 ulong W_pow(ulong a, ulong n);   // a^n in a machine word, no overflow check
 GEN R_pow_uword(ulong a, ulong n, long p);  // a^n as a real of p words
+
+
+// ---------------------------------------------------------------------------
+// Kernels of the logarithm and the exponential on reals.  Each works one
+// word beyond the length of its argument and rounds into that length.
+GEN log2_cache_fill(long p);     // the cached log 2 has at least p words
+GEN log2_const(long p);          // log 2 as a new real of p words
+GEN agm1_real(GEN x);            // AGM(1, x), x > 0
+GEN logagm_abs(GEN x);           // log |x| by the AGM
+GEN mplog_abs(GEN x);            // log |x|, series or AGM by the length
+GEN mplog(GEN x);                // log x, x > 0
+GEN exp1r_abs(GEN x);            // e^|x| - 1
+GEN R_exp(GEN x);                // e^x
+GEN sqrtnr(GEN x, long n);       // x^(1/n), x > 0
+GEN sqrtnr_core(GEN x, long a, long b);  // x^(a/b)
+void euler_cache_fill(long p);
+GEN Euler(long p);               // Euler's constant, a new real of p words
+
+// Sine and cosine of reals.  mpsc1 reduces x modulo pi/2 and returns
+// cos r - 1 for the reduced r; *octant is the quadrant (0..3) plus 4 when
+// r < 0.
+GEN mpsc1(GEN x, long* octant);
+GEN sin_from_cosm1(GEN c);       // |sin r| from c = cos r - 1
+GEN R_trig_helper(GEN x);        // cos x
+GEN R_sin(GEN x);                // sin x
+void R_sincos_helper(GEN x, GEN* s, GEN* c);
+GEN C_expi_helper(GEN x);        // [cos x, sin x]
+GEN rootof1_complex(GEN n, long p);  // e^(2 pi i / n)
+
+// p-adic kernels.  The root routines return null when there is no root.
+long padic_exp_terms(GEN x);     // terms of the exponential series, -1 if none
+GEN teichmuller(GEN x);
+GEN palog_series(GEN x);         // log(x)/2 by atanh, x = 1 mod p
+GEN palog(GEN x);
+GEN padic_sqrt(GEN x);
+GEN padic_sqrtn(GEN x, GEN n, GEN* zetan);
+GEN padic_sqrtn_ram(GEN x, long e);    // a p^e-th root
+GEN padic_sqrtn_unram(GEN x, GEN n, GEN* zetan);  // n prime to p
+// y = x mod p with y^n = a mod p^e, for x^n = a mod p, n x^(n-1) a unit.
+GEN Zp_sqrtn_lift(GEN a, GEN n, GEN x, GEN p, long e);
+
+// ---------------------------------------------------------------------------
+// The elementary functions on every type; p is the precision in words used
+// for exact arguments.
+GEN gexp(GEN x, long p);
+GEN serexp(GEN x, long p);       // a series of valuation >= 0
+GEN gsin(GEN x, long p);
+GEN gcos(GEN x, long p);
+void gsincos(GEN x, GEN* s, GEN* c, long p);
+GEN glog(GEN x, long p);
+GEN logagm_complex(GEN x, long p);
+GEN agm1_generic(GEN x, long p); // AGM(1, x) for a real or complex x
+GEN gsqrt(GEN x, long p);
+GEN gpow(GEN x, GEN n, long p);  // the operator ^ with any exponent
+GEN ser_pow(GEN x, GEN n, long p);       // a series of valuation 0
+GEN ser_pow_frac(GEN x, GEN q, long p);  // q a t_FRAC
+
+GEN gsqrtn(GEN x, GEN n, GEN* zetan, long p);
+GEN agm(GEN x, GEN y, long p);
+GEN agm1_any(GEN x, long p);
+GEN gtan(GEN x, long p);
+GEN gcotan(GEN x, long p);
+GEN garg(GEN x, long p);         // in (-pi, pi]
+GEN rfix(GEN x, long p);         // t_INT, t_FRAC, t_REAL as a real
+GEN R_atan(GEN x);
+GEN R_acos(GEN x);               // |x| < 1
+GEN gch(GEN x, long p);
+GEN gsh(GEN x, long p);
+GEN gth(GEN x, long p);
+GEN gash(GEN x, long p);
+GEN gach(GEN x, long p);
+GEN gath(GEN x, long p);
+GEN gasin(GEN x, long p);
+GEN gacos(GEN x, long p);
+GEN gatan(GEN x, long p);
 
 }  // namespace vesk

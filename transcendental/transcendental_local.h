@@ -1,0 +1,51 @@
+// Helpers shared by the files of the transcendental functions.
+#pragma once
+
+#include "runtime/vesk.h"
+
+namespace vesk {
+
+// The cost of one word of precision in nats: 32 log 2.
+constexpr double NATS_PER_WORD = 22.18070977791825;
+constexpr double LOG2 = 0.6931471805599453;
+
+// |x| rounded (or padded) to l words, a fresh real.
+GEN real_abs_at(GEN x, long l);
+
+// The partial sums of a series by Horner's rule need the full length only
+// near the end: the step of a term of magnitude 2^-bits (relative to the
+// sum) works at that many bits fewer, within [3, lw] words.
+inline long term_length(long lw, double bits) {
+  long l = bits > 0 ? lw - (long)(bits / 32) : lw;
+  return l < 3 ? 3 : l;
+}
+// log2 |x| of a nonzero real, from its exponent and leading word.
+double log2_abs(GEN x);
+// log2 k!.
+double log2_factorial(long k);
+
+// Reals and complex numbers of reals carried to (padded with zeros) or
+// rounded to l words; everything else as it is.
+GEN extend_real(GEN x, long l);
+GEN shorten_real(GEN x, long l);
+
+// 1/1 + s X2/3 + X2^2/5 + s X2^3/7 + ... + (s X2)^n/(2n + 1) for s = 1 or
+// -1, by Horner's rule with each step at the length its term needs (the sum
+// at lw words).
+GEN odd_series(GEN X2, long n, long lw, long s);
+
+// x cut (no rounding) to l words when it is longer; x itself otherwise.
+GEN real_view(GEN x, long l);
+
+// The series forms: x as a power series at the default precision, or error
+// 20 naming f when x has none.
+GEN ser_of(GEN x, const char* f);
+
+// The argument of a + ib (reals of l words, b != 0) by the AGM logarithm,
+// a real of l words.
+GEN arg_by_agm(GEN a, GEN b, long l);
+
+// Roots modulo N need a prime N: error 8 naming f otherwise.
+void check_prime_modulus(GEN N, const char* f);
+
+}  // namespace vesk
