@@ -125,6 +125,7 @@ TEST(Collect, NormalFormsGiveTheSameResults) {
   same_when_short([&] { return allhnfmod(integer_matrix(7, 4, 24, nullptr), int_from_word(360), 1); }, "allhnfmod");
   same_when_short([&] { GEN U, V, D = smithall(B, &U, &V); return make_vec3(U, V, D); }, "smithall");
   same_when_short([&] { return ZM_inv(B, nullptr); }, "ZM_inv");
+  same_when_short([&] { GEN U, H = hnflll(A, &U, 0); return with_U(H, U); }, "hnflll");
   same_when_short([&] { return matrixqz3(rational_matrix(6, 4, 25)); }, "matrixqz");
 }
 

@@ -44,8 +44,21 @@ TEST(ModularForm, Errors) {
   EXPECT_EQ(S(mathnfmod(G("[;]"), lt::Z(5))), N("[;]"));
 }
 
-TEST(LatticeReductionForm, WaitsForItsReduction) {
-  EXPECT_VESK_ERROR(mathnf(G("[1, 2; 3, 4]"), 4), e_ARCH);
+TEST(LatticeReductionForm, ZeroColumnsKeptInFront) {
+  const char* cases[] = {"[1, 2, 3; 4, 5, 6; 7, 8, 9]", "[2, 4; 0, 6]", "[1, 2, 3, 4; 2, 4, 6, 9; 0, 1, 1, 0]",
+                         "[3; 6; 9]", "Mat(-3)", "[0, 0; 0, 0]"};
+  for (const char* c : cases) {
+    GEN A = G(c), U, H = hnflll(A, &U, 0);
+    EXPECT_EQ(S(gtimes(A, U)), S(H)) << c;
+    EXPECT_TRUE(gtestone(gabs(det(U), 0))) << c;
+    GEN R = hnf0(A, 1);
+    long k = lg(H) - lg(R);
+    for (long j = 1; j <= k; j++) EXPECT_TRUE(gtestzero(comp(H, j))) << c;
+    for (long j = 1; j < lg(R); j++) EXPECT_EQ(S(comp(H, k + j)), S(comp(R, j))) << c;
+    EXPECT_EQ(S(hnflll(A, nullptr, 1)), S(R)) << c;
+  }
+  EXPECT_VESK_ERROR(hnflll(lt::Z(1), nullptr, 0), e_TYPE);
+  EXPECT_VESK_ERROR(hnflll(G("[1/2, 1]"), nullptr, 0), e_TYPE);
 }
 
 }  // namespace

@@ -134,6 +134,15 @@ class LinalgOracle(unittest.TestCase):
             k = M.cols - Hm.cols
             self.assertTrue(AU[:, :k].is_zero_matrix)
             self.assertEqual(AU[:, k:], Hm)
+            # flag 4: the same form behind the zero columns, A U = H, U unimodular
+            Ht, Ut = self.parts(self.wq("mathnf(%s,4)" % wq_mat(A)), 2)
+            H4, U = sympy.Matrix(parse_mat(Ht)), sympy.Matrix(parse_mat(Ut))
+            self.assertIn(U.det(), (1, -1))
+            self.assertEqual(M * U, H4)
+            k = M.cols - len(want[0]) if want else M.cols
+            self.assertTrue(H4[:, :k].is_zero_matrix)
+            if want:
+                self.assertEqual(H4[:, k:].tolist(), want)
             # flag 3: P A U = [0 | H]
             Ht, Ut, Pt = self.parts(self.wq("mathnf(%s,3)" % wq_mat(A)), 3)
             Hp, U, P = parse_mat(Ht), sympy.Matrix(parse_mat(Ut)), parse_vec(Pt)
