@@ -303,21 +303,16 @@ static GEN cut_rows(GEN U, long a, long b, long n) {
   return z;
 }
 
-// x reduced modulo the lattice of the columns of K.
+// x - L round(c), L an LLL-reduced basis of the lattice of the columns of
+// K and c the coordinates of the projection of x on their span (L^-1 x
+// when L is square).
 static GEN reduce_mod_lattice(GEN x, GEN K) {
-  GEN L = hnfall(K, nullptr, 1);
-  if (lg(L) == 1) return x;
-  // Back substitution on the staircase: subtract the nearest multiple of
-  // each basis vector at its pivot row, last pivot first.
-  long n = lg(x) - 1;
-  for (long j = lg(L) - 1; j >= 1; j--) {
-    GEN c = comp(L, j);
-    long row = n;
-    while (row > 0 && gtestzero(comp(c, row))) row--;
-    GEN q = Z_divrem_floor(comp(x, row), comp(c, row), nullptr);
-    if (!gtestzero(q)) x = gminus(x, gtimes(q, c));
-  }
-  return x;
+  if (lg(K) == 1) return x;
+  GEN T = lllint(K);
+  if (lg(T) == 1) return x;
+  GEN L = gtimes(K, T), Lt = gtrans(L);
+  GEN c = matsolve(gtimes(Lt, L), gtimes(Lt, x));
+  return gminus(x, gtimes(L, ground(c)));
 }
 
 GEN gaussmodulo(GEN M, GEN D, GEN B, GEN* ptK) {

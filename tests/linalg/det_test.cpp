@@ -85,9 +85,9 @@ TEST(MultimodularInverse, RationalFront) {
 }
 
 TEST(Congruences, SolutionsAndKernel) {
-  // 2x = 1 (mod 7): x = 4
+  // 2x = 1 (mod 7)
   GEN x = matsolvemod(G("Mat(2)"), lt::Z(7), lt::Z(1), 0);
-  EXPECT_EQ(S(x), N("[4]~"));
+  EXPECT_EQ(S(x), N("[-3]~"));  // reduced towards 0: -6 = 1 (mod 7)
   // 2x = 1 (mod 4) has none, with either flag
   EXPECT_EQ(S(matsolvemod(G("Mat(2)"), lt::Z(4), lt::Z(1), 0)), "0");
   EXPECT_EQ(S(matsolvemod(G("Mat(2)"), lt::Z(4), lt::Z(1), 1)), "0");
