@@ -346,9 +346,18 @@ GEN LLL_cmbf(GEN P, GEN famod, GEN p, GEN pa, GEN Bcoef, long a, long rec) {
   GEN Bsq = dbltor((scd * scd + (double)m / 4.0) * (double)m * 1.00001);
   GEN CM = gtimes(sc, matid(m));
   GEN PS = alloc_typed((ulong)m + 1, t_VEC);  // power sums known, per factor
-  for (long i = 1; i <= m; i++) PS[i] = 0;
+  for (long i = 1; i <= m; i++) PS[i] = (long)gen_0;
   GEN TT = alloc_typed((ulong)m + 1, t_VEC);
   for (long t = 1; t < 100000; t++) {
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "LLL_cmbf");
+      GEN keep = gc_result(av, make_vec4(CM, PS, S.famod, S.pa));
+      CM = comp(keep, 1);
+      PS = comp(keep, 2);
+      S.famod = comp(keep, 3);
+      S.pa = comp(keep, 4);
+      TT = alloc_typed((ulong)m + 1, t_VEC);
+    }
     long r0 = lg(CM) - 1;
     GEN CM0 = CM;
     long bmin = (long)std::ceil((double)t * L + std::log(2.0 * (double)n) / lnp);
@@ -361,13 +370,13 @@ GEN LLL_cmbf(GEN P, GEN famod, GEN p, GEN pa, GEN Bcoef, long a, long rec) {
       S.pa = Z_pow_word(p, (ulong)na);
       S.famod = lift_factors(S.P, S.famod, p, na, S.pa);
       if (debug_level > 2) timer_msg_at(&T, "Hensel lift (mod %Z^%ld)", p, na);
-      for (long i = 1; i <= m; i++) PS[i] = 0;
+      for (long i = 1; i <= m; i++) PS[i] = (long)gen_0;
     }
     GEN lct = S.lc ? Z_pow_word(S.lc, (ulong)t) : nullptr;
     for (long i = 1; i <= m; i++) {
       // The sums are linear in the earlier ones: reducing each as it comes
       // keeps them modulo p^a.
-      GEN s = polsym_gen(comp(S.famod, i), PS[i] ? comp(PS, i) : nullptr, t, nullptr, nullptr);
+      GEN s = polsym_gen(comp(S.famod, i), typ(comp(PS, i)) == t_COL ? comp(PS, i) : nullptr, t, nullptr, nullptr);
       s[t + 1] = (long)Z_mod(comp(s, t + 1), S.pa);
       PS[i] = (long)s;
       GEN e = comp(s, t + 1);
@@ -424,18 +433,7 @@ GEN LLL_cmbf(GEN P, GEN famod, GEN p, GEN pa, GEN Bcoef, long a, long rec) {
       CM = lllint_param(CM, 100);
       r = lg(CM) - 1;
     }
-    if (r > r0 || m <= rec * r) {
-      if (low_stack(lim)) {
-        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "LLL_cmbf");
-        GEN keep = gc_result(av, make_vec4(CM, PS, S.famod, S.pa));
-        CM = comp(keep, 1);
-        PS = comp(keep, 2);
-        S.famod = comp(keep, 3);
-        S.pa = comp(keep, 4);
-        TT = alloc_typed((ulong)m + 1, t_VEC);
-      }
-      continue;
-    }
+    if (r > r0 || m <= rec * r) continue;
     timer_rec T2;
     timer_start(&T2);
     GEN CMs = map_components(CM, [&](GEN c) { return col_div(c, sc); });
