@@ -288,7 +288,12 @@ GEN lindep_proj(GEN x, long prec);         // projected exchanges
 GEN lindep_older(GEN x, long prec);        // (lindep) of the older dialect
 GEN plindep(GEN x);                        // p-adic components
 GEN pslq(GEN x);
-GEN pslqL2(GEN x);
+GEN pslqL2(GEN x);                         // most iterations in doubles
+// Words below the stack pointer with no codeword (error 25 when short):
+// ceil(n / 4) and floor(n / 4) of them, and one more to align on 8 bytes.
+void* stack_bytes(long n);
+void* stack_bytes_floor(long n);
+void stack_align8();
 GEN algdep0(GEN x, long n, long flag, long prec);  // (algdep)
 GEN algdep_older(GEN x, long n, long prec);
 GEN algdep2(GEN x, long n, long dec, long prec);  // prec unused

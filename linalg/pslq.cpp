@@ -4,6 +4,9 @@
 // of the largest weighted diagonal entry, restores the shape and reduces.
 // When A outgrows the precision the answer is a lower bound for the norm
 // of any relation.
+#include <cmath>
+#include <utility>
+
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
@@ -28,9 +31,11 @@ struct pslq_state {
   long ct;
 };
 
+// A real zero is judged by its exponent like any real: a sum that cancels
+// after a large transformation keeps only the exponent of its error, and
+// that can be far above E.
 bool pslq_negligible(const pslq_state& s, GEN v) {
-  if (gtestzero(v)) return true;
-  if (typ(v) != t_REAL) return gexpo(v) < s.E;
+  if (typ(v) != t_REAL) return gtestzero(v) || gexpo(v) < s.E;
   if (expo(v) < s.E) return true;
   return s.prec != 3 && lg(v) == 3 && expo(v) < (s.E >> 1);
 }
@@ -220,25 +225,266 @@ void pslq_collect(pslq_state& s, ulong av) {
   s.B = comp(keep, 4);
 }
 
-GEN pslq_run(GEN x, bool check_first) {
-  ulong av = avma;
-  pslq_state s;
-  GEN r = pslq_init(s, x);
-  if (r) return gc_result(av, r);
-  if (debug_level > 2) err_printf("Initialization time = %ld\n", timer_get(&s.t));
-  if (check_first && (r = pslq_tests(s))) return gc_result(av, r);
+GEN pslq_run_mp(pslq_state& s, ulong av) {
   ulong av1 = avma, lim = gc_limit(av1);
+  GEN r;
   while (!(r = pslq_step(s)))
     if (low_stack(lim)) pslq_collect(s, av1);
   return gc_result(av, r);
 }
 
+// ---------------------------------------------------------------------------
+// The double-precision phase.  y, H, A and B are copied into doubles; the
+// iterations run there until the numbers lose their meaning, and the
+// integer transformations found are carried back into the state.
+
+struct dbl_state {
+  long n;
+  double* y;
+  double** H;  // rows of n - 1 entries
+  double** A;  // rows of n entries
+  double** B;
+  double gamma;
+};
+
+double** dbl_rows(long n, long m) {
+  stack_align8();
+  double** r = (double**)stack_bytes(n * (long)sizeof(double*));
+  for (long i = 0; i < n; i++) {
+    stack_align8();
+    r[i] = (double*)stack_bytes(m * (long)sizeof(double));
+  }
+  return r;
+}
+
+void dbl_alloc(dbl_state& d, long n) {
+  d.n = n;
+  stack_align8();
+  d.y = (double*)stack_bytes(n * (long)sizeof(double));
+  d.H = dbl_rows(n, n - 1);
+  d.A = dbl_rows(n, n);
+  d.B = dbl_rows(n, n);
+}
+
+void dbl_copy(dbl_state& to, const dbl_state& from) {
+  long n = from.n;
+  for (long i = 0; i < n; i++) {
+    to.y[i] = from.y[i];
+    for (long j = 0; j < n - 1; j++) to.H[i][j] = from.H[i][j];
+    for (long j = 0; j < n; j++) {
+      to.A[i][j] = from.A[i][j];
+      to.B[i][j] = from.B[i][j];
+    }
+  }
+}
+
+// Doubles of the state; false when a number does not fit a double.
+bool dbl_setup(dbl_state& d, const pslq_state& s) {
+  long n = s.n;
+  GEN ymax = gabs(comp(s.y, 1), s.prec);
+  for (long i = 2; i <= n; i++) {
+    GEN a = gabs(comp(s.y, i), s.prec);
+    if (gcompare(a, ymax) > 0) ymax = a;
+  }
+  if (gtestzero(ymax)) return false;
+  for (long i = 1; i <= n; i++) {
+    GEN q = gquotient(comp(s.y, i), ymax);
+    if (gtestzero(q)) {
+      d.y[i - 1] = 0;
+      continue;
+    }
+    if (gexpo(q) < -1023) return false;
+    d.y[i - 1] = any_to_double(q);
+  }
+  for (long i = 1; i <= n; i++)
+    for (long j = 1; j < n; j++) {
+      GEN h = Hat(s, i, j);
+      if (gtestzero(h)) {
+        d.H[i - 1][j - 1] = 0;
+        continue;
+      }
+      long e = gexpo(h);
+      if (e > 1023 || e < -1023) return false;
+      d.H[i - 1][j - 1] = any_to_double(h);
+    }
+  for (long i = 0; i < n; i++)
+    for (long j = 0; j < n; j++) d.A[i][j] = d.B[i][j] = i == j ? 1.0 : 0.0;
+  return true;
+}
+
+// One iteration in doubles; false when the phase must end first.
+bool dbl_iterate(dbl_state& d, dbl_state& saved) {
+  long n = d.n, m = 0;
+  double best = -1, g = d.gamma;
+  for (long i = 0; i < n - 1; i++, g *= d.gamma) {
+    double v = g * std::fabs(d.H[i][i]);
+    if (v > best) {
+      best = v;
+      m = i;
+    }
+  }
+  std::swap(d.y[m], d.y[m + 1]);
+  std::swap(d.A[m], d.A[m + 1]);
+  std::swap(d.H[m], d.H[m + 1]);
+  for (long i = 0; i < n; i++) std::swap(d.B[i][m], d.B[i][m + 1]);
+  if (m <= n - 3) {
+    double a = d.H[m][m], b = d.H[m][m + 1];
+    double r = 1 / std::sqrt(a * a + b * b);
+    double t1 = a * r, t2 = b * r;
+    for (long i = m; i < n; i++) {
+      double u = d.H[i][m], v = d.H[i][m + 1];
+      d.H[i][m] = t1 * u + t2 * v;
+      d.H[i][m + 1] = t1 * v - t2 * u;
+    }
+  }
+  for (long i = 0; i < n; i++) {
+    if (d.y[i] == 0 || dbl_expo(d.y[i]) < -46) return false;
+    for (long j = 0; j < n; j++)
+      if (dbl_expo(d.A[i][j]) > 43 || dbl_expo(d.B[i][j]) > 43) return false;
+  }
+  dbl_copy(saved, d);
+  for (long i = m + 1; i < n; i++) {
+    long j0 = i - 1 < m + 1 ? i - 1 : m + 1;
+    for (long j = j0; j >= 0; j--) {
+      double t = std::floor(d.H[i][j] / d.H[j][j] + 0.5);
+      if (t == 0 || !std::isfinite(t)) continue;
+      d.y[j] += t * d.y[i];
+      for (long k = 0; k <= j; k++) d.H[i][k] -= t * d.H[j][k];
+      for (long k = 0; k < n; k++) {
+        d.A[i][k] -= t * d.A[j][k];
+        d.B[k][j] += t * d.B[k][i];
+      }
+    }
+  }
+  return true;
+}
+
+// The integer matrix of a double one; null when an entry is not exact.
+GEN dbl_to_intmat(double** M, long n) {
+  GEN R = alloc_typed((ulong)(n + 1), t_MAT);
+  for (long j = 0; j < n; j++) {
+    GEN c = alloc_typed((ulong)(n + 1), t_COL);
+    for (long i = 0; i < n; i++) {
+      double v = M[i][j];
+      if (v != 0 && dbl_expo(v) > 51) return nullptr;
+      c[i + 1] = (long)gtrunc(dbltor(v));
+    }
+    R[j + 1] = (long)c;
+  }
+  return R;
+}
+
+// The rows of H brought back to lower-trapezoidal shape by rotations of
+// columns: the row operations carried over do not keep that shape.
+void pslq_retriangulate(pslq_state& s) {
+  long n = s.n;
+  for (long i = 1; i < n - 1; i++)
+    for (long j = i + 1; j < n; j++) {
+      GEN b = Hat(s, i, j);
+      if (gtestzero(b)) continue;
+      GEN a = Hat(s, i, i);
+      GEN r = gquotient(gen_1, gsqrt(gplus(sqr(a), sqr(b)), s.prec));
+      GEN t1 = gtimes(a, r), t2 = gtimes(b, r);
+      for (long k = i; k <= n; k++) {
+        GEN u = Hat(s, k, i), v = Hat(s, k, j);
+        Hset(s, k, i, gplus(gtimes(t1, u), gtimes(t2, v)));
+        Hset(s, k, j, gminus(gtimes(t1, v), gtimes(t2, u)));
+      }
+      Hset(s, i, j, gen_0);
+    }
+}
+
+bool pslq_apply_double(pslq_state& s, const dbl_state& d) {
+  GEN A2 = dbl_to_intmat(d.A, s.n);
+  GEN B2 = A2 ? dbl_to_intmat(d.B, s.n) : nullptr;
+  if (!B2) return false;
+  GEN y = gtimes(s.y, B2);
+  s.y = y;
+  s.B = gtimes(s.B, B2);
+  s.A = gtimes(A2, s.A);
+  s.H = gtimes(A2, s.H);
+  pslq_retriangulate(s);
+  return true;
+}
+
+GEN pslqL2_run(pslq_state& s, ulong av) {
+  long n = s.n;
+  dbl_state d, saved;
+  dbl_alloc(d, n);
+  dbl_alloc(saved, n);
+  d.gamma = saved.gamma = std::sqrt(4.0 / 3.0);
+  ulong av1 = avma, lim = gc_limit(av1);
+  bool on = dbl_setup(d, s), mp_only = false;
+  long its = 0;  // iterations of the current double phase
+  GEN r;
+  for (;;) {
+    if (on && !mp_only) {
+      if (dbl_iterate(d, saved)) {
+        its++;
+        continue;
+      }
+      if (!pslq_apply_double(s, d)) {
+        if (its == 0) {
+          mp_only = true;
+          on = false;
+          continue;
+        }
+        if (!pslq_apply_double(s, saved)) vesk_error(e_BUG, "pslqL2");
+      }
+      if ((r = pslq_tests(s))) return gc_result(av, r);
+      if (low_stack(lim)) pslq_collect(s, av1);
+      its = 0;
+      on = dbl_setup(d, s);
+    } else {
+      if ((r = pslq_step(s))) return gc_result(av, r);
+      if (low_stack(lim)) pslq_collect(s, av1);
+    }
+  }
+}
+
 }  // namespace
 
-GEN pslq(GEN x) { return pslq_run(x, false); }
+GEN pslq(GEN x) {
+  ulong av = avma;
+  pslq_state s;
+  GEN r = pslq_init(s, x);
+  if (r) return gc_result(av, r);
+  if (debug_level > 2) err_printf("Initialization time = %ld\n", timer_get(&s.t));
+  return pslq_run_mp(s, av);
+}
 
-// The double-precision phase is not used: every iteration runs in the
-// working precision, after the termination tests of the initial state.
-GEN pslqL2(GEN x) { return pslq_run(x, true); }
+GEN pslqL2(GEN x) {
+  ulong av = avma;
+  pslq_state s;
+  GEN r = pslq_init(s, x);
+  if (r) return gc_result(av, r);
+  if (debug_level > 2) err_printf("Initialization time = %ld\n", timer_get(&s.t));
+  if ((r = pslq_tests(s))) return gc_result(av, r);
+  return pslqL2_run(s, av);
+}
+
+// ---------------------------------------------------------------------------
+// Raw buffers below the stack pointer, without a codeword: work arrays of
+// doubles and bytes that no collection looks at.
+
+void* stack_bytes(long n) {
+  ulong w = (ulong)(n + 3) >> 2;
+  if ((avma - bot) >> 2 < w) vesk_error(e_STACK);
+  avma -= w << 2;
+  return (void*)avma;
+}
+
+void* stack_bytes_floor(long n) {
+  ulong w = (ulong)n >> 2;
+  if ((avma - bot) >> 2 < w) vesk_error(e_STACK);
+  avma -= w << 2;
+  return (void*)avma;
+}
+
+void stack_align8() {
+  if (!(avma & 7)) return;
+  if (avma - bot < 4) vesk_error(e_STACK);
+  avma -= 4;
+}
 
 }  // namespace vesk

@@ -20,7 +20,9 @@ void expect_gcd_transform(const char* a, long d) {
   GEN row = gtimes(A, U);
   for (long i = 1; i < lg(row); i++)
     EXPECT_EQ(S(comp(row, i)), S(Z(i + 1 < lg(row) ? 0 : d))) << a << " " << S(U);
-  if (lg(U) > 1) EXPECT_EQ(S(gabs(det_local(U), 3)), "1") << a << " " << S(U);
+  if (lg(U) > 1) {
+    EXPECT_EQ(S(gabs(det_local(U), 3)), "1") << a << " " << S(U);
+  }
   avma = av;
 }
 
@@ -136,6 +138,28 @@ TEST(SmallRoots, ErrorsAndDegenerateInput) {
   // the bound is as large as N: beyond what the lattice can find
   EXPECT_VESK_ERROR(zncoppersmith(G("x^2 + 1"), N, N, nullptr), e_MISC);
   EXPECT_EQ(S(zncoppersmith(G("x^2 + 1"), Z(10), G("5.5"), nullptr)), "[-3, 3]");
+}
+
+TEST(RawBuffers, WordsBelowTheStackPointer) {
+  ulong av = avma;
+  stack_bytes(5);  // ceil(5 / 4) words
+  EXPECT_EQ(av - avma, 8u);
+  avma = av;
+  stack_bytes_floor(5);
+  EXPECT_EQ(av - avma, 4u);
+  avma = av;
+  stack_bytes(0);
+  EXPECT_EQ(avma, av);
+  if (!(avma & 7)) avma -= 4;
+  ulong odd = avma;
+  stack_align8();
+  EXPECT_EQ(avma % 8, 0u);
+  EXPECT_EQ(odd - avma, 4u);
+  stack_align8();  // already aligned: nothing moves
+  EXPECT_EQ(odd - avma, 4u);
+  avma = av;
+  EXPECT_VESK_ERROR(stack_bytes((long)(avma - bot) + 8), e_STACK);
+  EXPECT_EQ(avma, av);
 }
 
 }  // namespace

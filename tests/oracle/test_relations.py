@@ -58,19 +58,20 @@ class Relations(unittest.TestCase):
 
     def test_known_relations_every_flag(self):
         for digits in (30, 60, 100):
-            self.wq("\\p %d" % digits)
+            self.wq("default(realprecision, %d)" % digits)
             mpmath.mp.dps = digits
             for name, (text, values) in CONSTANTS.items():
                 expected = normalised(mpmath.pslq(values(), maxcoeff=10**6, maxsteps=10**5))
                 for flag in (0, -1, -3, -4):
                     got = parse_vector(self.wq("lindep(%s, %d)" % (text, flag)))
                     self.assertEqual(normalised(got), expected, (digits, name, flag))
-        self.wq("\\p 28")
+        self.wq("default(realprecision, 28)")
 
     def test_no_small_relation_gives_a_bound(self):
         for digits in (30, 60):
-            self.wq("\\p %d" % digits)
-            mpmath.mp.dps = digits
+            self.wq("default(realprecision, %d)" % digits)
+            # beyond the working precision, so that what mpmath finds holds
+            mpmath.mp.dps = digits + 20
             vals = [mpmath.pi, mpmath.e, mpmath.sqrt(2), mpmath.log(5)]
             for flag in (-3, -4):
                 out = self.wq("lindep([Pi, exp(1), sqrt(2), log(5)], %d)" % flag)
@@ -82,7 +83,7 @@ class Relations(unittest.TestCase):
                 if c >= 1:
                     self.assertIsNone(mpmath.pslq(vals, maxcoeff=c, maxsteps=10**5),
                                       (digits, flag, out))
-        self.wq("\\p 28")
+        self.wq("default(realprecision, 28)")
 
     def test_exact_rational_vectors(self):
         rng = random.Random(36)
@@ -99,7 +100,7 @@ class Relations(unittest.TestCase):
                 self.assertEqual(sum(a * b for a, b in zip(r, v)), 0, (text, flag, r))
 
     def test_algdep_matches_minimal_polynomials(self):
-        self.wq("\\p 60")
+        self.wq("default(realprecision, 60)")
         cases = [
             ("2^(1/3)+3^(1/2)", cbrt(2) + sqrt(3), 6),
             ("sqrt(2)+sqrt(3)", sqrt(2) + sqrt(3), 4),
@@ -107,15 +108,23 @@ class Relations(unittest.TestCase):
         ]
         for text, alg, deg in cases:
             m = Poly(minimal_polynomial(alg, X), X, domain=sympy.ZZ)
-            for flag in (0, -3):
+            for flag in (0, -3, -4):
                 got = self.wq("algdep(%s, %d, %d)" % (text, deg, flag))
                 self.assertEqual(Poly(sympy.sympify(got.replace("^", "**")), X), m, (text, flag))
+        # degree 12: long enough for the double-precision iterations to
+        # hand their transformations back several times
+        self.wq("default(realprecision, 150)")
+        m = Poly(minimal_polynomial(2 ** Rational(1, 4) + cbrt(3), X), X, domain=sympy.ZZ)
+        for flag in (0, -3, -4):
+            got = self.wq("algdep(2^(1/4)+3^(1/3), 12, %d)" % flag)
+            self.assertEqual(Poly(sympy.sympify(got.replace("^", "**")), X), m, flag)
+        self.wq("default(realprecision, 60)")
         mpmath.mp.dps = 60
         got = self.wq("algdep(sqrt(2)+sqrt(3), 4)")
         coeffs = mpmath.findpoly(mpmath.sqrt(2) + mpmath.sqrt(3), 4, maxcoeff=1000)
         self.assertEqual(Poly(sympy.sympify(got.replace("^", "**")), X).all_coeffs(),
                          [abs(coeffs[0])] + [c if coeffs[0] > 0 else -c for c in coeffs[1:]])
-        self.wq("\\p 28")
+        self.wq("default(realprecision, 28)")
 
     def test_algdep_of_residues_is_the_minimal_polynomial(self):
         y = symbols("y")
