@@ -112,7 +112,7 @@ long proj_pick(const proj_state& s) {
   return r;
 }
 
-void proj_exchange(proj_state& s, long r, long prec) {
+void proj_exchange(proj_state& s, long r) {
   long n = s.n;
   long e;
   GEN m = mu_at(s, r + 1, r);
@@ -147,12 +147,10 @@ void proj_exchange(proj_state& s, long r, long prec) {
   } else {
     s.B[r] = (long)Br1;
     s.B[r + 1] = (long)Br;
-    long z = s.zero[r + 1];
     s.zero[r + 1] = s.zero[r];
-    s.zero[r] = z ? z : 1;
+    s.zero[r] = 1;
     for (long i = r + 2; i <= n; i++) mu_set(s, i, r + 1, mu_at(s, i, r));
   }
-  (void)prec;
 }
 
 }  // namespace
@@ -215,7 +213,7 @@ GEN lindep_proj(GEN x, long prec) {
       err_printf("qzer[%ld]=%ld\n", n, s.zero[n]);
       for (long i = 1; i <= n; i++) err_printf("%Z\n", comp(s.mu, i));
     }
-    proj_exchange(s, proj_pick(s), prec);
+    proj_exchange(s, proj_pick(s));
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "lindep");
       GEN keep = gc_result(av1, make_vec3(s.A, s.B, s.mu));
@@ -342,7 +340,6 @@ GEN matkerint0(GEN x, long flag) {
 // Integer matrix products with word-size multipliers.
 
 GEN intmat_mul_col(GEN M, GEN c) {
-  ulong av = avma;
   long n = lg(M) - 1;
   if (!n) return empty_col();
   long m = nrows(M);
@@ -354,7 +351,6 @@ GEN intmat_mul_col(GEN M, GEN c) {
       if (c[j]) s = Z_add(s, Z_mul_sword(c[j], comp(comp(M, j), i)));
     z[i] = (long)gc_result(av1, s);
   }
-  (void)av;
   return z;
 }
 
@@ -527,11 +523,11 @@ GEN zncoppersmith(GEN P0, GEN N, GEN X, GEN B) {
       GEN cq = BN ? Z_div(S, bound) : gen_0;
       if (lgefint(cq) > 3) vesk_error(e_ITOS, "zncoppersmith");
       long cc = int_to_word_or_zero(cq);
-      long top = m;
-      while (top > 1 && gtestzero(comp(c, top))) top--;
-      GEN Q = pol_alloc(top + 2, varn(P));
+      long last = m;
+      while (last > 1 && gtestzero(comp(c, last))) last--;
+      GEN Q = pol_alloc(last + 2, varn(P));
       GEN Xk = gen_1;
-      for (long k = 1; k <= top; k++) {
+      for (long k = 1; k <= last; k++) {
         Q[k + 1] = (long)Z_divexact(comp(c, k), Xk);
         Xk = Z_mul(Xk, X);
       }
