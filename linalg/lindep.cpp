@@ -216,7 +216,8 @@ GEN lindep_proj(GEN x, long prec) {
     proj_exchange(s, proj_pick(s));
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "lindep");
-      GEN keep = gc_result(av1, make_vec3(s.A, s.B, s.mu));
+      // a full copy: B and mu lie above av1 and are written in place
+      GEN keep = gc_result(av1, gdup(make_vec3(s.A, s.B, s.mu)));
       s.A = comp(keep, 1);
       s.B = comp(keep, 2);
       s.mu = comp(keep, 3);

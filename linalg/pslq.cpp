@@ -218,7 +218,9 @@ GEN pslq_init(pslq_state& s, GEN x) {
 
 void pslq_collect(pslq_state& s, ulong av) {
   if (debugmem_level > 1) vesk_warn(e_WARNMEM, "pslq");
-  GEN keep = gc_result(av, make_vec4(s.y, s.H, s.A, s.B));
+  // a full copy: the containers of the state lie above av while the
+  // entries written into them since lie below
+  GEN keep = gc_result(av, gdup(make_vec4(s.y, s.H, s.A, s.B)));
   s.y = comp(keep, 1);
   s.H = comp(keep, 2);
   s.A = comp(keep, 3);
