@@ -162,4 +162,17 @@ TEST(RawBuffers, WordsBelowTheStackPointer) {
   EXPECT_EQ(avma, av);
 }
 
+TEST(IntegerRelations, SearchTracesGoToTheErrorSink) {
+  struct debug_at {
+    long old = debug_level;
+    explicit debug_at(long d) { debug_level = d; }
+    ~debug_at() { debug_level = old; }
+  } guard(3);
+  std::string out = testsupport::error_output([] {
+    std::string r = S(pslq(G("[1.0, 2.5]")));
+    EXPECT_TRUE(r == "[5, -2]~" || r == "[-5, 2]~") << r;
+  });
+  EXPECT_EQ(out.rfind("Initialization time = ", 0), 0u) << out;
+}
+
 }  // namespace
