@@ -501,7 +501,7 @@ GEN zncoppersmith(GEN P0, GEN N, GEN X, GEN B) {
   }
   if (debug_level > 1) err_printf("Init: trying delta = %d, t = %d\n", (int)delta, (int)t);
   bool BN = Z_equal(B, N);
-  GEN res = alloc_typed(1, t_VEC);
+  GEN res = nullptr;
   for (;;) {
     ulong av1 = avma;
     long m = d * delta + t;

@@ -22,13 +22,13 @@ using namespace lin;
 namespace {
 
 struct pslq_state {
-  GEN y, H, A, B;
-  long n;
-  long E;     // exponents below E are negligible
-  long prec;  // working precision in words
-  GEN gammas; // gamma^i, i = 1..n-1
-  timer_rec t;
-  long ct;
+  GEN y = nullptr, H = nullptr, A = nullptr, B = nullptr;
+  long n = 0;
+  long E = 0;            // exponents below E are negligible
+  long prec = 0;         // working precision in words
+  GEN gammas = nullptr;  // gamma^i, i = 1..n-1
+  timer_rec t{};
+  long ct = 0;
 };
 
 // A real zero is judged by its exponent like any real: a sum that cancels
