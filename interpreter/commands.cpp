@@ -1111,7 +1111,7 @@ entree older_commands[] = {
     VESK_CMD("ker", 1, ker, 8, "G", "ker(x): a basis of the kernel of x"),
     VESK_CMD("keri", 1, keri, 8, "G", "keri(x): a basis of the kernel of the integral matrix x"),
     VESK_CMD("kerint", 1, kerint, 8, "G", "kerint(x): an LLL-reduced basis of the integral kernel of x"),
-    VESK_CMD_TODO("kerint1", 1, 8, "G", "kerint1(x): an LLL-reduced basis of the integral kernel of x, by another method"),
+    VESK_CMD("kerint1", 1, kerint1, 8, "G", "kerint1(x): an LLL-reduced basis of the integral kernel of x, by another method"),
     VESK_CMD("lindep", 1, lindep_older, 8, "Gp", "lindep(x): an integral linear relation among the components of x"),
     VESK_CMD("lindep2", 1, lindep2_cmd, 8, "GLp", "lindep2(x,n): an integral linear relation among the components of x, using n digits"),
     VESK_CMD("lll", 1, lll, 8, "Gp", "lll(x): an LLL-reduced basis of the lattice of the columns of x"),

@@ -248,10 +248,48 @@ GEN lindep2_cmd(GEN x, long dec, long prec) {
   return lindep2(x, dec);
 }
 
-// p-adic relations need the Hermite form modulo a determinant.
+// p-adic relations: the lattice of the integer vectors orthogonal to x
+// modulo p^r, reduced.
 GEN plindep(GEN x) {
-  (void)x;
-  vesk_error(e_ARCH, "plindep");
+  ulong av = avma;
+  long n = lg(x) - 1;
+  if (n < 2) return empty_vec();
+  GEN p = nullptr;
+  long r = 0;
+  for (long i = 1; i <= n; i++) {
+    GEN c = comp(x, i);
+    if (typ(c) != t_PADIC) continue;
+    long pr = precp(c);
+    if (!p) {
+      p = comp(c, 2);
+      r = pr;
+    } else {
+      if (!Z_equal(p, comp(c, 2))) vesk_error(e_MISC, "inconsistent primes in plindep");
+      if (pr < r) r = pr;
+    }
+  }
+  if (!p) vesk_error(e_MISC, "not a p-adic vector in plindep");
+  long v = ggval(x, p);
+  if (v > 0) x = gquotient(x, Z_pow_word(p, (ulong)v));
+  if (v < 0) x = gtimes(x, Z_pow_word(p, (ulong)-v));
+  GEN q = Z_pow_word(p, (ulong)r);
+  GEN y = alloc_typed((ulong)(n + 1), t_VEC);
+  for (long i = 1; i <= n; i++) {
+    GEN c = comp(x, i);
+    y[i] = (long)Rg_to_Fp(typ(c) == t_PADIC ? gtrunc(c) : c, q);
+  }
+  GEN M = alloc_typed((ulong)n, t_MAT);
+  for (long i = 1; i < n; i++) {
+    GEN c = alloc_typed((ulong)(n + 1), t_COL);
+    for (long k = 1; k <= n; k++) c[k] = (long)gen_0;
+    c[1] = y[i + 1];
+    c[i + 1] = (long)Z_neg_copy(comp(y, 1));
+    M[i] = (long)c;
+  }
+  M = mathnfmodid(M, q);
+  M = lllintpartial(M, 0);
+  M = lllfp(nullptr, M, 100, 3, 4, 0);
+  return gc_result(av, gdup(comp(M, 1)));
 }
 
 // ---------------------------------------------------------------------------
@@ -323,10 +361,12 @@ GEN kerint(GEN x) {
   return gc_result(av, K);
 }
 
-// The rational route needs an integral basis of a rational space.
 GEN kerint1(GEN x) {
-  (void)x;
-  vesk_error(e_ARCH, "kerint1");
+  ulong av = avma;
+  GEN K = ker(x);
+  if (lg(K) == 1) return empty_mat();
+  GEN M = lllfp(nullptr, matrixqz3(K), 100, 3, 4, 0);
+  return gc_result(av, M);
 }
 
 GEN matkerint0(GEN x, long flag) {

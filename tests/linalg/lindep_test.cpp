@@ -52,6 +52,9 @@ TEST(IntegerRelations, ErrorsOfTheFronts) {
   EXPECT_VESK_ERROR(algdep0(G("[1, 2]"), 2, 0, 4), e_TYPE);
   EXPECT_VESK_ERROR(algdep0(G("3/2"), -1, 0, 4), e_MISC);
   EXPECT_VESK_ERROR(matkerint0(G("[1, 2; 3, 4]"), 2), e_FLAG);
+  EXPECT_VESK_ERROR(plindep(G("[1, 2]")), e_MISC);
+  EXPECT_VESK_ERROR(plindep(make_vec2(testsupport::padic(5, 0, 1, 5), testsupport::padic(7, 0, 1, 5))),
+                    e_MISC);
   // too few words for the projection's threshold: 2 n - 32 >= -9
   EXPECT_VESK_ERROR(lindep_proj(G("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]"), 3), e_PREC);
 }

@@ -147,21 +147,38 @@ class Relations(unittest.TestCase):
                 if m > 1 else "Mat([%s])" % ",".join(map(str, rows[0]))
             if m > 1:
                 text = "[%s]" % ";".join(",".join(map(str, r)) for r in rows)
-            out = self.wq("K=matkerint(%s); [matsize(K), K]" % text)
             dim = n - A.rank()
-            size = self.wq("matsize(K)")
-            cols = int(size.strip("[]").split(",")[1]) if dim else 0
-            self.assertEqual(cols, dim, (rows, out))
-            if not dim:
-                continue
-            K = Matrix([[int(self.wq("K[%d,%d]" % (i + 1, j + 1))) for j in range(dim)]
-                        for i in range(n)])
-            self.assertTrue((A * K).is_zero_matrix, (rows, K))
-            self.assertEqual(K.rank(), dim)
-            # saturated: the elementary divisors of the basis are all 1
-            snf = smith_normal_form(K, domain=sympy.ZZ)
-            self.assertEqual([abs(snf[i, i]) for i in range(dim)], [1] * dim, (rows, K))
             self.assertEqual(len(A.nullspace()), dim)
+            for flag in (0, 1):
+                out = self.wq("K=matkerint(%s, %d); [matsize(K), K]" % (text, flag))
+                size = self.wq("matsize(K)")
+                cols = int(size.strip("[]").split(",")[1]) if dim else 0
+                self.assertEqual(cols, dim, (rows, flag, out))
+                if not dim:
+                    continue
+                K = Matrix([[int(self.wq("K[%d,%d]" % (i + 1, j + 1))) for j in range(dim)]
+                            for i in range(n)])
+                self.assertTrue((A * K).is_zero_matrix, (rows, flag, K))
+                self.assertEqual(K.rank(), dim)
+                # saturated: the elementary divisors of the basis are all 1
+                snf = smith_normal_form(K, domain=sympy.ZZ)
+                self.assertEqual([abs(snf[i, i]) for i in range(dim)], [1] * dim,
+                                 (rows, flag, K))
+
+    def test_padic_relations_hold_to_the_precision(self):
+        rng = random.Random(77)
+        for _ in range(12):
+            p = rng.choice([3, 5, 7, 11])
+            r = rng.randint(6, 20)
+            n = rng.randint(2, 4)
+            x = [rng.randrange(1, p ** r) for _ in range(n)]
+            text = "[%s]" % ",".join("%d+O(%d^%d)" % (a, p, r) for a in x)
+            rel = parse_vector(self.wq("lindep(%s)" % text))
+            self.assertEqual(len(rel), n, text)
+            self.assertTrue(any(rel), text)
+            # the search works to the least relative precision of the entries
+            least = min(r - sympy.multiplicity(p, a) for a in x)
+            self.assertEqual(sum(a * b for a, b in zip(rel, x)) % p ** least, 0, (text, rel))
 
 
 def brute_roots(coeffs, N, X, B):
