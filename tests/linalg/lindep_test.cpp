@@ -21,7 +21,7 @@ void expect_gcd_transform(const char* a, long d) {
   for (long i = 1; i < lg(row); i++)
     EXPECT_EQ(S(comp(row, i)), S(Z(i + 1 < lg(row) ? 0 : d))) << a << " " << S(U);
   if (lg(U) > 1) {
-    EXPECT_EQ(S(gabs(det_local(U), 3)), "1") << a << " " << S(U);
+    EXPECT_EQ(S(gabs(det(U), 3)), "1") << a << " " << S(U);
   }
   avma = av;
 }
