@@ -348,4 +348,35 @@ GEN minim2(GEN x, GEN bound);             // (minim2)
 GEN qfrep(GEN x, GEN B, long flag);       // (qfrep)
 GEN qfperfection(GEN a);                  // (qfperfection, perf)
 
+// Integer relations.  A relation is a t_COL of integers, an empty t_VEC
+// when there is none; pslq may answer instead with a t_REAL lower bound
+// for the norm of any relation.  dec counts decimal digits (0: from x).
+GEN lindep0(GEN x, long flag, long prec);  // (lindep)
+GEN lindep2(GEN x, long dec);              // scaled lattice
+GEN lindep2_cmd(GEN x, long dec, long prec);  // (lindep2), prec unused
+GEN lindep_proj(GEN x, long prec);         // projected exchanges
+GEN lindep_older(GEN x, long prec);        // (lindep) of the older dialect
+GEN plindep(GEN x);                        // p-adic components
+GEN pslq(GEN x);
+GEN pslqL2(GEN x);                         // most iterations in doubles
+// Words below the stack pointer with no codeword (error 25 when short):
+// ceil(n / 4) and floor(n / 4) of them, and one more to align on 8 bytes.
+void* stack_bytes(long n);
+void* stack_bytes_floor(long n);
+void stack_align8();
+GEN algdep0(GEN x, long n, long flag, long prec);  // (algdep)
+GEN algdep_older(GEN x, long n, long prec);
+GEN algdep2(GEN x, long n, long dec, long prec);  // prec unused
+GEN kerint(GEN x);                  // LLL-reduced basis of the integral kernel
+GEN kerint1(GEN x);
+GEN matkerint0(GEN x, long flag);   // (matkerint)
+// M times c (M and the result integer, c a t_VECSMALL of words), and M
+// times every t_VECSMALL column of S.
+GEN intmat_mul_col(GEN M, GEN c);
+GEN intmat_mul(GEN M, GEN S);
+// The roots x, |x| <= X, of P modulo a divisor >= B of N (B null: N).
+GEN zncoppersmith(GEN P, GEN N, GEN X, GEN B);
+// [d, U]: d >= 0 the gcd of the integers of A, U unimodular, A U = (0..0, d).
+GEN extendedgcd(GEN A);
+
 }  // namespace vesk
