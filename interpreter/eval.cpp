@@ -167,6 +167,16 @@ GEN eval_filtered(const char* text) {
   return eval_text(t);
 }
 
+// A body whose value is kept (a term of a sum, a component of a vector)
+// has nowhere to send a break, next or return: it is an error.
+static void refuse_break() {
+  if (!P.brk) return;
+  P.brk = 0;
+  P.brk_count = 0;
+  release_return_value();
+  vesk_error(e_MISC, "break not allowed");
+}
+
 GEN eval_expr_text(const char* text) {
   stack_mark_t mark;
   pin_scope pins;
@@ -174,12 +184,7 @@ GEN eval_expr_text(const char* text) {
   {
     parse_guard g(text);
     x = expr();
-    if (P.brk) {
-      P.brk = 0;
-      P.brk_count = 0;
-      release_return_value();
-      vesk_error(e_MISC, "break not allowed");
-    }
+    refuse_break();
   }
   return result_down(mark.get(), x);
 }
@@ -191,7 +196,7 @@ GEN eval_seq_text(const char* text) {
   {
     parse_guard g(text);
     x = seq();
-    x = take_break_result(x);
+    refuse_break();
   }
   return result_down(mark.get(), x);
 }
