@@ -34,6 +34,11 @@ void primelimit_check(ulong n);
 // entries are clones, released with the clone heap) and empties both.
 void primes_close();
 
+// The product a (a+1) ... b of machine integers (1 when a > b), and n!
+// (1 for n <= 1; error 8 for n < 0).
+GEN int_range_product(ulong a, ulong b);
+GEN factorial_int(long n);
+
 // Commands.
 GEN prime(long n);
 GEN primes(long n);
