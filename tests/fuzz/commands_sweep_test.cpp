@@ -152,13 +152,14 @@ struct scratch_dir {
 void sweep(entree* table) {
   scratch_dir scratch;
   const long budget = fuzz::run_count("VESK_SWEEP_BUDGET_MS", 20);
+  // each call named before it runs, for a failure that stops the process
   const bool show = std::getenv("VESK_SWEEP_SHOW") != nullptr;
   long calls = 0;
   for (entree* ep = table; ep->name; ep++) {
     if (!ep->value.call || !ep->code || SESSION.count(ep->name)) continue;
     for (const std::string& t : calls_of(ep)) {
-      std::string r = fuzz::guarded_eval(t, budget);
-      if (show) std::printf("%s -> %.60s\n", t.c_str(), r.c_str());
+      if (show) std::fprintf(stderr, "%s\n", t.c_str());
+      fuzz::guarded_eval(t, budget);
       calls++;
     }
   }
