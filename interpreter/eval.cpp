@@ -177,7 +177,12 @@ static void refuse_break() {
   vesk_error(e_MISC, "break not allowed");
 }
 
+// The bodies below are what every loop of the language evaluates at each
+// step: they poll for an interrupt, since a body that allocates nothing
+// would never reach the poll of the allocator.
+
 GEN eval_expr_text(const char* text) {
+  interrupt_point();
   stack_mark_t mark;
   pin_scope pins;
   GEN x;
@@ -190,6 +195,7 @@ GEN eval_expr_text(const char* text) {
 }
 
 GEN eval_seq_text(const char* text) {
+  interrupt_point();
   stack_mark_t mark;
   pin_scope pins;
   GEN x;
@@ -202,6 +208,8 @@ GEN eval_seq_text(const char* text) {
 }
 
 void eval_body(const char* text) {
+  interrupt_point();
+  if (!text) return;  // an empty body still counts as a step
   stack_mark_t mark;
   pin_scope pins;
   {

@@ -103,9 +103,9 @@ std::string call_text(const char* name, const std::vector<arg_spec>& a,
   return t + ')';
 }
 
-// The calls for one record: the base values, each position through the
-// edge table, every position at once on each edge value, and the optional
-// arguments left out.
+// The calls for one record: the base values, each position and each pair
+// of positions through the edge table, every position at once on each
+// edge value, and the optional arguments left out.
 std::vector<std::string> calls_of(const entree* ep) {
   std::vector<arg_spec> a = parse_code(ep->code);
   std::vector<std::string> base;
@@ -124,6 +124,19 @@ std::vector<std::string> calls_of(const entree* ep) {
       out.push_back(call_text(ep->name, a, v, a.size()));
     }
   }
+  // every pair of positions over the whole table: an index that is only
+  // out of range for an object with components needs both at once
+  for (size_t i = 0; i < a.size(); i++)
+    for (size_t j = i + 1; j < a.size(); j++) {
+      if (!takes_value(a[i].letter) || !takes_value(a[j].letter)) continue;
+      for (const char* e : EDGES)
+        for (const char* f : EDGES) {
+          std::vector<std::string> v = base;
+          v[i] = e;
+          v[j] = f;
+          out.push_back(call_text(ep->name, a, v, a.size()));
+        }
+    }
   if (a.size() > 1)
     for (const char* e : EDGES) {
       std::vector<std::string> v = base;
