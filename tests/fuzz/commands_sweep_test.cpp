@@ -7,10 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "interpreter/interpreter_local.h"
@@ -27,13 +24,6 @@ const char* const EDGES[] = {
     "-2147483648", "-1", "0", "1", "2147483647", "4294967296", "-10^40", "10^40",
     "0.", "1e-30", "0*x", "O(x^2)", "[]", "[;]", "\"\"", "\"a\"",
     "x^2+1", "[1,2;3,4]", "1/3", "Mod(3,7)", "I", "[0,1,-1]",
-};
-
-// Commands that change the session for the calls after them, each covered
-// by tests of its own: settings, the stack, variables and aliases, the
-// variable order, and handlers recorded by trap.
-const std::set<std::string> SESSION = {
-    "default", "allocatemem", "kill", "alias", "reorder", "trap",
 };
 
 // One argument of a prototype code: its letter and whether it may be
@@ -147,29 +137,14 @@ std::vector<std::string> calls_of(const entree* ep) {
   return out;
 }
 
-// Files the calls write land in a directory of their own, removed at the end.
-struct scratch_dir {
-  std::filesystem::path old, dir;
-  scratch_dir() {
-    old = std::filesystem::current_path();
-    char tmpl[] = "/tmp/vesk-sweep-XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
-  }
-  ~scratch_dir() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
-
 void sweep(entree* table) {
-  scratch_dir scratch;
+  fuzz::scratch_dir scratch;
   const long budget = fuzz::run_count("VESK_SWEEP_BUDGET_MS", 20);
   // each call named before it runs, for a failure that stops the process
   const bool show = std::getenv("VESK_SWEEP_SHOW") != nullptr;
   long calls = 0;
   for (entree* ep = table; ep->name; ep++) {
-    if (!ep->value.call || !ep->code || SESSION.count(ep->name)) continue;
+    if (!ep->value.call || !ep->code || fuzz::changes_session(ep->name)) continue;
     for (const std::string& t : calls_of(ep)) {
       if (show) std::fprintf(stderr, "%s\n", t.c_str());
       fuzz::guarded_eval(t, budget);

@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unistd.h>
 
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
@@ -104,6 +106,25 @@ uint32_t run_seed(const char* name, uint32_t fallback) {
   std::printf("seed %s=%u\n", name, s);
   std::fflush(stdout);
   return s;
+}
+
+scratch_dir::scratch_dir() {
+  old = std::filesystem::current_path();
+  char tmpl[] = "/tmp/vesk-fuzz-XXXXXX";
+  if (!mkdtemp(tmpl)) std::abort();
+  dir = tmpl;
+  std::filesystem::current_path(dir);
+}
+
+scratch_dir::~scratch_dir() {
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
+
+bool changes_session(const char* name) {
+  for (const char* s : {"default", "allocatemem", "kill", "alias", "reorder", "trap"})
+    if (!std::strcmp(s, name)) return true;
+  return false;
 }
 
 long run_count(const char* name, long n) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace fuzz {
@@ -23,6 +24,12 @@ uint32_t run_seed(const char* name, uint32_t fallback);
 // The calls of a run: the environment variable name when set, else n.
 long run_count(const char* name, long n);
 
+// Commands that change the session for the texts after them, each covered
+// by tests of its own: settings, the stack, variables and aliases, the
+// variable order, and handlers recorded by trap.  Generated texts leave
+// them out.
+bool changes_session(const char* name);
+
 // A small deterministic generator, so that a seed replays the same run.
 struct rng {
   uint64_t s;
@@ -34,6 +41,16 @@ struct rng {
     return (uint32_t)(s >> 16);
   }
   uint32_t below(uint32_t n) { return n ? next() % n : 0; }
+};
+
+// Files the texts write land in a directory of their own, the current one
+// while it lives, removed at the end.
+struct scratch_dir {
+  std::filesystem::path old, dir;
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
 };
 
 }  // namespace fuzz
