@@ -1,8 +1,9 @@
 // Arithmetic functions of integers.  This header offers the prime table that
 // every subsystem walks, and the list of primes the user adds to it.
 // The other public headers of arith/: modular.h (the arithmetic of
-// residues) and primality.h (the primality tests, the N-1 proof, the prime
-// walks and the small factor crackers).
+// residues), primality.h (the primality tests, the N-1 proof, the prime
+// walks and the small factor crackers) and factoring.h (the elliptic curve
+// method and the quadratic sieve).
 #pragma once
 
 #include "runtime/vesk.h"
