@@ -328,9 +328,12 @@ GEN algdep0(GEN x, long n, long flag, long prec) {
 }
 
 GEN algdep_older(GEN x, long n, long prec) { return algdep0(x, n, 0, prec); }
+// The third argument is a number of digits, never one of lindep's negative
+// method flags: those would reach the projection method with a precision
+// of digits instead of words.
 GEN algdep2(GEN x, long n, long dec, long prec) {
-  (void)prec;
-  return algdep0(x, n, dec, 0);
+  if (dec < 0) vesk_error(e_MISC, "negative accuracy in lindep2");
+  return algdep0(x, n, dec, prec);
 }
 
 // ---------------------------------------------------------------------------

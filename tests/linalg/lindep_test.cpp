@@ -47,6 +47,12 @@ TEST(ExtendedGcd, RefusesOtherEntries) {
 TEST(IntegerRelations, ErrorsOfTheFronts) {
   EXPECT_VESK_ERROR(lindep0(G("1"), 0, 4), e_TYPE);
   EXPECT_VESK_ERROR(lindep2(G("[1, 2]"), -5), e_MISC);
+  // algdep2's digits are never taken for lindep's negative method flags
+  // (the projection method then ran at a precision of 0 words and wrote
+  // into a universal constant).
+  for (long dec : {-1L, -2L, -3L, -4L}) EXPECT_VESK_ERROR(algdep2(G("2"), 2, dec, 4), e_MISC);
+  EXPECT_EQ(S(algdep2(G("2"), 2, 0, 4)), "x - 2");
+  EXPECT_EQ(S(gen_0), "0");
   EXPECT_VESK_ERROR(lindep_proj(G("x"), 4), e_TYPE);
   EXPECT_VESK_ERROR(pslq(G("3")), e_TYPE);
   EXPECT_VESK_ERROR(algdep0(G("[1, 2]"), 2, 0, 4), e_TYPE);
