@@ -129,4 +129,37 @@ GEN gasin(GEN x, long p);
 GEN gacos(GEN x, long p);
 GEN gatan(GEN x, long p);
 
+// ---------------------------------------------------------------------------
+// Bernoulli numbers.  The table (bern_cache) holds B_0, B_2, ..., B_2n as
+// reals of one length; it grows by extension at a precision it covers and
+// is recomputed whole for a longer one.
+bool bern_cached(long n, long p);   // the table holds B_2n at >= p words
+void bern_cache_fill(long n, long p);  // make it hold B_2n at p + 1 words
+GEN bernreal(long n, long p);       // B_n as a real (odd n > 1: exact 0)
+GEN bernfrac(long n);               // B_n exactly
+GEN bernvec(long n);                // [B_0, B_2, ..., B_2n]
+
+// The gamma family.
+GEN R_div_consec(GEN x, long n);    // x / (n (n + 1)), error 46 when 0
+GEN gdiv_consec(GEN x, long n);
+GEN cxgamma(GEN x, long flag, long p);  // flag 1: log gamma
+GEN ggamma(GEN x, long p);
+GEN glngamma(GEN x, long p);
+GEN factorial(long n, long p);      // n! as a real of p words
+GEN gamma_half_int(long m2, long p);  // Gamma(m + 1/2) for m2 = 2m
+GEN ggamd(GEN x, long p);           // Gamma(x + 1/2)
+GEN cxpsi(GEN x, long p);
+GEN gpsi(GEN x, long p);
+GEN padic_gamma_int(long n, GEN p, long r);  // Morita's Gamma_p(n)
+GEN padic_gamma_series(GEN y, long p);
+
+// The zeta function.
+GEN gzeta(GEN x, long p);
+GEN szeta(long k, long p);          // zeta(k) for a word k (negative even: 0)
+GEN czeta(GEN s, long p);
+GEN inv_szeta_euler(long n, double lba, long p);  // 1/zeta(n), lba in nats
+GEN bern_real_zeta(long n, GEN iz, long p);       // B_n from 1/zeta(n)
+GEN padic_zeta_coeffs(GEN s, long k);
+GEN padic_zeta_term(GEN V, GEN s, GEN a, GEN p0, long N);
+
 }  // namespace vesk
