@@ -96,6 +96,16 @@ GEN classgroup_builder(GEN P, GEN c, GEN c2, GEN, GEN, long nrpid, long, long pr
   return ENGINE(P, real_parameter(c), real_parameter(c2), nrpid, FLAG, prec);
 }
 
+// The older names of one form of a command with a flag.
+template <auto F, long FLAG>
+GEN with_flag(GEN x, long prec) {
+  return F(x, FLAG, prec);
+}
+template <auto F, long FLAG>
+GEN order_with_flag(long m, GEN x, long prec) {
+  return F(m, x, FLAG, prec);
+}
+
 // Commands of the older dialect that no longer exist.
 template <class... A>
 GEN suppressed(A...) {
@@ -194,7 +204,7 @@ entree current_commands[] = {
     VESK_CMD("cos", 0, gcos, 3, "Gp", "cos(x): the cosine of x"),
     VESK_CMD("cosh", 0, gch, 3, "Gp", "cosh(x): the hyperbolic cosine of x"),
     VESK_CMD("cotan", 0, gcotan, 3, "Gp", "cotan(x): the cotangent of x"),
-    VESK_CMD_TODO("dilog", 0, 3, "Gp", "dilog(x): the dilogarithm of x"),
+    VESK_CMD("dilog", 0, dilog, 3, "Gp", "dilog(x): the dilogarithm of x"),
     VESK_CMD_TODO("eint1", 1, 3, "GDGp", "eint1(x,{n}): the exponential integral E1 of x; with n, the vector of E1(kx) for k=1..n"),
     VESK_CMD_TODO("erfc", 0, 3, "Gp", "erfc(x): the complementary error function of x"),
     VESK_CMD_TODO("eta", 1, 3, "GD0,L,p", "eta(x,{flag=0}): the Dedekind eta function without the q^(1/24) factor; flag 1 with it"),
@@ -206,7 +216,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("incgamc", 0, 3, "GGp", "incgamc(s,x): the complementary incomplete gamma function of s and x"),
     VESK_CMD("lngamma", 0, glngamma, 3, "Gp", "lngamma(x): the logarithm of the gamma function at x"),
     VESK_CMD("log", 0, glog, 3, "Gp", "log(x): the principal branch of the natural logarithm of x"),
-    VESK_CMD_TODO("polylog", 1, 3, "LGD0,L,p", "polylog(m,x,{flag=0}): the m-th polylogarithm of x (flag chooses a modified form)"),
+    VESK_CMD("polylog", 1, polylog_flag, 3, "LGD0,L,p", "polylog(m,x,{flag=0}): the m-th polylogarithm of x (flag chooses a modified form)"),
     VESK_CMD("psi", 0, gpsi, 3, "Gp", "psi(x): the digamma function at x"),
     VESK_CMD("sin", 0, gsin, 3, "Gp", "sin(x): the sine of x"),
     VESK_CMD("sinh", 0, gsh, 3, "Gp", "sinh(x): the hyperbolic sine of x"),
@@ -722,7 +732,7 @@ entree older_commands[] = {
     VESK_CMD("bernvec", 1, bernvec, 3, "L", "bernvec(n): the vector of the Bernoulli numbers B_0, B_2, ..., B_2n"),
     VESK_CMD("cos", 1, gcos, 3, "Gp", "cos(x): the cosine of x"),
     VESK_CMD("cosh", 1, gch, 3, "Gp", "cosh(x): the hyperbolic cosine of x"),
-    VESK_CMD_TODO("dilog", 1, 3, "Gp", "dilog(x): the dilogarithm of x"),
+    VESK_CMD("dilog", 1, dilog, 3, "Gp", "dilog(x): the dilogarithm of x"),
     VESK_CMD_TODO("eint1", 1, 3, "Gp", "eint1(x): the exponential integral E1 of x"),
     VESK_CMD_TODO("erfc", 1, 3, "Gp", "erfc(x): the complementary error function of x"),
     VESK_CMD_TODO("eta", 1, 3, "Gp", "eta(x): the Dedekind eta function of x without the q^(1/24) factor"),
@@ -744,10 +754,10 @@ entree older_commands[] = {
     VESK_CMD("log", 1, glog, 3, "Gp", "log(x): the principal branch of the natural logarithm of x"),
     VESK_CMD("logagm", 1, glog, 3, "Gp", "logagm(x): the logarithm of x by the arithmetic-geometric mean"),
     VESK_CMD("pi", 0, Pi, 3, "p", "pi: the number pi at the current precision"),
-    VESK_CMD_TODO("polylog", 1, 3, "LGp", "polylog(m,x): the m-th polylogarithm of x"),
-    VESK_CMD_TODO("polylogd", 1, 3, "LGp", "polylogd(m,x): the modified m-th polylogarithm of x, D form"),
-    VESK_CMD_TODO("polylogdold", 1, 3, "LGp", "polylogdold(m,x): the modified m-th polylogarithm of x, older D form"),
-    VESK_CMD_TODO("polylogp", 1, 3, "LGp", "polylogp(m,x): the modified m-th polylogarithm of x, P form"),
+    VESK_CMD("polylog", 1, gpolylog, 3, "LGp", "polylog(m,x): the m-th polylogarithm of x"),
+    VESK_CMD("polylogd", 1, (order_with_flag<polylog_dmod, 0>), 3, "LGp", "polylogd(m,x): the modified m-th polylogarithm of x, D form"),
+    VESK_CMD("polylogdold", 1, (order_with_flag<polylog_dmod, 1>), 3, "LGp", "polylogdold(m,x): the modified m-th polylogarithm of x, older D form"),
+    VESK_CMD("polylogp", 1, polylog_pmod, 3, "LGp", "polylogp(m,x): the modified m-th polylogarithm of x, P form"),
     VESK_CMD("psi", 1, gpsi, 3, "Gp", "psi(x): the digamma function at x"),
     VESK_CMD("sin", 1, gsin, 3, "Gp", "sin(x): the sine of x"),
     VESK_CMD("sinh", 1, gsh, 3, "Gp", "sinh(x): the hyperbolic sine of x"),

@@ -9,7 +9,7 @@ namespace vesk {
 // The constant caches: each is null or a clone on the heap, at least as long
 // as the longest precision asked so far, and only ever replaced by a longer
 // one.  Pi, log 2 and Euler's constant are t_REAL; the Bernoulli numbers are
-// a vector of reals with its precision.
+// one heap block of reals of one length (see bern_cache_fill).
 extern GEN pi_cache, log2_cache, euler_cache, bern_cache;
 
 // Forgets the four cached constants (they are recomputed on next use).  The
@@ -161,5 +161,13 @@ GEN inv_szeta_euler(long n, double lba, long p);  // 1/zeta(n), lba in nats
 GEN bern_real_zeta(long n, GEN iz, long p);       // B_n from 1/zeta(n)
 GEN padic_zeta_coeffs(GEN s, long k);
 GEN padic_zeta_term(GEN V, GEN s, GEN a, GEN p0, long N);
+
+// Polylogarithms Li_m for a word m.
+GEN polylog(long m, GEN x, long p);   // a scalar x
+GEN gpolylog(long m, GEN x, long p);  // any type; m <= 0 a rational function
+GEN polylog_dmod(long m, GEN x, long flag, long p);  // the D forms
+GEN polylog_pmod(long m, GEN x, long p);             // the P form
+GEN polylog_flag(long m, GEN x, long flag, long p);  // flag 0..3
+GEN dilog(GEN x, long p);
 
 }  // namespace vesk
