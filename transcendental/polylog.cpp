@@ -5,17 +5,13 @@
 #include "generic/generic.h"
 #include "interpreter/pending.h"
 #include "kernel/kernel.h"
+#include "linalg/linalg.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 #include "transcendental/transcendental_local.h"
 
 namespace vesk {
 
-// |x|^2 of a scalar.
-static GEN norm2(GEN x) {
-  if (typ(x) == t_COMPLEX) return gplus(sqr(comp(x, 1)), sqr(comp(x, 2)));
-  return sqr(x);
-}
 
 static bool is_negative_real(GEN x) { return typ(x) == t_REAL && sgn(x) < 0; }
 
@@ -104,7 +100,7 @@ GEN polylog(long m, GEN x, long p) {
   if (!scalar_precision(x)) x = gtimes(x, real_one(p));
   long q = scalar_precision(x);
   if (!q) q = p;
-  long e = gexpo(norm2(x));
+  long e = gexpo(gnorm(x));
   GEN r;
   if (e == -1 || e == 0) {
     r = gtestone(x) ? szeta(m, p) : polylog_near_circle(m, x, p);
@@ -191,7 +187,7 @@ GEN polylog_dmod(long m, GEN x, long flag, long p) {
   }
   if (m & 1) {
     if (!flag)
-      D = gplus(D, gquotgs(gtimes(glog(norm2(gminus(gen_1, x)), p), c), 2 * m));
+      D = gplus(D, gquotgs(gtimes(glog(gnorm(gminus(gen_1, x)), p), c), 2 * m));
     else
       D = gplus(D, gquotgs(gtimes(c, a), -2 * m));
   } else if (inv)

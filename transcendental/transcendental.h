@@ -170,4 +170,15 @@ GEN polylog_pmod(long m, GEN x, long p);             // the P form
 GEN polylog_flag(long m, GEN x, long flag, long p);  // flag 0..3
 GEN dilog(GEN x, long p);
 
+// Modular and theta functions of tau in the upper half-plane.
+GEN tau_to_q(GEN x, long p);        // e^(2 pi i x); a p-adic or series x is q
+GEN eta_qproduct(GEN q);            // prod (1 - q^n)
+GEN eta_flag(GEN x, long flag, long p);
+GEN trueeta(GEN x, long p);         // with q^(1/24), after reduction
+GEN jell(GEN x, long p);
+GEN weber_flag(GEN x, long flag, long p);  // f, f1, f2
+GEN theta(GEN q, GEN z, long p);
+GEN thetanullk(GEN q, long k, long p);
+GEN thetanull_vec(GEN q, long k, long p);  // orders 1, 3, ..., 2k - 1
+
 }  // namespace vesk
