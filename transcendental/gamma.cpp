@@ -247,7 +247,7 @@ GEN padic_gamma_series(GEN y, long p) {
   return gc_result(av, negation(s));
 }
 
-static GEN padic_gamma(GEN x) {
+static GEN padic_gamma_raw(GEN x) {
   if (valp(x) < 0) vesk_error(e_MISC, "Gamma not defined for non-integral p-adic number");
   ulong av = avma;
   GEN p = comp(x, 2);
@@ -274,6 +274,14 @@ static GEN padic_gamma(GEN x) {
   if ((r0 - 1) & 1) G = negation(G);
   for (long k = 1; k < r0; k++) G = gtimes(G, gplussg(k, xr));
   return gc_result(av, G);
+}
+
+// Gamma_p is 1-Lipschitz: the value is known to the absolute precision of
+// x, not beyond (the products above carry one digit more).
+static GEN padic_gamma(GEN x) {
+  ulong av = avma;
+  GEN z = padic_gamma_raw(x);
+  return gc_result(av, gplus(z, zero_padic(comp(x, 2), precp(x) + valp(x))));
 }
 
 // ---------------------------------------------------------------------------
