@@ -62,9 +62,6 @@ GEN sum(GEN v, long a, long b);    // v[a] + ... + v[b]
 
 GEN matsolve(GEN A, GEN B);        // (matsolve, gauss); B null: the inverse
 GEN matdetint(GEN A);              // (matdetint, detint)
-// A plain determinant: fraction-free elimination for exact entries,
-// pivoting by size for inexact scalars.
-GEN det_local(GEN M);
 GEN gauss_intern(GEN A, GEN B);    // null when a pivot is missing
 GEN FpM_gauss(GEN A, GEN B, GEN p);
 GEN FpM_inverse(GEN A, GEN p);
@@ -182,5 +179,173 @@ GEN cx_normsq(GEN z);
 GEN quad_normsq(GEN q);
 GEN quadmod_conj(GEN A, GEN T);
 GEN quadmod_norm(GEN A, GEN T);
+
+// ---------------------------------------------------------------------------
+// Determinants, the multimodular inverse and systems modulo N.
+
+GEN det(GEN M);                      // (det): fraction-free elimination
+GEN det2(GEN M);                     // (det2): plain elimination
+GEN det_gauss(GEN M, long inexact);  // inexact: pivots of largest exponent
+GEN matdet(GEN M, long flag);        // (matdet)
+// d M^-1 for a square integer matrix (d null: det M); error 30 when M is
+// singular.  d must be a multiple of det M.
+GEN ZM_inv(GEN M, GEN d);
+GEN QM_inv_det(GEN M, GEN d);
+// One solution of M x = B modulo D, or the integer 0 when there is none;
+// *K (when K is not null) the generators of the homogeneous solutions.
+GEN gaussmodulo(GEN M, GEN D, GEN B, GEN* K);
+GEN matsolvemod(GEN M, GEN D, GEN B, long flag);  // (matsolvemod)
+GEN gaussmodulo1(GEN M, GEN D, GEN B);            // (gaussmodulo)
+GEN gaussmodulo2(GEN M, GEN D, GEN B);            // (gaussmodulo2)
+
+// ---------------------------------------------------------------------------
+// Hermite normal forms: upper triangular, positive pivots, entries right of
+// a pivot in [0, pivot), A U = [0 | H].
+
+GEN col_lincomb(GEN a, GEN b, GEN X, GEN Y);  // a X + b Y, integer columns
+// With a = A(k, i), b = A(k, j): column operations on A (and U when not
+// null) after which A(k, i) = 0 and A(k, j) = +-gcd(a, b).
+void ZC_elem(GEN a, GEN b, GEN A, GEN U, long i, long j);
+// Pivot A(i, j) made positive, the entries right of it reduced.
+void ZM_reduce(GEN A, GEN U, long i, long j);
+GEN hnf0(GEN A, long remove);            // (hermite); a row vector: hnf_special
+GEN hnf_special(GEN x, long remove);     // x = [A, B], B follows the columns
+GEN hnfall(GEN A, GEN* U, long remove);  // U null: not computed
+GEN hnfmerge(GEN A, GEN B);
+long isuppertri_gen(GEN A);
+long isuppertri_pos(GEN A);
+GEN ZV_abs_to_smallvec(GEN v);
+GEN mathnf(GEN A, long flag);            // (mathnf)
+GEN hermite(GEN A);                      // (hermite)
+GEN hermite2(GEN A);                     // (hermite2)
+GEN hermiteperm(GEN A);                  // (hermiteperm)
+// Modulo a multiple D of the lattice determinant; flag bit 0: D Id is part
+// of the lattice; bit 1: no final reduction of the off-diagonal entries.
+// With a D that is no such multiple the result is not the Hermite form.
+GEN allhnfmod(GEN x, GEN D, long flag);
+GEN mathnfmod(GEN x, GEN D);             // (mathnfmod, hermitemod)
+GEN mathnfmodid(GEN x, GEN D);           // (mathnfmodid, hermitemodid)
+GEN hnflll(GEN A, GEN* U, long remove);
+// Hermite form with a row permutation: P A U = [0 | H], P a t_VECSMALL.
+GEN hnfperm(GEN A, GEN* U, GEN* P);
+
+// ---------------------------------------------------------------------------
+// Smith and Frobenius forms: D = U x V, divisors largest first (zeros
+// first), on the diagonal of the bottom-right square block of D.
+
+GEN smithall(GEN x, GEN* U, GEN* V);  // U null: the row vector of divisors
+GEN gsmithall(GEN x, long all);       // polynomial entries; all: [U, V, D]
+GEN smithclean(GEN z);                // (smithclean)
+GEN matsnf(GEN x, long flag);         // (matsnf)
+GEN smith(GEN x);                     // (smith)
+GEN smith2(GEN x);                    // (smith2)
+GEN smithpol(GEN x);                  // (smithpol)
+GEN frobenius_blocks(GEN D, long n);
+GEN matfrobenius(GEN M, long flag, long v);  // (matfrobenius); v < 0 means 0
+GEN minpoly(GEN A, long v);                  // (minpoly); v < 0 means 0
+
+// ---------------------------------------------------------------------------
+// Integral lattices of rational matrices and intersections.
+
+GEN matrixqz(GEN x, GEN p);   // (matrixqz of the older dialect)
+GEN matrixqz2(GEN x);         // (matrixqz2)
+GEN matrixqz3(GEN x);         // (matrixqz3)
+GEN matrixqz0(GEN x, GEN p);  // (matrixqz)
+GEN intersect(GEN x, GEN y);  // (matintersect, intersect)
+
+// ---------------------------------------------------------------------------
+// Lattice reduction.  A lattice is a basis (the columns of a t_MAT) or its
+// Gram matrix; the flag word of the LLL front ends asks for the pair
+// [K, I] (kernel and image parts of the transformation), K alone or I
+// alone, and LLLF_GRAM says that the input is a Gram matrix.
+
+enum : long { LLLF_BOTH = 0, LLLF_KERNEL = 1, LLLF_IMAGE = 2, LLLF_GRAM = 256 };
+
+GEN int_dot(GEN x, GEN y);        // exact scalar product of integer vectors
+GEN gen_dot(GEN x, GEN y);        // the same with the generic operations
+GEN gram(GEN x);                  // Gram matrix of the columns of x
+GEN lll_small_case(GEN x, long flag);         // fewer than 2 columns
+GEN lll_split_kernel(GEN h, GEN fl, long flag);
+// Exchanges components i and j of a (columns of a matrix, entries of a
+// column), in place.
+void lll_swap(GEN a, long i, long j);
+// Column x += q column y over the rows 1..rows (t_INT entries, in place).
+void int_col_addmul(GEN x, GEN y, GEN q, long rows);
+// The integral core.  marked (may be null) points to the index of a vector
+// never size-reduced and receives its final place; hout null transforms x
+// itself.  Null for fewer than 2 columns (fl is still stored).
+GEN lllint_marked(long* marked, GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_full(GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_param(GEN x, long D);  // the reduced basis
+GEN lllint(GEN x);                // (lllint) transformation, image part
+GEN lllkerim(GEN x);              // (lllkerim) [K, I]
+GEN lllgramint(GEN x);            // (lllgramint)
+GEN lllgramkerim(GEN x);          // (lllgramkerim)
+GEN lllgramallgen(GEN x, long flag);  // polynomial Gram matrix
+GEN lllgramgen(GEN x);            // (lllgramgen)
+GEN lllgramkerimgen(GEN x);       // (lllgramkerimgen)
+GEN lllgen(GEN x);                // (lllgen)
+GEN lllkerimgen(GEN x);           // (lllkerimgen)
+
+// Floating reduction.  Numbers are t_INT or t_REAL; mp_cmp compares two of
+// them (an integer against a real at the real's length).
+long mp_cmp(GEN x, GEN y);
+GEN mat_to_fp(GEN x, long prec);  // entries other than exact 0 as reals
+// Incremental Householder decomposition: Q[k] the reflector [1/beta, v] of
+// column k (0 while not computed); B the squared Gram-Schmidt norms, mu the
+// coefficients (row k, column i for i < k).  Steps return 0 on failure.
+void householder_apply(GEN Qi, GEN r);
+long householder_step(GEN r, long k, GEN B, GEN Q, GEN mu, long prec);
+long householder_qr(GEN x, long n, GEN B, GEN Q, GEN mu, long prec);
+GEN qf_cholesky_R(GEN x, long prec);  // Gauss form of the Gram matrix, or null
+GEN gram_schmidt_R(GEN x, long prec); // R of x = QR, or null
+// flag 0: the transformation (error 42 when it gives up); other flags give
+// null instead; 2 hands back [h] at the first precision failure; 3 the
+// reduced basis.  prec 0 with exact input runs the integral core.
+GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram);
+GEN lllfp_param(GEN x, long D, long flag, long prec);
+GEN lllfp_flag3(GEN x, long D);
+GEN lllintpartial(GEN x, long flag);  // 1 the transformation, 0 the basis
+GEN lllintpartial0(GEN x);
+GEN lllintpartial_transform(GEN x);   // (lllintpartial) of the older dialect
+GEN qflll(GEN x, long flag, long prec);      // (qflll)
+GEN qflllgram(GEN x, long flag, long prec);  // (qflllgram)
+GEN lll(GEN x, long prec);                   // (lll)
+GEN lllgram(GEN x, long prec);               // (lllgram)
+
+// Quadratic forms.  R holds the coefficients of the squares on its diagonal
+// and in row k, right of it, those of the variables inside square k.
+GEN sqred1(GEN a);           // definite forms; null when a pivot is not > 0
+GEN sqred1_checked(GEN a);   // the same, error 8 instead of null
+GEN sqred2(GEN a, long signature);  // any form; signature: [p, q] instead
+GEN qfgaussred(GEN a);       // (qfgaussred, sqred)
+GEN qfsign(GEN a);           // (qfsign, signat)
+GEN jacobi(GEN a, long prec);       // (qfjacobi, jacobi): [eigenvalues, vectors]
+void jacobi_rotate(GEN x, GEN y, GEN s, GEN tau);  // in place
+
+// Short vectors.  The check record steers the multiprecision search:
+// check(data, x) accepts a vector (an object) or refuses it (null); init
+// gives the bound to use; post turns the result (maybe null) into the
+// answer; vectors in the span of the first skipfirst basis vectors are not
+// enumerated.  Absent functions are null.
+struct fp_check {
+  GEN (*check)(void* data, GEN x);
+  GEN (*init)(fp_check* record, GEN r, GEN u);
+  GEN (*post)(fp_check* record, GEN result, GEN u);
+  void* data;
+  long skipfirst;
+};
+GEN lll_alloc_typed(long n, long t);  // n words with a codeword of type t
+// flag 0 [N, m, vectors], 1 [norm, vector] of one shortest vector up to the
+// bound, 2 the rank of the perfection, 3 the counts by norm up to the
+// bound, 4 the counts of the even norms up to twice the bound.
+GEN minim0(GEN a, GEN bound, GEN maxnum, long flag);
+GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check);
+GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check);
+GEN qfminim(GEN x, GEN bound, GEN maxnum, long flag, long prec);  // (qfminim)
+GEN minim(GEN x, GEN bound, GEN maxnum);  // (minim)
+GEN minim2(GEN x, GEN bound);             // (minim2)
+GEN qfrep(GEN x, GEN B, long flag);       // (qfrep)
+GEN qfperfection(GEN a);                  // (qfperfection, perf)
 
 }  // namespace vesk

@@ -4,8 +4,8 @@
 // integers and Morita's p-adic gamma.
 #include <cmath>
 
+#include "arith/arith.h"
 #include "generic/generic.h"
-#include "interpreter/pending.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -161,18 +161,6 @@ GEN factorial(long n, long p) {
   return gc_result(av, cxgamma(real_from_word(n + 1, p), 0, p));
 }
 
-// (k + 1)(k + 2) ... (2k) by halving the range.
-static GEN range_product(ulong a, ulong b) {
-  if (a > b) return gen_1;
-  if (b - a < 8) {
-    GEN r = int_from_uword(a);
-    for (ulong i = a + 1; i <= b; i++) r = Z_mul_uword(i, r);
-    return r;
-  }
-  ulong m = a + (b - a) / 2;
-  return Z_mul(range_product(a, m), range_product(m + 1, b));
-}
-
 GEN gamma_half_int(long m2, long p) {
   ulong av = avma;
   long m = m2 >> 1;
@@ -182,7 +170,7 @@ GEN gamma_half_int(long m2, long p) {
     return gc_result(av, cxgamma(h, 0, p));
   }
   long k = labs(m);
-  GEN P = range_product((ulong)k + 1, (ulong)(2 * k));
+  GEN P = int_range_product((ulong)k + 1, (ulong)(2 * k));
   long v = 0;
   while (!(Z_mod_word(P, 2))) {
     P = Z_shift(P, -1);

@@ -2,8 +2,8 @@
 // the expansion in log x near the unit circle, the inversion formula
 // outside; rational functions for m <= 0, power series, and the real
 // modified forms (D and P) built from values at lower orders.
+#include "arith/arith.h"
 #include "generic/generic.h"
-#include "interpreter/pending.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "runtime/runtime.h"
