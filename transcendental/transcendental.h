@@ -9,7 +9,7 @@ namespace vesk {
 // The constant caches: each is null or a clone on the heap, at least as long
 // as the longest precision asked so far, and only ever replaced by a longer
 // one.  Pi, log 2 and Euler's constant are t_REAL; the Bernoulli numbers are
-// a vector of reals with its precision.
+// one heap block of reals of one length (see bern_cache_fill).
 extern GEN pi_cache, log2_cache, euler_cache, bern_cache;
 
 // Forgets the four cached constants (they are recomputed on next use).  The
@@ -128,5 +128,57 @@ GEN gath(GEN x, long p);
 GEN gasin(GEN x, long p);
 GEN gacos(GEN x, long p);
 GEN gatan(GEN x, long p);
+
+// ---------------------------------------------------------------------------
+// Bernoulli numbers.  The table (bern_cache) holds B_0, B_2, ..., B_2n as
+// reals of one length; it grows by extension at a precision it covers and
+// is recomputed whole for a longer one.
+bool bern_cached(long n, long p);   // the table holds B_2n at >= p words
+void bern_cache_fill(long n, long p);  // make it hold B_2n at p + 1 words
+GEN bernreal(long n, long p);       // B_n as a real (odd n > 1: exact 0)
+GEN bernfrac(long n);               // B_n exactly
+GEN bernvec(long n);                // [B_0, B_2, ..., B_2n]
+
+// The gamma family.
+GEN R_div_consec(GEN x, long n);    // x / (n (n + 1)), error 46 when 0
+GEN gdiv_consec(GEN x, long n);
+GEN cxgamma(GEN x, long flag, long p);  // flag 1: log gamma
+GEN ggamma(GEN x, long p);
+GEN glngamma(GEN x, long p);
+GEN factorial(long n, long p);      // n! as a real of p words
+GEN gamma_half_int(long m2, long p);  // Gamma(m + 1/2) for m2 = 2m
+GEN ggamd(GEN x, long p);           // Gamma(x + 1/2)
+GEN cxpsi(GEN x, long p);
+GEN gpsi(GEN x, long p);
+GEN padic_gamma_int(long n, GEN p, long r);  // Morita's Gamma_p(n)
+GEN padic_gamma_series(GEN y, long p);
+
+// The zeta function.
+GEN gzeta(GEN x, long p);
+GEN szeta(long k, long p);          // zeta(k) for a word k (negative even: 0)
+GEN czeta(GEN s, long p);
+GEN inv_szeta_euler(long n, double lba, long p);  // 1/zeta(n), lba in nats
+GEN bern_real_zeta(long n, GEN iz, long p);       // B_n from 1/zeta(n)
+GEN padic_zeta_coeffs(GEN s, long k);
+GEN padic_zeta_term(GEN V, GEN s, GEN a, GEN p0, long N);
+
+// Polylogarithms Li_m for a word m.
+GEN polylog(long m, GEN x, long p);   // a scalar x
+GEN gpolylog(long m, GEN x, long p);  // any type; m <= 0 a rational function
+GEN polylog_dmod(long m, GEN x, long flag, long p);  // the D forms
+GEN polylog_pmod(long m, GEN x, long p);             // the P form
+GEN polylog_flag(long m, GEN x, long flag, long p);  // flag 0..3
+GEN dilog(GEN x, long p);
+
+// Modular and theta functions of tau in the upper half-plane.
+GEN tau_to_q(GEN x, long p);        // e^(2 pi i x); a p-adic or series x is q
+GEN eta_qproduct(GEN q);            // prod (1 - q^n)
+GEN eta_flag(GEN x, long flag, long p);
+GEN trueeta(GEN x, long p);         // with q^(1/24), after reduction
+GEN jell(GEN x, long p);
+GEN weber_flag(GEN x, long flag, long p);  // f, f1, f2
+GEN theta(GEN q, GEN z, long p);
+GEN thetanullk(GEN q, long k, long p);
+GEN thetanull_vec(GEN q, long k, long p);  // orders 1, 3, ..., 2k - 1
 
 }  // namespace vesk

@@ -48,4 +48,23 @@ GEN arg_by_agm(GEN a, GEN b, long l);
 // Roots modulo N need a prime N: error 8 naming f otherwise.
 void check_prime_modulus(GEN N, const char* f);
 
+// x a b and x / (a b) for words a, b: one operation when a b fits a word.
+GEN R_mul_words(GEN x, ulong a, ulong b);
+GEN R_div_words(GEN x, ulong a, ulong b);
+GEN frac_small(long a, long b);  // the fraction a/b, b > 0, in lowest terms
+
+// The entry B_2k of the Bernoulli table (valid until the table changes).
+GEN bern_entry(long k);
+
+// ln|x + iy| and arg(x + iy) in doubles, with the short pi of the
+// parameter estimates.
+void dbl_clog(double x, double y, double* l, double* t);
+double dbl_hypot(double x, double y);
+double dbl_norm2(double x, double y);
+
+// The argument of the gamma family: x loses a zero imaginary part and
+// becomes its t_INT when integral; *q is its precision (p when exact); the
+// value is x at q + 1 words.
+GEN gamma_prep(long p, GEN* x, long* q);
+
 }  // namespace vesk
