@@ -11,6 +11,8 @@ enum { BL_COUNT = -4, BL_NEWER = -3, BL_OLDER = -2, BL_NUMBER = -1 };
 
 GEN newbloc(long n) {
   if (!n && debugmem_level) vesk_warn(e_WARN, "mallocing NULL object in newbloc");
+  // A negative or word-wrapping size is a request no allocator can meet.
+  if (n < 0 || (ulong)n > 0x1fffffffUL - 4) vesk_error(e_MEM);
   long* p = (long*)vesk_malloc((size_t)(n + 4) * sizeof(long));
   GEN x = p + 4;
   x[BL_COUNT] = 1;

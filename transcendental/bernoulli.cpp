@@ -48,7 +48,10 @@ void bern_cache_fill(long n, long p) {
   long L = p + 1;
   codeword(t_REAL, (ulong)L);  // error 26 before anything
   GEN old = bern_cache;
-  GEN t = newbloc(n * L + 3 + L);
+  // The table's size is checked before it is formed: a huge n would wrap it.
+  uint64_t words = (uint64_t)n * (uint64_t)L + 3 + (uint64_t)L;
+  if (words > 0x1fffffffULL) vesk_error(e_MEM);
+  GEN t = newbloc((long)words);
   t[0] = n;
   t[1] = L;
   for (long k = 0; k <= n; k++) bern_slot(t, k)[0] = (long)codeword(t_REAL, (ulong)L);
