@@ -316,6 +316,7 @@ GEN algdep0(GEN x, long n, long flag, long prec) {
   if (gtestexact0(x)) return pol_x(0);
   if (n == 0) return gen_1;
   if (n < 0) vesk_error(e_MISC, "negative polynomial degree in algdep");
+  if (n > (long)LG_MASK - 2) vesk_error(e_LGOVF);  // before n + 2 can wrap
   GEN v = alloc_typed((ulong)(n + 2), t_COL);
   v[1] = (long)gen_1;
   for (long i = 2; i <= n + 1; i++) v[i] = (long)gtimes(comp(v, i - 1), x);
