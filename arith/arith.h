@@ -68,6 +68,20 @@ GEN sigma(GEN x, long k);
 GEN divisors(GEN x);  // a t_INT or a factorisation matrix
 GEN core(GEN n, long flag);
 GEN coredisc(GEN n, long flag);
+// Bitwise operations with two's-complement semantics for negative
+// integers; the i* forms take non-negative integers.
+GEN ibitand(GEN x, GEN y);
+GEN ibitor(GEN x, GEN y);
+GEN ibitxor(GEN x, GEN y);
+GEN ibitnegimply(GEN x, GEN y);  // x and not y
+GEN gbitand(GEN x, GEN y);
+GEN gbitor(GEN x, GEN y);
+GEN gbitxor(GEN x, GEN y);
+GEN gbitnegimply(GEN x, GEN y);
+GEN bitneg(GEN x, long n);  // n = -1: infinitely many bits
+long int_bittest(GEN x, GEN n);
+GEN bittest(GEN x, GEN n);
+GEN binary(GEN x);
 GEN prime(long n);
 GEN primes(long n);
 GEN primepi(GEN x);
