@@ -277,7 +277,7 @@ GEN core(GEN n, long flag) { return flag ? core2_int(n) : core_int(n); }
 
 // d mod 4 from the low bits of |d|.
 static long mod4(GEN d) {
-  long r = (long)(int_low_word(d) & 3);
+  long r = (long)((ulong)d[lgefint(d) - 1] & 3);  // d is never 0
   return sgn(d) < 0 && r ? 4 - r : r;
 }
 
