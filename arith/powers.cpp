@@ -4,6 +4,7 @@
 #include <array>
 
 #include "arith/arith.h"
+#include "arith/factoring.h"
 #include "arith/modular.h"
 #include "arith/primality.h"
 #include "generic/generic.h"
