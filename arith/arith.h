@@ -40,7 +40,48 @@ void primes_close();
 GEN int_range_product(ulong a, ulong b);
 GEN factorial_int(long n);
 
+// Multiplicative functions of a nonzero integer (error 33 for another
+// type, 8 for 0; issquarefree_int answers 0 for 0).
+long moebius_int(GEN n);
+long issquarefree_int(GEN n);
+long omega_int(GEN n);
+long bigomega_int(GEN n);
+GEN phi(GEN n);
+GEN numdiv_int(GEN n);
+GEN sigma_int(GEN n);
+GEN sigmak_int(GEN n, long k);  // k < 0: divided by n^|k|
+// n = c f^2 with c squarefree: [c, f]; c alone; the discriminant of the
+// quadratic field of n, and with the conductor [d, f].
+GEN core2_int(GEN n);
+GEN core_int(GEN n);
+GEN coredisc_int(GEN n);
+GEN coredisc2_int(GEN n);
+
 // Commands.
+GEN moebius(GEN x);
+GEN issquarefree(GEN x);
+GEN omega(GEN x);
+GEN bigomega(GEN x);
+GEN eulerphi(GEN x);
+GEN numdiv(GEN x);
+GEN sigma(GEN x, long k);
+GEN divisors(GEN x);  // a t_INT or a factorisation matrix
+GEN core(GEN n, long flag);
+GEN coredisc(GEN n, long flag);
+// Bitwise operations with two's-complement semantics for negative
+// integers; the i* forms take non-negative integers.
+GEN ibitand(GEN x, GEN y);
+GEN ibitor(GEN x, GEN y);
+GEN ibitxor(GEN x, GEN y);
+GEN ibitnegimply(GEN x, GEN y);  // x and not y
+GEN gbitand(GEN x, GEN y);
+GEN gbitor(GEN x, GEN y);
+GEN gbitxor(GEN x, GEN y);
+GEN gbitnegimply(GEN x, GEN y);
+GEN bitneg(GEN x, long n);  // n = -1: infinitely many bits
+long int_bittest(GEN x, GEN n);
+GEN bittest(GEN x, GEN n);
+GEN binary(GEN x);
 GEN prime(long n);
 GEN primes(long n);
 GEN primepi(GEN x);

@@ -5,6 +5,8 @@
 // power and return null when they find nothing.
 #pragma once
 
+#include <array>
+
 #include "runtime/vesk.h"
 
 namespace vesk {
@@ -28,5 +30,67 @@ GEN ellfacteur(GEN n, long insist);
 // to be composite and null otherwise.  N must have at most 107 digits (a
 // warning and null otherwise).
 GEN mpqs(GEN N);
+
+// ---------------------------------------------------------------------------
+// The partial factorisation engine.  Engine flags: 1 skips the quadratic
+// sieve, 2 the first elliptic-curve stage, 4 rho and SQUFOF, 8 the forced
+// elliptic-curve stage (a composite that resists is then entered as a
+// prime); 15 only takes out perfect powers.
+
+// The stop hook of a factorisation: called with the unfactored part N and
+// no prime before the engine starts, then with each prime power p^e the
+// engine delivers; nonzero stops.
+typedef long (*factor_hook)(GEN N, GEN p, GEN e, GEN state);
+
+// A record for |n| (error 20 for a non-integer, 8 for 0).
+GEN ifac_start(GEN n, long moebius, long flags);
+// The next finished prime of the record (*rec may be replaced by a grown
+// copy): a pointer to its slot (value, exponent, class), gen_1 when nothing
+// is left, gen_0 in Moebius mode once a prime repeats.  The caller clears
+// the slot before the next call.
+GEN ifac_main(GEN* rec);
+// The prime powers of the composite n, in the order the engine finds
+// them: a matrix of two columns (primes, exponents), unsorted.  Error 8
+// when n is not composite.
+GEN ifac_decomp(GEN n, factor_hook hook, GEN state, long flags);
+// Multiplicative functions of a composite n (error 8 otherwise).
+long ifac_moebius(GEN n, long flags);
+long ifac_issquarefree(GEN n, long flags);
+long ifac_omega(GEN n, long flags);
+long ifac_bigomega(GEN n, long flags);
+GEN ifac_totient(GEN n, long flags);
+GEN ifac_numdiv(GEN n, long flags);
+GEN ifac_sumdiv(GEN n, long flags);
+GEN ifac_sumdivk(GEN n, long k, long flags);
+// 1 + q + ... + q^e (e >= 1).
+GEN geometric_sum(GEN q, long e);
+
+// Odd perfect powers.  The residue table: word r holds, in eight groups of
+// three bits (moduli 211, 209, 61, 203, 117, 31, 43, 71), whether r is a
+// cube, fifth or seventh power modulo each.
+extern const std::array<ulong, 106> oddpower_table;
+// 3, 5 or 7 when n is such a power among those *mask (bit 0: 3, bit 1: 5,
+// bit 2: 7) still allows, the root through root; 0 otherwise, *mask
+// keeping what remains possible.
+long oddpower_sieve(GEN n, GEN* root, long* mask);
+// 1 when n is a p-th power (p a prime >= 11), the root through root.
+long oddpower_helper(GEN n, ulong p, GEN* root);
+// The first prime p >= *cur (at least 11) with n a p-th power while n
+// keeps at least cutoff bits per unit of p; 0 when none.
+long is_kth_power_check(GEN n, GEN* root, long* cur, long cutoff);
+
+// ---------------------------------------------------------------------------
+// The factoring driver.  all 1: the bound grows with n and what is left is
+// split completely; all 0: the whole prime table; all >= 2: primes below
+// all, and what is left only loses its perfect powers.
+GEN Z_factor_driver(GEN n, factor_hook hook, GEN state, long all, long flags);
+GEN Z_factor_bound(GEN n, long all);
+GEN Z_factor_full(GEN n);
+// The trial-division bound of the driver for an odd N of b bits.
+ulong factor_trial_bound(long b);
+GEN factorint(GEN n, long flag);
+GEN boundfact(GEN x, long lim);
+GEN boundfact_vec(GEN x, long lim);
+GEN smallfact(GEN x);
 
 }  // namespace vesk

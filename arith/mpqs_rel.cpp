@@ -18,6 +18,7 @@
 
 #include "arith/arith.h"
 #include "arith/arith_local.h"
+#include "arith/factoring.h"
 #include "arith/primality.h"
 #include "arith/modular.h"
 #include "kernel/kernel.h"
@@ -351,32 +352,6 @@ long mpqs_combine_partials(const mpqs_relations_ctx* h, FILE* comb, FILE* fnew, 
 // ---------------------------------------------------------------------------
 // Powers.
 
-namespace {
-
-// The k-th root of x > 0 when x is a k-th power, else null.
-GEN exact_root(GEN x, long k) {
-  ulong av = avma;
-  long b = Z_expo(x) + 1;
-  GEN r = Z_pow2((b + k - 1) / k);  // above the root
-  for (long it = 0; it < 4 * b + 64; it++) {
-    // Newton's step from above: ((k - 1) r + x / r^(k-1)) / k
-    GEN rk1 = gen_1;
-    for (long i = 1; i < k; i++) rk1 = Z_mul(rk1, r);
-    GEN s = Z_div(Z_add(Z_mul_uword((ulong)(k - 1), r), Z_div(x, rk1)), int_from_word(k));
-    if (Z_cmp(s, r) >= 0) break;
-    r = s;
-  }
-  GEN p = gen_1;
-  for (long i = 0; i < k; i++) p = Z_mul(p, r);
-  if (!Z_equal(p, x)) {
-    avma = av;
-    return nullptr;
-  }
-  return gerepile_int(av, r);
-}
-
-}  // namespace
-
 bool mpqs_split_power(GEN x, long* e, GEN* root) {
   if (miller_rabin_k(x, 17)) {
     *e = 1;
@@ -391,10 +366,10 @@ bool mpqs_split_power(GEN x, long* e, GEN* root) {
     return true;
   }
   static const char* const names[] = {"cube", "5th power", "7th power"};
-  for (long j = 0; j < 3; j++) {
-    long k = 2 * j + 3;
-    if ((r = exact_root(x, k))) {
-      if (debug_level >= 5) err_printf("MPQS: decomposed a %s\n", names[j]);
+  long mask = 7, k;
+  while (mask) {
+    if ((k = oddpower_sieve(x, &r, &mask))) {
+      if (debug_level >= 5) err_printf("MPQS: decomposed a %s\n", names[(k - 3) / 2]);
       *e = k;
       *root = r;
       return true;

@@ -13,14 +13,10 @@ namespace vesk {
 
 // The Moebius function of n >= 1.
 static long moebius_word(ulong n) {
-  long s = 1;
-  for (ulong p = 2; p * p <= n; p += p == 2 ? 1 : 2) {
-    if (n % p) continue;
-    n /= p;
-    if (n % p == 0) return 0;
-    s = -s;
-  }
-  return n > 1 ? -s : s;
+  const ulong av = avma;
+  long s = moebius_int(int_from_uword_pos(n));
+  avma = av;
+  return s;
 }
 
 // ---------------------------------------------------------------------------

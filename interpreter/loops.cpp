@@ -9,13 +9,6 @@
 
 namespace vesk {
 
-// Until the multiplicative functions define the real one, the divisor
-// loops answer that divisors are not available.
-__attribute__((weak)) GEN divisors(GEN) {
-  error_context = "divisors";
-  vesk_error(e_ARCH);
-}
-
 GEN eval_expr_at(GEN x, void* record) {
   expr_at_record* r = (expr_at_record*)record;
   var_set(r->ep, x);

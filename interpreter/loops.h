@@ -20,10 +20,6 @@ struct expr_at_record {
 // returns the value of the expression.
 GEN eval_expr_at(GEN x, void* record);
 
-// The divisors of n in increasing order, as a t_VEC.  Until the
-// multiplicative functions provide it, a weak stand-in raises error 16.
-GEN divisors(GEN n);
-
 // Loops (prototype codes in the comments).
 void for0(entree* ep, GEN a, GEN b, const char* seq);             // vV=GGI
 void forstep0(entree* ep, GEN a, GEN b, GEN s, const char* seq);      // vV=GGGI

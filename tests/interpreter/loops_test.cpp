@@ -191,9 +191,12 @@ TEST_F(Loops, SumsAndProductsOverRanges) {
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.value) << c.text;
 }
 
-TEST_F(Loops, DivisorLoopsWaitForDivisors) {
-  EXPECT_EQ(run("fordiv(12, d, 0)"), "error 16");
-  EXPECT_EQ(run("sumdiv(12, d, d)"), "error 16");
+TEST_F(Loops, DivisorLoopsOfAnInteger) {
+  // The divisors of -12 are those of 12, in increasing order.
+  EXPECT_EQ(run("s = 0; fordiv(-12, d, s = 10 * s + (d % 10)); s"), "123462");
+  EXPECT_EQ(run("sumdiv(12, d, d^2)"), "210");
+  EXPECT_EQ(run("sumdiv(1, d, d)"), "1");
+  EXPECT_EQ(run("sumdiv(0, d, d)"), "error 8");
 }
 
 TEST_F(Loops, VectorsAndMatricesFromAnExpression) {
