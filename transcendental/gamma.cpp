@@ -157,8 +157,9 @@ GEN cxgamma(GEN x, long flag, long p) {
 
 GEN factorial(long n, long p) {
   ulong av = avma;
-  if (n + 1 <= 70 * p + 210) return gc_result(av, real_from_int(factorial_int(n), p));
-  return gc_result(av, cxgamma(real_from_word(n + 1, p), 0, p));
+  if (n < 70 * p + 210) return gc_result(av, real_from_int(factorial_int(n), p));
+  // n + 1 as an unsigned word: n may be the largest signed one
+  return gc_result(av, cxgamma(real_from_uword((ulong)n + 1, p), 0, p));
 }
 
 GEN gamma_half_int(long m2, long p) {

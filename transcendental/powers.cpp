@@ -27,6 +27,9 @@ static GEN Z_exact_root(GEN n, long b) {
   GEN a = Z_abs_copy(n), r;
   if (b == 2) {
     if (!Z_sqrtcheck(a, &r)) r = nullptr;
+  } else if (b > Z_expo(a)) {
+    // 2^b > |n|: only 1 is a b-th power there (and b may be near a word)
+    r = Z_expo(a) == 0 ? gen_1 : nullptr;
   } else {
     long l = Z_expo(a) / (32 * b) + 4;
     r = ground(sqrtnr(real_from_int(a, l), b));
