@@ -57,4 +57,60 @@ GEN factor_join_sorted(GEN A, GEN B);
 // number of factors; the rows are copies of L[i][j] with exponent E[i].
 GEN factor_from_lists(GEN L, GEN E, long n);
 
+// ---------------------------------------------------------------------------
+// Complex roots: estimates of the root moduli by Graeffe's root squaring on
+// Gaussian-integer polynomials (t_INT or t_COMPLEX of two t_INT
+// coefficients, variable 0).  Logarithms of sizes are doubles; -100000
+// stands for the logarithm of zero.
+
+// The process-wide squaring cut-offs (compared with the degree), set from
+// the bit size of the numbers before every root-squaring step.
+void square_cutoffs_set(long b);
+long square_cutoff_karatsuba();
+long square_cutoff_toom();
+
+GEN gaussint_add(GEN x, GEN y);
+GEN gaussint_mul(GEN x, GEN y);
+GEN gaussint_sqr(GEN x);
+// The sum of two coefficient arrays (word arrays of coefficients, constant
+// first) as a normalised t_POL of variable 0.
+GEN gaussint_coeffs_add(GEN a, long na, GEN b, long nb);
+// The square of the polynomial with the n coefficients a[0 .. n - 1].
+GEN gaussint_sqr_karatsuba(GEN a, long n);
+GEN gaussint_sqr_toom(GEN a, long n);
+// For p(x) = E(x^2) + x O(x^2): E(x)^2 - x O(x)^2, whose roots are the
+// squares of the roots of p.
+GEN graeffe_step(GEN p);
+
+// e such that the roots of p times 2^e have balanced size.
+long balancing_exponent(GEN p);
+// The rounded slope at index k (1 <= k <= deg p) of the upper convex hull of
+// the points (i, log2 |p_i|).
+long hull_slope_at(GEN p, long k);
+
+// Reals at b bits ((b + 95) / 32 words); zero reals get exponent
+// gexpo(x) - b, so that they match the size of the whole object.
+GEN gprec_bits_elt(GEN x, long w, long e);
+GEN gprec_bits(GEN x, long b);
+// Coefficient i times R^(n - i), the leading one kept: roots times R.
+GEN pol_scale_roots(GEN p, GEN R);
+// The roots of p times exp(-l), at b bits.
+GEN pol_homothety(GEN p, double l, long b);
+// p := 2^(n e) p(x / 2^e) in place on the real coefficients (error 27 on
+// exponent overflow): roots times 2^e.
+void pol_scale2n_inplace(GEN p, long e);
+
+// Natural logarithms of root moduli of p (degree >= 1, real or complex
+// coefficients) to the relative error tau.
+double root_modulus_max_log(GEN p, double tau);
+double root_modulus_min_log(GEN p, double tau);  // -100000 for a zero root
+double root_modulus_kth_log(GEN p, long k, double tau);  // k-th smallest
+// The same, the modulus known to lie between exp(lmin) and exp(lmax).
+double root_modulus_kth_log_between(GEN p, long k, double tau, double lmin, double lmax);
+// The number of roots of modulus below exp(l), for a circle at relative
+// distance about tau from the roots; m a known lower bound of the count.
+long roots_inside_count(GEN p, double l, double tau, long m);
+// A real upper estimate of the largest root modulus.
+GEN dbl_to_R_estimate(GEN p);
+
 }  // namespace vesk
