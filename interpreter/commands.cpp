@@ -26,6 +26,7 @@
 #include "interpreter/interpreter_local.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
+#include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 #include "runtime/files.h"
@@ -503,7 +504,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("factorpadic", 1, 7, "GGLD0,L,", "factorpadic(x,p,r,{flag=0}): the factorization of x over the p-adic numbers to precision r"),
     VESK_CMD_TODO("padicappr", 0, 7, "GG", "padicappr(x,a): the p-adic roots of x congruent to a"),
     VESK_CMD_TODO("polhensellift", 1, 7, "GGGL", "polhensellift(x,y,p,e): the lift of the factorization y of x modulo p to modulo p^e"),
-    VESK_CMD_TODO("polroots", 1, 7, "GD0,L,p", "polroots(x,{flag=0}): the complex roots of x"),
+    VESK_CMD("polroots", 1, polroots, 7, "GD0,L,p", "polroots(x,{flag=0}): the complex roots of x"),
     VESK_CMD_TODO("polrootsmod", 1, 7, "GGD0,L,", "polrootsmod(x,p,{flag=0}): the roots of x modulo the prime p"),
     VESK_CMD_TODO("polrootspadic", 1, 7, "GGL", "polrootspadic(x,p,r): the p-adic roots of x to precision r"),
     VESK_CMD_TODO("polsym", 1, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
@@ -1046,7 +1047,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("rootmod", 1, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
     VESK_CMD_TODO("rootmod2", 1, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
     VESK_CMD_TODO("rootpadic", 1, 7, "GGL", "rootpadic(x,p,r): the p-adic roots of x to precision r"),
-    VESK_CMD_TODO("roots", 1, 7, "Gp", "roots(x): the complex roots of x"),
+    VESK_CMD("roots", 1, roots, 7, "Gp", "roots(x): the complex roots of x"),
     VESK_CMD_TODO("rootsold", 1, 7, "Gp", "rootsold(x): the complex roots of x, by the older algorithm"),
     // section 8
     VESK_CMD_TODO("hilbert", 1, 8, "L", "hilbert(n): the Hilbert matrix of order n"),

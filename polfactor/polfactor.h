@@ -113,4 +113,68 @@ long roots_inside_count(GEN p, double l, double tau, long m);
 // A real upper estimate of the largest root modulus.
 GEN dbl_to_R_estimate(GEN p);
 
+// ---------------------------------------------------------------------------
+// Complex roots: splitting a polynomial (real or complex coefficients,
+// variable 0, precisions in bits) into a factor F whose roots lie inside a
+// circle and its cofactor G, with p - F G below 2^-b |p|.
+
+// exp(2 pi i / N) at b bits, and the table [w^0, ..., w^(N-1)] (N a power
+// of 2).
+GEN root_of_unity_bits(long N, long b);
+GEN roots_of_unity_table(long N, long b);
+// y_j = sum over k of x_(k s) w^(j k), w = exp(2 pi i / N), N a power of 2 of
+// at least 2; x and y are word arrays of objects, W a table of at least N s
+// roots.
+void fft4_rec(GEN W, GEN x, GEN y, long s, long N);
+// P(x + a).
+GEN pol_translate(GEN P, GEN a);
+// |z| as a 4-word real; its natural logarithm replaces *mu when smaller.
+GEN abs_min_log_update(GEN z, double* mu);
+// sum of p_i (x - a)^i (conj(a) x - 1)^(n - i) at b bits: the roots w of p
+// become (a - w) / (1 - conj(a) w).
+GEN conformal_pol(GEN p, GEN a, long b);
+// Newton refinement of H with H G = 1 modulo F; null when it stalls.
+GEN refine_H(GEN F, GEN G, GEN H, long b, long sb);
+// Newton refinement of the monic factor F of p and of G = p / F in place;
+// 1 when p mod F reaches 2^-b, else 0 with F, G, H unchanged.
+long refine_F(GEN p, GEN* F, GEN* G, GEN* H, long b, double gamma);
+// F monic of degree k with the k roots of p inside the unit circle, and G;
+// delta the relative half-width of the root-free annulus (at most 1).
+void split_from_unit_circle(GEN p, long k, double delta, long b, double param, double param2,
+                            GEN* F, GEN* G);
+// The log radius of a circle between the k-th and (k+1)-th root moduli
+// (radii: logarithms of the moduli, entries 1 .. n, -100000 when unknown),
+// and in *delta half the log width of the gap, at most 1.
+double split_radius_estimate(double* radii, GEN p, long k, double tau, double* delta);
+// The general split; c (null or a centre) is a translation the caller has
+// applied, thickness the known width of a root-free annulus.
+void split_circle_search(GEN p, long b, GEN c, double thickness, GEN* F, GEN* G);
+// Split of a polynomial with its roots in the unit disc by moving the
+// centre of the disc to 2, -2, 2i or -2i.
+void split_off_centre(GEN p, long b, GEN* F, GEN* G);
+// Split of a polynomial whose roots have modulus below about 1.9.
+void split_near_centroid(GEN p, long b, GEN* F, GEN* G);
+
+// ---------------------------------------------------------------------------
+// Complex roots: the driver.  Roots are t_COMPLEX of two reals; a real
+// root has a real zero of exponent -bit as imaginary part.
+
+int roots_coeff_valid(GEN x);       // t_INT, t_REAL, t_FRAC, complex of those
+int isrealappr(GEN x, long e);      // real up to 2^e (error 20 for other types)
+// x rounded to absolute precision 2^-e; a complex with a negligible
+// imaginary part becomes its real part.
+GEN root_round_to_error(GEN x, long e);
+// Reals raised to at least w words; zero reals to exponent at most e.
+GEN gprec_bits_up_elt(GEN x, long w, long e);
+GEN root_to_complex(GEN x, long l);  // a complex of two reals of l words
+// The n roots of a squarefree p of degree n >= 1, each to 2^-bit.
+GEN all_roots(GEN p, long bit);
+// The roots of p at l words in a t_COL: for a polynomial without complex
+// coefficients the real roots first, increasing, then conjugate pairs.  A
+// constant gives an empty t_VEC.
+GEN roots(GEN p, long l);
+// roots, with the leading roots of exactly zero imaginary part as reals.
+GEN roots_tidy(GEN p, long l);
+GEN polroots(GEN x, long flag, long prec);  // the command
+
 }  // namespace vesk

@@ -94,13 +94,6 @@ static int gaussint_is_zero(GEN x) {
   return !sgn(comp(x, 1)) && !sgn(comp(x, 2));
 }
 
-// The t_POL of variable 0 over the n words of a (coefficients), normalised.
-static GEN pol_from_coeffs(GEN a, long n) {
-  GEN z = pol_alloc(n + 2, 0);
-  for (long i = 0; i < n; i++) z[i + 2] = a[i];
-  return normalizepol(z);
-}
-
 // The coefficient words of a t_POL and their number.
 static inline GEN coeffs(GEN p) { return p + 2; }
 static inline long ncoeffs(GEN p) { return lg(p) - 2; }
