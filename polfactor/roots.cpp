@@ -275,9 +275,11 @@ static GEN root_error_estimate(error_data* D, long k) {
   if (expo(rho) < 0) rho = real_one(4);
   GEN eps = gtimes(rho, D->s);
   GEN aux = gmul2n(gpow_word(rho, n), D->err);
-  double rap = 0;
+  // rap = eps / eps2 may exceed every double; only its comparison with 1.2
+  // is needed.
+  bool rap_big = true;
   for (long j = 1; j <= 5; j++) {
-    if (j > 2 && rap <= 1.2) break;
+    if (j > 2 && !rap_big) break;
     GEN prod = real_one(4), epsbis = gmul2n(gtimes(eps, int_from_word(5)), -2);
     long m = n;
     for (long i = 1; i <= n; i++)
@@ -286,7 +288,7 @@ static GEN root_error_estimate(error_data* D, long k) {
         prod = gtimes(prod, gminus((GEN)d[i], eps));
       }
     GEN eps2 = sqrtnr(gquotient(gmul2n(aux, 2 * m - 2), prod), m);
-    rap = rtodbl(gquotient(eps, eps2));
+    rap_big = gcompare(eps, gtimes(eps2, dbltor(1.2))) > 0;
     eps = eps2;
   }
   return eps;
