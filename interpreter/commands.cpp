@@ -1048,7 +1048,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("rootmod2", 1, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
     VESK_CMD_TODO("rootpadic", 1, 7, "GGL", "rootpadic(x,p,r): the p-adic roots of x to precision r"),
     VESK_CMD("roots", 1, roots, 7, "Gp", "roots(x): the complex roots of x"),
-    VESK_CMD_TODO("rootsold", 1, 7, "Gp", "rootsold(x): the complex roots of x, by the older algorithm"),
+    VESK_CMD("rootsold", 1, rootsold, 7, "Gp", "rootsold(x): the complex roots of x, by the older algorithm"),
     // section 8
     VESK_CMD_TODO("hilbert", 1, 8, "L", "hilbert(n): the Hilbert matrix of order n"),
     VESK_CMD("indsort", 1, indsort, 8, "G", "indsort(x): the permutation that sorts the vector x"),

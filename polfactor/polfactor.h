@@ -177,4 +177,17 @@ GEN roots(GEN p, long l);
 GEN roots_tidy(GEN p, long l);
 GEN polroots(GEN x, long flag, long prec);  // the command
 
+// ---------------------------------------------------------------------------
+// Complex roots: the older finder.  Columns of complex entries of l-word
+// reals, real roots (imaginary part testing as zero) first, each group by
+// increasing real part.
+
+GEN rootsold(GEN x, long l);        // damped Newton, then roots2
+GEN roots2(GEN x, long l);          // Laguerre, then zrhqr
+// A root of a from x0 by Laguerre's iteration to 2^e at w words; null after
+// 80 iterations.
+GEN laguer(GEN a, GEN x0, long e, long w);
+// The eigenvalues of the companion matrix, polished: real roots as t_REAL.
+GEN zrhqr(GEN x, long l);
+
 }  // namespace vesk

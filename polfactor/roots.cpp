@@ -11,6 +11,7 @@
 #include "kernel/real.h"
 #include "linalg/linalg.h"
 #include "polfactor/polfactor.h"
+#include "polfactor/polfactor_local.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 #include "transcendental/transcendental.h"
@@ -88,40 +89,6 @@ static GEN roots_deflate(GEN P, long* ph) {
   GEN Q = pol_alloc(n / g + 3, varn(P));
   for (long i = 0; i <= n / g; i++) Q[i + 2] = (long)pol_coef(P, i * g);
   return Q;
-}
-
-// Squarefree parts of a primitive integer polynomial and their
-// multiplicities (a t_VECSMALL in *E); x last when it divides P.
-static GEN roots_sqfree_parts(GEN P, GEN* E) {
-  if (gsigne(pol_lead(P)) < 0) P = negation(P);
-  GEN rest;
-  long v = pol_lowvaluation(P, &rest);
-  P = rest;
-  long n = degpol(P);
-  GEN F = alloc_typed((ulong)n + 3, t_COL), M = alloc_typed((ulong)n + 3, t_VECSMALL);
-  long c = 0;
-  if (n > 0) {
-    GEN T = modulargcd(derivpoly(P), P);
-    GEN V = RgX_euclid(P, T, divmode::exact);
-    for (long k = 1;; k++) {
-      GEN W = modulargcd(T, V);
-      T = RgX_euclid(T, W, divmode::exact);
-      if (degpol(V) != degpol(W)) {
-        F[++c] = (long)RgX_euclid(V, W, divmode::exact);
-        M[c] = k;
-      }
-      if (degpol(W) <= 0) break;
-      V = W;
-    }
-  }
-  if (v > 0) {
-    F[++c] = (long)pol_x(varn(P));
-    M[c] = v;
-  }
-  set_lg(F, (ulong)c + 1);
-  set_lg(M, (ulong)c + 1);
-  *E = M;
-  return F;
 }
 
 // ---------------------------------------------------------------------------
@@ -506,7 +473,7 @@ GEN polroots(GEN x, long flag, long prec) {
     case 0:
       return roots(x, prec);
     case 1:
-      vesk_error(e_ARCH, "polroots");
+      return rootsold(x, prec);
     default:
       vesk_error(e_FLAG, "polroots");
   }
