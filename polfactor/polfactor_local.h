@@ -9,4 +9,10 @@ namespace vesk {
 // when it divides P) and their multiplicities (a t_VECSMALL in *E).
 GEN roots_sqfree_parts(GEN P, GEN* E);
 
+// The roots r (a t_VEC) of a polynomial without complex coefficients as a
+// t_COL of complex entries of l words: real roots first, increasing, then
+// conjugate pairs, each non-real root followed by the root nearest to its
+// conjugate.
+GEN roots_real_order(GEN r, long l, long bit);
+
 }  // namespace vesk

@@ -380,7 +380,7 @@ static double conj_distance(GEN a, GEN b) {
 // others in conjugate pairs.  Each non-real root is paired with the
 // unplaced root nearest to its conjugate, which keeps a nearly real pair
 // together when its two members fall on either side of the real test.
-static GEN roots_real_order(GEN r, long l, long bit) {
+GEN roots_real_order(GEN r, long l, long bit) {
   long n = lg(r) - 1, e = 5 - bit;
   GEN kind = alloc_typed((ulong)n + 1, t_VECSMALL);  // 0 real, 1 complex, 2 placed
   for (long i = 1; i <= n; i++) kind[i] = isrealappr((GEN)r[i], e) ? 0 : 1;
