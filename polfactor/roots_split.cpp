@@ -142,7 +142,7 @@ GEN abs_min_log_update(GEN z, double* mu) {
 }
 
 GEN conformal_pol(GEN p, GEN a, long b) {
-  ulong av = avma, lim = gc_limit(av);
+  ulong av = avma;
   long n = degpol(p);
   p = gprec_bits(p, b);
   a = gprec_bits(a, b);
@@ -150,12 +150,13 @@ GEN conformal_pol(GEN p, GEN a, long b) {
   GEN u = linear_pol(gen_1, negation(a), 0);          // x - a
   GEN v = linear_pol(ca, gen_m1, 0);                  // conj(a) x - 1
   GEN R = const_to_pol(pol_lead(p), 0), V = pol_1(0);
+  ulong av2 = avma, lim = gc_limit(av2);
   for (long j = 1; j <= n; j++) {
     V = RgX_prod(V, v);
     R = gplus(RgX_prod(R, u), gtimes(pol_coef(p, n - j), V));
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "conformal_pol");
-      gerepile_all(av, 2, &R, &V);
+      gerepile_all(av2, 2, &R, &V);
     }
   }
   return gc_result(av, gprec_bits(R, b));
