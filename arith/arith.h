@@ -1,8 +1,9 @@
 // Arithmetic functions of integers.  This header offers the prime table that
 // every subsystem walks, and the list of primes the user adds to it.
 // The other public headers of arith/: modular.h (the arithmetic of
-// residues) and primality.h (the primality tests, the N-1 proof, the prime
-// walks and the small factor crackers).
+// residues), primality.h (the primality tests, the N-1 proof, the prime
+// walks and the small factor crackers) and factoring.h (the elliptic curve
+// method and the quadratic sieve).
 #pragma once
 
 #include "runtime/vesk.h"
@@ -33,6 +34,11 @@ void primelimit_check(ulong n);
 // Shut-down: frees the table and the block of the added-primes list (its
 // entries are clones, released with the clone heap) and empties both.
 void primes_close();
+
+// The product a (a+1) ... b of machine integers (1 when a > b), and n!
+// (1 for n <= 1; error 8 for n < 0).
+GEN int_range_product(ulong a, ulong b);
+GEN factorial_int(long n);
 
 // Commands.
 GEN prime(long n);

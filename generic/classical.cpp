@@ -1,6 +1,7 @@
 // Classical polynomials (cyclotomic, Chebyshev, Legendre), the Hilbert and
 // Pascal matrices, the Laplace transform and Hadamard product of series,
 // changes of precision, reciprocal polynomials and binomial coefficients.
+#include "arith/arith.h"
 #include "generic/generic_local.h"
 #include "transcendental/transcendental.h"
 #include "generic/perm.h"
@@ -292,17 +293,6 @@ GEN polrecip(GEN x) {
 // ---------------------------------------------------------------------------
 // Binomial coefficients.
 
-// The product of the words a .. b (a <= b), by halves.
-static GEN range_product(ulong a, ulong b) {
-  if (b - a < 8) {
-    GEN r = int_from_uword(a);
-    for (ulong i = a + 1; i <= b && i > a; i++) r = Z_mul_uword(i, r);
-    return r;
-  }
-  const ulong m = a + (b - a) / 2;
-  return Z_mul(range_product(a, m), range_product(m + 1, b));
-}
-
 static GEN mul_int(GEN a, GEN b) { return Z_mul(a, b); }
 static GEN mul_gen(GEN a, GEN b) { return gtimes(a, b); }
 
@@ -321,7 +311,7 @@ GEN binomial(GEN x, long k) {
   GEN num;
   if (tx == t_INT && sgn(x) > 0 && lgefint(x) == 3) {
     const ulong top = (ulong)x[2];
-    num = range_product(top - (ulong)k + 1, top);
+    num = int_range_product(top - (ulong)k + 1, top);
   } else {
     GEN v = alloc_typed((ulong)k + 1, t_VEC);
     for (long i = 1; i <= k; i++) v[i] = (long)(tx == t_INT ? Z_sub_sword(x, i - 1) : gplussg(1 - i, x));

@@ -126,6 +126,12 @@ static GEN pol_times_ser(GEN p, GEN s) {
 // Rational functions.
 
 GEN rfrac_make_reduced(GEN num, GEN den) {
+  // A denominator that is not a polynomial of positive degree (a scalar, or
+  // a constant left by an earlier step) makes no rational function: the
+  // value is the quotient, so that no ill-formed object ever escapes.
+  if (typ(den) != t_POL) return gquotient(num, den);
+  if (lg(den) == 2) vesk_error(e_DIVZERO);
+  if (lg(den) == 3) return gquotient(num, comp(den, 2));
   ulong av = avma;
   GEN c = content(den), k, f;
   bool num_is_pol = typ(num) == t_POL && varn(num) == varn(den);

@@ -357,8 +357,15 @@ GEN rewrite_in_var(GEN x, long v) {
 }
 
 GEN divrem(GEN x, GEN y, long v) {
-  if (v < 0 || typ(x) != t_POL || typ(y) != t_POL) return divres(x, y);
   ulong av = avma;
+  // A divisor free of v is a constant in v: the division is exact. Rewriting
+  // it in v would bury its own variable under v, and evaluating back would
+  // then substitute v for it; dividing in its own variable would leave a
+  // remainder of its degree in v.
+  bool dividend = typ(x) == t_POL || typ(x) <= t_QUAD;
+  if (v >= 0 && typ(y) == t_POL && dividend && degree_in_var(y, v) <= 0)
+    return gc_result(av, col_pair(gquotient(x, y), gen_0));
+  if (v < 0 || typ(x) != t_POL || typ(y) != t_POL) return divres(x, y);
   bool rewritten = false;
   if (varn(x) != v) {
     x = rewrite_in_var(x, v);

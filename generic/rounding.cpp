@@ -10,6 +10,14 @@
 
 namespace vesk {
 
+// Rounding a rational function rounds its two parts without reducing them;
+// a denominator rounded to a constant (or to zero) leaves no rational
+// function, so the quotient is taken instead.
+static GEN rounded_rfrac(GEN n, GEN d) {
+  if (typ(d) == t_POL && lg(d) > 3) return make_rfrac(n, d);
+  return gquotient(n, d);
+}
+
 // ---------------------------------------------------------------------------
 // Fractional part, ceiling.
 
@@ -94,8 +102,9 @@ GEN ground(GEN x) {
     case t_SER:
       return normalize(map_components(x, [](GEN c) { return ground(c); }));
     case t_RFRAC: {
+      ulong av = avma;
       GEN n = ground(comp(x, 1));
-      return make_rfrac(n, ground(comp(x, 2)));
+      return gc_result(av, rounded_rfrac(n, ground(comp(x, 2))));
     }
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [](GEN c) { return ground(c); });
@@ -167,8 +176,9 @@ static GEN rndtoi_rec(GEN x, long* e) {
     case t_SER:
       return normalize(map_components(x, [&](GEN c) { return rndtoi_rec(c, e); }));
     case t_RFRAC: {
+      ulong av = avma;
       GEN n = rndtoi_rec(comp(x, 1), e);
-      return make_rfrac(n, rndtoi_rec(comp(x, 2), e));
+      return gc_result(av, rounded_rfrac(n, rndtoi_rec(comp(x, 2), e)));
     }
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return rndtoi_rec(c, e); });

@@ -1,6 +1,7 @@
 // Interpolation, products and quotients of Dirichlet series, random
 // integers and the two probes of the system, ranks of permutations, the
 // reverse of a polmod and polynomials with given roots.
+#include "arith/arith.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
 #include "interpreter/pending.h"

@@ -20,13 +20,13 @@
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "runtime/changevar.h"
 #include "interpreter/loops.h"
 #include "interpreter/marshal.h"
 #include "interpreter/interpreter_local.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
-#include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 #include "runtime/files.h"
@@ -95,6 +95,12 @@ long rounding_error_digits(GEN x) {
 template <auto ENGINE, long FLAG>
 GEN classgroup_builder(GEN P, GEN c, GEN c2, GEN, GEN, long nrpid, long, long prec) {
   return ENGINE(P, real_parameter(c), real_parameter(c2), nrpid, FLAG, prec);
+}
+
+// lllgen(x) receives the real precision, which the reduction does not use.
+template <auto F>
+GEN without_precision(GEN x, long) {
+  return F(x);
 }
 
 // Commands of the older dialect that no longer exist.
@@ -273,10 +279,10 @@ entree current_commands[] = {
     VESK_CMD_TODO("znorder", 1, 4, "GDG", "znorder(x,{n}): the order of x in (Z/nZ)*"),
     VESK_CMD_TODO("znprimroot", 0, 4, "G", "znprimroot(x): a primitive root modulo x"),
     VESK_CMD_TODO("znstar", 0, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
-    VESK_CMD_TODO("factorback", 1, 4, "GDGDG", "factorback(f,{e},{nf}): the object whose factorization is f (with exponents e)"),
-    VESK_CMD_TODO("factorcantor", 0, 4, "GG", "factorcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
+    VESK_CMD("factorback", 1, factorback, 4, "GDGDG", "factorback(f,{e},{nf}): the object whose factorization is f (with exponents e)"),
+    VESK_CMD("factorcantor", 0, factorcantor, 4, "GG", "factorcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
     VESK_CMD_TODO("factorff", 0, 4, "GGG", "factorff(x,p,a): the factorization of x over the finite field defined by p and a"),
-    VESK_CMD_TODO("factormod", 1, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
+    VESK_CMD("factormod", 1, factormod, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
     VESK_CMD_TODO("factorial", 1, 4, "Lp", "factorial(x): x! as a real number"),
     VESK_CMD_TODO("znlog", 0, 4, "GG", "znlog(x,g): the discrete logarithm of x in base g in (Z/nZ)*"),
     VESK_CMD_TODO("qfbcompraw", 0, 4, "GG", "qfbcompraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
@@ -503,11 +509,11 @@ entree current_commands[] = {
     VESK_CMD("polsylvestermatrix", 0, polsylvestermatrix, 7, "GG", "polsylvestermatrix(x,y): the Sylvester matrix of x and y"),
     VESK_CMD_TODO("factorpadic", 1, 7, "GGLD0,L,", "factorpadic(x,p,r,{flag=0}): the factorization of x over the p-adic numbers to precision r"),
     VESK_CMD_TODO("padicappr", 0, 7, "GG", "padicappr(x,a): the p-adic roots of x congruent to a"),
-    VESK_CMD_TODO("polhensellift", 1, 7, "GGGL", "polhensellift(x,y,p,e): the lift of the factorization y of x modulo p to modulo p^e"),
+    VESK_CMD("polhensellift", 1, polhensellift, 7, "GGGL", "polhensellift(x,y,p,e): the lift of the factorization y of x modulo p to modulo p^e"),
     VESK_CMD("polroots", 1, polroots, 7, "GD0,L,p", "polroots(x,{flag=0}): the complex roots of x"),
-    VESK_CMD_TODO("polrootsmod", 1, 7, "GGD0,L,", "polrootsmod(x,p,{flag=0}): the roots of x modulo the prime p"),
+    VESK_CMD("polrootsmod", 1, polrootsmod, 7, "GGD0,L,", "polrootsmod(x,p,{flag=0}): the roots of x modulo the prime p"),
     VESK_CMD_TODO("polrootspadic", 1, 7, "GGL", "polrootspadic(x,p,r): the p-adic roots of x to precision r"),
-    VESK_CMD_TODO("polsym", 1, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
+    VESK_CMD("polsym", 1, polsym, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
     VESK_CMD_TODO("polsubcyclo", 1, 7, "LLDn", "polsubcyclo(n,d,{v}): the subfields of degree d of the n-th cyclotomic field"),
     VESK_CMD_TODO("thue", 1, 7, "GGDG", "thue(tnf,a,{sol}): the solutions of the Thue equation tnf(x,y)=a"),
     VESK_CMD_TODO("thueinit", 1, 7, "GD0,L,p", "thueinit(P,{flag=0}): the data for solving the Thue equations of the polynomial P"),
@@ -564,14 +570,14 @@ entree current_commands[] = {
     VESK_CMD("matsupplement", 0, matsupplement, 8, "G", "matsupplement(x): x completed to an invertible matrix"),
     VESK_CMD("mattranspose", 0, gtrans, 8, "G", "mattranspose(x): the transpose of x"),
     VESK_CMD_TODO("minpoly", 1, 8, "GDn", "minpoly(A,{v}): the minimal polynomial of A in v"),
-    VESK_CMD_TODO("qfgaussred", 0, 8, "G", "qfgaussred(q): the Gauss reduction of the quadratic form q"),
-    VESK_CMD_TODO("qfjacobi", 0, 8, "Gp", "qfjacobi(x): the eigenvalues and eigenvectors of the real symmetric matrix x"),
-    VESK_CMD_TODO("qflll", 1, 8, "GD0,L,p", "qflll(x,{flag=0}): an LLL-reduced basis of the lattice of the columns of x"),
-    VESK_CMD_TODO("qflllgram", 1, 8, "GD0,L,p", "qflllgram(x,{flag=0}): an LLL-reduced basis for the Gram matrix x"),
-    VESK_CMD_TODO("qfminim", 1, 8, "GDGDGD0,L,p", "qfminim(x,{b},{m},{flag=0}): the vectors of norm at most b of the form x (at most m of them)"),
-    VESK_CMD_TODO("qfperfection", 0, 8, "G", "qfperfection(x): the rank of the perfection of the quadratic form x"),
-    VESK_CMD_TODO("qfrep", 1, 8, "GGD0,L,", "qfrep(q,B,{flag=0}): the numbers of vectors of each norm up to B of the form q"),
-    VESK_CMD_TODO("qfsign", 0, 8, "G", "qfsign(x): the signature of the quadratic form x"),
+    VESK_CMD("qfgaussred", 0, qfgaussred, 8, "G", "qfgaussred(q): the Gauss reduction of the quadratic form q"),
+    VESK_CMD("qfjacobi", 0, jacobi, 8, "Gp", "qfjacobi(x): the eigenvalues and eigenvectors of the real symmetric matrix x"),
+    VESK_CMD("qflll", 1, qflll, 8, "GD0,L,p", "qflll(x,{flag=0}): an LLL-reduced basis of the lattice of the columns of x"),
+    VESK_CMD("qflllgram", 1, qflllgram, 8, "GD0,L,p", "qflllgram(x,{flag=0}): an LLL-reduced basis for the Gram matrix x"),
+    VESK_CMD("qfminim", 1, qfminim, 8, "GDGDGD0,L,p", "qfminim(x,{b},{m},{flag=0}): the vectors of norm at most b of the form x (at most m of them)"),
+    VESK_CMD("qfperfection", 0, qfperfection, 8, "G", "qfperfection(x): the rank of the perfection of the quadratic form x"),
+    VESK_CMD("qfrep", 1, qfrep, 8, "GGD0,L,", "qfrep(q,B,{flag=0}): the numbers of vectors of each norm up to B of the form q"),
+    VESK_CMD("qfsign", 0, qfsign, 8, "G", "qfsign(x): the signature of the quadratic form x"),
     VESK_CMD("trace", 0, gtrace, 8, "G", "trace(x): the trace of x"),
     VESK_CMD("vecextract", 1, vecextract, 8, "GGDG", "vecextract(x,y,{z}): the components of x selected by y (and the columns by z)"),
     // section 9
@@ -812,11 +818,11 @@ entree older_commands[] = {
     VESK_CMD_TODO("smallfact", 1, 4, "G", "smallfact(x): the factorization of x by trial division up to the prime limit"),
     VESK_CMD_TODO("unit", 1, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD_TODO("znstar", 1, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
-    VESK_CMD_TODO("decodefactor", 1, 4, "G", "decodefactor(x): the object whose factorization is f (with exponents e)"),
-    VESK_CMD_TODO("factcantor", 1, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
+    VESK_CMD("decodefactor", 1, decodefactor, 4, "G", "decodefactor(x): the object whose factorization is f (with exponents e)"),
+    VESK_CMD("factcantor", 1, factcantor, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
     VESK_CMD_TODO("factfq", 1, 4, "GGG", "factfq(x,p,a): the factorization of x over the finite field defined by p and a"),
-    VESK_CMD_TODO("factmod", 1, 4, "GG", "factmod(x,p): the factorization of x modulo the prime p"),
-    VESK_CMD_TODO("simplefactmod", 1, 4, "GG", "simplefactmod(x,p): the degrees and multiplicities of the factors of x modulo the prime p"),
+    VESK_CMD("factmod", 1, factmod, 4, "GG", "factmod(x,p): the factorization of x modulo the prime p"),
+    VESK_CMD("simplefactmod", 1, simplefactmod, 4, "GG", "simplefactmod(x,p): the degrees and multiplicities of the factors of x modulo the prime p"),
     VESK_CMD_TODO("fact", 1, 4, "Lp", "fact(x): x! as a real number"),
     VESK_CMD_TODO("buchimag", 1, 4, "GD0.1,G,D0.1,G,D5,G,", "buchimag(D,{c=0.1},{c2=0.1},{g=5}): the class group of the imaginary quadratic field of discriminant D"),
     VESK_CMD_TODO("buchreal", 1, 4, "GD0,G,D0.1,G,D0.1,G,D5,G,p", "buchreal(D,{flag=0},{c=0.1},{c2=0.1},{g=5}): the class group and regulator of the real quadratic field of discriminant D"),
@@ -1043,9 +1049,9 @@ entree older_commands[] = {
     VESK_CMD_TODO("apprpadic", 1, 7, "GG", "apprpadic(x,a): the p-adic roots of x congruent to a"),
     VESK_CMD_TODO("factorpadic", 1, 7, "GGL", "factorpadic(x,p,r): the factorization of x over the p-adic numbers to precision r"),
     VESK_CMD_TODO("factorpadic2", 1, 7, "GGL", "factorpadic2(x,p,r): the factorization of x over the p-adic numbers to precision r, by the round 2 method"),
-    VESK_CMD_TODO("polsym", 1, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
-    VESK_CMD_TODO("rootmod", 1, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
-    VESK_CMD_TODO("rootmod2", 1, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
+    VESK_CMD("polsym", 1, polsym, 7, "GL", "polsym(x,n): the vector of the power sums of the roots of x up to n"),
+    VESK_CMD("rootmod", 1, rootmod, 7, "GG", "rootmod(x,p): the roots of x modulo the prime p"),
+    VESK_CMD("rootmod2", 1, rootmod2, 7, "GG", "rootmod2(x,p): the roots of x modulo the prime p, by trying every residue"),
     VESK_CMD_TODO("rootpadic", 1, 7, "GGL", "rootpadic(x,p,r): the p-adic roots of x to precision r"),
     VESK_CMD("roots", 1, roots, 7, "Gp", "roots(x): the complex roots of x"),
     VESK_CMD("rootsold", 1, rootsold, 7, "Gp", "rootsold(x): the complex roots of x, by the older algorithm"),
@@ -1101,39 +1107,39 @@ entree older_commands[] = {
     VESK_CMD_TODO("intersect", 1, 8, "GG", "intersect(x,y): the intersection of the spaces spanned by the columns of x and y"),
     VESK_CMD_TODO("inverseimage", 1, 8, "GG", "inverseimage(x,y): a solution z of x*z=y"),
     VESK_CMD_TODO("isdiagonal", 1, 8, "lG", "isdiagonal(x): 1 when x is a diagonal matrix, 0 otherwise"),
-    VESK_CMD_TODO("jacobi", 1, 8, "Gp", "jacobi(x): the eigenvalues and eigenvectors of the real symmetric matrix x"),
+    VESK_CMD("jacobi", 1, jacobi, 8, "Gp", "jacobi(x): the eigenvalues and eigenvectors of the real symmetric matrix x"),
     VESK_CMD("ker", 1, ker, 8, "G", "ker(x): a basis of the kernel of x"),
     VESK_CMD("keri", 1, keri, 8, "G", "keri(x): a basis of the kernel of the integral matrix x"),
     VESK_CMD_TODO("kerint", 1, 8, "G", "kerint(x): an LLL-reduced basis of the integral kernel of x"),
     VESK_CMD_TODO("kerint1", 1, 8, "G", "kerint1(x): an LLL-reduced basis of the integral kernel of x, by another method"),
     VESK_CMD_TODO("lindep", 1, 8, "Gp", "lindep(x): an integral linear relation among the components of x"),
     VESK_CMD_TODO("lindep2", 1, 8, "GLp", "lindep2(x,n): an integral linear relation among the components of x, using n digits"),
-    VESK_CMD_TODO("lll", 1, 8, "Gp", "lll(x): an LLL-reduced basis of the lattice of the columns of x"),
-    VESK_CMD_TODO("lllgen", 1, 8, "Gp", "lllgen(x): an LLL-reduced basis of the lattice of the columns of the polynomial matrix x"),
-    VESK_CMD_TODO("lllgram", 1, 8, "Gp", "lllgram(x): an LLL-reduced basis for the Gram matrix x"),
-    VESK_CMD_TODO("lllgramgen", 1, 8, "G", "lllgramgen(x): an LLL-reduced basis for the polynomial Gram matrix x"),
-    VESK_CMD_TODO("lllgramint", 1, 8, "G", "lllgramint(x): an LLL-reduced basis for the integral Gram matrix x"),
-    VESK_CMD_TODO("lllgramkerim", 1, 8, "G", "lllgramkerim(x): the kernel and an LLL-reduced image basis for the Gram matrix x"),
-    VESK_CMD_TODO("lllgramkerimgen", 1, 8, "G", "lllgramkerimgen(x): lllgramkerim for a polynomial Gram matrix"),
-    VESK_CMD_TODO("lllint", 1, 8, "G", "lllint(x): an LLL-reduced basis of the lattice of the integral matrix x"),
-    VESK_CMD_TODO("lllintpartial", 1, 8, "G", "lllintpartial(x): a partially reduced basis of the lattice of the integral matrix x"),
-    VESK_CMD_TODO("lllkerim", 1, 8, "G", "lllkerim(x): the kernel and an LLL-reduced image basis of the lattice of x"),
-    VESK_CMD_TODO("lllkerimgen", 1, 8, "G", "lllkerimgen(x): lllkerim for a polynomial matrix"),
+    VESK_CMD("lll", 1, lll, 8, "Gp", "lll(x): an LLL-reduced basis of the lattice of the columns of x"),
+    VESK_CMD("lllgen", 1, without_precision<lllgen>, 8, "Gp", "lllgen(x): an LLL-reduced basis of the lattice of the columns of the polynomial matrix x"),
+    VESK_CMD("lllgram", 1, lllgram, 8, "Gp", "lllgram(x): an LLL-reduced basis for the Gram matrix x"),
+    VESK_CMD("lllgramgen", 1, lllgramgen, 8, "G", "lllgramgen(x): an LLL-reduced basis for the polynomial Gram matrix x"),
+    VESK_CMD("lllgramint", 1, lllgramint, 8, "G", "lllgramint(x): an LLL-reduced basis for the integral Gram matrix x"),
+    VESK_CMD("lllgramkerim", 1, lllgramkerim, 8, "G", "lllgramkerim(x): the kernel and an LLL-reduced image basis for the Gram matrix x"),
+    VESK_CMD("lllgramkerimgen", 1, lllgramkerimgen, 8, "G", "lllgramkerimgen(x): lllgramkerim for a polynomial Gram matrix"),
+    VESK_CMD("lllint", 1, lllint, 8, "G", "lllint(x): an LLL-reduced basis of the lattice of the integral matrix x"),
+    VESK_CMD("lllintpartial", 1, lllintpartial_transform, 8, "G", "lllintpartial(x): a partially reduced basis of the lattice of the integral matrix x"),
+    VESK_CMD("lllkerim", 1, lllkerim, 8, "G", "lllkerim(x): the kernel and an LLL-reduced image basis of the lattice of x"),
+    VESK_CMD("lllkerimgen", 1, lllkerimgen, 8, "G", "lllkerimgen(x): lllkerim for a polynomial matrix"),
     VESK_CMD_TODO("mat", 1, 8, "G", "mat(x): the matrix made from x"),
     VESK_CMD("matextract", 1, matextract, 8, "GGG", "matextract(x,y,z): the submatrix of x with the rows y and the columns z"),
     VESK_CMD_TODO("matrixqz", 1, 8, "GG", "matrixqz(x,p): a matrix with the lattice of x whose maximal minors are coprime to p"),
     VESK_CMD_TODO("matrixqz2", 1, 8, "G", "matrixqz2(x): an integral basis of the lattice of the integral vectors spanned by the columns of x"),
     VESK_CMD_TODO("matrixqz3", 1, 8, "G", "matrixqz3(x): an integral basis of the rational space spanned by the columns of x"),
-    VESK_CMD_TODO("minim", 1, 8, "GGG", "minim(x,b,m): the vectors of norm at most b of the form x (at most m of them)"),
-    VESK_CMD_TODO("minim2", 1, 8, "GG", "minim2(x,b): the smallest nonzero vectors of norm at most b of the form x"),
-    VESK_CMD_TODO("perf", 1, 8, "G", "perf(x): the rank of the perfection of the quadratic form x"),
+    VESK_CMD("minim", 1, minim, 8, "GGG", "minim(x,b,m): the vectors of norm at most b of the form x (at most m of them)"),
+    VESK_CMD("minim2", 1, minim2, 8, "GG", "minim2(x,b): the smallest nonzero vectors of norm at most b of the form x"),
+    VESK_CMD("perf", 1, qfperfection, 8, "G", "perf(x): the rank of the perfection of the quadratic form x"),
     VESK_CMD_TODO("rank", 1, 8, "lG", "rank(x): the rank of x"),
-    VESK_CMD_TODO("signat", 1, 8, "G", "signat(x): the signature of the quadratic form x"),
+    VESK_CMD("signat", 1, qfsign, 8, "G", "signat(x): the signature of the quadratic form x"),
     VESK_CMD_TODO("smith", 1, 8, "G", "smith(x): the Smith normal form of x"),
     VESK_CMD_TODO("smith2", 1, 8, "G", "smith2(x): the Smith normal form of x with the transformation matrices"),
     VESK_CMD_TODO("smithclean", 1, 8, "G", "smithclean(x): the Smith normal form cleaned of its unit factors"),
     VESK_CMD_TODO("smithpol", 1, 8, "G", "smithpol(x): the Smith normal form of the polynomial matrix x"),
-    VESK_CMD_TODO("sqred", 1, 8, "G", "sqred(q): the Gauss reduction of the quadratic form q"),
+    VESK_CMD("sqred", 1, qfgaussred, 8, "G", "sqred(q): the Gauss reduction of the quadratic form q"),
     VESK_CMD("supplement", 1, matsupplement, 8, "G", "supplement(x): x completed to an invertible matrix"),
     VESK_CMD("trace", 1, gtrace, 8, "G", "trace(x): the trace of x"),
     VESK_CMD("trans", 1, gtrans, 8, "G", "trans(x): the transpose of x"),

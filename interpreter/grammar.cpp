@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "arith/arith.h"
 #include "generic/generic.h"
 #include "interpreter/interpreter_local.h"
 #include "interpreter/pending.h"

@@ -237,12 +237,6 @@ GEN pol_reflect(GEN P) {
   return z;
 }
 
-GEN factorial_Z(long n) {
-  GEN f = gen_1;
-  for (long k = 2; k <= n; k++) f = Z_mul_sword(k, f);
-  return f;
-}
-
 }  // namespace
 
 GEN polzagier(long n, long m) {
@@ -252,24 +246,38 @@ GEN polzagier(long n, long m) {
   GEN X = pol_x(0);
   GEN A = gminus(gen_1, gmulsg(2, X));                  // 1 - 2x
   GEN B = gmulsg(2, gminus(X, gtimes(X, X)));           // 2x - 2x^2
+  // Every step below replaces a polynomial whose coefficients grow to
+  // hundreds of digits: the working values are collected whenever half of
+  // the free stack is used, or the steps together overflow it.
+  const ulong av2 = avma, lim = gc_limit(av2);
+  auto collect = [&](GEN* a, GEN* b, long k) {
+    if (!low_stack(lim)) return;
+    if (debugmem_level > 1) vesk_warn(e_WARNMEM, "polzagier, k = %ld", k);
+    gerepile_all(av2, 2, a, b);
+  };
   // T_d' = d U_{d-1}, and U_k(A) by its recurrence
   GEN u0 = gen_1, u1 = gmulsg(2, A);
   for (long k = 2; k <= d - 1; k++) {
     GEN u2 = gminus(gmulsg(2, gtimes(A, u1)), u0);
     u0 = u1;
     u1 = u2;
+    collect(&u0, &u1, k);
   }
   GEN U = d == 1 ? gen_1 : u1;
-  GEN g = gmulsg(d, U);
+  GEN g = gmulsg(d, U), t = gen_0;
   long e = (m + 1) / 2;
-  for (long k = 0; k < e; k++) g = gtimes(g, B);
+  for (long k = 0; k < e; k++) {
+    g = gtimes(g, B);
+    collect(&g, &t, k);
+  }
   for (long k = m; k >= 0; k--) {
     if (k & 1)
       g = pol_deriv(g);
     else
       g = gplus(gtimes(A, g), gtimes(B, pol_deriv(g)));
+    collect(&g, &t, k);
   }
-  GEN den = Z_mul(Z_mul_swords(d, d), factorial_Z(m + 1));
+  GEN den = Z_mul(Z_mul_swords(d, d), factorial_int(m + 1));
   return gerepile_copy(av, gquotient(g, den));
 }
 
@@ -307,11 +315,16 @@ GEN cvz_sum(long N, long prec, T term) {
   ulong av = avma;
   GEN d = cvz_d(N, prec);
   GEN b = gen_m1, c = d, s = gen_0;
+  const ulong av2 = avma, lim = gc_limit(av2);
   for (long k = 0; k < N; k++) {
     c = gplus(b, c);
     s = gplus(s, gtimes(c, term(k)));
     b = Z_divexact(Z_mul(Z_mul_sword(2, b), Z_mul_swords(N - k, N + k)),
                    Z_mul_swords(k + 1, 2 * k + 1));
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "sumalt");
+      gerepile_all(av2, 3, &b, &c, &s);
+    }
   }
   return gerepile_copy(av, gquotient(s, d));
 }
@@ -323,7 +336,14 @@ GEN zagier_sum(long N, long prec, T term) {
   GEN q = zagier_weights(N, prec, &D);
   GEN s = gen_0;
   long l = lg(q);
-  for (long k = 0; k < l - 2; k++) s = gplus(s, gtimes(comp(q, k + 2), term(k)));
+  const ulong av2 = avma, lim = gc_limit(av2);
+  for (long k = 0; k < l - 2; k++) {
+    s = gplus(s, gtimes(comp(q, k + 2), term(k)));
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "sumalt");
+      s = gerepile_copy(av2, s);
+    }
+  }
   return gerepile_copy(av, gtofp(gquotient(s, D), prec));
 }
 
@@ -352,17 +372,31 @@ GEN sumpos0(entree* ep, GEN a, const char* expr, long flag, long prec) {
   long N = flag ? (long)(0.31 * (32 * prec - 59)) : (long)(0.4 * (32 * (prec - 2) + 7));
   GEN am1 = Z_sub_sword(a, 1);
   long floor_expo = -32 * (prec - 2) - 5;
-  // stored[k] holds r_k for odd k once an even index has computed it
+  // stored[k] holds r_k for odd k once an even index has computed it. The
+  // summation loops collect their stack as they go, so the stored values
+  // live on the clone heap until the sum is done.
   GEN stored = const_typed(t_VEC, N + 1, nullptr);
+  bool freed = false;
+  auto free_stored = [&] {
+    if (freed) return;
+    freed = true;
+    for (long i = 1; i <= N + 1; i++)
+      if (stored[i]) bloc_kill(comp(stored, i));
+  };
+  scope_exit release(free_stored);
   // y = sum over j >= 0 of 2^j f(a - 1 + m 2^j)
   auto tail = [&](long m) {
-    ulong av2 = avma;
+    const ulong av2 = avma, lim = gc_limit(av2);
     GEN y = gen_0, step = int_from_word(m);
     for (long j = 0;; j++) {
       GEN t = gmul2n(gtofp(f(Z_add(am1, step)), prec), j);
       y = gplus(y, t);
       if (j > 0 && (gtestexact0(t) || gexpo(t) < floor_expo)) break;
       step = Z_shift(step, 1);
+      if (low_stack(lim)) {
+        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "sumpos, j = %ld", j);
+        gerepile_all(av2, 2, &y, &step);
+      }
     }
     return gerepile_copy(av2, y);
   };
@@ -372,13 +406,14 @@ GEN sumpos0(entree* ep, GEN a, const char* expr, long flag, long prec) {
       r = comp(stored, k + 1);
     else {
       GEN y = tail(2 * k + 2);
-      if (2 * k < N) stored[2 * k + 2] = (long)y;
+      if (2 * k < N) stored[2 * k + 2] = (long)gtoheap(y);
       r = gplus(gtofp(f(Z_add_sword(a, k)), prec), gmul2n(y, 1));
     }
     return (k & 1) ? negation(r) : r;
   };
   GEN s = flag ? zagier_sum(N, prec, term) : cvz_sum(N, prec, term);
   bind.release();
+  free_stored();  // while stored is still below the mark
   return gerepile_copy(av, s);
 }
 

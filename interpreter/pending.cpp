@@ -23,12 +23,6 @@ WEAK GEN gtrans(GEN x) {
   set_typ(z, t == t_VEC ? t_COL : t_VEC);
   return z;
 }
-WEAK GEN factorial_int(long n) {
-  if (n < 0) vesk_error(e_MISC, "negative argument in factorial function");
-  GEN r = gen_1;
-  for (long i = 2; i <= n; i++) r = Z_mul_uword((ulong)i, r);
-  return r;
-}
 WEAK long length(GEN x) {
   switch (typ(x)) {
     case t_INT: return lgefint(x) - 2;

@@ -9,7 +9,6 @@ namespace vesk {
 
 GEN deriv(GEN x, long v);            // the operator ', v = -1 for the main variable
 GEN gtrans(GEN x);                   // the operator ~
-GEN factorial_int(long n);           // the operator !
 long length(GEN x);                  // the operator #
 GEN bigO_make(GEN a, long b);        // O(a^b)
 

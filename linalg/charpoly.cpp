@@ -3,6 +3,7 @@
 // determinants, and through the Hessenberg form), the Hessenberg reduction
 // itself, companion matrices and adjoint matrices; and the plain
 // determinant that the interpolation needs.
+#include "arith/arith.h"
 #include "linalg/linalg_local.h"
 
 namespace vesk {
@@ -349,9 +350,7 @@ GEN char1(GEN A, long v) {
       c = Z_divexact(Z_mul_sword(k - n, c), int_from_word(k + 1));
     }
   }
-  GEN f = gen_1;
-  for (long i = 2; i <= n; i++) f = Z_mul_sword(i, f);
-  return gc_result(av, gquotient(Q, f));
+  return gc_result(av, gquotient(Q, factorial_int(n)));
 }
 
 GEN char2(GEN A, long v) {
@@ -360,15 +359,28 @@ GEN char2(GEN A, long v) {
   ulong av = avma;
   long n = lg(A) - 1;
   GEN H = hess(A), X = pol_x(v);
-  GEN y = alloc_typed((ulong)n + 2, t_VEC);  // y[r + 1] holds y_r
+  GEN y = const_typed(t_VEC, n + 1, gen_0);  // y[r + 1] holds y_r
   y[1] = (long)pol_1(v);
+  // Over Q the entries of H and the coefficients of the y_r grow large: the
+  // partial products and sums of each step are dropped whenever half of the
+  // free stack is used, keeping only the y_r found so far.
+  const ulong av2 = avma, lim = gc_limit(av2);
+  GEN s = gen_0, t = gen_1;
+  auto collect = [&](long r) {
+    if (!low_stack(lim)) return;
+    if (debugmem_level > 1) vesk_warn(e_WARNMEM, "char2, r = %ld", r);
+    gerepile_all(av2, 3, &y, &s, &t);
+  };
   for (long r = 1; r <= n; r++) {
-    GEN s = gen_0, t = gen_1;
+    s = gen_0;
+    t = gen_1;
     for (long i = r - 1; i >= 1; i--) {
       t = gtimes(t, mcoef(H, i + 1, i));
       s = gplus(s, gtimes(gtimes(t, mcoef(H, i, r)), comp(y, i)));
+      collect(r);
     }
     y[r + 1] = (long)gminus(gtimes(gminus(X, mcoef(H, r, r)), comp(y, r)), s);
+    collect(r);
   }
   return gc_result(av, comp(y, n + 1));
 }

@@ -183,4 +183,99 @@ GEN quad_normsq(GEN q);
 GEN quadmod_conj(GEN A, GEN T);
 GEN quadmod_norm(GEN A, GEN T);
 
+// ---------------------------------------------------------------------------
+// Lattice reduction.  A lattice is a basis (the columns of a t_MAT) or its
+// Gram matrix; the flag word of the LLL front ends asks for the pair
+// [K, I] (kernel and image parts of the transformation), K alone or I
+// alone, and LLLF_GRAM says that the input is a Gram matrix.
+
+enum : long { LLLF_BOTH = 0, LLLF_KERNEL = 1, LLLF_IMAGE = 2, LLLF_GRAM = 256 };
+
+GEN int_dot(GEN x, GEN y);        // exact scalar product of integer vectors
+GEN gen_dot(GEN x, GEN y);        // the same with the generic operations
+GEN gram(GEN x);                  // Gram matrix of the columns of x
+GEN lll_small_case(GEN x, long flag);         // fewer than 2 columns
+GEN lll_split_kernel(GEN h, GEN fl, long flag);
+// Exchanges components i and j of a (columns of a matrix, entries of a
+// column), in place.
+void lll_swap(GEN a, long i, long j);
+// Column x += q column y over the rows 1..rows (t_INT entries, in place).
+void int_col_addmul(GEN x, GEN y, GEN q, long rows);
+// The integral core.  marked (may be null) points to the index of a vector
+// never size-reduced and receives its final place; hout null transforms x
+// itself.  Null for fewer than 2 columns (fl is still stored).
+GEN lllint_marked(long* marked, GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_full(GEN x, long D, long gram, GEN* hout, GEN* flout, GEN* dout);
+GEN lllint_param(GEN x, long D);  // the reduced basis
+GEN lllint(GEN x);                // (lllint) transformation, image part
+GEN lllkerim(GEN x);              // (lllkerim) [K, I]
+GEN lllgramint(GEN x);            // (lllgramint)
+GEN lllgramkerim(GEN x);          // (lllgramkerim)
+GEN lllgramallgen(GEN x, long flag);  // polynomial Gram matrix
+GEN lllgramgen(GEN x);            // (lllgramgen)
+GEN lllgramkerimgen(GEN x);       // (lllgramkerimgen)
+GEN lllgen(GEN x);                // (lllgen)
+GEN lllkerimgen(GEN x);           // (lllkerimgen)
+
+// Floating reduction.  Numbers are t_INT or t_REAL; mp_cmp compares two of
+// them (an integer against a real at the real's length).
+long mp_cmp(GEN x, GEN y);
+GEN mat_to_fp(GEN x, long prec);  // entries other than exact 0 as reals
+// Incremental Householder decomposition: Q[k] the reflector [1/beta, v] of
+// column k (0 while not computed); B the squared Gram-Schmidt norms, mu the
+// coefficients (row k, column i for i < k).  Steps return 0 on failure.
+void householder_apply(GEN Qi, GEN r);
+long householder_step(GEN r, long k, GEN B, GEN Q, GEN mu, long prec);
+long householder_qr(GEN x, long n, GEN B, GEN Q, GEN mu, long prec);
+GEN qf_cholesky_R(GEN x, long prec);  // Gauss form of the Gram matrix, or null
+GEN gram_schmidt_R(GEN x, long prec); // R of x = QR, or null
+// flag 0: the transformation (error 42 when it gives up); other flags give
+// null instead; 2 hands back [h] at the first precision failure; 3 the
+// reduced basis.  prec 0 with exact input runs the integral core.
+GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram);
+GEN lllfp_param(GEN x, long D, long flag, long prec);
+GEN lllfp_flag3(GEN x, long D);
+GEN lllintpartial(GEN x, long flag);  // 1 the transformation, 0 the basis
+GEN lllintpartial0(GEN x);
+GEN lllintpartial_transform(GEN x);   // (lllintpartial) of the older dialect
+GEN qflll(GEN x, long flag, long prec);      // (qflll)
+GEN qflllgram(GEN x, long flag, long prec);  // (qflllgram)
+GEN lll(GEN x, long prec);                   // (lll)
+GEN lllgram(GEN x, long prec);               // (lllgram)
+
+// Quadratic forms.  R holds the coefficients of the squares on its diagonal
+// and in row k, right of it, those of the variables inside square k.
+GEN sqred1(GEN a);           // definite forms; null when a pivot is not > 0
+GEN sqred1_checked(GEN a);   // the same, error 8 instead of null
+GEN sqred2(GEN a, long signature);  // any form; signature: [p, q] instead
+GEN qfgaussred(GEN a);       // (qfgaussred, sqred)
+GEN qfsign(GEN a);           // (qfsign, signat)
+GEN jacobi(GEN a, long prec);       // (qfjacobi, jacobi): [eigenvalues, vectors]
+void jacobi_rotate(GEN x, GEN y, GEN s, GEN tau);  // in place
+
+// Short vectors.  The check record steers the multiprecision search:
+// check(data, x) accepts a vector (an object) or refuses it (null); init
+// gives the bound to use; post turns the result (maybe null) into the
+// answer; vectors in the span of the first skipfirst basis vectors are not
+// enumerated.  Absent functions are null.
+struct fp_check {
+  GEN (*check)(void* data, GEN x);
+  GEN (*init)(fp_check* record, GEN r, GEN u);
+  GEN (*post)(fp_check* record, GEN result, GEN u);
+  void* data;
+  long skipfirst;
+};
+GEN lll_alloc_typed(long n, long t);  // n words with a codeword of type t
+// flag 0 [N, m, vectors], 1 [norm, vector] of one shortest vector up to the
+// bound, 2 the rank of the perfection, 3 the counts by norm up to the
+// bound, 4 the counts of the even norms up to twice the bound.
+GEN minim0(GEN a, GEN bound, GEN maxnum, long flag);
+GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check);
+GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check);
+GEN qfminim(GEN x, GEN bound, GEN maxnum, long flag, long prec);  // (qfminim)
+GEN minim(GEN x, GEN bound, GEN maxnum);  // (minim)
+GEN minim2(GEN x, GEN bound);             // (minim2)
+GEN qfrep(GEN x, GEN B, long flag);       // (qfrep)
+GEN qfperfection(GEN a);                  // (qfperfection, perf)
+
 }  // namespace vesk

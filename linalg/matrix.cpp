@@ -306,6 +306,25 @@ static GEN concat_rules(GEN x, GEN y, bool str_first) {
 
 GEN concat_two(GEN x, GEN y) { return concat_rules(x, y, false); }
 
+// The elements from..end-1 of x all rows, or all columns: their entries
+// joined in one vector (shared), laid out once; null for any other mix.
+static GEN same_vectors_concat(GEN x, long from, long end) {
+  long t = typ(comp(x, from)), n = 0;
+  if (t != t_VEC && t != t_COL) return nullptr;
+  for (long i = from; i < end; i++) {
+    GEN e = comp(x, i);
+    if (typ(e) != t) return nullptr;
+    n += lg(e) - 1;
+  }
+  GEN z = alloc_typed((ulong)n + 1, t);
+  long k = 1;
+  for (long i = from; i < end; i++) {
+    GEN e = comp(x, i);
+    for (long j = 1; j < lg(e); j++) z[k++] = e[j];
+  }
+  return z;
+}
+
 GEN concat(GEN x, GEN y) {
   ulong av = avma;
   if (y) return gc_result(av, gdup(concat_rules(x, y, true)));
@@ -318,8 +337,20 @@ GEN concat(GEN x, GEN y) {
   } else
     vesk_error(e_TYPE, "concat");
   if (end == from) vesk_error(e_MISC, "trying to concat elements of an empty vector");
-  GEN z = comp(x, from);
-  for (long i = from + 1; i < end; i++) z = concat_two(z, comp(x, i));
+  GEN z = same_vectors_concat(x, from, end);
+  if (z) return gc_result(av, gdup(z));
+  // Each step builds a new, longer object; the ones left behind are dropped
+  // whenever half of the free stack is used, so that memory follows the
+  // result and not the number of steps.
+  const ulong lim = gc_limit(av);
+  z = comp(x, from);
+  for (long i = from + 1; i < end; i++) {
+    z = concat_two(z, comp(x, i));
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "concat, i = %ld", i);
+      z = gerepile_copy(av, z);
+    }
+  }
   return gc_result(av, gdup(z));
 }
 

@@ -58,6 +58,135 @@ GEN factor_join_sorted(GEN A, GEN B);
 GEN factor_from_lists(GEN L, GEN E, long n);
 
 // ---------------------------------------------------------------------------
+// Roots modulo a prime.  The commands give a t_COL of Mod(r, p), the
+// library routines a t_COL of t_INT; both hold the distinct roots in
+// increasing order of their representatives in [0, p).
+GEN polrootsmod(GEN x, GEN p, long flag);  // flag 0 splitting, 1 naive search
+GEN rootmod(GEN x, GEN p);
+GEN rootmod2(GEN x, GEN p);
+GEN FpX_roots_main(GEN x, GEN p);   // x reduced and made monic first
+GEN FpX_roots_odd(GEN x, GEN p);    // x a monic FpX, p odd
+GEN ZX_roots_mod4(GEN x);           // coefficients in [0, 4)
+// One root of the monic quadratic x, or null (with check, null also when
+// the discriminant is not a square).
+GEN FpX_quad_root(GEN x, GEN p, long check);
+long Flx_count_roots(GEN f, ulong p);
+long FpX_count_roots_big(GEN f, GEN p);
+
+// ---------------------------------------------------------------------------
+// Factorisation modulo a prime.  The commands give a factorisation matrix of
+// monic polynomials over Z/pZ with t_INT exponents (degrees and exponents
+// in the degrees-only form); the library routines take integer polynomials
+// and give monic FpX factors, rows sorted by the coefficients.
+GEN factormod(GEN x, GEN p, long flag);    // flag 0 Berlekamp, 1 degrees only
+GEN factorcantor(GEN x, GEN p);
+GEN factorcantor0(GEN x, GEN p, long flag);
+GEN factmod(GEN x, GEN p);
+GEN factcantor(GEN x, GEN p);
+GEN simplefactmod(GEN x, GEN p);
+GEN factor_empty();                         // two empty columns
+
+GEN FpX_factorization(GEN x, GEN p);        // [factors, t_INT exponents]
+GEN FqX_factor_clone(GEN x, GEN T, GEN p);
+GEN FpX_factor_berlekamp(GEN f, GEN p);     // f monic
+// f monic; flag 0 the factors, 1 the degrees (t_VECSMALL columns), 2 gen_1
+// when f is irreducible, else gen_0.
+GEN FpX_factor_cantor(GEN f, GEN p, long flag);
+GEN FpX_factor_cantor_mod(GEN x, GEN p, long flag);
+GEN FpX_factor_degrees(GEN x, GEN p);
+long FpX_irred_test(GEN x, GEN p);
+// Bases of the kernel of Frobenius minus the identity on F_p[X]/(f): an Flm
+// for the word form, a matrix of t_INT otherwise; the first vector is 1.
+GEN Flx_berlekamp_kernel(GEN f, ulong p);
+GEN FpX_berlekamp_kernel(GEN f, GEN p);
+// Splits the squarefree monic t[1] into its irreducible factors t[1..r]
+// (t has room for deg t[1] entries) and returns r.
+long FpX_berlekamp_split(GEN t, GEN p);
+long Flx_count_factors(GEN f, ulong p);     // f squarefree
+long FpX_sqfree_test(GEN f, GEN p);
+long FqX_sqfree_test(GEN f, GEN T, GEN p);
+GEN FqX_gcd(GEN x, GEN y, GEN T, GEN p);
+GEN FpX_random(long n, long v, GEN p);
+GEN vec_to_pol_low(GEN v, long var);
+GEN FpX_deriv_p(GEN x, GEN p);
+GEN ZX_deriv_x(GEN x);
+
+// ---------------------------------------------------------------------------
+// Hensel lifting.  A Hensel tree of k >= 2 factors is [e, link, v, w]: the
+// exponent reached, the links of its 2k - 2 nodes (-i at the leaf of the
+// i-th factor, the position of the first child at an inner node), the nodes
+// (leaves and partial products; the last pair are the children of f) and
+// the cofactors of every sibling pair.
+
+// a: the factors of f modulo p (integer polynomials, or polynomials over
+// F_q = F_p[t]/(T)), or a Hensel tree, lifted further in place.  flag 0 the
+// lifted factors in the order of a, 1 the tree.  f monic modulo p^e.
+GEN MultiLift(GEN f, GEN a, GEN T, GEN p, long e, long flag);
+// One quadratic step from q1 = p^q to q1 q2 for the pair at j towards F,
+// then the same below; j < 0 (a leaf) does nothing.
+void hensel_node_lift(GEN link, GEN v, GEN w, GEN T, GEN q2, GEN q1, GEN F, long j, bool last);
+GEN hensel_lift_clone(GEN f, GEN fa, GEN T, GEN p, GEN pe, long e);
+// E_i = 1 modulo fa[i] and 0 modulo the others, modulo f and p^e.
+GEN hensel_idempotents(GEN f, GEN fa, GEN p, long e);
+void hensel_tree_idempotents(GEN link, GEN v, GEN w, GEN pe, GEN c, GEN f, long j);
+GEN polhensellift(GEN x, GEN y, GEN p, long e);
+
+// ---------------------------------------------------------------------------
+// The toolbox of the factoring code.
+
+// [s_0, ..., s_n]~, the power sums of the roots of P (s_0 = deg P); y0
+// holds s_0 .. s_(m-1) already known; T reduces modulo a polynomial, N
+// with T modulo an integer as well.
+GEN polsym_gen(GEN P, GEN y0, long n, GEN T, GEN N);
+GEN polsym(GEN x, long n);
+// Residues of least absolute value (ph = floor(p/2); null: computed).
+GEN Z_symmod(GEN x, GEN p, GEN ph);
+GEN gsymmod_h(GEN x, GEN p, GEN ph);
+GEN gsymmod(GEN x, GEN p);
+GEN polvec_consts(GEN V);  // the negated constant terms
+
+// Multiplying a factorisation back out with caller-given operations.
+typedef GEN (*factor_mul_fn)(void* data, GEN x, GEN y);
+typedef GEN (*factor_pow_fn)(void* data, GEN x, GEN n);
+GEN factorback_aux(GEN fa, GEN e, factor_mul_fn mul, factor_pow_fn pow, void* data);
+GEN factorback(GEN fa, GEN e, GEN nf);  // the command
+GEN factorback_gen(GEN fa, GEN e, GEN nf, long red);
+GEN decodefactor(GEN fa);               // the older command
+
+// Bounds for the factors of integer polynomials (upper bounds: the reals
+// are rounded up).
+GEN ZX_mignotte_bound(GEN P);           // a 4-word real
+GEN ZX_beauzamy_bound(GEN P);
+GEN cauchy_bound(GEN p);                // ln of a bound on the root moduli
+GEN ZX_root_bound(GEN P);               // a t_INT above every root modulus
+// The least e >= 1 with b^e >= a; b^e through pw when it is not null.
+long Z_ceil_log(GEN a, GEN b, GEN* pw);
+long cmbf_precision_bounds(GEN p, GEN Bcoef, GEN Btr, long* a, long* b, GEN* pwa, GEN* pwb);
+
+// Deflation: every power of v replaced by its d-th root.
+GEN gdeflate(GEN x, long v, long d);
+GEN RgX_deflation_degree(GEN P, long* g);
+GEN RgX_deflate(GEN P, long d);
+GEN RgX_inflate(GEN P, long d);
+// The squarefree decomposition of an integer polynomial: pairwise coprime
+// squarefree factors (x last when it divides P) and, through E, their
+// multiplicities.
+GEN ZX_sqfree_parts(GEN P, GEN* E);
+// x / y when exact with every quotient coefficient below the top one at
+// most B in absolute value (B null: no bound), else null.
+GEN ZX_divexact_bound(GEN x, GEN y, GEN B);
+// The product modulo pk (and T) of the F[i] with sel[i] nonzero, the first
+// one times lc when lc is given.
+GEN cmbf_prod_lift(GEN lc, GEN F, GEN sel, GEN T, GEN pk);
+// From the Gram determinants [G_0, ..., G_n], the n ratios G_i / G_(i-1)
+// (the squared Gram-Schmidt norms) as reals of prec words.
+GEN cmbf_gram_step(GEN d, long prec);
+// The lattice M reduced (strongly when strong is nonzero) and cut to the
+// vectors whose squared Gram-Schmidt norm stays below bound, each kept to
+// its first m coordinates; null when only one vector is left (error 14
+// when none is).  With debug above 2 the milliseconds of the reduction are
+// added to *time.
+GEN cmbf_lll_step(GEN bound, long m, GEN M, long strong, long* time);
 // Complex roots: estimates of the root moduli by Graeffe's root squaring on
 // Gaussian-integer polynomials (t_INT or t_COMPLEX of two t_INT
 // coefficients, variable 0).  Logarithms of sizes are doubles; -100000

@@ -60,38 +60,6 @@ static root_list* new_root_list(root_list* L, long n) {
 }
 
 // ---------------------------------------------------------------------------
-// Bounds, deflation and squarefree parts of the input.
-
-// ln of an upper bound of the root moduli.
-static double roots_cauchy_log(GEN p) {
-  long n = degpol(p);
-  if (n < 1) vesk_error(37, "cauchy_bound");
-  ulong av = avma;
-  GEN q = gtimes(p, real_one(4));
-  double ln = -100000.0, lead = std::log(any_to_double(gabs(pol_lead(q), 4)));
-  for (long i = 0; i < n; i++) {
-    GEN a = gabs(pol_coef(q, i), 4);
-    if (!sgn(a)) continue;
-    double l = (std::log((double)(ulong)a[2]) + (double)(expo(a) - 31) * LN2 - lead) / (double)(n - i);
-    if (l > ln) ln = l;
-  }
-  avma = av;
-  return ln + LN2;
-}
-
-// P(x) = Q(x^h) with h as large as possible; Q returned, h in *ph.
-static GEN roots_deflate(GEN P, long* ph) {
-  long n = degpol(P), g = 0;
-  for (long i = 1; i <= n; i++)
-    if (!gtestexact0(pol_coef(P, i))) g = (long)W_gcd(g, i);
-  *ph = g > 1 ? g : 1;
-  if (g <= 1) return P;
-  GEN Q = pol_alloc(n / g + 3, varn(P));
-  for (long i = 0; i <= n / g; i++) Q[i + 2] = (long)pol_coef(P, i * g);
-  return Q;
-}
-
-// ---------------------------------------------------------------------------
 // Small conversions.
 
 int roots_coeff_valid(GEN x) {
@@ -292,8 +260,8 @@ static GEN unity_roots(long h, long b) {
 GEN all_roots(GEN p, long bit) {
   ulong av = avma;
   long n = degpol(p), h;
-  GEN pd = roots_deflate(p, &h), lc = pol_lead(pd);
-  long e = (long)(roots_cauchy_log(pd) * 2.8853900817779268);
+  GEN pd = RgX_deflation_degree(p, &h), lc = pol_lead(pd);
+  long e = (long)(rtodbl(cauchy_bound(pd)) * 2.8853900817779268);
   if (e < 0) e = 0;
   long b2 = bit + gexpo(pd) - gexpo(lc) + (long)std::log2((double)(n / h)) + 1 + e;
   e = 0;
@@ -357,7 +325,7 @@ static int pol_has_complex(GEN p) {
 static GEN roots_nonzero(GEN q, long bit) {
   if (degpol(q) <= 0) return alloc_typed(1, t_VEC);
   if (!pol_is_exact_rational(q)) return all_roots(q, bit);
-  GEN E, P = roots_sqfree_parts(Q_strip_content(q), &E);
+  GEN E, P = ZX_sqfree_parts(Q_strip_content(q), &E);
   GEN z = alloc_typed((ulong)degpol(q) + 1, t_VEC);
   long c = 0;
   for (long i = 1; i < lg(P); i++) {

@@ -389,7 +389,7 @@ GEN roots2(GEN x, long l) {
   GEN z = root_column(n, l);
   if (n == 0) return z;
   GEN P, M;
-  if (exact) P = roots_sqfree_parts(Q_strip_content(x), &M);
+  if (exact) P = ZX_sqfree_parts(Q_strip_content(x), &M);
   else P = make_col1(x), M = make_vecsmall1(1);
   long c = 0;
   for (long s = 1; s < lg(P); s++) {

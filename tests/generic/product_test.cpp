@@ -317,6 +317,39 @@ TEST_F(Product, Errors) {
   EXPECT_EQ(S(gtimes(qfi, Z(1))), S(qfi));
 }
 
+// A denominator left constant by an earlier step (a sum with an exact zero
+// gives a numerator or denominator that is a polynomial of degree 0) makes
+// no rational function: the quotient is a polynomial or a scalar, as it is
+// for the same value written directly.
+TEST_F(Product, ReducedQuotientsOfConstantDenominators) {
+  struct Case {
+    GEN num, den;
+    const char* expect;
+    long type;
+  };
+  const Case cases[] = {
+      {P({1, 0, 1}), P({3}), "1/3*x^2 + 1/3", t_POL},
+      {X(), P({-1}), "-x", t_POL},
+      {Z(6), P({4}), "3/2", t_FRAC},
+      {P({2, 0}), Z(4), "1/2*x", t_POL},
+      {Z(3), P({1, 0, 1}), "3/(x^2 + 1)", t_RFRAC},
+  };
+  for (const Case& c : cases) {
+    ulong av = avma;
+    GEN r = rfrac_make_reduced(c.num, c.den);
+    EXPECT_EQ(S(r), c.expect) << S(c.num) << " / " << S(c.den);
+    EXPECT_EQ(typ(r), c.type) << c.expect;
+    avma = av;
+  }
+  EXPECT_EQ(error_of([] { rfrac_make_reduced(X(), P({0})); }), e_DIVZERO);
+  // 1/e for e = 3/(x^2 + 1) whose numerator is the constant polynomial 3
+  GEN e = make_rfrac(P({3}), P({1, 0, 1}));
+  GEN inv = gquotient(Z(1), e);
+  EXPECT_EQ(S(inv), "1/3*x^2 + 1/3");
+  EXPECT_EQ(typ(inv), t_POL);
+  EXPECT_EQ(S(gquotient(X(), e)), "1/3*x^3 + 1/3*x");
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,153 @@
+// The elliptic curve method: the prime walk past the table, the PRAC chain
+// against plain double-and-add, and factors found in numbers of 40 to 80
+// digits (the primes drawn with sympy).
+#include <gtest/gtest.h>
+
+#include "arith/arith.h"
+#include "arith/primality.h"
+#include "arith/arith_local.h"
+#include "arith/factoring.h"
+#include "kernel/kernel.h"
+#include "runtime/runtime.h"
+#include "tests/support/support.h"
+
+using namespace vesk;
+using testsupport::int_from_dec;
+using testsupport::StackTest;
+
+namespace {
+
+struct Ecm : StackTest {};
+
+// The walk agrees with nextprime on both sides of the table's end, and the
+// wheel position and turn count follow each prime.
+TEST_F(Ecm, NextPrimeWalksPastTheTable) {
+  const unsigned char* cur = prime_diffs + 1;  // standing on 2
+  unsigned char pos = WHEEL210_NONE;
+  ulong p = 2;
+  while (p < 99991) p = snextpr(p, &cur, &pos, nullptr, 16);
+  EXPECT_EQ(p, 99991ul);
+  pos = wheel210_index[(p % 210) / 2];
+  long turns = 0;
+  ulong start = p;
+  for (int i = 0; i < 3000; i++) {
+    ulong q = snextpr(p, &cur, &pos, &turns, 16);
+    ulong av = avma;
+    GEN want = nextprime(int_from_uword(p + 1));
+    ASSERT_EQ(int_to_uword(want), q) << "after " << p;
+    avma = av;
+    ASSERT_EQ(pos, wheel210_index[(q % 210) / 2]) << q;
+    // a turn ends each time the walk passes 210 k + 1 (position 0)
+    ASSERT_EQ(turns, (long)((q - 1) / 210 - (start - 1) / 210)) << q;
+    p = q;
+  }
+  EXPECT_GT(p, maxprime);
+}
+
+// Near the top of the word: the walk stops with error 14 instead of
+// wrapping round to a small number.
+TEST_F(Ecm, NextPrimeRefusesToWrap) {
+  const unsigned char* cur = prime_diffs;
+  while (*cur) cur++;  // the end of the table
+  unsigned char pos = WHEEL210_NONE;
+  EXPECT_EQ(snextpr(4294967279ul, &cur, &pos, nullptr, 16), 4294967291ul);
+  EXPECT_VESK_ERROR(snextpr(4294967291ul, &cur, &pos, nullptr, 16), e_BUG);
+  pos = WHEEL210_NONE;
+  EXPECT_VESK_ERROR(snextpr(4294967290ul, &cur, &pos, nullptr, 16), e_BUG);
+}
+
+// c curves modulo a prime: [p]X by the chain equals [p]X by doublings and
+// additions, for primes that exercise every rule of the chain.
+TEST_F(Ecm, PracChainMatchesDoubleAndAdd) {
+  const long c = 4;
+  GEN n = int_from_dec("1000000000000000000000000000057");  // prime
+  long ln = lgefint(n) + 1;
+  const long nint = 2 * c * 8 + 10 * c + 130;
+  GEN pool[nint];
+  for (long i = 0; i < nint; i++) {
+    pool[i] = alloc_int((ulong)ln);
+    pool[i][1] = 2;
+  }
+  GEN *X = pool, *Y = X + 2 * c, *Z = Y + 2 * c, *D = Z + 2 * c, *S = D + 2 * c + 8 * c;
+  GEN* W = S + 10 * c;
+  ecm_modulus_scope scope(n, W, 129, W[129]);
+  for (long i = 0; i < 2 * c; i++) word_into_int(17 + 3 * i, X[i]);
+  for (ulong p : {3ul, 5ul, 7ul, 11ul, 13ul, 101ul, 211ul, 1009ul, 65537ul, 999983ul, 4294967291ul}) {
+    ASSERT_EQ(ellmult_prac(c, p, X, Y, S), 0) << p;
+    // double-and-add from the top bit: Z = [p]X
+    for (long i = 0; i < 2 * c; i++) Z_assign(X[i], Z[i]);
+    for (int b = 30 - W_clz(p) ; b >= 0; b--) {
+      ASSERT_EQ(elldouble_all(c, Z, Z), 0);
+      if ((p >> b) & 1) {
+        ASSERT_EQ(elladd0(c, c, X, Z, Z), 0);
+      }
+    }
+    for (long i = 0; i < 2 * c; i++) EXPECT_TRUE(Z_equal(Y[i], Z[i])) << "p = " << p << " i = " << i;
+  }
+}
+
+struct ecm_case {
+  const char *p, *q;
+};
+
+// Forced runs find the small factor of numbers of 40 to 80 digits.
+TEST_F(Ecm, ForcedStageFindsFactors) {
+  const ecm_case cases[] = {
+      {"282986861063", "1831431197481832951899822787"},
+      {"979851002055139", "990381964594861439955399675352970959137031943"},
+      {"859650462031213943", "6366907885975013323373554428953046770026013177305097"},
+      {"55596270802144775579", "443413697781833600513093864707191050283639122240876862999341"},
+  };
+  for (const ecm_case& k : cases) {
+    ulong av = avma;
+    GEN p = int_from_dec(k.p), q = int_from_dec(k.q), n = Z_mul(p, q);
+    GEN f = ellfacteur(n, 1);
+    ASSERT_TRUE(f) << k.p;
+    EXPECT_TRUE(Z_equal(f, p) || Z_equal(f, q)) << k.p;
+    avma = av;
+  }
+}
+
+// A prime power splits; a prime has nothing to give, even when forced.
+TEST_F(Ecm, PrimePowersSplitAndPrimesGiveNothing) {
+  GEN p = int_from_dec("1000003");
+  GEN n = Z_mul(Z_sqr(p), p);
+  GEN f = ellfacteur(n, 1);
+  ASSERT_TRUE(f);
+  GEN q = nullptr;
+  EXPECT_TRUE(Z_divides(n, f, &q) && !Z_equal(f, n) && !Z_equal_sword(1, f));
+  EXPECT_EQ(ellfacteur(int_from_dec("1000000000000000000000000000057"), 1), nullptr);
+}
+
+// The first stage skips numbers below 2^140 without computing, and gives up
+// after its rounds without an error when the factors are too large for it.
+TEST_F(Ecm, FirstStageBounds) {
+  GEN small = Z_sub_sword(Z_pow2(139), 1);
+  ulong av = avma;
+  EXPECT_EQ(ellfacteur(small, 0), nullptr);
+  EXPECT_EQ(avma, av);
+  // two 30-digit primes: far beyond a first stage at 60 digits
+  GEN n = Z_mul(int_from_dec("878422155844220436923701127071"),
+                int_from_dec("161001560211595500044806102939"));
+  av = avma;
+  EXPECT_EQ(ellfacteur(n, 0), nullptr);
+  EXPECT_EQ(avma, av);
+}
+
+// With the stack nearly full the work block goes to the heap ("stack
+// tight" at debug level 5), and the heap block is gone afterwards.
+TEST_F(Ecm, TightStackUsesTheHeap) {
+  GEN p = int_from_dec("979851002055139"),
+      n = Z_mul(p, int_from_dec("990381964594861439955399675352970959137031943"));
+  ulong keep = 40000;  // words left free: room for the work, not the block
+  ulong av = avma;
+  alloc_words(((avma - bot) >> 2) - keep);
+  GEN heap_before = heap_newest;
+  GEN f = ellfacteur(n, 1);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(Z_equal(f, p));
+  EXPECT_EQ(heap_newest, heap_before);  // the block was released
+  avma = av;
+}
+
+}  // namespace
