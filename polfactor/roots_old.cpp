@@ -537,7 +537,9 @@ GEN rootsold(GEN x, long l) {
       m = degpol(A);
       if (m > 0) B = RgX_euclid(xc, A, divmode::quot);
     }
+    // Each round places the roots of multiplicity k; none exceeds the degree.
     for (long k = 1; c < n; k++) {
+      if (k > n) vesk_error(e_BUG, "rootsold");
       GEN F;
       if (m == 0) F = P;
       else {
