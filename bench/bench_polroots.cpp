@@ -74,7 +74,6 @@ double peer_seconds(const char* file, long digits) {
 int main(int argc, char** argv) {
   long maxdeg = argc > 1 ? atol(argv[1]) : 500;
   vesk_init(512000000, 100000);
-  if (getenv("VESK_BENCH_DEBUG")) debug_level = atol(getenv("VESK_BENCH_DEBUG"));
   char dir[] = "/tmp/vesk_bench_rootsXXXXXX";
   if (!mkdtemp(dir)) {
     perror("mkdtemp");
