@@ -453,38 +453,11 @@ long kronecker_int(GEN x, GEN y) {
   }
   // now y is odd and positive
   x = Z_mod(x, y);
-  while (lgefint(x) > 3) {
-    // (a, b) = (y, x): strip the twos of b, reciprocity, then reduce
-    GEN a = y, b = x;
-    long lb = lgefint(b), v = 0;
-    for (long i = lb - 1; !b[i]; i--) v += 32;
-    v += W_ctz((ulong)b[lb - 1 - v / 32]);
-    ulong alow = (ulong)a[lgefint(a) - 1];
-    if (v) {
-      if ((v & 1) && mod8_is_3_or_5(alow)) s = -s;
-      b = Z_shift(b, -v);
-    }
-    if (alow & (ulong)b[lgefint(b) - 1] & 2) s = -s;
-    y = b;
-    x = Z_mod(a, b);
-  }
   long r;
-  if (!sgn(x))
-    r = Z_equal_sword(1, y) ? s : 0;
-  else if (lgefint(y) == 3)
-    r = kronecker_word_loop((ulong)x[2], (ulong)y[2], s);
-  else {
-    // one more step brings the modulus to a word
-    ulong b = (ulong)x[2];
-    ulong alow = (ulong)y[lgefint(y) - 1];
-    int v = W_ctz(b);
-    if (v) {
-      if ((v & 1) && mod8_is_3_or_5(alow)) s = -s;
-      b >>= v;
-    }
-    if (alow & b & 2) s = -s;
-    r = kronecker_word_loop(Z_mod_word(y, b), b, s);
-  }
+  if (lgefint(y) > 3)
+    r = s * Z_jacobi(x, y);
+  else
+    r = kronecker_word_loop(sgn(x) ? (ulong)x[2] : 0, (ulong)y[2], s);
   avma = av;
   return r;
 }

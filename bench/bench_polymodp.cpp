@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "generic/generic.h"
 #include "linalg/linalg.h"
 #include "polynomials/modp.h"
 
@@ -24,6 +25,7 @@
 #include <flint/fmpz.h>
 #include <flint/fmpz_mod_poly.h>
 #include <flint/fmpz_poly.h>
+#include <flint/nmod_mat.h>
 #include <flint/nmod_poly.h>
 #define HAVE_FLINT_HEADERS 1
 #endif
@@ -144,6 +146,9 @@ struct flint_api {
   decltype(&fmpz_poly_init) p_init;
   decltype(&fmpz_poly_set_coeff_fmpz) p_set;
   decltype(&fmpz_poly_resultant) p_res;
+  decltype(&nmod_mat_init) nm_init;
+  decltype(&nmod_mat_rank) nm_rank;
+  decltype(&nmod_mat_inv) nm_inv;
   bool load() {
     h = dlopen("libflint.so.17", RTLD_NOW);
     if (!h) h = dlopen("libflint.so", RTLD_NOW);
@@ -169,6 +174,9 @@ struct flint_api {
     get(p_init, "fmpz_poly_init");
     get(p_set, "fmpz_poly_set_coeff_fmpz");
     get(p_res, "fmpz_poly_resultant");
+    get(nm_init, "nmod_mat_init");
+    get(nm_rank, "nmod_mat_rank");
+    get(nm_inv, "nmod_mat_inv");
     return ok;
   }
 };
@@ -365,6 +373,87 @@ GEN matrix_of(lcg& g, long n, bool words, ulong p) {
   return m;
 }
 
+// Rank and inverse of matrices of Mod(., p) entries, as the commands
+// matrank and M^-1 meet them, against FLINT's word matrices.
+void bench_intmod_matrices() {
+  for (const char* ps : {"65521", "4294967291", "2^61-1"}) {
+    GEN p = ps[0] == '6' ? int_from_uword(65521) : ps[0] == '4' ? int_from_uword(4294967291UL)
+                                                               : Z_sub_sword(Z_shift(gen_1, 61), 1);
+    bool word = lgefint(p) == 3;
+    for (long n : {50L, 200L}) {
+      lcg g(17 * (ulong)n + (ulong)ps[0]);
+      const ulong av = avma;
+      GEN m = alloc_typed((ulong)n + 1, t_MAT);
+      std::vector<ulong> w((size_t)(n * n));
+      for (long j = 1; j <= n; j++) {
+        GEN c = alloc_typed((ulong)n + 1, t_COL);
+        for (long i = 1; i <= n; i++) {
+          GEN r = Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p);
+          w[(size_t)((i - 1) * n + j - 1)] = word ? (ulong)(sgn(r) ? r[2] : 0) : 0;
+          GEN e = alloc_typed(3, t_INTMOD);
+          e[1] = (long)p;
+          e[2] = (long)r;
+          c[i] = (long)e;
+        }
+        m[j] = (long)c;
+      }
+      double budget = n >= 200 ? 1.0 : 0.3;
+      double t_rank = time_vesk([&] { matrank(m); }, budget);
+      double t_inv = time_vesk([&] { gauss_intern(m, nullptr); }, budget);
+      double f_rank = 0, f_inv = 0;
+#ifdef HAVE_FLINT_HEADERS
+      if (have_flint && word) {
+        nmod_mat_t A, B;
+        F.nm_init(A, n, n, (ulong)p[2]);
+        F.nm_init(B, n, n, (ulong)p[2]);
+        for (long i = 0; i < n; i++)
+          for (long j = 0; j < n; j++) nmod_mat_entry(A, i, j) = w[(size_t)(i * n + j)];
+        f_rank = time_us([&] { F.nm_rank(A); }, budget);
+        f_inv = time_us([&] { F.nm_inv(B, A); }, budget);
+      }
+#endif
+      row("Mod_rank", ps, n, t_rank, f_rank);
+      row("Mod_inv", ps, n, t_inv, f_inv);
+      avma = av;
+    }
+  }
+}
+
+// Products of polynomials with Mod(., p) coefficients (the operator *)
+// against the library's own product of the same residues, at degree 10^4.
+void bench_intmod_pols() {
+  for (const char* ps : {"65521", "4294967291", "2^61-1"}) {
+    GEN p = ps[0] == '6' ? int_from_uword(65521) : ps[0] == '4' ? int_from_uword(4294967291UL)
+                                                               : Z_sub_sword(Z_shift(gen_1, 61), 1);
+    bool word = lgefint(p) == 3;
+    const long n = 10000;
+    lcg g(23 + (ulong)ps[0]);
+    const ulong av = avma;
+    GEN x = alloc_typed((ulong)n + 3, t_POL), y = alloc_typed((ulong)n + 3, t_POL);
+    GEN X = alloc_typed((ulong)n + 3, t_POL), Y = alloc_typed((ulong)n + 3, t_POL);
+    x[1] = y[1] = X[1] = Y[1] = (long)sign_field(1);
+    for (long i = 2; i < n + 3; i++) {
+      GEN a = Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p);
+      GEN b = Z_mod(int_of_u64(((uint64_t)g.next() << 32) | g.next()), p);
+      if (i == n + 2) a = b = gen_1;
+      X[i] = (long)a;
+      Y[i] = (long)b;
+      x[i] = (long)make_intmod(a, p);
+      y[i] = (long)make_intmod(b, p);
+    }
+    double t = time_vesk([&] { gtimes(x, y); }, 1.0), f;
+    if (word) {
+      ulong pp = (ulong)p[2];
+      GEN a = ZX_modp_Flx(X, pp), b = ZX_modp_Flx(Y, pp);
+      f = time_vesk([&] { Flx_times(a, b, pp); }, 1.0);
+    } else {
+      f = time_vesk([&] { FpX_prod(X, Y, p); }, 1.0);
+    }
+    row(word ? "Mod_mul/Flx" : "Mod_mul/FpX", ps, n, t, f);
+    avma = av;
+  }
+}
+
 void bench_shared_loops() {
   for (ulong p : {65521UL, 4294967291UL}) {
     const char* pname = p == 65521 ? "65521" : "4294967291";
@@ -442,6 +531,8 @@ int main() {
   bench_word(4294967291UL, "4294967291");
   bench_p61();
   bench_zx_resultant();
+  bench_intmod_matrices();
+  bench_intmod_pols();
   bench_shared_loops();
   vesk_close(INIT_ALL);
   return 0;

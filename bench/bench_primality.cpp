@@ -9,7 +9,13 @@
 // asserts.
 //
 //   bench_primality [seconds per figure, default 0.2]
+// GMP is optional: without it the peer's column shows "-".
+#ifdef VESK_HAVE_GMP
 #include <gmp.h>
+#define GMP_ONLY(...) __VA_ARGS__
+#else
+#define GMP_ONLY(...)
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -50,12 +56,15 @@ GEN random_odd(std::mt19937& rng, long limbs) {
   return x;
 }
 
-void to_mpz(mpz_t z, GEN x) {
+GMP_ONLY(void to_mpz(mpz_t z, GEN x) {
   mpz_import(z, (size_t)(lgefint(x) - 2), 1, sizeof(long), 0, 0, x + 2);
-}
+})
 
 void row(const char* op, long limbs, double v, double g) {
-  printf("%-16s %6ld %14.3f %14.3f %8.2f\n", op, limbs, v * 1e6, g * 1e6, v / g);
+  if (g < 0)
+    printf("%-16s %6ld %14.3f %14s %8s\n", op, limbs, v * 1e6, "-", "-");
+  else
+    printf("%-16s %6ld %14.3f %14.3f %8.2f\n", op, limbs, v * 1e6, g * 1e6, v / g);
 }
 
 }  // namespace
@@ -65,42 +74,38 @@ int main(int argc, char** argv) {
   vesk_init(64000000, 100000);
   std::mt19937 rng(2027);
   printf("%-16s %6s %14s %14s %8s\n", "op", "limbs", "vesk (us)", "GMP (us)", "ratio");
-  mpz_t a, r;
-  mpz_inits(a, r, nullptr);
+  GMP_ONLY(mpz_t a, r; mpz_inits(a, r, nullptr);)
   for (long limbs : {2L, 4L, 8L, 16L, 32L}) {
     ulong av = avma;
     GEN start = random_odd(rng, limbs);
     GEN p = nextprime(start);
-    to_mpz(a, p);
-    double v = per_call([&] { sink = psp_test(p); });
-    double g = per_call([&] { sink = mpz_probab_prime_p(a, 1); });
+    double v = per_call([&] { sink = psp_test(p); }), g = -1;
+    GMP_ONLY(to_mpz(a, p); g = per_call([&] { sink = mpz_probab_prime_p(a, 1); });)
     row("psp_test prime", limbs, v, g);
     // a pool of random odd numbers, taken in turn
     const int P = 64;
     GEN odd[P];
-    mpz_t modd[P];
+    GMP_ONLY(mpz_t modd[P];)
     for (int i = 0; i < P; i++) {
       odd[i] = random_odd(rng, limbs);
-      mpz_init(modd[i]);
-      to_mpz(modd[i], odd[i]);
+      GMP_ONLY(mpz_init(modd[i]); to_mpz(modd[i], odd[i]);)
     }
     int k = 0;
     v = per_call([&] { sink = psp_test(odd[k++ & (P - 1)]); });
     k = 0;
-    g = per_call([&] { sink = mpz_probab_prime_p(modd[k++ & (P - 1)], 1); });
+    GMP_ONLY(g = per_call([&] { sink = mpz_probab_prime_p(modd[k++ & (P - 1)], 1); });)
     row("psp_test odd", limbs, v, g);
-    for (int i = 0; i < P; i++) mpz_clear(modd[i]);
-    to_mpz(a, start);
+    GMP_ONLY(for (int i = 0; i < P; i++) mpz_clear(modd[i]); to_mpz(a, start);)
     ulong mark = avma;
     v = per_call([&] {
       nextprime(start);
       avma = mark;
     });
-    g = per_call([&] { mpz_nextprime(r, a); });
+    GMP_ONLY(g = per_call([&] { mpz_nextprime(r, a); });)
     row("nextprime", limbs, v, g);
     avma = av;
   }
-  mpz_clears(a, r, nullptr);
+  GMP_ONLY(mpz_clears(a, r, nullptr);)
   vesk_close(INIT_ALL);
   return 0;
 }

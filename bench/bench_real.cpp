@@ -4,7 +4,13 @@
 // never asserts.
 //
 //   bench_real [seconds per figure, default 0.2]
+// GMP is optional: without it the peer's column shows "-".
+#ifdef VESK_HAVE_GMP
 #include <gmp.h>
+#define GMP_ONLY(...) __VA_ARGS__
+#else
+#define GMP_ONLY(...)
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +48,7 @@ GEN random_real(std::mt19937& rng, long l, long e) {
   return x;
 }
 
+#ifdef VESK_HAVE_GMP
 // The same value as an mpf of the same number of mantissa bits.
 void to_mpf(mpf_t f, GEN x) {
   long l = lg(x), n = l - 2;
@@ -56,6 +63,7 @@ void to_mpf(mpf_t f, GEN x) {
     mpf_div_2exp(f, f, (mp_bitcnt_t)-sh);
   mpz_clear(m);
 }
+#endif
 
 }  // namespace
 
@@ -68,28 +76,25 @@ int main(int argc, char** argv) {
     long l = words, bits = 32 * (l - 2);
     ulong av = avma;
     GEN x = random_real(rng, l, 3), y = random_real(rng, l, -5);
-    mpf_t fx, fy, fz;
-    mpf_init2(fx, (mp_bitcnt_t)bits);
-    mpf_init2(fy, (mp_bitcnt_t)bits);
-    mpf_init2(fz, (mp_bitcnt_t)bits);
-    to_mpf(fx, x);
-    to_mpf(fy, y);
+    GMP_ONLY(mpf_t fx, fy, fz; mpf_init2(fx, (mp_bitcnt_t)bits); mpf_init2(fy, (mp_bitcnt_t)bits);
+             mpf_init2(fz, (mp_bitcnt_t)bits); to_mpf(fx, x); to_mpf(fy, y);)
     ulong mark = avma;
     struct {
       const char* name;
       double v, g;
     } rows[3];
-    rows[0] = {"mul", per_call([&] { R_mul(x, y); avma = mark; }),
-               per_call([&] { mpf_mul(fz, fx, fy); })};
-    rows[1] = {"div", per_call([&] { R_div(x, y); avma = mark; }),
-               per_call([&] { mpf_div(fz, fx, fy); })};
-    rows[2] = {"sqrt", per_call([&] { R_sqrt_abs(x); avma = mark; }),
-               per_call([&] { mpf_sqrt(fz, fx); })};
+    rows[0] = {"mul", per_call([&] { R_mul(x, y); avma = mark; }), -1};
+    rows[1] = {"div", per_call([&] { R_div(x, y); avma = mark; }), -1};
+    rows[2] = {"sqrt", per_call([&] { R_sqrt_abs(x); avma = mark; }), -1};
+    GMP_ONLY(rows[0].g = per_call([&] { mpf_mul(fz, fx, fy); });
+             rows[1].g = per_call([&] { mpf_div(fz, fx, fy); });
+             rows[2].g = per_call([&] { mpf_sqrt(fz, fx); });)
     for (auto& r : rows)
-      printf("%-6s %6ld %8ld %14.3f %14.3f %8.2f\n", r.name, words, bits, r.v * 1e6, r.g * 1e6, r.v / r.g);
-    mpf_clear(fx);
-    mpf_clear(fy);
-    mpf_clear(fz);
+      if (r.g < 0)
+        printf("%-6s %6ld %8ld %14.3f %14s %8s\n", r.name, words, bits, r.v * 1e6, "-", "-");
+      else
+        printf("%-6s %6ld %8ld %14.3f %14.3f %8.2f\n", r.name, words, bits, r.v * 1e6, r.g * 1e6, r.v / r.g);
+    GMP_ONLY(mpf_clear(fx); mpf_clear(fy); mpf_clear(fz);)
     avma = av;
   }
   vesk_close(INIT_ALL);

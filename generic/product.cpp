@@ -3,9 +3,57 @@
 // functions.
 #include "arith/modular.h"
 #include "generic/generic_local.h"
+#include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
+
+// ---------------------------------------------------------------------------
+// Polynomials whose coefficients are all residues modulo one p: products on
+// the word (Flx) or multi-word (FpX) paths, every coefficient of the result
+// a residue again.
+
+// The modulus of the coefficients of x when they are all t_INTMOD of one
+// modulus equal to p (p null: any); null otherwise.
+static GEN intmod_pol_modulus(GEN x, GEN p) {
+  long l = lg(x);
+  if (l == 2) return nullptr;
+  for (long i = 2; i < l; i++) {
+    GEN c = comp(x, i);
+    if (typ(c) != t_INTMOD) return nullptr;
+    GEN q = comp(c, 1);
+    if (!p)
+      p = q;
+    else if (!same_int_modulus(p, q))
+      return nullptr;
+  }
+  return p;
+}
+
+static GEN intmod_pol_lift(GEN x) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_POL);
+  z[1] = x[1];
+  for (long i = 2; i < l; i++) z[i] = compref(x, i)[2];
+  return z;
+}
+
+// x y (y null: x^2) modulo p.
+static GEN intmod_pol_mul(GEN x, GEN y, GEN p) {
+  ulong av = avma;
+  GEN X = intmod_pol_lift(x), Y = y ? intmod_pol_lift(y) : nullptr, z;
+  if (lgefint(p) == 3) {
+    ulong pp = (ulong)p[2];
+    GEN a = ZX_modp_Flx(X, pp);
+    z = Flx_to_intpol(Y ? Flx_times(a, ZX_modp_Flx(Y, pp), pp) : Flx_square(a, pp));
+  } else {
+    z = Y ? FpX_prod(X, Y, p) : FpX_square(X, p);
+  }
+  long l = lg(z);
+  GEN r = pol_alloc(l, varn(x));
+  for (long i = 2; i < l; i++) r[i] = (long)make_intmod(comp(z, i), p);
+  return gc_result(av, normalizepol(r));
+}
 
 // ---------------------------------------------------------------------------
 // Series.
@@ -412,7 +460,11 @@ static GEN equal_types_product(GEN x, GEN y) {
     case t_POLMOD:
       return polmod_mul(x, y);
     case t_POL:
-      if (varn(x) == varn(y)) return RgX_prod(x, y);
+      if (varn(x) == varn(y)) {
+        GEN p = intmod_pol_modulus(x, nullptr);
+        if (p && (p = intmod_pol_modulus(y, p))) return intmod_pol_mul(x, y, p);
+        return RgX_prod(x, y);
+      }
       if (varn(x) < varn(y)) return pol_mulscalar(x, y);
       return pol_mulscalar(y, x);
     case t_SER:
@@ -659,6 +711,7 @@ static GEN padic_sqr(GEN x) {
 // integers and brought back.
 static GEN pol_sqr(GEN x) {
   ulong av = avma;
+  if (GEN p = intmod_pol_modulus(x, nullptr)) return intmod_pol_mul(x, nullptr, p);
   GEN y = x, p = nullptr, T = nullptr;
   if (!ff_poltype(&y, &p, &T)) return gc_result(av, RgX_square(x));
   long v = varn(x);

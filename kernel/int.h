@@ -173,8 +173,13 @@ ulong W_xgcd_bounded(ulong d, ulong d1, ulong* u, ulong* u1, ulong* v, ulong* v1
 GEN Z_gcd(GEN x, GEN y);
 // A group of k Euclidean steps on a >= b > 0 simulated on leading words:
 // after it the remainders are (r_k, r_(k+1)) = (+-(u a - v b), -+(u1 a - v1 b)),
-// the upper signs for even k.  0: no safe step (the caller divides).
-long Z_lehmer_step(GEN a, GEN b, ulong* u, ulong* u1, ulong* v, ulong* v1, ulong vmax);
+// the upper signs for even k.  0: no safe step (the caller divides).  The
+// k quotients go to qs (room for 48) when it is not null.
+long Z_lehmer_step(GEN a, GEN b, ulong* u, ulong* u1, ulong* v, ulong* v1, ulong vmax,
+                   ulong* qs = nullptr);
+// The Jacobi symbol (x / y) for 0 <= x < y, y odd, through the Euclidean
+// remainders of (y, x) in Lehmer groups.
+long Z_jacobi(GEN x, GEN y);
 GEN bezout(GEN x, GEN y, GEN* u, GEN* v);
 long invmod(GEN a, GEN b, GEN* res);
 long ratlift(GEN x, GEN m, GEN* a, GEN* b, GEN amax, GEN bmax);

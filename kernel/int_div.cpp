@@ -1,6 +1,6 @@
-// Integer quotients and remainders: one-word divisors, schoolbook division
-// of long divisors, the Euclidean forms, exact division by the 2-adic
-// inverse and Montgomery reduction.
+// Integer quotients and remainders: one-word divisors, schoolbook and
+// recursive division of long divisors, the Euclidean forms, exact division
+// by the 2-adic inverse and Montgomery reduction.
 #include "kernel/kernel_local.h"
 #include "kernel/real.h"
 
@@ -85,37 +85,22 @@ ulong Z_mod_word(GEN x, ulong u) {
 }
 
 // ---------------------------------------------------------------------------
-// Schoolbook division of magnitudes, abs(x) > abs(y), y of two limbs or
-// more.  Results below the entry mark: the quotient at the mark, the
-// remainder directly below it.
+// Division of limb vectors by a normalised divisor v (top bit set) of n >= 2
+// limbs.  Every routine below returns the quotient's top digit qh (0 or 1)
+// beyond the limbs it writes, and leaves the remainder in the bottom n limbs
+// of the numerator.
 
-static GEN divrem_long(GEN x, GEN y, GEN* mode) {
-  ulong av = avma;
-  long nx = NLIMBS(x), ny = NLIMBS(y);
-  long sx = sgn(x), sy = sgn(y);
-  const ulong* xl = LIMBS(x);
-  const ulong* yl = LIMBS(y);
-  long nq = nx - ny + 1;
-  bool top0 = L_cmp(xl, yl, ny) < 0;  // the leading quotient digit is 0
-  GEN q = nullptr, rz = nullptr;
-  if (mode != DIV_REM) q = new_int(top0 ? nq - 1 : nq, sx * sy);
-  if (mode != DIV_QUOT) rz = alloc_int((ulong)(ny + 2));
-  int s = W_clz(yl[0]);
-  ulong* u = (ulong*)alloc_words((ulong)(nx + 1));
-  const ulong* v = yl;
-  if (s) {
-    ulong* vv = (ulong*)alloc_words((ulong)ny);
-    L_lshift(vv, yl, ny, s);
-    v = vv;
-    u[0] = L_lshift(u + 1, xl, nx, s);
-  } else {
-    u[0] = 0;
-    L_copy(u + 1, xl, nx);
-  }
-  ulong* qd = q ? LIMBS(q) - (top0 ? 1 : 0) : nullptr;
+// Below this many divisor limbs the schoolbook method wins; above it the
+// recursive division turns the work into Karatsuba products.
+static constexpr long DC_DIV_LIMIT = 40;
+
+// Schoolbook: u of nu limbs by v of n limbs, nu - n quotient limbs at q.
+static ulong div_schoolbook(ulong* q, ulong* u, long nu, const ulong* v, long n) {
+  ulong qtop = L_cmp(u, v, n) >= 0;
+  if (qtop) L_sub_n(u, u, v, n);
   const ulong y0 = v[0], y1 = v[1];
-  for (long j = top0 ? 1 : 0; j < nq; j++) {
-    ulong* w = u + j;
+  for (long j = 0; j < nu - n; j++) {
+    ulong* w = u + j;  // the window w[0..n], w[0..n) below v
     ulong r0 = w[0], r1 = w[1], r2 = w[2];
     ulong qh, rh;
     bool refine = true;
@@ -133,18 +118,108 @@ static GEN divrem_long(GEN x, GEN y, GEN* mode) {
         if (rh < y0) break;
       }
     }
-    ulong c = L_submul_1(w + 1, v, ny, qh);
+    ulong c = L_submul_1(w + 1, v, n, qh);
     if (c > r0) {
       qh--;
-      L_add_n(w + 1, w + 1, v, ny);
+      L_add_n(w + 1, w + 1, v, n);
     }
     w[0] = 0;
-    if (qd) qd[j] = qh;
+    q[j] = qh;
   }
+  return qtop;
+}
+
+static ulong div_dc(ulong* q, ulong* u, const ulong* v, long n);
+
+// k quotient limbs (k <= n) from the window u of k + n limbs: the top 2k
+// limbs are divided by the top k limbs of v, then the product of that
+// quotient by the rest of v is taken off and the quotient corrected (the
+// truncated divisor over-estimates it by at most two).
+static ulong div_top_then_fix(ulong* q, ulong* u, long k, const ulong* v, long n) {
+  ulong qh = k < DC_DIV_LIMIT ? div_schoolbook(q, u, 2 * k, v, k) : div_dc(q, u, v, k);
+  if (n == k) return qh;
+  ulong av = avma;
+  ulong* t = (ulong*)alloc_words((ulong)n);
+  long nl = n - k;
+  if (k >= nl)
+    L_mul(t, q, k, v + k, nl);
+  else
+    L_mul(t, v + k, nl, q, k);
+  long cy = (long)L_sub_n(u + k, u + k, t, n);
+  if (qh) cy += (long)L_sub_n(u + k, u + k, v + k, nl);  // qh B^k times the rest
+  avma = av;
+  // The borrows of the region u[k .. k + n) are counted in cy: add v back
+  // until the remainder is no longer negative.
+  while (cy > 0) {
+    qh -= L_sub_1(q, q, k, 1);
+    cy -= (long)L_add_n(u + k, u + k, v, n);
+  }
+  return qh;
+}
+
+// 2n limbs at u by v: n quotient limbs, the top half first.
+static ulong div_dc(ulong* q, ulong* u, const ulong* v, long n) {
+  long lo = n / 2, hi = n - lo;
+  ulong qh = div_top_then_fix(q, u, hi, v, n);
+  div_top_then_fix(q + hi, u + hi, lo, v, n);  // its top digit is 0 here
+  return qh;
+}
+
+// u of nu limbs, its top n limbs below v: nu - n quotient limbs at q, in
+// blocks of n limbs from the top (the odd-sized block first).
+static void div_limbs(ulong* q, ulong* u, long nu, const ulong* v, long n) {
+  long nq = nu - n;
+  if (n < DC_DIV_LIMIT || nq < DC_DIV_LIMIT) {
+    div_schoolbook(q, u, nu, v, n);
+    return;
+  }
+  long pos = 0, k = nq % n;
+  if (k) {
+    if (k < DC_DIV_LIMIT)
+      div_schoolbook(q, u, n + k, v, n);
+    else
+      div_top_then_fix(q, u, k, v, n);
+    pos = k;
+  }
+  for (; pos < nq; pos += n) div_dc(q + pos, u + pos, v, n);
+}
+
+// ---------------------------------------------------------------------------
+// Division of magnitudes, abs(x) > abs(y), y of two limbs or more.  Results
+// below the entry mark: the quotient at the mark, the remainder directly
+// below it.
+
+static GEN divrem_long(GEN x, GEN y, GEN* mode) {
+  ulong av = avma;
+  long nx = NLIMBS(x), ny = NLIMBS(y);
+  long sx = sgn(x), sy = sgn(y);
+  const ulong* xl = LIMBS(x);
+  const ulong* yl = LIMBS(y);
+  bool top0 = L_cmp(xl, yl, ny) < 0;  // the leading quotient digit is 0
+  long nq = nx - ny + (top0 ? 0 : 1);
+  GEN q = nullptr, rz = nullptr;
+  if (mode != DIV_REM) q = new_int(nq, sx * sy);
+  if (mode != DIV_QUOT) rz = alloc_int((ulong)(ny + 2));
+  int s = W_clz(yl[0]);
+  ulong* u = (ulong*)alloc_words((ulong)(nx + 1));
+  const ulong* v = yl;
+  if (s) {
+    ulong* vv = (ulong*)alloc_words((ulong)ny);
+    L_lshift(vv, yl, ny, s);
+    v = vv;
+    u[0] = L_lshift(u + 1, xl, nx, s);
+  } else {
+    u[0] = 0;
+    L_copy(u + 1, xl, nx);
+  }
+  ulong* qd = q ? LIMBS(q) : (ulong*)alloc_words((ulong)nq);
+  // With a leading quotient digit 0 the top limb of u is 0 as well, and the
+  // numerator starts one limb lower.
+  div_limbs(qd, top0 ? u + 1 : u, top0 ? nx : nx + 1, v, ny);
   GEN r = gen_0;
   if (rz) {
     ulong* rl = LIMBS(rz);
-    const ulong* ru = u + nq;
+    const ulong* ru = u + (nx + 1 - ny);
     if (s)
       L_rshift(rl, ru, ny, s);
     else

@@ -375,7 +375,8 @@ GEN Z_gcd(GEN x, GEN y) {
 // positions are run through the Euclidean algorithm while Jebelean's
 // condition guarantees that the quotients are those of a and b.
 
-long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, ulong vmax) {
+long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, ulong vmax,
+                   ulong* qout) {
   long na = NLIMBS(a), nb = NLIMBS(b);
   if (!nb || na > nb + 1) return 0;
   const ulong* al = LIMBS(a);
@@ -480,6 +481,7 @@ long Z_lehmer_step(GEN a, GEN b, ulong* pu, ulong* pu1, ulong* pv, ulong* pv1, u
   *pu1 = u1;
   *pv = v0;
   *pv1 = v1;
+  if (qout) std::memcpy(qout, qs, (size_t)k * sizeof(ulong));
   return k;
 }
 
@@ -628,6 +630,114 @@ static GEN gcd_lehmer(GEN p, GEN q) {
   GEN g = new_int(A->len, 1);
   L_copy(LIMBS(g), A->top(), A->len);
   return int_move_up(av, g);
+}
+
+// ---------------------------------------------------------------------------
+// The Jacobi symbol along the plain Euclidean remainders.  Of a pair (a, b)
+// the gcd is odd, so at most one is even; the symbol sought is s (b / a)
+// with a odd ("form 0") or s (a / b) with b odd ("form 1").  A step
+// (a, b) -> (b, r), r = a - q b, needs only the residues modulo 8:
+//  - form 1: (a / b) = (r / b), which is form 0 of (b, r);
+//  - form 0, b odd: reciprocity, form 0 again;
+//  - form 0, b = 2^e c even: r is odd, and (b / a) = t (b / r) with t = 1
+//    for e >= 2, else t = (2 / a) (2 / r) (-1)^(((a-1)/2 + (r-1)/2)(c-1)/2)
+//    (from a = r mod c and the reciprocity of c with a and with r); form 1.
+
+struct jacobi_state {
+  long s = 1;
+  int form = 0;
+  // One Euclidean step from the low words of a, b and r.
+  void step(ulong a, ulong b, ulong r) {
+    if (form) {
+      form = 0;
+    } else if (b & 1) {
+      if (a & b & 2) s = -s;
+    } else {
+      if (b & 2) {
+        bool two_a = ((a & 7) == 3 || (a & 7) == 5), two_r = ((r & 7) == 3 || (r & 7) == 5);
+        if (two_a != two_r) s = -s;
+        if ((((a >> 1) + (r >> 1)) & 1) && (b & 4)) s = -s;  // c = 3 mod 4 iff b = 6 mod 8
+      }
+      form = 1;
+    }
+  }
+  // The symbol once the pair is (a, 0).
+  long end(bool a_is_one) const { return !form && a_is_one ? s : 0; }
+};
+
+// Ends the Euclidean algorithm on two-limb numbers.
+static long jacobi64(uint64_t a, uint64_t b, jacobi_state& st) {
+  while (b) {
+    uint64_t r = a % b;
+    st.step((ulong)a, (ulong)b, (ulong)r);
+    a = b;
+    b = r;
+  }
+  return st.end(a == 1);
+}
+
+long Z_jacobi(GEN x, GEN y) {
+  jacobi_state st;
+  if (!sgn(x)) return st.end(Z_abs_equal_word(1, y));
+  ulong av = avma;
+  long room = NLIMBS(y) + 3;
+  limb_buf b[4];
+  for (int i = 0; i < 4; i++) b[i].end = (ulong*)alloc_words((ulong)room) + room;
+  limb_buf *A = &b[0], *B = &b[1], *T1 = &b[2], *T2 = &b[3];
+  A->set(y);
+  B->set(x);
+  ulong av2 = avma;
+  for (;;) {
+    if (!B->len) break;
+    if (A->len <= 2) {
+      uint64_t a = A->len == 2 ? ((uint64_t)A->top()[0] << 32) | A->top()[1] : A->top()[0];
+      uint64_t bw = B->len == 2 ? ((uint64_t)B->top()[0] << 32) | B->top()[1] : B->top()[0];
+      avma = av;
+      return jacobi64(a, bw, st);
+    }
+    GEN a = A->as_int(), bb = B->as_int();
+    ulong u, u1, v, v1, qs[48];
+    long k = Z_lehmer_step(a, bb, &u, &u1, &v, &v1, 0, qs);
+    ulong al0 = A->end[-1], bl0 = B->len ? B->end[-1] : 0;
+    if (k <= 0) {
+      GEN r = Z_divrem(a, bb, DIV_REM);
+      ulong rl0 = r == gen_0 ? 0 : (ulong)r[lgefint(r) - 1];
+      st.step(al0, bl0, rl0);
+      if (r == gen_0)
+        T1->len = 0;
+      else
+        T1->set(r);
+      avma = av2;
+      std::swap(A, B);
+      std::swap(B, T1);
+      continue;
+    }
+    // The low words of the k remainders follow from the quotients.
+    for (long i = 0; i < k; i++) {
+      ulong r = al0 - qs[i] * bl0;
+      st.step(al0, bl0, r);
+      al0 = bl0;
+      bl0 = r;
+    }
+    long n = A->len;
+    if (B->len < n) B->end[-n] = 0;
+    const ulong* al = A->top();
+    const ulong* bl = B->end - n;
+    ulong* t1 = T1->end - n;
+    ulong* t2 = T2->end - n;
+    if (k & 1)
+      lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
+    else
+      lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
+    T1->len = T2->len = n;
+    T1->trim();
+    T2->trim();
+    std::swap(A, T1);
+    std::swap(B, T2);
+  }
+  bool one = A->len == 1 && A->end[-1] == 1;
+  avma = av;
+  return st.end(one);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,12 +6,84 @@
 // When A has more rows than columns, the rows beyond the pivots must reduce
 // to zero in B: otherwise the system has no solution, reported as a missing
 // pivot is.
+#include "arith/primality.h"
 #include "linalg/linalg_local.h"
 #include "polynomials/modp.h"
 
 namespace vesk {
 
 using namespace lin;
+
+namespace lin {
+
+// The modulus of x when it is a t_INTMOD whose modulus equals p (p null:
+// any); null otherwise.
+static GEN intmod_modulus(GEN x, GEN p) {
+  if (typ(x) != t_INTMOD) return nullptr;
+  GEN m = comp(x, 1);
+  if (p && m != p && !Z_equal(m, p)) return nullptr;
+  return m;
+}
+
+static bool is_prime_modulus(GEN p) {
+  if (typ(p) != t_INT || sgn(p) <= 0) return false;
+  return is_word(p) ? word_isprime((ulong)p[2]) != 0 : psp_test(p) != 0;
+}
+
+GEN intmod_mat_prime(GEN x) {
+  if (typ(x) != t_MAT || lg(x) == 1) return nullptr;
+  long m = lg(comp(x, 1));
+  GEN p = nullptr;
+  for (long j = 1; j < lg(x); j++) {
+    GEN c = comp(x, j);
+    if (typ(c) != t_COL || lg(c) != m) return nullptr;
+    for (long i = 1; i < m; i++)
+      if (!(p = intmod_modulus(comp(c, i), p))) return nullptr;
+  }
+  return p && is_prime_modulus(p) ? p : nullptr;
+}
+
+static bool intmod_col_ok(GEN c, GEN p) {
+  for (long i = 1; i < lg(c); i++) {
+    GEN e = comp(c, i);
+    if (typ(e) != t_INT && !intmod_modulus(e, p)) return false;
+  }
+  return true;
+}
+
+bool intmod_rhs_ok(GEN b, GEN p) {
+  if (typ(b) == t_COL) return intmod_col_ok(b, p);
+  if (typ(b) != t_MAT) return false;
+  for (long j = 1; j < lg(b); j++)
+    if (typ(comp(b, j)) != t_COL || !intmod_col_ok(comp(b, j), p)) return false;
+  return true;
+}
+
+static GEN lift_col(GEN c) {
+  GEN z = alloc_typed((ulong)lg(c), t_COL);
+  for (long i = 1; i < lg(c); i++) {
+    GEN e = comp(c, i);
+    z[i] = (long)(typ(e) == t_INTMOD ? comp(e, 2) : e);
+  }
+  return z;
+}
+
+GEN intmod_mat_lift(GEN x) {
+  if (typ(x) == t_COL) return lift_col(x);
+  GEN z = alloc_typed((ulong)lg(x), t_MAT);
+  for (long j = 1; j < lg(x); j++) z[j] = (long)lift_col(comp(x, j));
+  return z;
+}
+
+GEN intmod_mat_from(GEN x, GEN p) {
+  long t = typ(x);
+  GEN z = alloc_typed((ulong)lg(x), t);
+  for (long j = 1; j < lg(x); j++)
+    z[j] = (long)(t == t_MAT ? intmod_mat_from(comp(x, j), p) : make_intmod(comp(x, j), p));
+  return z;
+}
+
+}  // namespace lin
 
 // ---------------------------------------------------------------------------
 // Argument check shared by the solvers.  Returns false when the caller must
@@ -104,6 +176,16 @@ static long pivot_inexact(GEN a, long i, long m) {
 
 GEN gauss_intern(GEN A, GEN B) {
   ulong av = avma;
+  // Residues modulo one prime: the solution is unique, so the word or
+  // multi-word elimination gives the same residues much faster.
+  if (GEN p = intmod_mat_prime(A); p && (!B || intmod_rhs_ok(B, p))) {
+    GEN X = FpM_gauss(intmod_mat_lift(A), B ? intmod_mat_lift(B) : nullptr, p);
+    if (!X) {
+      avma = av;
+      return nullptr;
+    }
+    return gc_result(av, intmod_mat_from(X, p));
+  }
   bool col;
   if (!gauss_args(A, &B, &col)) {
     avma = av;
@@ -160,8 +242,6 @@ GEN matsolve(GEN A, GEN B) {
 // ---------------------------------------------------------------------------
 // Word-size matrices.
 
-// An updated entry stays as it is below 2^16, otherwise it is reduced.
-static inline ulong lazy(ulong v, ulong p) { return v < 0x10000UL ? v : v % p; }
 
 GEN matid_Flm(long n) {
   if (n < 0) vesk_error(e_MISC, "negative size in matid_Flm");
@@ -174,26 +254,16 @@ GEN matid_Flm(long n) {
   return z;
 }
 
-// a(k, j) += c a(i, j) over the columns from..to of M, lazily reduced.
-static void Flm_row_update(GEN M, long k, long i, ulong c, ulong p, long from, long to) {
-  bool small = p <= MAX_SMALL_PRIME;
+// Rows i + 1..m of the columns from..to of M: row k += mult[k] row i, the
+// inner loop down a column.
+static void Flm_rows_update(GEN M, long i, long m, GEN mult, const Fl_addmul& addmul, long from,
+                            long to) {
   for (long j = from; j <= to; j++) {
-    GEN col = comp(M, j);
-    ulong x = (ulong)col[k], y = (ulong)col[i], v;
-    if (c == 1) {
-      v = small ? x + y : W_addmod_wide(x % p, y % p, p);
-      if (small && v >= p) v -= p;
-    } else if (small)
-      v = c * y + x;
-    else {
-      ulong hi, lo = W_mul_hilo(c, y % p, hi), r;
-      // c y + x as a double word, then one division
-      lo += x % p;
-      if (lo < x % p) hi++;
-      word_divrem(hi, lo, p, r);
-      v = r;
-    }
-    col[k] = (long)lazy(v, p);
+    ulong* col = (ulong*)comp(M, j);
+    ulong y = col[i];
+    if (!y) continue;
+    for (long k = i + 1; k <= m; k++)
+      if (mult[k]) col[k] = addmul(col[k], (ulong)mult[k], y);
   }
 }
 
@@ -202,17 +272,15 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
   long n = lg(A) - 1;
   if (!n) return empty_mat();
   long m = nrows(A), nb = lg(B) - 1;
-  bool small = p <= MAX_SMALL_PRIME;
-  GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL);
+  Fl_addmul addmul(p);
+  for (long j = 1; j <= n; j++)
+    for (long k = 1; k <= m; k++) entry(A, k, j) = (GEN)((ulong)mcoef(A, k, j) % p);
+  for (long j = 1; j <= nb; j++)
+    for (long k = 1; k <= m; k++) entry(B, k, j) = (GEN)((ulong)mcoef(B, k, j) % p);
+  GEN inv = alloc_typed((ulong)n + 1, t_VECSMALL), mult = alloc_typed((ulong)m + 1, t_VECSMALL);
   for (long i = 1; i <= n; i++) {
-    if (small)
-      for (long k = 1; k < i; k++) entry(A, k, i) = (GEN)(((ulong)mcoef(A, k, i)) % p);
     long k = i;
-    for (; k <= m; k++) {
-      ulong e = (ulong)mcoef(A, k, i) % p;
-      entry(A, k, i) = (GEN)e;
-      if (e) break;
-    }
+    while (k <= m && !mcoef(A, k, i)) k++;
     if (k > m) {
       avma = av;
       return nullptr;
@@ -222,49 +290,33 @@ GEN Flm_gauss_worker(GEN A, GEN B, ulong p) {
     if (k != i) swap_rows(A, B, i, k, i);
     if (i == n && m == n) break;
     for (k = i + 1; k <= m; k++) {
-      ulong e = (ulong)mcoef(A, k, i) % p;
-      entry(A, k, i) = (GEN)e;
-      if (!e) continue;
-      ulong c = p - W_mulmod(e, iv, p);
-      Flm_row_update(A, k, i, c, p, i + 1, n);
-      // B's columns are the rows of the same update
-      for (long j = 1; j <= nb; j++) {
-        GEN col = comp(B, j);
-        ulong x = (ulong)col[k], y = (ulong)col[i], v;
-        if (c == 1) {
-          v = small ? x + y : W_addmod_wide(x % p, y % p, p);
-          if (small && v >= p) v -= p;
-        } else if (small)
-          v = c * y + x;
-        else
-          v = W_addmod_wide(W_mulmod(c, y, p), x % p, p);
-        col[k] = (long)lazy(v, p);
-      }
+      ulong e = (ulong)mcoef(A, k, i);
+      mult[k] = e ? (long)(p - W_mulmod(e, iv, p)) : 0;
     }
+    Flm_rows_update(A, i, m, mult, addmul, i + 1, n);
+    Flm_rows_update(B, i, m, mult, addmul, 1, nb);
   }
   for (long j = 1; j <= nb; j++)
     for (long k = n + 1; k <= m; k++)
-      if ((ulong)mcoef(B, k, j) % p) {
+      if (mcoef(B, k, j)) {
         avma = av;
         return nullptr;
       }
+  // Back substitution, a column of B at a time: x_i = (b_i - sum a_ij x_j) / a_ii
+  // as b -= x_i a_(., i) from the last unknown up.
   GEN X = alloc_typed((ulong)nb + 1, t_MAT);
   for (long c = 1; c <= nb; c++) {
-    GEN b = comp(B, c), x = alloc_typed((ulong)n + 1, t_VECSMALL);
+    ulong* b = (ulong*)comp(B, c);
+    GEN x = alloc_typed((ulong)n + 1, t_VECSMALL);
     X[c] = (long)x;
-    x[n] = (long)W_mulmod((ulong)b[n] % p, (ulong)inv[n], p);
-    for (long i = n - 1; i >= 1; i--) {
-      ulong acc = p - (ulong)b[i] % p;
-      for (long j = i + 1; j <= n; j++) {
-        ulong aij = (ulong)mcoef(A, i, j) % p, xj = (ulong)x[j];
-        if (small) {
-          acc += aij * xj;
-          if (acc & 0x80000000UL) acc %= p;
-        } else
-          acc = W_addmod_wide(acc % p, W_mulmod(aij, xj, p), p);
-      }
-      acc %= p;
-      x[i] = acc ? (long)W_mulmod(p - acc, (ulong)inv[i], p) : 0;
+    for (long i = n; i >= 1; i--) {
+      ulong xi = W_mulmod(b[i], (ulong)inv[i], p);
+      x[i] = (long)xi;
+      if (!xi) continue;
+      const ulong* ai = (const ulong*)comp(A, i);
+      ulong c2 = p - xi;
+      for (long k = 1; k < i; k++)
+        if (ai[k]) b[k] = addmul(b[k], ai[k], c2);
     }
   }
   return X;

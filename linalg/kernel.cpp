@@ -114,6 +114,7 @@ static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring
   ulong av1 = avma, lim = gc_limit(av1);
   GEN x = alloc_typed((ulong)n + 1, t_MAT);  // columns in the order of the elimination
   for (long k = 1; k <= n; k++) x[k] = (long)gdup_shallow(comp(x0, perm[k - 1]));
+  const ulong skel = avma;
   long r = 0;
   for (long k = 1; k <= n; k++) {
     long k0 = perm[k - 1];
@@ -137,7 +138,7 @@ static void pivot_elimination(GEN x0, pivot_record& pr, const char* name, R ring
       if (avma < lim) {
         warn_collect("gauss_pivot. k=%ld, n=%ld", k, n);
         drop_unread_pivot(x, k, t, j, c);
-        x = gerepile_copy(av1, x);
+        collect_entries_in_place(x, skel);
       }
     }
     for (long i = k; i <= n; i++) entry(x, j, i) = gen_0;
@@ -161,7 +162,14 @@ struct field_pivot {
   bool is_zero(GEN s) const { return gtestexact0(s); }
 };
 
-void gauss_pivot(GEN x0, pivot_record& pr) { pivot_elimination(x0, pr, "gauss_pivot", field_pivot{}); }
+static void intmod_pivots(GEN x0, GEN p, pivot_record& pr);
+
+void gauss_pivot(GEN x0, pivot_record& pr) {
+  // Residues modulo one prime: the same first nonzero pivots, found on the
+  // residues by the word or multi-word elimination.
+  if (GEN p = intmod_mat_prime(x0)) return intmod_pivots(x0, p, pr);
+  pivot_elimination(x0, pr, "gauss_pivot", field_pivot{});
+}
 
 // ---------------------------------------------------------------------------
 // Pivot record modulo p (T null) and over F_q: entries are reduced as they
@@ -185,6 +193,19 @@ struct fq_pivot {
   GEN read(GEN a) const { return red(a); }
   bool is_zero(GEN y) const { return T ? fq_is_zero(y) : sgn(y) == 0; }
 };
+
+static void intmod_pivots(GEN x0, GEN p, pivot_record& pr) {
+  ulong av = avma;
+  GEN x = intmod_mat_lift(x0);
+  if (is_word(p)) {
+    long n = lg(x) - 1;
+    long* d = new_pivot_block(n, pr);
+    pr.r = n - Flm_pivots(intmat_to_Flm(x, (ulong)p[2]), (ulong)p[2], d);
+  } else {
+    pivot_elimination(x, pr, "gauss_pivot", fq_pivot{nullptr, p});
+  }
+  avma = av;
+}
 
 void FpM_gauss_pivot(GEN x, GEN p, pivot_record& pr) {
   if (!p) return gauss_pivot(x, pr);

@@ -28,6 +28,41 @@ long mat_is_inexact(GEN x);
 
 inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
+// Matrices of residues Mod(., p) with one common prime modulus p, which the
+// eliminations hand to the word or multi-word paths modulo p: p when every
+// entry of the matrix x (at least one column) is such a residue, else null.
+// For a right-hand side, intmod_rhs_ok also admits integer entries.
+GEN intmod_mat_prime(GEN x);
+bool intmod_rhs_ok(GEN b, GEN p);
+// The residues (t_INT entries) of such a matrix, or of a t_COL or t_MAT of
+// residues and integers; and back from integers to residues modulo p.
+GEN intmod_mat_lift(GEN x);
+GEN intmod_mat_from(GEN x, GEN p);
+// r + c s modulo the word p for r, c, s in [0, p): up to MAX_SMALL_PRIME the sum
+// fits a word and is reduced by a multiplication with floor(2^32 / p)
+// (off by at most two, corrected), above it by one double-word division.
+struct Fl_addmul {
+  ulong p, m;
+  bool small;
+  explicit Fl_addmul(ulong q) : p(q), m((ulong)(0x100000000ULL / q)), small(q <= MAX_SMALL_PRIME) {}
+  ulong operator()(ulong r, ulong c, ulong s) const {
+    if (small) {
+      ulong v = r + c * s;
+      v -= (ulong)(((uint64_t)v * m) >> 32) * p;
+      while (v >= p) v -= p;
+      return v;
+    }
+    uint64_t t = (uint64_t)c * s + r;
+    ulong q;
+    word_divrem((ulong)(t >> 32), (ulong)t, p, q);
+    return q;
+  }
+};
+
+// The pivots of a word matrix modulo p (overwritten): d[k] is the pivot row
+// of column k, 0 when the column has none; returns the rank.
+long Flm_pivots(GEN x, ulong p, long* d);
+
 // Zero test of an F_q element (a t_INT or a t_POL).
 inline bool fq_is_zero(GEN x) { return typ(x) == t_INT ? sgn(x) == 0 : lg(x) == 2; }
 
@@ -43,6 +78,10 @@ void warn_collect(const char* fmt, long a, long b);
 // column i, 0 for a kernel column) they are column k below row t, every
 // later column, and the kernel columns before k.
 void drop_unread_pivot(GEN x, long k, long t, long j, GEN c);
+// Collects the working matrix x of an elimination in place: its column
+// blocks, made when the stack stood at skel, stay where they are; only the
+// entries made since are kept, moved up against them.
+void collect_entries_in_place(GEN x, ulong skel);
 void drop_unread_ker(GEN x, long k, long t, const long* d);
 
 // The solution z of x z = v, from the last kernel vector (c, e) of the

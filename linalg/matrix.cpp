@@ -43,6 +43,26 @@ void warn_collect(const char* fmt, long a, long b) {
   if (debugmem_level > 1) vesk_warn(e_WARNMEM, fmt, a, b);
 }
 
+void collect_entries_in_place(GEN x, ulong skel) {
+  ulong lbot = avma;
+  long n = lg(x) - 1, m = n ? nrows(x) : 0;
+  // The live entries made since the skeleton, copied below everything...
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= m; i++) {
+      GEN e = mcoef(x, i, j);
+      if ((ulong)e >= lbot && (ulong)e < skel) entry(x, i, j) = gdup(e);
+    }
+  ulong low = avma;
+  // ...then moved up against the skeleton over the garbage between.
+  gerepile(skel, lbot, nullptr);
+  long dw = (long)((skel - lbot) >> 2);
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= m; i++) {
+      GEN e = mcoef(x, i, j);
+      if ((ulong)e >= low && (ulong)e < lbot) entry(x, i, j) = e + dw;
+    }
+}
+
 void drop_unread_pivot(GEN x, long k, long t, long j, GEN c) {
   long n = lg(x) - 1, m = nrows(x);
   for (long col = 1; col <= n; col++)

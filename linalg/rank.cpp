@@ -50,6 +50,50 @@ GEN matindexrank(GEN x) { return indexrank_worker(x, nullptr, 0); }
 GEN indexrank_flag1(GEN x) { return indexrank_worker(x, nullptr, 1); }
 GEN FpM_indexrank_flag1(GEN x, GEN p) { return indexrank_worker(x, p, 1); }
 
+long lin::Flm_pivots(GEN x, ulong p, long* d) {
+  long n = lg(x) - 1, m = n ? nrows(x) : 0;
+  ulong av = avma;
+  Fl_addmul addmul(p);
+  // c[i]: row i holds a pivot; s[t]: the multiplier of the pivot row for
+  // the free row t.  Column by column, so that the inner loop runs down a
+  // column.
+  GEN c = alloc_typed((ulong)m + 1, t_VECSMALL), s = alloc_typed((ulong)m + 1, t_VECSMALL);
+  for (long i = 1; i <= m; i++) c[i] = 0;
+  for (long j = 1; j <= n; j++) {
+    ulong* col = (ulong*)comp(x, j);
+    for (long i = 1; i <= m; i++) col[i] %= p;
+  }
+  long rank = 0;
+  for (long k = 1; k <= n; k++) {
+    ulong* ck = (ulong*)comp(x, k);
+    long j = 0;
+    for (long i = 1; i <= m && !j; i++)
+      if (!c[i] && ck[i]) j = i;
+    d[k] = j;
+    if (!j) continue;
+    c[j] = k;
+    rank++;
+    ulong q = p - W_invmod(ck[j], p);
+    long nt = 0;
+    for (long t = 1; t <= m; t++)
+      if (!c[t] && ck[t]) s[++nt] = t;
+    for (long i = k + 1; i <= n; i++) {
+      ulong* ci = (ulong*)comp(x, i);
+      ulong y = W_mulmod(q, ci[j], p);
+      ci[j] = 0;
+      if (!y) continue;
+      for (long u = 1; u <= nt; u++) {
+        long t = s[u];
+        ci[t] = addmul(ci[t], ck[t], y);
+      }
+    }
+    for (long u = 1; u <= nt; u++) ck[s[u]] = 0;
+    ck[j] = 0;
+  }
+  avma = av;
+  return rank;
+}
+
 GEN Flm_indexrank(GEN x0, ulong p) {
   long n = lg(x0) - 1, m = n ? nrows(x0) : 0;
   long rmax = n < m ? n : m;
@@ -58,39 +102,15 @@ GEN Flm_indexrank(GEN x0, ulong p) {
   res[1] = (long)rows;
   res[2] = (long)cols;
   ulong av = avma;
-  GEN x = Flm_copy(x0), c = alloc_typed((ulong)m + 1, t_VECSMALL);
-  for (long i = 1; i <= m; i++) c[i] = 0;
+  GEN dk = alloc_typed((ulong)n + 1, t_VECSMALL);
+  Flm_pivots(Flm_copy(x0), p, dk);
   long rank = 0;
-  for (long k = 1; k <= n; k++) {
-    long j = 0;
-    for (long i = 1; i <= m && !j; i++) {
-      if (c[i]) continue;
-      ulong e = (ulong)mcoef(x, i, k) % p;
-      entry(x, i, k) = (GEN)e;
-      if (e) j = i;
+  for (long k = 1; k <= n; k++)
+    if (dk[k]) {
+      rank++;
+      rows[rank] = dk[k];
+      cols[rank] = k;
     }
-    if (!j) continue;
-    c[j] = k;
-    rank++;
-    rows[rank] = j;
-    cols[rank] = k;
-    ulong q = p - W_invmod((ulong)mcoef(x, j, k), p);
-    for (long i = k + 1; i <= n; i++) entry(x, j, i) = (GEN)W_mulmod(q, (ulong)mcoef(x, j, i) % p, p);
-    for (long t = 1; t <= m; t++) {
-      if (c[t]) continue;
-      ulong s = (ulong)mcoef(x, t, k) % p;
-      if (!s) continue;
-      for (long i = k + 1; i <= n; i++) {
-        ulong hi, lo = W_mul_hilo(s, (ulong)mcoef(x, j, i), hi), r;
-        ulong a = (ulong)mcoef(x, t, i) % p;
-        lo += a;
-        if (lo < a) hi++;
-        word_divrem(hi, lo, p, r);
-        entry(x, t, i) = (GEN)r;
-      }
-    }
-    for (long i = k; i <= n; i++) entry(x, j, i) = (GEN)0;
-  }
   avma = av;
   // the words given back stay covered, so that the stack can be walked
   set_lg(rows, (ulong)rank + 1);

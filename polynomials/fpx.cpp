@@ -498,6 +498,89 @@ struct fp_div_ring {
   void seal(GEN) const {}
 };
 
+// The division by the inverse series of the reversed divisor: two products
+// for the quotient and one for the remainder instead of a product per pair
+// of coefficients.  It pays once both the divisor's degree and the
+// quotient's reach this limit.
+static constexpr long FPX_NEWTON_DIV_LIMIT = 40;
+
+// The n first coefficients (reduced mod p) of the product of the
+// coefficient arrays a and b, as a t_VEC of n t_INT.
+static GEN fp_mullow(const long* a, long na, const long* b, long nb, long n, GEN p) {
+  const ulong av = avma;
+  if (na > n) na = n;
+  if (nb > n) nb = n;
+  GEN P = zx_mul_raw(a, b, na, nb, 0);
+  long lP = lg(P);
+  GEN z = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 0; i < n; i++) z[i + 1] = (long)(i + 2 < lP ? Z_mod(comp(P, i + 2), p) : gen_0);
+  return gerepile_copy(av, z);
+}
+
+// 1 / f modulo X^n, f given by nf coefficients with f[0] invertible mod p,
+// by Newton's iteration g <- g - g (f g - 1), which doubles the precision.
+static GEN fp_inv_series(const long* f, long nf, long n, GEN p) {
+  const ulong av = avma;
+  GEN g = alloc_typed(2, t_VEC);
+  g[1] = (long)Fp_invert((GEN)f[0], p);
+  for (long k = 1; k < n;) {
+    long k2 = 2 * k < n ? 2 * k : n;
+    GEN e = fp_mullow(f, nf, g + 1, k, k2, p);  // 1 + O(X^k)
+    GEN t = fp_mullow(e + 1 + k, k2 - k, g + 1, k, k2 - k, p);
+    GEN h = alloc_typed((ulong)k2 + 1, t_VEC);
+    for (long i = 0; i < k; i++) h[i + 1] = g[i + 1];
+    for (long i = k; i < k2; i++) {
+      GEN c = comp(t, i - k + 1);
+      h[i + 1] = (long)(sgn(c) ? Z_sub(p, c) : gen_0);
+    }
+    g = gerepile_copy(av, h);
+    k = k2;
+  }
+  return g;
+}
+
+// Euclidean division of x by y (deg x >= deg y, both normalised) through
+// the inverse series; the results are those of the schoolbook method.
+static GEN fpx_divrem_newton(GEN x, GEN y, GEN p, GEN* mode, ulong av, long vx) {
+  long dx = lg(x) - 3, dy = lg(y) - 3, n = dx - dy + 1;
+  long ny = n < dy + 1 ? n : dy + 1;
+  GEN yr = alloc_typed((ulong)ny + 1, t_VEC), xr = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 0; i < ny; i++) yr[i + 1] = y[dy - i + 2];
+  for (long i = 0; i < n; i++) xr[i + 1] = x[dx - i + 2];
+  GEN g = fp_inv_series(yr + 1, ny, n, p);
+  GEN qr = fp_mullow(xr + 1, n, g + 1, n, n, p);
+  GEN z = pol_alloc(n + 2, vx);
+  for (long k = 0; k < n; k++) z[k + 2] = qr[n - k];
+  if (mode == DIV_QUOT) return gerepile_copy(av, z);
+  // The remainder: the dy low coefficients of x - q y.
+  GEN t = fp_mullow(z + 2, n, y + 2, dy + 1, dy, p);
+  long top = dy - 1;
+  GEN c = nullptr;
+  for (; top >= 0; top--) {
+    c = Z_mod(Z_sub(comp(x, top + 2), comp(t, top + 1)), p);
+    if (sgn(c)) break;
+  }
+  if (mode == DIV_EXACT) {
+    if (top >= 0) {
+      avma = av;
+      return nullptr;
+    }
+    return gerepile_copy(av, z);
+  }
+  GEN r;
+  if (top < 0) {
+    r = zero_pol(vx);
+  } else {
+    r = pol_alloc(top + 3, vx);
+    r[top + 2] = (long)c;
+    for (long i = top - 1; i >= 0; i--) r[i + 2] = (long)Z_mod(Z_sub(comp(x, i + 2), comp(t, i + 1)), p);
+  }
+  if (mode == DIV_REM) return gerepile_copy(av, r);
+  gerepile_all(av, 2, &z, &r);
+  *mode = r;
+  return z;
+}
+
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   const ulong av = avma;
   long dy = degpol(y), dx = degpol(x), vx = varn(x);
@@ -519,6 +602,8 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
     X[1] = (long)sv;
     return division_on_words(mode, av, [&](GEN* m) { return Flx_quotrem(X, Y, pp, m); }, flx_back);
   }
+  if (dy >= FPX_NEWTON_DIV_LIMIT && dx - dy >= FPX_NEWTON_DIV_LIMIT)
+    return fpx_divrem_newton(x, y, p, mode, av, vx);
   // Schoolbook from the top over integers.
   GEN lc = pol_lead(y);
   GEN inv = Z_equal_sword(1, lc) ? nullptr : Fp_invert(lc, p);

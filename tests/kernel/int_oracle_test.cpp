@@ -181,6 +181,37 @@ void sums_and_shifts(Writer& out, Gen& g, const std::vector<long>& lens) {
   }
 }
 
+// Quotient and divisor lengths around the limit of the recursive division
+// (40 limbs): divisors on both sides of it and of twice it, quotients
+// shorter than the divisor, of whole blocks of it and of a leftover block
+// below and above the limit.
+void long_divisions(Writer& out, Gen& g) {
+  static const long pairs[][2] = {  // {divisor limbs, quotient limbs}
+      {39, 39}, {40, 40}, {41, 41}, {40, 39}, {41, 80},  {80, 80},  {81, 81},
+      {81, 45}, {81, 162}, {81, 180}, {81, 210}, {97, 300}, {163, 163}, {163, 400},
+      {250, 60}, {250, 249}, {501, 500}, {700, 1400},
+  };
+  for (const auto& pq : pairs) {
+    long ny = pq[0], nx = pq[0] + pq[1];
+    for (int rep = 0; rep < 4; rep++) {
+      ulong av = avma;
+      // Plain, then patterns that push the quotient digits to their edges.
+      GEN x = g.integer(nx, true, rep == 0 ? 0 : -1), y = g.integer(ny, true, rep < 2 ? 0 : -1);
+      if (rep == 1)
+        for (long i = 0; i < ny; i++) x[2 + i] = y[2 + i];
+      // abs(y) B^k - 1: every quotient digit 2^32 - 1, remainder abs(y) - 1.
+      if (rep == 3) x = Z_add_sword_sign(-1, Z_shift(y, 32 * (nx - ny)), 1);
+      GEN r;
+      GEN q = chk(Z_divrem(x, y, &r));
+      chk(r);
+      out.op("divrem").z(x).z(y).sep().z(q).z(r).end();
+      out.op("rem").z(x).z(y).sep().z(chk(Z_divrem(x, y, DIV_REM))).end();
+      out.op("quot").z(x).z(y).sep().z(chk(Z_divrem(x, y, DIV_QUOT))).end();
+      avma = av;
+    }
+  }
+}
+
 void divisions(Writer& out, Gen& g, const std::vector<long>& lens) {
   for (long nx : lens)
     for (long ny : lens) {
@@ -415,6 +446,7 @@ TEST_F(Kernel, AgreesWithPythonIntegers) {
   products(out, g, all);
   sums_and_shifts(out, g, all);
   divisions(out, g, all);
+  long_divisions(out, g);
   montgomery(out, g, all);
   gcds(out, g, lens);
   {

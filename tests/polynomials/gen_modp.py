@@ -107,7 +107,10 @@ print("};")
 
 # --- FpX division on both paths ---------------------------------------------
 FP_PRIMES = [5, 46337, (1 << 61) - 1, (1 << 89) - 1]
-FP_SHAPES = [(9, 4, 0), (20, 20, 0), (33, 10, 0), (17, 6, 11), (6, 9, 0)]
+FP_SHAPES = [(9, 4, 0), (20, 20, 0), (33, 10, 0), (17, 6, 11), (6, 9, 0),
+             # around the switch to the inverse series (both degrees 40)
+             (79, 40, 0), (80, 40, 0), (80, 39, 0), (150, 45, 0), (111, 41, 70),
+             (600, 250, 0), (700, 300, 400)]
 print("struct fp_case { const char* p; long dx, dy, dq; uint64_t seed, q, r; };")
 print("static const fp_case fp_cases[] = {")
 for p in FP_PRIMES:
