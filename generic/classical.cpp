@@ -35,7 +35,8 @@ GEN polcyclo(long n, long v) {
   N[2] = D[2] = (long)gen_1;
   // P (x^m - 1) = P x^m - P.
   auto times = [](GEN P, long m) { return RgX_addshift(P, negation(P), m); };
-  for (long d = 1; d * d <= n; d++) {
+  // d <= n / d keeps the test inside a word for n near 2^31.
+  for (long d = 1; d <= n / d; d++) {
     if (n % d) continue;
     const long q = n / d;
     long mu = moebius_word((ulong)q);
@@ -138,9 +139,13 @@ GEN mathilbert(long n) {
 
 GEN matpascal(long n, GEN q) {
   if (n < 0) n = -1;
+  // The matrix needs m (m + 1) words: a request the stack cannot hold is
+  // refused before m * m can leave a word.
+  const uint64_t m64 = (uint64_t)(n + 1LL);
+  if (m64 * (m64 + 1) > (avma - bot) / sizeof(long)) stack_overflow();
   const long m = n + 1;
-  const ulong av = avma;
   // The rows first, a table of m x m entries.
+  const ulong av = avma;
   GEN R = alloc_typed((ulong)(m * m) + 1, t_VEC);
   auto P = [&](long i, long j) -> GEN& { return compref(R, (i - 1) * m + j); };
   GEN qpow = nullptr;

@@ -18,14 +18,14 @@ GEN component(GEN x, long s) {
   if (s < 1) vesk_error(e_MISC, "nonexistent component");
   switch (t) {
     case t_POL:
-      return s + 1 < lg(x) ? gdup(comp(x, s + 1)) : gen_0;
+      return s < lg(x) - 1 ? gdup(comp(x, s + 1)) : gen_0;
     case t_LIST:
-      if (s + 1 >= lgeflist(x)) vesk_error(e_MISC, "nonexistent component");
+      if (s >= lgeflist(x) - 1) vesk_error(e_MISC, "nonexistent component");
       return gdup(comp(x, s + 1));
     default: {
-      long i = first_comp(t) + s - 1;
-      if (i >= lg(x)) vesk_error(e_MISC, "nonexistent component");
-      return gdup(comp(x, i));
+      // compared before the sum, which could leave a word
+      if (s > lg(x) - first_comp(t)) vesk_error(e_MISC, "nonexistent component");
+      return gdup(comp(x, first_comp(t) + s - 1));
     }
   }
 }
@@ -59,20 +59,22 @@ GEN polcoeff_pol(GEN x, long n, long v) {
   long l = lg(x);
   if (l == 2) return gen_0;
   long w = varn(x);
-  if (v < 0 || v == w) return (n >= 0 && n + 2 < l) ? comp(x, n + 2) : gen_0;
+  if (v < 0 || v == w) return (n >= 0 && n < l - 2) ? comp(x, n + 2) : gen_0;
   if (w < v) return coeffs_of_coeffs(x, n, v);
   return n ? gen_0 : x;
 }
 
 GEN polcoeff_ser(GEN x, long n, long v) {
-  long e = valp(x), k = n - e, l = lg(x), w = varn(x);
+  // k in 64 bits: n near a word's end minus a valuation leaves a word
+  const long e = valp(x), l = lg(x), w = varn(x);
+  const int64_t k = (int64_t)n - e;
   if (l == 2) {
     if (k >= 0) err_truecoeff_ser();
     return gen_0;
   }
   if (v < 0 || v == w) {
     if (k + 2 >= l) err_truecoeff_ser();
-    return k < 0 ? gen_0 : comp(x, k + 2);
+    return k < 0 ? gen_0 : comp(x, (long)k + 2);
   }
   if (w < v) {
     GEN z = coeffs_of_coeffs(x, n, v);
@@ -90,8 +92,8 @@ GEN polcoeff_rfrac(GEN x, long n, long v) {
   if (typ(a) != t_POL || varn(a) != v) a = rewrite_in_var(a, v);
   if (typ(b) != t_POL || varn(b) != v) b = rewrite_in_var(b, v);
   if (!is_monomial(b)) vesk_error(e_TYPE, "polcoeff");
-  long d = lg(b) - 3, k = n + d;
-  GEN c = (k >= 0 && k + 2 < lg(a)) ? comp(a, k + 2) : gen_0;
+  const int64_t k = (int64_t)n + (lg(b) - 3);
+  GEN c = (k >= 0 && k < lg(a) - 2) ? comp(a, (long)k + 2) : gen_0;
   return gquotient(c, comp(b, lg(b) - 1));
 }
 

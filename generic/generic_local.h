@@ -12,6 +12,16 @@ namespace vesk {
 // The least significant limb of a t_INT (0 for zero).
 inline ulong Z_low_limb(const long* x) { return lgefint(x) == 2 ? 0 : (ulong)x[lgefint(x) - 1]; }
 
+// A copy of the real x times 2^n: the new exponent is checked before it is
+// formed, since expo(x) + n can leave a word.
+inline GEN real_shifted(GEN x, long n) {
+  const int64_t e = (int64_t)expo(x) + n;
+  if (e < -(int64_t)EXPO_BIAS || e >= (int64_t)EXPO_BIAS) vesk_error(e_EXPOVF);
+  GEN z = leaf_copy(x);
+  set_expo(z, (long)e);
+  return z;
+}
+
 // Variable priority: a smaller number is a higher priority.
 inline bool var_before(long v, long w) { return v < w; }
 

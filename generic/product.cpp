@@ -819,11 +819,18 @@ static long Z_trailing_zeros(GEN x) {
   return t;
 }
 
+// A power of two of 2^31 bits or more cannot be stored; refused before
+// the shift counts below are negated or summed, which would leave a word.
+static void check_shift_count(int64_t n) {
+  if (n <= -(int64_t)LG_MASK * 32 || n >= (int64_t)LG_MASK * 32) vesk_error(e_LGOVF);
+}
+
 static GEN int_mul2n(GEN x, long n) {
   if (n >= 0) return Z_shift(x, n);
   if (!sgn(x)) return gen_0;
   long t = Z_trailing_zeros(x);
-  if (t >= -n) return Z_shift(x, n);
+  if (t >= -(int64_t)n) return Z_shift(x, n);
+  check_shift_count(n);
   ulong av = avma;
   GEN z = alloc_typed(3, t_FRAC);
   z[1] = (long)Z_shift(x, -t);
@@ -834,6 +841,7 @@ static GEN int_mul2n(GEN x, long n) {
 static GEN frac_mul2n(GEN x, long n) {
   GEN a = comp(x, 1), b = comp(x, 2);
   long ta = Z_trailing_zeros(a), tb = Z_trailing_zeros(b);
+  check_shift_count(n);
   ulong av = avma;
   if (n + ta < tb) {
     GEN z = alloc_typed(3, t_FRAC);
@@ -857,11 +865,8 @@ GEN gmul2n(GEN x, long n) {
   switch (t) {
     case t_INT:
       return int_mul2n(x, n);
-    case t_REAL: {
-      GEN z = leaf_copy(x);
-      set_expo(z, expo(x) + n);
-      return z;
-    }
+    case t_REAL:
+      return real_shifted(x, n);
     case t_INTMOD: {
       GEN N = comp(x, 1);
       if (n > 0) {

@@ -389,11 +389,8 @@ GEN divrem(GEN x, GEN y, long v) {
 
 GEN shift(GEN x, long n) {
   switch (typ(x)) {
-    case t_REAL: {
-      GEN z = leaf_copy(x);
-      set_expo(z, expo(x) + n);
-      return z;
-    }
+    case t_REAL:
+      return real_shifted(x, n);
     case t_INT:
       return Z_shift(x, n);
     case t_VEC: case t_COL: case t_MAT:

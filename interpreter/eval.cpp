@@ -167,36 +167,49 @@ GEN eval_filtered(const char* text) {
   return eval_text(t);
 }
 
+// A body whose value is kept (a term of a sum, a component of a vector)
+// has nowhere to send a break, next or return: it is an error.
+static void refuse_break() {
+  if (!P.brk) return;
+  P.brk = 0;
+  P.brk_count = 0;
+  release_return_value();
+  vesk_error(e_MISC, "break not allowed");
+}
+
+// The bodies below are what every loop of the language evaluates at each
+// step: they poll for an interrupt, since a body that allocates nothing
+// would never reach the poll of the allocator.
+
 GEN eval_expr_text(const char* text) {
+  interrupt_point();
   stack_mark_t mark;
   pin_scope pins;
   GEN x;
   {
     parse_guard g(text);
     x = expr();
-    if (P.brk) {
-      P.brk = 0;
-      P.brk_count = 0;
-      release_return_value();
-      vesk_error(e_MISC, "break not allowed");
-    }
+    refuse_break();
   }
   return result_down(mark.get(), x);
 }
 
 GEN eval_seq_text(const char* text) {
+  interrupt_point();
   stack_mark_t mark;
   pin_scope pins;
   GEN x;
   {
     parse_guard g(text);
     x = seq();
-    x = take_break_result(x);
+    refuse_break();
   }
   return result_down(mark.get(), x);
 }
 
 void eval_body(const char* text) {
+  interrupt_point();
+  if (!text) return;  // an empty body still counts as a step
   stack_mark_t mark;
   pin_scope pins;
   {

@@ -2,6 +2,7 @@
 // operator levels, factors with their postfix operators, terms, components
 // and assignments; and the twin of every level that only skips text.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -128,6 +129,13 @@ static long shift_count(GEN n, const char* too_big) {
   return int_to_word(n);
 }
 
+// The count of a right shift, negated; -2^31 has no opposite in a word and
+// stands for 2^31 - 1, a shift no nonzero object survives either.
+static long right_shift_count(GEN n, const char* too_big) {
+  const long c = shift_count(n, too_big);
+  return c == LONG_MIN ? LONG_MAX : -c;
+}
+
 static GEN mul_level_op(int op, GEN x, GEN y) {
   switch (op) {
     case MUL_TIMES: return gtimes(x, y);
@@ -136,7 +144,7 @@ static GEN mul_level_op(int op, GEN x, GEN y) {
     case MUL_EUCLID: return gquotient_euclid(x, y);
     case MUL_ROUND: return gquotient_round(x, y);
     case MUL_SHL: return shift(x, shift_count(y, "shift operand too big"));
-    default: return shift(x, -shift_count(y, "shift operand too big"));
+    default: return shift(x, right_shift_count(y, "shift operand too big"));
   }
 }
 
@@ -623,7 +631,7 @@ GEN apply_assign_op(assign_op op, GEN old, GEN rhs) {
     case OP_EUCLID: return gquotient_euclid(old, rhs);
     case OP_ROUND: return gquotient_round(old, rhs);
     case OP_SHL: return shift(old, shift_count(rhs, "integer too big"));
-    case OP_SHR: return shift(old, -shift_count(rhs, "integer too big"));
+    case OP_SHR: return shift(old, right_shift_count(rhs, "integer too big"));
     default: return rhs;
   }
 }

@@ -95,7 +95,7 @@ void for0(entree* ep, GEN a, GEN b, const char* seq) {
   var_binding bind(ep, x);
   ulong av2 = avma, lim = gc_limit(avma);
   while (gcompare(ep->value.val, b) <= 0) {
-    if (seq) eval_body(seq);
+    eval_body(seq);
     if (loop_status()) break;
     GEN cur = ep->value.val;
     if (counter && cur == counter) {
@@ -136,7 +136,7 @@ void forstep0(entree* ep, GEN a, GEN b, GEN s, const char* seq) {
   ulong av2 = avma, lim = gc_limit(avma);
   long k = 0;
   while (dir > 0 ? gcompare(ep->value.val, b) <= 0 : gcompare(ep->value.val, b) >= 0) {
-    if (seq) eval_body(seq);
+    eval_body(seq);
     if (loop_status()) break;
     GEN step = s;
     if (ns) {
@@ -167,7 +167,7 @@ void forprime0(entree* ep, GEN a, GEN b, const char* seq) {
   while (r.w.p <= r.b) {
     cnt.set(r.w.p);
     var_set(ep, cnt.gen());
-    if (seq) eval_body(seq);
+    eval_body(seq);
     if (loop_status()) break;
     GEN cur = ep->value.val;
     if (!(cur == cnt.gen() ? r.advance() : r.move_past(cur))) break;
@@ -181,7 +181,7 @@ void fordiv0(GEN n, entree* ep, const char* seq) {
   var_binding bind(ep, gen_0);
   for (long i = 1; i < l; i++) {
     var_set(ep, comp(d, i));
-    if (seq) eval_body(seq);
+    eval_body(seq);
     if (loop_status()) break;
   }
   bind.release();
@@ -308,7 +308,7 @@ void forvec0(entree* ep, GEN v, const char* seq, long flag) {
   ulong av2 = avma, lim = gc_limit(avma);
   for (;;) {
     if (ep->value.val != w.x) var_set(ep, w.x);
-    if (seq) eval_body(seq);
+    eval_body(seq);
     if (loop_status()) break;
     if (!n || !w.next()) break;
     if (avma < lim) {

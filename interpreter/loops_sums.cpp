@@ -241,8 +241,10 @@ GEN pol_reflect(GEN P) {
 
 GEN polzagier(long n, long m) {
   ulong av = avma;
-  long d = n - m;
-  if (d <= 0 || m < 0) return gen_0;
+  // compared before the difference, which can leave a word; with m < n
+  // below, m + 1 stays in a word too
+  if (m < 0 || n <= m) return gen_0;
+  const long d = n - m;
   GEN X = pol_x(0);
   GEN A = gminus(gen_1, gmulsg(2, X));                  // 1 - 2x
   GEN B = gmulsg(2, gminus(X, gtimes(X, X)));           // 2x - 2x^2

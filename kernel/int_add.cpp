@@ -403,16 +403,20 @@ GEN Z_incr_inplace(GEN a) {
   }
   if (s > 0) {
     long i = l - 1;
+    // limbs are unsigned: a signed increment of 2^31 - 1 is undefined
     for (; i >= 2; i--)
-      if (++a[i]) return a;
+      if ((a[i] = (long)((ulong)a[i] + 1))) return a;
     GEN z = a - 1;
     z[0] = (long)codeword(t_INT, (ulong)(l + 1));
     z[1] = (long)(sign_field(1) | (ulong)(l + 1));
     z[2] = 1;
     return z;
   }
-  for (long i = l - 1; i >= 2; i--)
-    if (a[i]-- != 0) break;
+  for (long i = l - 1; i >= 2; i--) {
+    const ulong w = (ulong)a[i];
+    a[i] = (long)(w - 1);
+    if (w) break;
+  }
   if (a[2]) return a;
   GEN z = a + 1;
   if (l == 3) {

@@ -1,8 +1,7 @@
 // Characteristic polynomials of matrices and of algebraic objects (by
 // traces of powers with the adjoint as by-product, by interpolation of
 // determinants, and through the Hessenberg form), the Hessenberg reduction
-// itself, companion matrices and adjoint matrices; and the plain
-// determinant that the interpolation needs.
+// itself, companion matrices and adjoint matrices.
 #include "arith/arith.h"
 #include "linalg/linalg_local.h"
 
@@ -12,103 +11,10 @@ using namespace lin;
 
 static constexpr long SCRATCH_VAR = 16383;  // lowest priority: free for the resultant
 
-// ---------------------------------------------------------------------------
-// The determinant the interpolation method needs.
-
-static GEN exact_quotient(GEN x, GEN y) {
-  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, divmode::quot);
-  return gquotient(x, y);
-}
-
 static void swap_cols(GEN a, long i, long j) {
   long t = a[i];
   a[i] = a[j];
   a[j] = t;
-}
-
-static GEN det_by_size(GEN M, bool inexact) {
-  ulong av = avma;
-  long n = lg(M) - 1;
-  GEN a = mat_shallow_copy(M), P = gen_1;
-  long s = 1;
-  for (long k = 1; k < n; k++) {
-    long piv = 0;
-    if (inexact) {
-      long e = 0;
-      for (long i = k; i <= n; i++) {
-        long f = gexpo(mcoef(a, k, i));
-        if (!piv || f > e) {
-          piv = i;
-          e = f;
-        }
-      }
-      if (gtestzero(mcoef(a, k, piv))) return gc_result(av, gdup(mcoef(a, k, piv)));
-    } else {
-      for (long i = k; i <= n && !piv; i++)
-        if (!gtestzero(mcoef(a, k, i))) piv = i;
-      if (!piv) return gc_result(av, gdup(mcoef(a, k, n)));
-    }
-    if (piv != k) {
-      swap_cols(a, k, piv);
-      s = -s;
-    }
-    GEN p = mcoef(a, k, k);
-    P = gtimes(P, p);
-    for (long i = k + 1; i <= n; i++) {
-      GEN e = mcoef(a, k, i);
-      if (gtestzero(e)) continue;
-      GEN m = negation(gquotient(e, p));
-      for (long j = k + 1; j <= n; j++) entry(a, j, i) = gplus(mcoef(a, j, i), gtimes(m, mcoef(a, j, k)));
-    }
-  }
-  GEN d = gtimes(P, mcoef(a, n, n));
-  return gc_result(av, s < 0 ? negation(d) : d);
-}
-
-GEN det_local(GEN M) {
-  long n = lg(M) - 1;
-  if (!n) return gen_1;
-  if (mat_is_inexact(M)) return det_by_size(M, true);
-  ulong av = avma, lim = gc_limit(av, 2);
-  GEN a = mat_shallow_copy(M), pi = gen_1;
-  long s = 1;
-  for (long k = 1; k < n; k++) {
-    bool diveq = !gtestone(pi);
-    GEN p = mcoef(a, k, k);
-    if (gtestzero(p)) {
-      long i = k + 1;
-      while (i <= n && gtestzero(mcoef(a, k, i))) i++;
-      if (i > n) return gc_result(av, gdup(p));
-      swap_cols(a, k, i);
-      s = -s;
-      p = mcoef(a, k, k);
-    }
-    bool p1 = gtestone(p);
-    for (long i = k + 1; i <= n; i++) {
-      GEN m = mcoef(a, k, i);
-      if (!gtestzero(m)) {
-        for (long j = k + 1; j <= n; j++) {
-          GEN v = gminus(gtimes(p, mcoef(a, j, i)), gtimes(m, mcoef(a, j, k)));
-          entry(a, j, i) = diveq ? exact_quotient(v, pi) : v;
-        }
-      } else if (!p1) {
-        for (long j = k + 1; j <= n; j++) {
-          GEN v = gtimes(p, mcoef(a, j, i));
-          entry(a, j, i) = diveq ? exact_quotient(v, pi) : v;
-        }
-      } else if (diveq) {
-        for (long j = k + 1; j <= n; j++) entry(a, j, i) = exact_quotient(mcoef(a, j, i), pi);
-      }
-    }
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "det. col = %ld", k);
-      GEN* vars[] = {&a, &p};
-      gerepile_many(av, vars, 2);
-    }
-    pi = p;
-  }
-  GEN d = mcoef(a, n, n);
-  return gc_result(av, s < 0 ? negation(d) : gdup(d));
 }
 
 // ---------------------------------------------------------------------------
@@ -343,7 +249,7 @@ GEN char1(GEN A, long v) {
     GEN X = pol_alloc(4, v);
     X[2] = (long)int_from_word(-k);
     X[3] = (long)gen_1;
-    GEN D = det_local(k ? gaddmat_var(int_from_word(-k), A) : A);
+    GEN D = det(k ? gaddmat_var(int_from_word(-k), A) : A);
     Q = gplus(gtimes(Q, X), gtimes(gtimes(c, D), P));
     if (k < n) {
       P = gtimes(P, X);

@@ -62,9 +62,6 @@ GEN sum(GEN v, long a, long b);    // v[a] + ... + v[b]
 
 GEN matsolve(GEN A, GEN B);        // (matsolve, gauss); B null: the inverse
 GEN matdetint(GEN A);              // (matdetint, detint)
-// A plain determinant: fraction-free elimination for exact entries,
-// pivoting by size for inexact scalars.
-GEN det_local(GEN M);
 GEN gauss_intern(GEN A, GEN B);    // null when a pivot is missing
 GEN FpM_gauss(GEN A, GEN B, GEN p);
 GEN FpM_inverse(GEN A, GEN p);
@@ -184,6 +181,79 @@ GEN quadmod_conj(GEN A, GEN T);
 GEN quadmod_norm(GEN A, GEN T);
 
 // ---------------------------------------------------------------------------
+// Determinants, the multimodular inverse and systems modulo N.
+
+GEN det(GEN M);                      // (det): fraction-free elimination
+GEN det2(GEN M);                     // (det2): plain elimination
+GEN det_gauss(GEN M, long inexact);  // inexact: pivots of largest exponent
+GEN matdet(GEN M, long flag);        // (matdet)
+// d M^-1 for a square integer matrix (d null: det M); error 30 when M is
+// singular.  d must be a multiple of det M.
+GEN ZM_inv(GEN M, GEN d);
+GEN QM_inv_det(GEN M, GEN d);
+// One solution of M x = B modulo D, or the integer 0 when there is none;
+// *K (when K is not null) the generators of the homogeneous solutions.
+GEN gaussmodulo(GEN M, GEN D, GEN B, GEN* K);
+GEN matsolvemod(GEN M, GEN D, GEN B, long flag);  // (matsolvemod)
+GEN gaussmodulo1(GEN M, GEN D, GEN B);            // (gaussmodulo)
+GEN gaussmodulo2(GEN M, GEN D, GEN B);            // (gaussmodulo2)
+
+// ---------------------------------------------------------------------------
+// Hermite normal forms: upper triangular, positive pivots, entries right of
+// a pivot in [0, pivot), A U = [0 | H].
+
+GEN col_lincomb(GEN a, GEN b, GEN X, GEN Y);  // a X + b Y, integer columns
+// With a = A(k, i), b = A(k, j): column operations on A (and U when not
+// null) after which A(k, i) = 0 and A(k, j) = +-gcd(a, b).
+void ZC_elem(GEN a, GEN b, GEN A, GEN U, long i, long j);
+// Pivot A(i, j) made positive, the entries right of it reduced.
+void ZM_reduce(GEN A, GEN U, long i, long j);
+GEN hnf0(GEN A, long remove);            // (hermite); a row vector: hnf_special
+GEN hnf_special(GEN x, long remove);     // x = [A, B], B follows the columns
+GEN hnfall(GEN A, GEN* U, long remove);  // U null: not computed
+GEN hnfmerge(GEN A, GEN B);
+long isuppertri_gen(GEN A);
+long isuppertri_pos(GEN A);
+GEN ZV_abs_to_smallvec(GEN v);
+GEN mathnf(GEN A, long flag);            // (mathnf)
+GEN hermite(GEN A);                      // (hermite)
+GEN hermite2(GEN A);                     // (hermite2)
+GEN hermiteperm(GEN A);                  // (hermiteperm)
+// Modulo a multiple D of the lattice determinant; flag bit 0: D Id is part
+// of the lattice; bit 1: no final reduction of the off-diagonal entries.
+// With a D that is no such multiple the result is not the Hermite form.
+GEN allhnfmod(GEN x, GEN D, long flag);
+GEN mathnfmod(GEN x, GEN D);             // (mathnfmod, hermitemod)
+GEN mathnfmodid(GEN x, GEN D);           // (mathnfmodid, hermitemodid)
+GEN hnflll(GEN A, GEN* U, long remove);
+// Hermite form with a row permutation: P A U = [0 | H], P a t_VECSMALL.
+GEN hnfperm(GEN A, GEN* U, GEN* P);
+
+// ---------------------------------------------------------------------------
+// Smith and Frobenius forms: D = U x V, divisors largest first (zeros
+// first), on the diagonal of the bottom-right square block of D.
+
+GEN smithall(GEN x, GEN* U, GEN* V);  // U null: the row vector of divisors
+GEN gsmithall(GEN x, long all);       // polynomial entries; all: [U, V, D]
+GEN smithclean(GEN z);                // (smithclean)
+GEN matsnf(GEN x, long flag);         // (matsnf)
+GEN smith(GEN x);                     // (smith)
+GEN smith2(GEN x);                    // (smith2)
+GEN smithpol(GEN x);                  // (smithpol)
+GEN frobenius_blocks(GEN D, long n);
+GEN matfrobenius(GEN M, long flag, long v);  // (matfrobenius); v < 0 means 0
+GEN minpoly(GEN A, long v);                  // (minpoly); v < 0 means 0
+
+// ---------------------------------------------------------------------------
+// Integral lattices of rational matrices and intersections.
+
+GEN matrixqz(GEN x, GEN p);   // (matrixqz of the older dialect)
+GEN matrixqz2(GEN x);         // (matrixqz2)
+GEN matrixqz3(GEN x);         // (matrixqz3)
+GEN matrixqz0(GEN x, GEN p);  // (matrixqz)
+GEN intersect(GEN x, GEN y);  // (matintersect, intersect)
+
+// ---------------------------------------------------------------------------
 // Lattice reduction.  A lattice is a basis (the columns of a t_MAT) or its
 // Gram matrix; the flag word of the LLL front ends asks for the pair
 // [K, I] (kernel and image parts of the transformation), K alone or I
@@ -277,5 +347,36 @@ GEN minim(GEN x, GEN bound, GEN maxnum);  // (minim)
 GEN minim2(GEN x, GEN bound);             // (minim2)
 GEN qfrep(GEN x, GEN B, long flag);       // (qfrep)
 GEN qfperfection(GEN a);                  // (qfperfection, perf)
+
+// Integer relations.  A relation is a t_COL of integers, an empty t_VEC
+// when there is none; pslq may answer instead with a t_REAL lower bound
+// for the norm of any relation.  dec counts decimal digits (0: from x).
+GEN lindep0(GEN x, long flag, long prec);  // (lindep)
+GEN lindep2(GEN x, long dec);              // scaled lattice
+GEN lindep2_cmd(GEN x, long dec, long prec);  // (lindep2), prec unused
+GEN lindep_proj(GEN x, long prec);         // projected exchanges
+GEN lindep_older(GEN x, long prec);        // (lindep) of the older dialect
+GEN plindep(GEN x);                        // p-adic components
+GEN pslq(GEN x);
+GEN pslqL2(GEN x);                         // most iterations in doubles
+// Words below the stack pointer with no codeword (error 25 when short):
+// ceil(n / 4) and floor(n / 4) of them, and one more to align on 8 bytes.
+void* stack_bytes(long n);
+void* stack_bytes_floor(long n);
+void stack_align8();
+GEN algdep0(GEN x, long n, long flag, long prec);  // (algdep)
+GEN algdep_older(GEN x, long n, long prec);
+GEN algdep2(GEN x, long n, long dec, long prec);  // prec unused
+GEN kerint(GEN x);                  // LLL-reduced basis of the integral kernel
+GEN kerint1(GEN x);
+GEN matkerint0(GEN x, long flag);   // (matkerint)
+// M times c (M and the result integer, c a t_VECSMALL of words), and M
+// times every t_VECSMALL column of S.
+GEN intmat_mul_col(GEN M, GEN c);
+GEN intmat_mul(GEN M, GEN S);
+// The roots x, |x| <= X, of P modulo a divisor >= B of N (B null: N).
+GEN zncoppersmith(GEN P, GEN N, GEN X, GEN B);
+// [d, U]: d >= 0 the gcd of the integers of A, U unimodular, A U = (0..0, d).
+GEN extendedgcd(GEN A);
 
 }  // namespace vesk

@@ -15,6 +15,8 @@ namespace vesk {
 
 GEN polsym_gen(GEN P, GEN y0, long n, GEN T, GEN N) {
   if (n < 0) vesk_error(e_IMPL, "polsym of a negative n");
+  // n + 1 sums cannot outgrow a column's length; checked before n + 1 is formed
+  if (n >= (long)LG_MASK) vesk_error(e_LGOVF);
   if (typ(P) != t_POL) {
     // A constant has no roots: every power sum is 0.
     if (typ(P) >= t_POL) vesk_error(e_TYPE, "polsym");

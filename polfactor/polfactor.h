@@ -319,4 +319,59 @@ GEN laguer(GEN a, GEN x0, long e, long w);
 // The eigenvalues of the companion matrix, polished: real roots as t_REAL.
 GEN zrhqr(GEN x, long l);
 
+// ---------------------------------------------------------------------------
+// Factorisation over Z.  The factorisation matrix has the primitive
+// irreducible factors with positive leading coefficients, rows by
+// increasing degree, then coefficientwise; the content and sign of x are
+// not in it.  Every factor's degree is taken to be a multiple of hint
+// (hint <= 0 counts as 1): a wrong hint gives a wrong factorisation.
+GEN factpol(GEN x, long hint);
+// The irreducible factors (a t_COL) of a squarefree primitive P.
+GEN ZX_squff_factor(GEN P, long hint);
+// P squarefree, primitive, of positive degree: its irreducible factors (a
+// t_COL), or with roots_only its rational roots (a t_VEC).
+GEN DDF(GEN P, long hint, long roots_only);
+// Recombination of the factors famod of P modulo p: by subsets of
+// factors of degree at most klim, then by lattice reduction (famod lifted
+// to pa = p^a, Bcoef a bound on the factors' coefficients, rec the largest
+// subset size already tried).
+GEN cmbf_naive(GEN P, GEN famod, GEN p, long klim, long hint);
+GEN LLL_cmbf(GEN P, GEN famod, GEN p, GEN pa, GEN Bcoef, long a, long rec);
+// The rational roots of P, Pp being P modulo p made monic.
+GEN DDF_roots(GEN P, GEN Pp, GEN p);
+// The distinct rational roots of x, 0 last when x(0) = 0.
+GEN nfrootsQ(GEN x);
+
+// ---------------------------------------------------------------------------
+// p-adic roots and factorisation.  Roots are t_COL of t_PADIC; an integer
+// p^v u at precision r is p^v u + O(p^r), or the exact 0 when v >= r.
+
+// x with t_INT and t_PADIC coefficients divided by its content, the
+// p-adic coefficients truncated to integers.
+GEN QpX_to_ZX(GEN x);
+// x times the inverse modulo pr = p^r of the unit part of its leading
+// coefficient, the coefficients as p-adic numbers of precision r.
+GEN ZX_to_ZpX(GEN x, GEN p, GEN pr, long r);
+// The root modulo p^e, in [0, p^e), congruent to the simple root a mod p.
+GEN Zp_root_newton(GEN f, GEN a, GEN p, long e);
+// Every simple root of R lifted to p^e; with all deg f roots of a monic f
+// the last one comes from their sum.
+GEN Zp_root_lift(GEN f, GEN R, GEN p, long e);
+GEN rootpadicfast(GEN f, GEN p, long e);
+// The roots (integers modulo p^r) of f in Z_p congruent to a modulo p; a
+// multiple residue at precision 1 is a root O(p).
+GEN Zp_roots_above(GEN f, GEN a, GEN p, long r);
+// The roots of f congruent to the p-adic number a.
+GEN Zp_appr(GEN f, GEN a);
+GEN polrootspadic(GEN x, GEN p, long r);
+// flag 0 lifts the factorisation modulo p; 1 goes through the prime
+// ideals above p, and gives only constants and linear polynomials here.
+GEN factorpadic(GEN x, GEN p, long r, long flag);
+GEN factorpadic2(GEN x, GEN p, long r);
+GEN factorpadic_old(GEN x, GEN p, long r);
+GEN factorpadic_r4(GEN x, GEN p, long r);
+// P monic with integer coefficients: its factors over Z_p modulo p^r, as
+// integer polynomials, unsorted.
+GEN factorpadic_round4(GEN P, GEN p, long r);
+
 }  // namespace vesk

@@ -119,8 +119,8 @@ long is_negligible(GEN x, GEN ref) {
   return gexpo(x) < e - bits;
 }
 
-GEN la_det(GEN M) { return det_local(M); }
-GEN la_smith(GEN) { vesk_error(e_ARCH, "smith"); }
+GEN la_det(GEN M) { return det(M); }
+GEN la_smith(GEN M) { return smithall(M, nullptr, nullptr); }
 GEN la_ker(GEN M) { return ker(M); }
 GEN la_matsolve(GEN M, GEN B) { return matsolve(M, B); }
 

@@ -1,6 +1,7 @@
 // Products and squares of polynomials over any ring (Karatsuba on the
 // coefficient arrays, schoolbook below the cut-offs), sums with a shift,
 // and the products of object matrices by small-integer operands.
+#include <algorithm>
 #include <utility>
 
 #include "polynomials/polynomials_local.h"
@@ -199,7 +200,10 @@ GEN RgX_square(GEN x) {
 
 static GEN addshift_i(GEN x, GEN y, long d, bool copy) {
   long lx = lg(x) - 2, ly = lg(y) - 2;
-  long n = lx + d > ly ? lx + d : ly;
+  // the length in 64 bits: a shift near 2^31 leaves a word
+  const int64_t n64 = std::max<int64_t>((int64_t)lx + d, ly);
+  if (n64 + 2 > (int64_t)LG_MASK) vesk_error(e_LGOVF);
+  const long n = (long)n64;
   GEN z = alloc_typed((ulong)n + 2, t_POL);
   z[1] = (long)sign_field(1);
   for (long i = 0; i < n; i++) {

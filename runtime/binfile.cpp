@@ -6,9 +6,12 @@
 
 #include <sys/stat.h>
 
+#include "generic/generic.h"
 #include "interpreter/interpreter.h"
+#include "kernel/kernel.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
+#include "transcendental/transcendental.h"
 
 namespace vesk {
 
@@ -257,6 +260,98 @@ static bool check_node(image_check& c, long node) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// The rules of each type, checked on the relocated tree: the arithmetic
+// relies on them, and an object that breaks one would crash or loop later
+// instead of being refused here.
+
+static bool pos_int(GEN n) { return typ(n) == t_INT && sgn(n) > 0; }
+// 0 <= r < n for the t_INT r and the positive t_INT n.
+static bool reduced_int(GEN r, GEN n) { return typ(r) == t_INT && sgn(r) >= 0 && Z_cmp(r, n) < 0; }
+
+// The coefficients of a polynomial or series in v lie in variables of
+// lower priority.
+static bool coefficients_below(GEN z, long v) {
+  for (long i = 2; i < lg(z); i++) {
+    if (gvar(comp(z, i)) <= v) return false;
+  }
+  return true;
+}
+
+static bool polynomial_rules(GEN z) {
+  const long s = sgn(z);
+  if (s < 0 || s > 1 || (lg(z) == 2 && s)) return false;
+  return coefficients_below(z, varn(z));
+}
+
+static bool padic_rules(GEN z) {
+  GEN p = comp(z, 2), q = comp(z, 3), u = comp(z, 4);
+  if (!pos_int(p) || Z_cmp(p, gen_1) <= 0 || !pos_int(q) || !reduced_int(u, q)) return false;
+  if (precp(z) == 0) return sgn(u) == 0 && Z_equal_sword(1, q);
+  // p^precp >= 2^(precp expo(p)): a q too short for it cannot match, and
+  // the power is never formed larger than the file's own q
+  if ((int64_t)precp(z) * Z_expo(p) > Z_expo(q)) return false;
+  const ulong av = avma;
+  const bool ok = Z_cmp(Z_pow_word(p, (ulong)precp(z)), q) == 0;
+  avma = av;
+  return ok;
+}
+
+static bool quad_rules(GEN z) {
+  GEN P = comp(z, 1);  // X^2 + c or X^2 - X + c
+  if (sgn(P) != 1 || !Z_equal_sword(1, comp(P, 4)) || typ(comp(P, 2)) != t_INT) return false;
+  GEN b = comp(P, 3);
+  if (typ(b) != t_INT || (sgn(b) && !Z_equal_sword(-1, b))) return false;
+  for (long j = 2; j <= 3; j++)
+    if (typ(comp(z, j)) >= t_QUAD) return false;
+  return true;
+}
+
+static bool polmod_rules(GEN z) {
+  GEN T = comp(z, 1), r = comp(z, 2);
+  if (lg(T) < 4 || sgn(T) != 1 || !polynomial_rules(T) || gtestexact0(pol_lead(T))) return false;
+  if (typ(r) > t_POL) return false;
+  if (typ(r) == t_POL && (!polynomial_rules(r) || varn(r) < varn(T) ||
+                          (varn(r) == varn(T) && lg(r) >= lg(T))))
+    return false;
+  return typ(r) == t_POL || gvar(r) > varn(T);
+}
+
+static bool rfrac_rules(GEN z) {
+  GEN a = comp(z, 1), b = comp(z, 2);
+  if (typ(b) != t_POL || lg(b) < 3 || sgn(b) != 1 || !polynomial_rules(b)) return false;
+  const long ta = typ(a);
+  if (ta != t_POL && ta > t_POLMOD) return false;
+  if (ta == t_POL && !polynomial_rules(a)) return false;
+  return gvar(a) >= varn(b);
+}
+
+static bool type_rules(GEN z) {
+  switch (typ(z)) {
+    case t_INTMOD:
+      return pos_int(comp(z, 1)) && reduced_int(comp(z, 2), comp(z, 1));
+    case t_FRAC: {
+      GEN a = comp(z, 1), b = comp(z, 2);
+      if (!sgn(a) || !pos_int(b) || Z_equal_sword(1, b)) return false;
+      const ulong av = avma;
+      const bool coprime = Z_equal_sword(1, Z_gcd(a, b));
+      avma = av;
+      return coprime;
+    }
+    case t_PADIC: return padic_rules(z);
+    case t_QUAD: return quad_rules(z);
+    case t_POLMOD: return polmod_rules(z);
+    case t_POL: return polynomial_rules(z);
+    case t_SER: {
+      const long s = sgn(z);
+      if (s < 0 || s > 1 || (lg(z) == 2 && s)) return false;
+      return coefficients_below(z, varn(z));
+    }
+    case t_RFRAC: return rfrac_rules(z);
+    default: return true;  // the shape checks said all there is
+  }
+}
+
 // Checks the image of n words at area whose root and base the writer
 // recorded, then relocates it in place; returns the root.
 static GEN image_check_relocate(GEN area, long n, ulong root, ulong base, const char* name) {
@@ -285,6 +380,10 @@ static GEN image_check_relocate(GEN area, long n, ulong root, ulong base, const 
     for (long j = fc; j < end; j++)
       z[j] = z[j] ? (long)(area + (((ulong)z[j] - base) >> 2)) : (long)gen_0;
   }
+  // children come after their parents: checked first, so that a rule that
+  // reads a component's own components finds them sound
+  for (long k = c.count - 1; k >= 0; k--)
+    if (!type_rules(area + c.nodes[k])) vesk_error(e_MISC, "corrupted object in binary file %s", name);
   return area + r;
 }
 

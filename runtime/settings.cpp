@@ -2,6 +2,7 @@
 // each handler parses a value text, checks it, stores it, performs the side
 // effect of the change and prints or returns the value.
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -436,6 +437,18 @@ GEN sd_realprecision(const char* v, int mode) {
   return gnil;
 }
 
+// A width or digit count of the format: the digits at p, refused before
+// they leave a signed word.
+static long format_number(const char*& p, const char* start) {
+  uint64_t n = 0;
+  for (; std::isdigit((unsigned char)*p); p++) {
+    n = 10 * n + (uint64_t)(*p - '0');
+    if (n > (uint64_t)LONG_MAX)
+      value_errorf(start, "default: incorrect value for %s [%lu-%lu]", "format", 0, LONG_MAX);
+  }
+  return (long)n;
+}
+
 GEN sd_format(const char* v, int mode) {
   print_format* f = &interp_rec.fmt;
   value_text t(v);
@@ -444,18 +457,14 @@ GEN sd_format(const char* v, int mode) {
     char c = *p++;
     if (c != 'e' && c != 'f' && c != 'g') vesk_error(e_MISC, "default: inexistent format");
     long width = f->width, digits = f->digits;
-    if (std::isdigit((unsigned char)*p)) {
-      width = 0;
-      for (; std::isdigit((unsigned char)*p); p++) width = 10 * width + (*p - '0');
-    }
+    if (std::isdigit((unsigned char)*p)) width = format_number(p, t.s);
     if (*p == '.') {
       p++;
       if (*p == '-') {
         digits = -1;
         p++;
       } else if (std::isdigit((unsigned char)*p)) {
-        digits = 0;
-        for (; std::isdigit((unsigned char)*p); p++) digits = 10 * digits + (*p - '0');
+        digits = format_number(p, t.s);
       }
     }
     f->letter = c;
@@ -472,10 +481,14 @@ GEN sd_format(const char* v, int mode) {
 // One colour item: a number, or "[a,b,c]" with missing fields 0 and an
 // empty b marked by bit 12; an empty item is no colour.
 unsigned short color_item(const char*& p, const char* start) {
-  auto number = [&p]() {
+  // A field holds four bits: a larger number is refused, not cut.
+  auto number = [&p, start]() {
     long n = 0;
-    while (std::isdigit((unsigned char)*p)) n = 10 * n + (*p++ - '0');
-    return n & 15;
+    while (std::isdigit((unsigned char)*p)) {
+      n = 10 * n + (*p++ - '0');
+      if (n > 15) value_errorf(start, "default: incorrect value for %s [%lu-%lu]", "colors", 0, 15);
+    }
+    return n;
   };
   if (*p == ',' || !*p) return 0xffff;
   if (*p != '[') return (unsigned short)(number() | 0x1000);

@@ -220,9 +220,14 @@ constexpr ulong MAX_SMALL_PRIME = 46337;
 // Allocation on the object stack: room check (error 25), interrupt poll,
 // then avma, then the length check (error 26).
 [[noreturn]] void stack_overflow();
+// A loop that may run long without allocating polls here at each step, so
+// that an interrupt is still served.
+inline void interrupt_point() {
+  if (pending_interrupts) ctrlc_dispatch();
+}
 inline GEN alloc_words(ulong n) {
   if (((avma - bot) >> 2) < n) stack_overflow();
-  if (pending_interrupts) ctrlc_dispatch();
+  interrupt_point();
   avma -= n << 2;
   return (GEN)avma;
 }

@@ -1,6 +1,9 @@
 // The loop commands: the values they visit, break and next, bindings, and
 // the errors of their arguments.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/interpreter/loops_records.h"
 
@@ -243,4 +246,54 @@ TEST_F(Loops, LongLoopsCollectWhatTheyKeep) {
   EXPECT_EQ(run("n = 0; forstep(i = 0, 100000, 1/3, n++); n"), "300001");
   EXPECT_EQ(run("n = 0; forvec(v = [[1/2, 600], [1, 600]], n++); n"), "360000");
   EXPECT_EQ(run("#direuler(p = 2, 100000, 1 / (1 - X))"), "100000");
+}
+
+// A body whose value is kept has nowhere to send a break, next or return:
+// each is refused, and the loops and functions around still work after it.
+TEST_F(Loops, BreakInAKeptBodyIsRefused) {
+  const char* const texts[] = {
+      "vector(3, i, if(i == 2, break); i)",
+      "vectorv(3, i, if(i == 2, break); i)",
+      "vectorsmall(3, i, if(i == 2, break); i)",
+      "matrix(2, 2, i, j, if(i == 2, next); i)",
+      "loops_f()",
+      "sum(i = 1, 3, if(i == 2, break); i)",
+  };
+  run("loops_f() = vector(3, i, if(i == 2, return(9)); i)");
+  for (const char* t : texts) {
+    std::string e = interp_test::untrapped_error_text(t);
+    EXPECT_NE(e.find("break not allowed"), std::string::npos) << t << ": " << e;
+    EXPECT_EQ(run("vector(3, i, i)"), "[1, 2, 3]") << "after " << t;
+  }
+  run("loops_g() = for(k = 1, 3, vector(2, i, i); if(k == 2, return(k)))");
+  EXPECT_EQ(run("loops_g()"), "2");
+  // a loop inside the body keeps its own break
+  EXPECT_EQ(run("vector(2, i, for(j = 1, 5, if(j == 2, break)); i)"), "[1, 2]");
+}
+
+// Loops whose steps allocate nothing still serve an interrupt: it arrives
+// from another thread while the loop runs, as a signal's count does.
+TEST_F(Loops, LoopsThatAllocateNothingAreInterrupted) {
+  const char* const texts[] = {
+      "for(i = 1, 2^31, )",
+      "for(i = 1, 2^31, 1)",
+      "forstep(i = 1, 2^31, 1, )",
+      "prod(i = -2^31, 2, 0)",
+      "sum(i = 1, 2^31, 0)",
+      "while(1, )",
+  };
+  for (const char* t : texts) {
+    std::atomic<bool> done{false};
+    std::thread interrupter([&] {
+      while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        vesk::pending_interrupts = 1;
+      }
+    });
+    std::string e = interp_test::untrapped_error_text(t);
+    done = true;
+    interrupter.join();
+    vesk::pending_interrupts = 0;
+    EXPECT_NE(e.find("user interrupt"), std::string::npos) << t << ": " << e;
+  }
 }

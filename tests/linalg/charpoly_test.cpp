@@ -125,7 +125,7 @@ TEST(Adjoint, Products) {
   // A adj(A) = det(A) Id on the generated cases
   for (const auto& c : lt::charpoly_cases) {
     GEN M = G(c.A), adj = matadjoint(M);
-    GEN d = det_local(M);
+    GEN d = det(M);
     EXPECT_EQ(S(gtimes(M, adj)), S(matscalar(d, lg(M) - 1))) << c.A;
   }
   EXPECT_VESK_ERROR(matadjoint(G("Mod(x, x^2+1)")), e_TYPE);
@@ -137,24 +137,24 @@ TEST(Adjoint, Products) {
 namespace {
 
 TEST(Determinant, TheFormTheInterpolationUses) {
-  EXPECT_EQ(S(det_local(G("[1, 2; 3, 4]"))), "-2");
-  EXPECT_EQ(S(det_local(G("[0, 1; 1, 0]"))), "-1");  // a zero pivot: columns exchanged
-  EXPECT_EQ(S(det_local(G("[0, 1, 2; 3, 0, 4; 5, 6, 0]"))), "56");
-  EXPECT_EQ(S(det_local(G("[x, 1; 1, x]"))), N("x^2 - 1"));
-  EXPECT_EQ(S(det_local(G("[;]"))), "1");
-  EXPECT_EQ(S(det_local(G("[Mod(1, 7), Mod(2, 7); Mod(3, 7), Mod(6, 7)]"))), N("Mod(0, 7)"));
+  EXPECT_EQ(S(det(G("[1, 2; 3, 4]"))), "-2");
+  EXPECT_EQ(S(det(G("[0, 1; 1, 0]"))), "-1");  // a zero pivot: columns exchanged
+  EXPECT_EQ(S(det(G("[0, 1, 2; 3, 0, 4; 5, 6, 0]"))), "56");
+  EXPECT_EQ(S(det(G("[x, 1; 1, x]"))), N("x^2 - 1"));
+  EXPECT_EQ(S(det(G("[;]"))), "1");
+  EXPECT_EQ(S(det(G("[Mod(1, 7), Mod(2, 7); Mod(3, 7), Mod(6, 7)]"))), N("Mod(0, 7)"));
   for (const auto& c : lt::charpoly_cases) {
     // det A = (-1)^n P(0)
     GEN A = G(c.A), P = G(c.P);
     long n = lg(A) - 1;
     GEN p0 = comp(P, 2);
-    EXPECT_EQ(S(det_local(A)), S(n & 1 ? negation(p0) : p0)) << c.A;
+    EXPECT_EQ(S(det(A)), S(n & 1 ? negation(p0) : p0)) << c.A;
   }
   // inexact entries: pivots by size
-  GEN d = det_local(G("[1.0e-30, 1; 1, 1]"));
+  GEN d = det(G("[1.0e-30, 1; 1, 1]"));
   EXPECT_EQ(typ(d), t_REAL);
   EXPECT_NEAR(rtodbl(d), -1.0, 1e-18);
-  GEN z = det_local(G("[1.0, 2.0; 2.0, 4.0]"));
+  GEN z = det(G("[1.0, 2.0; 2.0, 4.0]"));
   EXPECT_EQ(typ(z), t_REAL);
   EXPECT_TRUE(gtestzero(z));
   // the interpolation on a real matrix agrees with the Hessenberg form

@@ -109,8 +109,24 @@ TEST(Collect, EliminationsGiveTheSameResults) {
   same_when_short([&] { return FpM_ker(integer_matrix(6, 9, 9, p), p); }, "FpM_ker");
   same_when_short([&] { return FpM_indexrank_flag1(integer_matrix(6, 9, 9, p), p); }, "FpM_gauss_pivot");
   same_when_short([&] { return hess(rational_matrix(8, 8, 10)); }, "hess");
-  same_when_short([&] { return det_local(rational_matrix(8, 8, 11)); }, "det");
+  same_when_short([&] { return det(rational_matrix(8, 8, 11)); }, "det");
   same_when_short([&] { return gnorml2(rational_matrix(1, 3000, 12)); }, "gnorml2");
+}
+
+TEST(Collect, NormalFormsGiveTheSameResults) {
+  auto with_U = [](GEN H, GEN U) { return make_vec2(H, U); };
+  GEN A = integer_matrix(7, 9, 21, nullptr);
+  same_when_short([&] { return hnf0(A, 1); }, "hnf[");
+  same_when_short([&] { return hnf0(integer_matrix(8, 6, 22, nullptr), 1); }, "hnf[");
+  same_when_short([&] { GEN U, H = hnfall(A, &U, 1); return with_U(H, U); }, "hnfall");
+  same_when_short([&] { GEN U, P, H = hnfperm(A, &U, &P); return make_vec3(H, U, P); }, "hnfperm");
+  GEN B = integer_matrix(7, 7, 23, nullptr);
+  same_when_short([&] { return allhnfmod(B, matdetint(B), 0); }, "allhnfmod");
+  same_when_short([&] { return allhnfmod(integer_matrix(7, 4, 24, nullptr), int_from_word(360), 1); }, "allhnfmod");
+  same_when_short([&] { GEN U, V, D = smithall(B, &U, &V); return make_vec3(U, V, D); }, "smithall");
+  same_when_short([&] { return ZM_inv(B, nullptr); }, "ZM_inv");
+  same_when_short([&] { GEN U, H = hnflll(A, &U, 0); return with_U(H, U); }, "hnflll");
+  same_when_short([&] { return matrixqz3(rational_matrix(6, 4, 25)); }, "matrixqz");
 }
 
 TEST(Collect, FiniteFieldKernels) {

@@ -235,6 +235,79 @@ TEST_F(Binary, CorruptedImages) {
   EXPECT_NE(msg.find("named.bin"), std::string::npos) << msg;
 }
 
+// Objects whose words are sound but that break the rules of their type:
+// written as they are, each must be refused on reading, never crash or
+// loop in the arithmetic afterwards.
+TEST_F(Binary, TypeRulesRefused) {
+  GEN x = pol(0, {Z(0), Z(1)}), y = pol(1, {Z(0), Z(1)});
+  GEN nosign = alloc_typed(2, t_POL);
+  nosign[1] = (long)(sign_field(1) | varn_field(0));  // nonzero, yet no coefficient
+  GEN serzero = alloc_typed(2, t_SER);
+  serzero[1] = (long)(sign_field(1) | varn_field(0) | valp_field(0));
+  auto padic_of = [](long p, long r, long q, long u) {
+    GEN z = alloc_typed(5, t_PADIC);
+    z[1] = (long)(((ulong)r << PRECP_SHIFT) | valp_field(0));
+    z[2] = (long)Z(p), z[3] = (long)Z(q), z[4] = (long)Z(u);
+    return z;
+  };
+  GEN big = int_from_uword(2481310991UL);
+  struct {
+    const char* what;
+    GEN x;
+  } cases[] = {
+      {"residue above its modulus", mk(t_INTMOD, {Z(7), big})},
+      {"negative residue", mk(t_INTMOD, {Z(7), Z(-1)})},
+      {"modulus 0", mk(t_INTMOD, {Z(0), Z(0)})},
+      {"negative modulus", mk(t_INTMOD, {Z(-7), Z(3)})},
+      {"denominator 1", mk(t_FRAC, {Z(3), Z(1)})},
+      {"negative denominator", mk(t_FRAC, {Z(1), Z(-2)})},
+      {"fraction not reduced", mk(t_FRAC, {Z(2), Z(4)})},
+      {"fraction of zero", mk(t_FRAC, {Z(0), Z(3)})},
+      {"padic of p = 1", padic_of(1, 2, 1, 0)},
+      {"padic of p = 0", padic_of(0, 1, 0, 0)},
+      {"padic whose p^r is wrong", padic_of(3, 2, 10, 4)},
+      {"padic unit past p^r", padic_of(3, 2, 9, 9)},
+      {"padic of precision 0 with a unit", padic_of(3, 0, 1, 1)},
+      {"polynomial flagged nonzero without coefficients", nosign},
+      {"series flagged nonzero without coefficients", serzero},
+      {"coefficient in a variable of higher priority", pol(1, {x, Z(1)})},
+      {"rational function over an integer", mk(t_RFRAC, {Z(1), Z(2)})},
+      {"rational function over the zero polynomial", mk(t_RFRAC, {Z(1), pol(0, {})})},
+      {"rational function of a vector", mk(t_RFRAC, {vec({Z(1)}), x})},
+      {"quadratic modulus not monic", mk(t_QUAD, {pol(0, {Z(1), Z(0), Z(2)}), Z(0), Z(1)})},
+      {"quadratic modulus X^2 + 2X + 1", mk(t_QUAD, {pol(0, {Z(1), Z(2), Z(1)}), Z(0), Z(1)})},
+      {"quadratic part a polynomial", mk(t_QUAD, {pol(0, {Z(1), Z(0), Z(1)}), x, Z(1)})},
+      {"polmod of a constant modulus", mk(t_POLMOD, {pol(0, {Z(2)}), Z(1)})},
+      {"polmod not reduced", mk(t_POLMOD, {pol(0, {Z(1), Z(0), Z(1)}), pol(0, {Z(0), Z(0), Z(1)})})},
+      {"polmod of a vector", mk(t_POLMOD, {pol(0, {Z(1), Z(0), Z(1)}), vec({})})},
+      {"polmod in a variable above its modulus", mk(t_POLMOD, {pol(1, {Z(1), Z(0), Z(1)}), x})},
+  };
+  for (auto& c : cases) {
+    std::string f = path("t.bin");
+    std::remove(f.c_str());
+    writebin(f.c_str(), c.x);
+    ulong av2 = avma;
+    long n;
+    std::string msg = error_text([&] { readvec(f.c_str()); }, &n);
+    EXPECT_EQ(n, e_MISC) << c.what;
+    EXPECT_NE(msg.find("corrupted object in binary file"), std::string::npos) << c.what << ": " << msg;
+    avma = av2;
+  }
+  // the edges of the rules are sound objects
+  GEN sound[] = {mk(t_INTMOD, {Z(1), Z(0)}), mk(t_INTMOD, {Z(7), Z(6)}), mk(t_FRAC, {Z(-3), Z(4)}),
+                 padic_of(3, 0, 1, 0), padic_of(2, 3, 8, 7), pol(0, {y, Z(1)}),
+                 mk(t_RFRAC, {y, x}), mk(t_POLMOD, {pol(0, {Z(1), Z(0), Z(1)}), pol(0, {Z(1), y})}),
+                 mk(t_QUAD, {pol(0, {Z(1), Z(-1), Z(1)}), mk(t_FRAC, {Z(1), Z(2)}), Z(1)})};
+  for (GEN o : sound) {
+    std::string f = path("s.bin");
+    std::remove(f.c_str());
+    writebin(f.c_str(), o);
+    ulong av2 = avma;
+    EXPECT_TRUE(same_tree(o, readvec(f.c_str()))) << text_of(o);
+    avma = av2;
+  }
+}
+
 // Hand-made images with every pointer in place read back: the checks
 // refuse the faults above and nothing sound.
 TEST_F(Binary, CraftedImagesThatAreSound) {

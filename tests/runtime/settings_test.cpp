@@ -83,6 +83,32 @@ TEST_F(Settings, Format) {
   EXPECT_EQ(shown("format"), "   format = g7.-1\n");
 }
 
+// Widths, digit counts and colour fields that do not fit their field are
+// refused with the range error, and the setting keeps its value.
+TEST_F(Settings, NumbersPastTheirField) {
+  const struct {
+    const char *key, *value, *message;
+  } cases[] = {
+      {"format", "g2147483648", "default: incorrect value for format [0-2147483647]"},
+      {"format", "g0.99999999999", "default: incorrect value for format [0-2147483647]"},
+      {"format", "e99999999999999999999.1", "default: incorrect value for format [0-2147483647]"},
+      {"colors", "999999999999", "default: incorrect value for colors [0-15]"},
+      {"colors", "1, [2,16], 3", "default: incorrect value for colors [0-15]"},
+      {"colors", "[1,,4294967297]", "default: incorrect value for colors [0-15]"},
+  };
+  default0("colors", "darkbg", 0);
+  for (const auto& c : cases) {
+    std::string e = testsupport::error_output([&] { default0(c.key, c.value, 0); });
+    EXPECT_NE(e.find(c.message), std::string::npos) << c.key << " " << c.value << ": " << e;
+  }
+  EXPECT_EQ(text(default0("format", nullptr, 0)), "g0.28");
+  EXPECT_EQ(text(default0("colors", nullptr, 0)), "1, 5, 3, 7, 6, 2, 3");
+  // the ends of the fields are values
+  EXPECT_EQ(text(default0("format", "f2147483647.2147483647", 0)), "f2147483647.2147483647");
+  EXPECT_EQ(text(default0("colors", "[15,15,15], 0", 0)), "[15,15,15], 0, no, no, no, no, no");
+  default0("colors", "no", 0);
+}
+
 TEST_F(Settings, Toggles) {
   EXPECT_EQ(error_of([] { default0("simplify", "2", 0); }), e_SYNTAX);
   EXPECT_EQ(default0("simplify", "1", 0), gnil);  // already on

@@ -1,0 +1,355 @@
+// Hermite normal form of an integer lattice known to contain D Z^m (D a
+// multiple of its determinant, or D Id a part of the lattice): every
+// entry outside the current row is kept below D, so the cost does not
+// depend on the size of the unreduced form.  And the form by lattice
+// reduction, whose transformation matrix stays small.
+#include "linalg/linalg_local.h"
+
+namespace vesk {
+
+using namespace lin;
+
+static void swap_words(GEN a, long i, long j) {
+  long t = a[i];
+  a[i] = a[j];
+  a[j] = t;
+}
+
+static bool col_is_zero_int(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (sgn(comp(c, i))) return false;
+  return true;
+}
+
+static GEN trem(GEN x, GEN D) { return Z_divrem(x, D, DIV_REM); }
+
+// Entries of rows 1..r of column j longer than l words, reduced modulo D.
+static void shorten_col(GEN x, long j, long r, GEN D, long l) {
+  GEN c = comp(x, j);
+  for (long t = 1; t <= r; t++)
+    if (lgefint(comp(c, t)) > l) c[t] = (long)trem(comp(c, t), D);
+}
+
+static void col_mod_upper(GEN c, long r, GEN u, GEN D) {
+  for (long t = 1; t <= r; t++) c[t] = (long)Z_mod(Z_mul(u, comp(c, t)), D);
+}
+
+static GEN insert_col(GEN x, long pos, GEN c) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l + 1, t_MAT);
+  for (long j = 1; j < pos; j++) z[j] = x[j];
+  z[pos] = (long)c;
+  for (long j = pos; j < l; j++) z[j + 1] = x[j];
+  return z;
+}
+
+static GEN scaled_unit(long m, long i, GEN D) {
+  GEN c = zero_col(m);
+  c[i] = (long)D;
+  return c;
+}
+
+// Triangularisation modulo D, row by row from the bottom.
+static GEN hnfmod_triangulate(GEN x, GEN D, bool modid, long* pldef, ulong av, ulong lim) {
+  long m = nrows(x), n = lg(x) - 1, ldef = m > n ? m - n : 0, l = lgefint(D);
+  long def = n;
+  for (long i = m; i > ldef; i--) {
+    entry(x, i, def) = trem(mcoef(x, i, def), D);
+    for (long j = def - 1; j >= 1; j--) {
+      entry(x, i, j) = trem(mcoef(x, i, j), D);
+      if (!sgn(mcoef(x, i, j))) continue;
+      long k = j == 1 ? def : j - 1;
+      entry(x, i, k) = trem(mcoef(x, i, k), D);
+      ZC_elem(mcoef(x, i, j), mcoef(x, i, k), x, nullptr, j, k);
+      shorten_col(x, j, i - 1, D, l);
+      shorten_col(x, k, i - 1, D, l);
+      if (avma < lim) {
+        warn_collect("allhnfmod[1]. i=%ld", i, 0);
+        GEN* vars[] = {&x};
+        gerepile_many(av, vars, 1);
+      }
+    }
+    if (modid && !sgn(mcoef(x, i, def))) {
+      x = insert_col(x, def + 1, scaled_unit(m, i, D));
+      if (ldef) ldef--;
+    } else {
+      def--;
+    }
+  }
+  *pldef = ldef;
+  return x;
+}
+
+// The pivots made gcd(pivot, D), D divided down as the rows go up.
+static void hnfmod_pivots(GEN x, GEN D) {
+  long m = lg(x) - 1;
+  for (long i = m; i >= 1; i--) {
+    GEN u, v, d = bezout(mcoef(x, i, i), D, &u, &v);
+    GEN c = comp(x, i);
+    c[i] = (long)d;
+    col_mod_upper(c, i - 1, u, D);
+    if (i > 1) D = Z_divexact(D, d);
+  }
+}
+
+// The same when D Id is part of the lattice: a pivot d below D brings the
+// extra lattice vector (D/d) column i, eliminated in the spare slot.
+static void hnfmodid_pivots(GEN& w, GEN D, ulong av, ulong lim) {
+  long m = lg(w) - 2;
+  for (long i = m; i >= 1; i--) {
+    GEN u, v, d = bezout(mcoef(w, i, i), D, &u, &v);
+    GEN c = comp(w, i);
+    c[i] = (long)d;
+    if (gtestone(d)) {
+      col_mod_upper(c, i - 1, u, D);
+      continue;
+    }
+    GEN s = zero_col(m), Dd = Z_equal(D, d) ? nullptr : Z_divexact(D, d);
+    for (long t = 1; t < i; t++) {
+      GEN e = Z_mod(comp(c, t), d);
+      s[t] = (long)(Dd ? Z_mul(e, Dd) : e);
+    }
+    w[m + 1] = (long)s;
+    col_mod_upper(c, i - 1, u, D);
+    // Down to row 1: a spare entry left in a row whose pivot is D would be
+    // a lattice vector the form loses.
+    for (long j = i - 1; j >= 1; j--) {
+      if (!sgn(mcoef(w, j, m + 1))) continue;
+      ZC_elem(mcoef(w, j, m + 1), mcoef(w, j, j), w, nullptr, m + 1, j);
+      for (long t = 1; t < j; t++) {
+        entry(w, t, m + 1) = Z_mod(mcoef(w, t, m + 1), D);
+        entry(w, t, j) = Z_mod(mcoef(w, t, j), D);
+      }
+      if (avma < lim) {
+        warn_collect("allhnfmod[2]. i=%ld", i, 0);
+        GEN* vars[] = {&w};
+        gerepile_many(av, vars, 1);
+      }
+    }
+  }
+}
+
+static void hnfmod_offdiagonal(GEN& x, GEN D, bool modid, ulong av, ulong lim) {
+  long m = lg(x) - 1;
+  GEN b = alloc_typed((ulong)m + 1, t_VEC);
+  GEN p = gen_1;
+  for (long i = 1; i <= m; i++) {
+    p = modid ? D : Z_mul(p, mcoef(x, i, i));
+    b[i] = (long)p;
+  }
+  for (long i = m - 1; i >= 1; i--) {
+    GEN piv = mcoef(x, i, i), bound = comp(b, i);
+    long l = lgefint(bound);
+    for (long j = i + 1; j <= m; j++) {
+      GEN q = Z_divrem_floor(mcoef(x, i, j), piv, DIV_QUOT);
+      if (!sgn(q)) continue;
+      GEN cj = comp(x, j), ci = comp(x, i);
+      GEN z = alloc_typed((ulong)lg(cj), t_COL);
+      for (long t = 1; t < lg(cj); t++) {
+        GEN e = Z_sub(comp(cj, t), Z_mul(q, comp(ci, t)));
+        if (t < i && lgefint(e) > l) e = trem(e, bound);
+        z[t] = (long)e;
+      }
+      x[j] = (long)z;
+    }
+    if (avma < lim) {
+      warn_collect("allhnfmod[2]. i=%ld", i, 0);
+      GEN* vars[] = {&x, &b};
+      gerepile_many(av, vars, 2);
+    }
+  }
+}
+
+GEN allhnfmod(GEN x, GEN D, long flag) {
+  if (typ(D) != t_INT) vesk_error(e_TYPE, "allhnfmod");
+  if (!sgn(D)) return hnf0(x, 1);
+  if (typ(x) != t_MAT) vesk_error(e_TYPE, "allhnfmod");
+  if (lg(x) == 1) return empty_mat();
+  ulong av0 = avma;
+  bool modid = flag & 1;
+  D = Z_abs_copy(D);  // below the collection mark: the loops keep it without moving it
+  ulong av = avma, lim = gc_limit(av);
+  long m = nrows(x), n = lg(x) - 1;
+  if (m > n && !modid) vesk_error(e_MISC, "nb lines > nb columns in hnfmod");
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= m; i++)
+      if (typ(mcoef(x, i, j)) != t_INT) vesk_error(e_TYPE, "allhnfmod");
+  long ldef;
+  x = hnfmod_triangulate(mat_shallow_copy(x), D, modid, &ldef, av, lim);
+  long co = lg(x) - 1;
+  GEN w;
+  if (!modid) {
+    w = alloc_typed((ulong)m + 1, t_MAT);
+    for (long j = 1; j <= m; j++) w[j] = (long)gdup_shallow(comp(x, co - m + j));
+    hnfmod_pivots(w, D);
+  } else {
+    w = alloc_typed((ulong)m + 2, t_MAT);
+    for (long j = 1; j <= m; j++)
+      w[j] = (long)(j > ldef ? gdup_shallow(comp(x, co - m + j)) : scaled_unit(m, j, D));
+    w[m + 1] = (long)zero_col(m);
+    hnfmodid_pivots(w, D, av, lim);
+    set_lg(w, (ulong)m + 1);
+  }
+  if (!(flag & 2)) hnfmod_offdiagonal(w, D, modid, av, lim);
+  return gc_result(av0, gdup(w));
+}
+
+GEN mathnfmod(GEN x, GEN D) { return allhnfmod(x, D, 0); }
+GEN mathnfmodid(GEN x, GEN D) { return allhnfmod(x, D, 1); }
+
+// ---------------------------------------------------------------------------
+// Hermite form by lattice reduction: the columns are reduced as in integral
+// LLL, with the exchange test looking first at the position of the leading
+// entries, so that the transformation stays small.  A holds the rows in
+// reverse order; D(0..n) and lam(k, j), j < k, are the integral
+// Gram-Schmidt data of the columns that vanish.
+
+namespace {
+
+struct hnflll_state {
+  GEN A, U, L, D;  // D[i + 1] holds D(i)
+  long n;
+  GEN& lam(long k, long j) { return entry(L, k, j); }
+  GEN Dof(long i) { return comp(D, i + 1); }
+};
+
+void negate_col_inplace(GEN c) {
+  for (long i = 1; i < lg(c); i++) c[i] = (long)negation(comp(c, i));
+}
+
+// The first nonzero row of column k made positive, its pair entries of
+// lam negated with it; 0 for a zero column.
+long findi_normalize(hnflll_state& s, long k) {
+  GEN X = comp(s.A, k);
+  long m = lg(X) - 1, i = 1;
+  while (i <= m && !sgn(comp(X, i))) i++;
+  if (i > m) return 0;
+  if (sgn(comp(X, i)) < 0) {
+    negate_col_inplace(X);
+    if (s.U) negate_col_inplace(comp(s.U, k));
+    for (long j = 1; j < k; j++) s.lam(k, j) = negation(s.lam(k, j));
+    for (long j = k + 1; j <= s.n; j++) s.lam(j, k) = negation(s.lam(j, k));
+  }
+  return i;
+}
+
+void col_submul_inplace(GEN M, long k, long j, GEN q) {
+  GEN a = comp(M, k), b = comp(M, j);
+  GEN z = alloc_typed((ulong)lg(a), t_COL);
+  for (long i = 1; i < lg(a); i++) z[i] = (long)Z_sub(comp(a, i), Z_mul(q, comp(b, i)));
+  M[k] = (long)z;
+}
+
+void reduce2(hnflll_state& s, long k, long j, long* row0, long* row1) {
+  *row0 = findi_normalize(s, j);
+  *row1 = findi_normalize(s, k);
+  GEN q;
+  if (*row0) {
+    q = Z_divrem_floor(mcoef(s.A, *row0, k), mcoef(s.A, *row0, j), DIV_QUOT);
+  } else {
+    GEN l = s.lam(k, j);
+    if (Z_abs_cmp(Z_shift(l, 1), s.Dof(j)) <= 0) return;
+    q = ground(gquotient(l, s.Dof(j)));
+  }
+  if (!sgn(q)) return;
+  if (*row0) col_submul_inplace(s.A, k, j, q);
+  if (s.U) col_submul_inplace(s.U, k, j, q);
+  s.lam(k, j) = Z_sub(s.lam(k, j), Z_mul(q, s.Dof(j)));
+  for (long i = 1; i < j; i++) s.lam(k, i) = Z_sub(s.lam(k, i), Z_mul(q, s.lam(j, i)));
+}
+
+void hnfswap(hnflll_state& s, long k) {
+  swap_words(s.A, k - 1, k);
+  if (s.U) swap_words(s.U, k - 1, k);
+  for (long i = 1; i < k - 1; i++) {
+    GEN t = s.lam(k - 1, i);
+    s.lam(k - 1, i) = s.lam(k, i);
+    s.lam(k, i) = t;
+  }
+  GEN lk = s.lam(k, k - 1), Dk = s.Dof(k), Dk1 = s.Dof(k - 1), Dk2 = s.Dof(k - 2);
+  for (long i = k + 1; i <= s.n; i++) {
+    GEN t = Z_sub(Z_mul(s.lam(i, k - 1), Dk), Z_mul(s.lam(i, k), lk));
+    s.lam(i, k - 1) = Z_divexact(Z_add(Z_mul(s.lam(i, k), Dk2), Z_mul(s.lam(i, k - 1), lk)), Dk1);
+    s.lam(i, k) = Z_divexact(t, Dk1);
+  }
+  s.D[k] = (long)Z_divexact(Z_add(Z_mul(Dk2, Dk), Z_sqr(lk)), Dk1);
+}
+
+void hnflll_collect(ulong av, hnflll_state& s) {
+  GEN* vars[] = {&s.A, &s.L, &s.D, &s.U};
+  gerepile_many(av, vars, s.U ? 4 : 3);
+}
+
+GEN rows_reversed(GEN A) {
+  long n = lg(A) - 1;
+  GEN z = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) {
+    GEN c = comp(A, j);
+    long m = lg(c) - 1;
+    GEN d = alloc_typed((ulong)m + 1, t_COL);
+    for (long i = 1; i <= m; i++) d[i] = c[m + 1 - i];
+    z[j] = (long)d;
+  }
+  return z;
+}
+
+}  // namespace
+
+GEN hnflll(GEN A, GEN* ptU, long remove) {
+  if (typ(A) != t_MAT) vesk_error(e_TYPE, "hnflll");
+  ulong av = avma, lim = gc_limit(av, 3);
+  hnflll_state s;
+  s.n = lg(A) - 1;
+  for (long j = 1; j <= s.n; j++)
+    for (long i = 1; i < lg(comp(A, j)); i++)
+      if (typ(mcoef(A, i, j)) != t_INT) vesk_error(e_TYPE, "hnflll");
+  s.A = rows_reversed(A);
+  s.U = ptU ? matid(s.n) : nullptr;
+  s.D = const_typed(t_VEC, s.n + 1, gen_1);
+  s.L = zero_mat_fresh(s.n, s.n);
+  long k = 2;
+  while (k <= s.n) {
+    long row0, row1;
+    reduce2(s, k, k - 1, &row0, &row1);
+    bool exchange;
+    if (row0) exchange = !row1 || row1 >= row0;
+    else if (row1) exchange = false;
+    else {
+      GEN l = s.lam(k, k - 1);
+      exchange = Z_cmp(Z_add(Z_mul(s.Dof(k - 2), s.Dof(k)), Z_sqr(l)), Z_sqr(s.Dof(k - 1))) < 0;
+    }
+    if (exchange) {
+      hnfswap(s, k);
+      if (k > 2) k--;
+    } else {
+      for (long i = k - 2; i >= 1; i--) {
+        long r0, r1;
+        reduce2(s, k, i, &r0, &r1);
+        if (avma < lim) {
+          if (debugmem_level) vesk_warn(e_WARNMEM, "hnflll (reducing), i = %ld", i);
+          hnflll_collect(av, s);
+        }
+      }
+      k++;
+    }
+    if (avma < lim) {
+      if (debugmem_level) vesk_warn(e_WARNMEM, "hnflll, k = %ld / %ld", k, s.n);
+      hnflll_collect(av, s);
+    }
+  }
+  if (s.n == 1) (void)findi_normalize(s, 1);
+  GEN H = rows_reversed(s.A);
+  if (remove) {
+    long first = 1;
+    while (first <= s.n && col_is_zero_int(comp(H, first))) first++;
+    GEN z = alloc_typed((ulong)(s.n - first + 2), t_MAT);
+    for (long j = first; j <= s.n; j++) z[j - first + 1] = H[j];
+    H = z;
+  }
+  if (!ptU) return gc_result(av, gdup(H));
+  GEN z = gc_result(av, gdup(make_vec2(H, s.U)));
+  *ptU = comp(z, 2);
+  return comp(z, 1);
+}
+
+}  // namespace vesk
