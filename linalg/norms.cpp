@@ -2,6 +2,7 @@
 // vector of conjugates of an algebraic number, and the size measures (L2
 // and L1 norms) used throughout the library.
 #include "linalg/linalg_local.h"
+#include "polfactor/polfactor.h"
 
 namespace vesk {
 
@@ -228,10 +229,14 @@ GEN conjvec(GEN x, long prec) {
           default: vesk_error(e_MISC, "not a rational polynomial in conjvec");
         }
       }
-      // the conjugates over Q are values at the complex roots of T, which
-      // need the root finder
-      if (!p) vesk_error(e_ARCH, "conjvec");
       ulong av = avma;
+      if (!p) {
+        // over Q: the values of A at the complex roots of T
+        GEN r = roots_tidy(T, prec), A = comp(x, 2);
+        GEN z = alloc_typed((ulong)lg(r), t_COL);
+        for (long i = 1; i < lg(r); i++) z[i] = (long)poleval(A, (GEN)r[i]);
+        return gc_result(av, z);
+      }
       GEN z = alloc_typed((ulong)n + 1, t_COL);
       z[1] = (long)x;
       for (long i = 2; i <= n; i++) z[i] = (long)gpow_Z(comp(z, i - 1), p);

@@ -187,6 +187,137 @@ GEN cmbf_gram_step(GEN d, long prec);
 // when none is).  With debug above 2 the milliseconds of the reduction are
 // added to *time.
 GEN cmbf_lll_step(GEN bound, long m, GEN M, long strong, long* time);
+// Complex roots: estimates of the root moduli by Graeffe's root squaring on
+// Gaussian-integer polynomials (t_INT or t_COMPLEX of two t_INT
+// coefficients, variable 0).  Logarithms of sizes are doubles; -100000
+// stands for the logarithm of zero.
+
+// The process-wide squaring cut-offs (compared with the degree), set from
+// the bit size of the numbers before every root-squaring step.
+void square_cutoffs_set(long b);
+long square_cutoff_karatsuba();
+long square_cutoff_toom();
+
+GEN gaussint_add(GEN x, GEN y);
+GEN gaussint_mul(GEN x, GEN y);
+GEN gaussint_sqr(GEN x);
+// The sum of two coefficient arrays (word arrays of coefficients, constant
+// first) as a normalised t_POL of variable 0.
+GEN gaussint_coeffs_add(GEN a, long na, GEN b, long nb);
+// The square of the polynomial with the n coefficients a[0 .. n - 1].
+GEN gaussint_sqr_karatsuba(GEN a, long n);
+GEN gaussint_sqr_toom(GEN a, long n);
+// For p(x) = E(x^2) + x O(x^2): E(x)^2 - x O(x)^2, whose roots are the
+// squares of the roots of p.
+GEN graeffe_step(GEN p);
+
+// e such that the roots of p times 2^e have balanced size.
+long balancing_exponent(GEN p);
+// The rounded slope at index k (1 <= k <= deg p) of the upper convex hull of
+// the points (i, log2 |p_i|).
+long hull_slope_at(GEN p, long k);
+
+// Reals at b bits ((b + 95) / 32 words); zero reals get exponent
+// gexpo(x) - b, so that they match the size of the whole object.
+GEN gprec_bits_elt(GEN x, long w, long e);
+GEN gprec_bits(GEN x, long b);
+// Coefficient i times R^(n - i), the leading one kept: roots times R.
+GEN pol_scale_roots(GEN p, GEN R);
+// The roots of p times exp(-l), at b bits.
+GEN pol_homothety(GEN p, double l, long b);
+// p := 2^(n e) p(x / 2^e) in place on the real coefficients (error 27 on
+// exponent overflow): roots times 2^e.
+void pol_scale2n_inplace(GEN p, long e);
+
+// Natural logarithms of root moduli of p (degree >= 1, real or complex
+// coefficients) to the relative error tau.
+double root_modulus_max_log(GEN p, double tau);
+double root_modulus_min_log(GEN p, double tau);  // -100000 for a zero root
+double root_modulus_kth_log(GEN p, long k, double tau);  // k-th smallest
+// The same, the modulus known to lie between exp(lmin) and exp(lmax).
+double root_modulus_kth_log_between(GEN p, long k, double tau, double lmin, double lmax);
+// The number of roots of modulus below exp(l), for a circle at relative
+// distance about tau from the roots; m a known lower bound of the count.
+long roots_inside_count(GEN p, double l, double tau, long m);
+// A real upper estimate of the largest root modulus.
+GEN dbl_to_R_estimate(GEN p);
+
+// ---------------------------------------------------------------------------
+// Complex roots: splitting a polynomial (real or complex coefficients,
+// variable 0, precisions in bits) into a factor F whose roots lie inside a
+// circle and its cofactor G, with p - F G below 2^-b |p|.
+
+// exp(2 pi i / N) at b bits, and the table [w^0, ..., w^(N-1)] (N a power
+// of 2).
+GEN root_of_unity_bits(long N, long b);
+GEN roots_of_unity_table(long N, long b);
+// y_j = sum over k of x_(k s) w^(j k), w = exp(2 pi i / N), N a power of 2 of
+// at least 2; x and y are word arrays of objects, W a table of at least N s
+// roots.
+void fft4_rec(GEN W, GEN x, GEN y, long s, long N);
+// P(x + a).
+GEN pol_translate(GEN P, GEN a);
+// |z| as a 4-word real; its natural logarithm replaces *mu when smaller.
+GEN abs_min_log_update(GEN z, double* mu);
+// sum of p_i (x - a)^i (conj(a) x - 1)^(n - i) at b bits: the roots w of p
+// become (a - w) / (1 - conj(a) w).
+GEN conformal_pol(GEN p, GEN a, long b);
+// Newton refinement of H with H G = 1 modulo F; null when it stalls.
+GEN refine_H(GEN F, GEN G, GEN H, long b, long sb);
+// Newton refinement of the monic factor F of p and of G = p / F in place;
+// 1 when p mod F reaches 2^-b, else 0 with F, G, H unchanged.
+long refine_F(GEN p, GEN* F, GEN* G, GEN* H, long b, double gamma);
+// F monic of degree k with the k roots of p inside the unit circle, and G;
+// delta the relative half-width of the root-free annulus (at most 1).
+void split_from_unit_circle(GEN p, long k, double delta, long b, double param, double param2,
+                            GEN* F, GEN* G);
+// The log radius of a circle between the k-th and (k+1)-th root moduli
+// (radii: logarithms of the moduli, entries 1 .. n, -100000 when unknown),
+// and in *delta half the log width of the gap, at most 1.
+double split_radius_estimate(double* radii, GEN p, long k, double tau, double* delta);
+// The general split; c (null or a centre) is a translation the caller has
+// applied, thickness the known width of a root-free annulus.
+void split_circle_search(GEN p, long b, GEN c, double thickness, GEN* F, GEN* G);
+// Split of a polynomial with its roots in the unit disc by moving the
+// centre of the disc to 2, -2, 2i or -2i.
+void split_off_centre(GEN p, long b, GEN* F, GEN* G);
+// Split of a polynomial whose roots have modulus below about 1.9.
+void split_near_centroid(GEN p, long b, GEN* F, GEN* G);
+
+// ---------------------------------------------------------------------------
+// Complex roots: the driver.  Roots are t_COMPLEX of two reals; a real
+// root has a real zero of exponent -bit as imaginary part.
+
+int roots_coeff_valid(GEN x);       // t_INT, t_REAL, t_FRAC, complex of those
+int isrealappr(GEN x, long e);      // real up to 2^e (error 20 for other types)
+// x rounded to absolute precision 2^-e; a complex with a negligible
+// imaginary part becomes its real part.
+GEN root_round_to_error(GEN x, long e);
+// Reals raised to at least w words; zero reals to exponent at most e.
+GEN gprec_bits_up_elt(GEN x, long w, long e);
+GEN root_to_complex(GEN x, long l);  // a complex of two reals of l words
+// The n roots of a squarefree p of degree n >= 1, each to 2^-bit.
+GEN all_roots(GEN p, long bit);
+// The roots of p at l words in a t_COL: for a polynomial without complex
+// coefficients the real roots first, increasing, then conjugate pairs.  A
+// constant gives an empty t_VEC.
+GEN roots(GEN p, long l);
+// roots, with the leading roots of exactly zero imaginary part as reals.
+GEN roots_tidy(GEN p, long l);
+GEN polroots(GEN x, long flag, long prec);  // the command
+
+// ---------------------------------------------------------------------------
+// Complex roots: the older finder.  Columns of complex entries of l-word
+// reals, real roots (imaginary part testing as zero) first, each group by
+// increasing real part.
+
+GEN rootsold(GEN x, long l);        // damped Newton, then roots2
+GEN roots2(GEN x, long l);          // Laguerre, then zrhqr
+// A root of a from x0 by Laguerre's iteration to 2^e at w words; null after
+// 80 iterations.
+GEN laguer(GEN a, GEN x0, long e, long w);
+// The eigenvalues of the companion matrix, polished: real roots as t_REAL.
+GEN zrhqr(GEN x, long l);
 
 // ---------------------------------------------------------------------------
 // Factorisation over Z.  The factorisation matrix has the primitive

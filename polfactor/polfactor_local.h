@@ -65,4 +65,10 @@ GEN Flxq_power_table(GEN w, long n, GEN f, ulong p);
 // The word form of the table [X^(p i) mod f, i < deg f].
 GEN Flx_frobenius_table(GEN f, ulong p);
 
+// The roots r (a t_VEC) of a polynomial without complex coefficients as a
+// t_COL of complex entries of l words: real roots first, increasing, then
+// conjugate pairs, each non-real root followed by the root nearest to its
+// conjugate.
+GEN roots_real_order(GEN r, long l, long bit);
+
 }  // namespace vesk

@@ -4,6 +4,7 @@
 // the caller's length.
 #include "generic/generic.h"
 #include "kernel/kernel.h"
+#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
@@ -93,9 +94,13 @@ GEN transc(real_fn f, GEN x, long p) {
     }
     case t_QUAD:
       return gerepile_copy(av, f(quad_to_real(x, p), p));
-    case t_POLMOD:
-      // the values at the complex roots of the modulus need the root finder
-      vesk_error(e_ARCH);
+    case t_POLMOD: {
+      // f at the conjugates: the lift at each complex root of the modulus
+      GEN r = roots_tidy(comp(x, 1), p), v = comp(x, 2);
+      GEN z = alloc_typed((ulong)lg(r), t_COL);
+      for (long i = 1; i < lg(r); i++) z[i] = (long)f(poleval(v, (GEN)r[i]), p);
+      return gerepile_copy(av, z);
+    }
     case t_POL:
     case t_RFRAC:
       return gerepile_copy(av, f(to_series_default(x), p));

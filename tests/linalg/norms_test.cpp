@@ -118,8 +118,14 @@ TEST(Conjvec, Table) {
   EXPECT_TRUE(same_value(comp(cv, 1), make_polmod(G("x"), T)));
   EXPECT_TRUE(same_value(comp(cv, 2), make_polmod(G("-1 - x"), T)));  // the other root
   EXPECT_EQ(lt::error_text([] { conjvec(G("Mod(x, x^2 + y)"), 4); }), "not a rational polynomial in conjvec");
-  // over Q the conjugates need the complex roots of the modulus
-  EXPECT_VESK_ERROR(conjvec(G("Mod(x, x^2 - 2)"), 4), e_ARCH);
+  // over Q: the values at the complex roots of the modulus, real ones as
+  // reals, -sqrt 2 before sqrt 2
+  GEN q = conjvec(G("Mod(x, x^2 - 2)"), 4);
+  ASSERT_EQ(lg(q), 3);
+  EXPECT_EQ(typ(comp(q, 1)), t_REAL);
+  EXPECT_LT(gexpo(gplus(sqr(comp(q, 1)), G("-2"))), -60);
+  EXPECT_LT(gsigne(comp(q, 1)), 0);
+  EXPECT_GT(gsigne(comp(q, 2)), 0);
   GEN M = conjvec(G("[3 + 4*I, 1 - I]"), 4);
   EXPECT_EQ(S(M), N("[3 + 4*I, 1 - I; 3 - 4*I, 1 + I]"));
   EXPECT_EQ(lt::error_text([] { conjvec(G("[1, 3 + 4*I]"), 4); }), "incompatible field degrees in conjvec");

@@ -126,12 +126,17 @@ TEST_F(Elementary, LogarithmOfComplexNumbers) {
 }
 
 TEST_F(Elementary, TranscOfOtherTypes) {
-  // vectors are mapped; residues of polynomials wait for the complex roots
+  // vectors are mapped; residues of polynomials give the values at the
+  // conjugates, in the order of the roots of the modulus
   GEN v = gexp(make_vec2(gen_0, gen_1), 4);
   ASSERT_EQ(typ(v), t_VEC);
   EXPECT_EQ(R_cmp(comp(v, 1), real_one(4)), 0);
   GEN pm = make_polmod(pol_x(0), gplussg(1, sqr(pol_x(0))));
-  EXPECT_VESK_ERROR(gexp(pm, 4), e_ARCH);
+  GEN c = gexp(pm, 4);  // exp(i), exp(-i): cos 1 +- i sin 1
+  ASSERT_EQ(typ(c), t_COL);
+  ASSERT_EQ(lg(c), 3);
+  EXPECT_LT(gexpo(gminus(gplus((GEN)c[1], (GEN)c[2]), gmul2n(gcos(real_one(4), 4), 1))), -60);
+  EXPECT_LT(gexpo(gminus(gtimes((GEN)c[1], (GEN)c[2]), gen_1)), -60);
 }
 
 }  // namespace
