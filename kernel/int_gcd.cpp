@@ -534,6 +534,28 @@ struct limb_buf {
   }
 };
 
+// One Lehmer step of k quotients with cofactors (u, u1, v, v1) applied to
+// the pair (A, B): both remainders over A's length, B read with a zero top
+// limb, written to T1, T2, which then become the new pair.
+static void lehmer_advance(limb_buf*& A, limb_buf*& B, limb_buf*& T1, limb_buf*& T2, long k,
+                           ulong u, ulong u1, ulong v, ulong v1) {
+  long n = A->len;
+  if (B->len < n) B->end[-n] = 0;
+  const ulong* al = A->top();
+  const ulong* bl = B->end - n;
+  ulong* t1 = T1->end - n;
+  ulong* t2 = T2->end - n;
+  if (k & 1)
+    lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
+  else
+    lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
+  T1->len = T2->len = n;
+  T1->trim();
+  T2->trim();
+  std::swap(A, T1);
+  std::swap(B, T2);
+}
+
 // X = a P - b Q and Y = c Q - d P over n limbs, both known to lie in
 // [0, 2^(32 n)).
 #if defined(__SSE2__)
@@ -610,22 +632,7 @@ static GEN gcd_lehmer(GEN p, GEN q) {
       std::swap(B, T1);
       continue;
     }
-    // Both remainders over A's length, B read with a zero top limb.
-    long n = A->len;
-    if (B->len < n) B->end[-n] = 0;
-    const ulong* al = A->top();
-    const ulong* bl = B->end - n;
-    ulong* t1 = T1->end - n;
-    ulong* t2 = T2->end - n;
-    if (k & 1)
-      lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
-    else
-      lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
-    T1->len = T2->len = n;
-    T1->trim();
-    T2->trim();
-    std::swap(A, T1);
-    std::swap(B, T2);
+    lehmer_advance(A, B, T1, T2, k, u, u1, v, v1);
   }
   GEN g = new_int(A->len, 1);
   L_copy(LIMBS(g), A->top(), A->len);
@@ -719,21 +726,7 @@ long Z_jacobi(GEN x, GEN y) {
       al0 = bl0;
       bl0 = r;
     }
-    long n = A->len;
-    if (B->len < n) B->end[-n] = 0;
-    const ulong* al = A->top();
-    const ulong* bl = B->end - n;
-    ulong* t1 = T1->end - n;
-    ulong* t2 = T2->end - n;
-    if (k & 1)
-      lehmer_apply(t1, t2, bl, al, n, v, u, u1, v1);
-    else
-      lehmer_apply(t1, t2, al, bl, n, u, v, v1, u1);
-    T1->len = T2->len = n;
-    T1->trim();
-    T2->trim();
-    std::swap(A, T1);
-    std::swap(B, T2);
+    lehmer_advance(A, B, T1, T2, k, u, u1, v, v1);
   }
   bool one = A->len == 1 && A->end[-1] == 1;
   avma = av;
