@@ -41,44 +41,48 @@ static GEN newton_to_pol(GEN s, long d, long v) {
 
 // The minimal polynomial of the Gaussian period of the d-th powers modulo
 // the prime n: its conjugates are the d periods, and the power sums of
-// these are traces, read off the period's powers in Z[C_n].
+// these are traces, read off the period's powers in Z[zeta_n].  Those
+// powers are fixed by the subgroup H of the d-th powers, so they are kept
+// as one value per coset of H (and one for zeta^0): d + 1 integers.
 static GEN subcyclo_prime(long n, long d, long v) {
   const ulong av = avma;
   long f = (n - 1) / d;
-  // The subgroup of index d of (Z/nZ)^*: the d-th powers, f of them.
+  ulong g = Fl_primroot((ulong)n);
+  // cls[i]: the coset of i, g^j lying in coset j mod d; zeta^0 is coset d.
+  GEN cls = alloc_typed((ulong)n + 1, t_VECSMALL), rep = alloc_typed((ulong)d + 2, t_VECSMALL);
   GEN H = alloc_typed((ulong)f + 1, t_VECSMALL);
-  {
-    GEN seen = alloc_typed((ulong)n + 1, t_VECSMALL);
-    for (long i = 1; i <= n; i++) seen[i] = 0;
-    long k = 0;
-    for (long a = 1; a < n && k < f; a++) {
-      ulong h = Fl_powmod((ulong)a, (ulong)d, (ulong)n);
-      if (!seen[h + 1]) seen[h + 1] = 1, H[++k] = (long)h;
-    }
+  cls[1] = d;
+  rep[d + 1] = 0;
+  ulong x = 1;
+  for (long j = 0; j < n - 1; j++, x = Fl_mul(x, g, (ulong)n)) {
+    cls[x + 1] = j % d;
+    if (j < d) rep[j + 1] = (long)x;
+    if (j % d == 0) H[j / d + 1] = (long)x;
   }
-  // eta^k as integer coordinates on 1, zeta, ..., zeta^(n-1).
-  GEN cur = alloc_typed((ulong)n + 1, t_VEC);
-  for (long i = 1; i <= n; i++) cur[i] = (long)gen_0;
-  cur[1] = (long)gen_1;
+  GEN cur = alloc_typed((ulong)d + 2, t_VEC);
+  for (long c = 0; c <= d; c++) cur[c + 1] = (long)gen_0;
+  cur[d + 1] = (long)gen_1;
   GEN s = alloc_typed((ulong)d + 1, t_VEC);
   for (long k = 1; k <= d; k++) {
-    GEN nxt = alloc_typed((ulong)n + 1, t_VEC);
-    for (long i = 1; i <= n; i++) nxt[i] = (long)gen_0;
-    for (long i = 0; i < n; i++) {
-      GEN c = comp(cur, i + 1);
-      if (!sgn(c)) continue;
-      for (long j = 1; j <= f; j++) {
-        long t = (i + H[j]) % n;
-        nxt[t + 1] = (long)Z_add(comp(nxt, t + 1), c);
-      }
+    const ulong av1 = avma;
+    // (eta^k) at zeta^t is the sum over h in H of eta^(k-1) at zeta^(t-h).
+    GEN nxt = alloc_typed((ulong)d + 2, t_VEC);
+    for (long c = 0; c <= d; c++) {
+      long t = rep[c + 1];
+      GEN acc = gen_0;
+      for (long j = 1; j <= f; j++) acc = Z_add(acc, comp(cur, cls[(t - H[j] + n) % n + 1] + 1));
+      nxt[c + 1] = (long)acc;
     }
-    cur = nxt;
-    // The trace of sum a_i zeta^i is n a_0 - sum a_i; the f conjugate
-    // embeddings over each period share it.
+    // The trace of sum a_i zeta^i is n a_0 - sum a_i; each coset has f
+    // elements, and the f embeddings above each period share the trace.
     GEN tot = gen_0;
-    for (long i = 1; i <= n; i++) tot = Z_add(tot, comp(cur, i));
-    GEN tr = Z_sub(Z_mul(int_from_word(n), comp(cur, 1)), tot);
-    s[k] = (long)Z_divexact(tr, int_from_word(f));
+    for (long c = 0; c < d; c++) tot = Z_add(tot, comp(nxt, c + 1));
+    GEN a0 = comp(nxt, d + 1);
+    GEN tr = Z_sub(Z_mul(int_from_word(n - 1), a0), Z_mul(int_from_word(f), tot));
+    GEN sk = Z_divexact(tr, int_from_word(f));
+    gerepile_all(av1, 2, &nxt, &sk);
+    cur = nxt;
+    s[k] = (long)sk;
   }
   return gc_result(av, newton_to_pol(s, d, v));
 }
