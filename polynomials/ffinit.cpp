@@ -64,6 +64,7 @@ static GEN subcyclo_prime(long n, long d, long v) {
   cur[d + 1] = (long)gen_1;
   GEN s = alloc_typed((ulong)d + 1, t_VEC);
   for (long k = 1; k <= d; k++) {
+    interrupt_point();
     const ulong av1 = avma;
     // (eta^k) at zeta^t is the sum over h in H of eta^(k-1) at zeta^(t-h).
     GEN nxt = alloc_typed((ulong)d + 2, t_VEC);
