@@ -417,15 +417,15 @@ static GEN factor_extension(GEN x, long code, GEN T, GEN p) {
 
 static GEN factor_pol(GEN x) {
   GEN T, p;
-  long prec;
-  long code = pol_coeff_type(x, &T, &p, &prec);
+  long pr;
+  long code = pol_coeff_type(x, &T, &p, &pr);
   switch (code) {
     case 0: vesk_error(e_IMPL, "factor for general polynomials");
     case t_INT: return factpol(x, 1);
-    case t_REAL: return factor_real(x, prec);
-    case t_COMPLEX: return factor_complex(x, prec);
+    case t_REAL: return factor_real(x, pr);
+    case t_COMPLEX: return factor_complex(x, pr);
     case t_INTMOD: return factmod(x, p);
-    case t_PADIC: return factorpadic_r4(x, p, prec);
+    case t_PADIC: return factorpadic_r4(x, p, pr);
     default: return factor_extension(x, code, T, p);
   }
 }
