@@ -146,7 +146,7 @@ long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec) {
 
 // s, t > 0 with s^2 + t^2 = p for a prime p = 1 mod 4: the first remainder
 // below sqrt(p) of Euclid's algorithm on p and a square root of -1 above
-// p/2 (the case d = 1 of the solution of x^2 + d y^2 = p).
+// p/2.  This is the case d = 1 of cornacchia (x^2 + d y^2 = p).
 static void two_squares(GEN p, GEN* s, GEN* t) {
   GEN r = Fp_sqrt(Z_sub_sword(p, 1), p);
   if (!r) vesk_error(e_BUG, "two_squares");

@@ -145,11 +145,16 @@ static bool ffinit_prime_ok(GEN p, ulong r, ulong l) {
   return W_gcd((long)((r - 1) / order_mod(pr, r)), (long)l) == 1;
 }
 
+// For a prime p some r among the first few primes = 1 mod q suits it; a
+// p that is an l-th power (so not a prime) never finds one, hence the cap.
+static constexpr long FFINIT_PRIME_TRIES = 1000;
+
 static GEN subfield_mod_p(GEN p, ulong q) {
   ulong r = q + 1;
-  while (!ffinit_prime_ok(p, r, q)) {
+  for (long tried = 0; !ffinit_prime_ok(p, r, q); r += q) {
+    interrupt_point();
+    if (word_isprime(r) && ++tried > FFINIT_PRIME_TRIES) vesk_error(e_MISC, "no suitable prime in ffinit");
     if (r > 0x7fffffffUL - q) vesk_error(e_MISC, "no suitable prime in ffinit");
-    r += q;
   }
   if (debug_level > 3) err_printf("FFInit: using subcyclo(%ld, %ld)\n", (long)r, (long)q);
   const ulong av = avma;

@@ -254,6 +254,11 @@ TEST_F(FfIntersect, BadDegrees) {
   GEN SP, SQ;
   EXPECT_VESK_ERROR(FpX_ffintersect(P, Q, 3, p, &SP, &SQ, nullptr, nullptr), e_MISC);
   EXPECT_VESK_ERROR(FpX_ffintersect(P, Q, 0, p, &SP, &SQ, nullptr, nullptr), e_MISC);
+  // A reducible operand is refused, by either branch of the prime-to-p part.
+  GEN R = FpX_prod(irreducible(7, 3, 1), irreducible(7, 3, 2), Z(7));
+  EXPECT_VESK_ERROR(FpX_ffintersect(R, irreducible(7, 3, 3), 3, Z(7), &SP, &SQ, nullptr, nullptr), e_MISC);
+  GEN R5 = FpX_prod(irreducible(5, 3, 1), irreducible(5, 3, 2), Z(5));
+  EXPECT_VESK_ERROR(FpX_ffintersect(R5, irreducible(5, 3, 3), 3, Z(5), &SP, &SQ, nullptr, nullptr), e_MISC);
 }
 
 TEST_F(FfIntersect, FieldIsomorphism) {

@@ -68,6 +68,9 @@ TEST_F(FFInit, Arguments) {
   EXPECT_VESK_ERROR(ffinit(int_from_word(5), -2, 0), e_MISC);
   EXPECT_VESK_ERROR(ffinit(gen_0, 2, 0), e_MISC);
   EXPECT_VESK_ERROR(ffinit(pol_x(0), 2, 0), e_TYPE);
+  // A square is a square modulo every r: no subfield stays a field, and
+  // the search for a suitable prime gives up instead of running on.
+  EXPECT_VESK_ERROR(ffinit(int_from_word(9), 4, 0), e_MISC);
   // A negative variable is variable 0.
   EXPECT_EQ(varn(ffinit(int_from_word(3), 4, -1)), 0);
   EXPECT_EQ(varn(ffinit(int_from_word(3), 4, 2)), 2);
