@@ -126,7 +126,7 @@ GEN FpXQ_sqrtl(GEN a, GEN l, GEN T, GEN p, GEN q, long r, GEN z, GEN y, GEN m) {
   GEN w = FpXQ_power(a, Z_mod(Z_neg_copy(Z_mul(u, z)), q), T, p);
   while (!is_one_pol(w)) {
     long k = 0;
-    GEN wk = w, prev = w;
+    GEN wk = w, prev;
     do {
       prev = wk;
       wk = FpXQ_power(wk, l, T, p);
