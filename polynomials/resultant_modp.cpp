@@ -154,6 +154,15 @@ static GEN synthetic_quotient(GEN T, GEN x) {
   return Q;
 }
 
+// The roots of T form a set symmetric under x -> -x exactly when every
+// coefficient of the parity opposite to deg T vanishes; only then do two
+// opposite points share one division.
+static bool roots_symmetric(GEN T) {
+  for (long k = degpol(T) - 1; k >= 0; k -= 2)
+    if (!gtestzero(pol_coef(T, k))) return false;
+  return true;
+}
+
 // Q with c_even times its even coefficients and c_odd times its odd ones.
 static GEN pol_scale_parity(GEN Q, GEN c_even, GEN c_odd, GEN p) {
   long l = lg(Q);
@@ -176,6 +185,7 @@ GEN FpV_polint(GEN xa, GEN ya, GEN p) {
     roots[i] = (long)f;
   }
   GEN T = gerepile_copy(av, vec_prod_tree_fn(roots, fpx_tree_prod, p));
+  const bool sym = roots_symmetric(T);
   const ulong av2 = avma, lim = gc_limit(av2, 2);
   GEN P = nullptr;
   for (long i = 1; i <= n; i++) {
@@ -185,7 +195,7 @@ GEN FpV_polint(GEN xa, GEN ya, GEN p) {
     GEN Q = synthetic_quotient(T, xi);
     GEN inv = Fp_invert(FpX_horner(Q, xi, p), p);
     GEN term;
-    if (i < n && Z_equal(Z_add(xi, comp(xa, i + 1)), p)) {
+    if (sym && i < n && Z_equal(Z_add(xi, comp(xa, i + 1)), p)) {
       GEN a = Z_mod(Z_mul(yi, inv), p), b = Z_mod(Z_mul(comp(ya, i + 1), inv), p);
       term = pol_scale_parity(Q, Z_add(a, b), Z_sub(a, b), p);
       i++;
@@ -210,13 +220,14 @@ GEN polint_triv2(GEN xa, GEN ya) {
   const ulong av = avma, lim = gc_limit(av, 2);
   long n = lg(xa) - 1;
   GEN T = vec_roots_pol(xa, 0), P = nullptr;
+  const bool sym = roots_symmetric(T);
   for (long i = 1; i <= n; i++) {
     GEN yi = comp(ya, i);
     if (gtestzero(yi)) continue;
     GEN xi = comp(xa, i);
     GEN Q = RgX_div_linear(T, xi, nullptr);
     GEN w = poleval(Q, xi), term;
-    if (i < n && gtestzero(gplus(comp(xa, i + 1), xi))) {
+    if (sym && i < n && gtestzero(gplus(comp(xa, i + 1), xi))) {
       GEN a = gquotient(yi, w), b = gquotient(comp(ya, i + 1), w);
       GEN e = gplus(a, b), o = gminus(a, b);
       long l = lg(Q);
@@ -507,7 +518,9 @@ namespace {
 // The state of one resultant computation over Z: the operands, the shift
 // under trial and, with LERS, the degree list of the remainder sequence.
 struct zxy_res {
-  GEN A, B, d;       // A(Y); B(X, Y) made integral, d its denominator or null
+  // B is the operand made integral, d its denominator (null for 1); the
+  // resultant of A and B is that of A and d B divided by d^(deg A).
+  GEN A, B, d;
   long dA, n;        // deg A and the degree bound of the result
   long vX, vY;       // variables of the result and of A
   bool want_lers;
@@ -593,8 +606,7 @@ GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
     if (S.dA <= 3) {
       GEN sol = nullptr;
       R = subresall(S.A, S.Bl, S.want_lers ? &sol : nullptr);
-      // The integral operand is d B: its resultant carries d^(deg A).
-      if (S.d) R = gdivexact(R, Z_pow_word(S.d, (ulong)S.dA));
+      if (S.d) R = gquotient(R, Z_pow_word(S.d, (ulong)S.dA));
       if (S.want_lers) {
         if (typ(sol) != t_POL || degpol(sol) != 1 || !is_squarefree_Z(R)) continue;
         H0 = coeff_in_var(sol, 0, S.vX);
@@ -605,7 +617,9 @@ GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
       break;
     }
     // The multimodular route.
-    ulong bound = ZX_resultant_bound(S.A, S.Bl, S.d);
+    // The images are those of the integral Res(A, d B), divided by d^(deg A)
+    // only at the end: the resultant of A and B need not be integral.
+    ulong bound = ZX_resultant_bound(S.A, S.Bl, nullptr);
     if (debug_level > 4) err_printf("bound for resultant coeffs: 2^%ld\n", (long)bound);
     primelimit_check((ulong)std::ceil((bound * 0.6931471805599453 + 27225.388) / 0.98));
     const ulong av3 = avma, lim = gc_limit(av3, 2);
@@ -614,11 +628,7 @@ GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
     bool stable = false, retry = false;
     for (;;) {
       ulong p = prime_walk_next(w);
-      ulong dp = 1;
-      if (S.d) {
-        dp = Z_mod_word(S.d, p);
-        if (!dp) continue;
-      }
+      if (S.d && !Z_mod_word(S.d, p)) continue;
       const ulong av4 = avma;
       GEN ap = ZX_modp_Flx(S.A, p);
       ap[1] = (long)varn_field(S.vY);
@@ -679,7 +689,6 @@ GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
         avma = av4;
         continue;
       }
-      if (dp != 1) Hp = Flx_scale(Hp, fl_pow(fl_inv(dp, p), (ulong)S.dA, p), p);
       if (on_trial) {
         if (!Flx_squarefree_test(Hp, p)) {
           retry = true;
@@ -721,7 +730,7 @@ GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
       on_trial = true;
       continue;
     }
-    R = H;
+    R = S.d ? gquotient(H, Z_pow_word(S.d, (ulong)S.dA)) : H;
     break;
   }
   if (typ(R) == t_POL) {
