@@ -104,6 +104,8 @@ static GEN split_once(GEN u, long d, GEN q, GEN V, GEN T, GEN p) {
   long n = degpol(u), v = varn(u);
   GEN e = (p[2] == 2 && lgefint(p) == 3) ? nullptr : Z_shift(Z_sub_sword(q, 1), -1);
   long dT = T ? degpol(T) : 1;
+  timer_rec clock{};
+  if (debug_level > 6) timer_start(&clock);
   const ulong av = avma;
   for (long trial = 1; trial <= SPLIT_TRIALS; trial++) {
     avma = av;
@@ -134,7 +136,7 @@ static GEN split_once(GEN u, long d, GEN q, GEN V, GEN T, GEN p) {
     GEN h = fqx_monic_gcd(u, g, T, p);
     long dh = degpol(h);
     if (dh > 0 && dh < n) {
-      if (debug_level > 6) err_printf("[FqX_split] splitting time: %ld (%ld trials)\n", 0L, trial);
+      if (debug_level > 6) err_printf("[FqX_split] splitting time: %ld (%ld trials)\n", timer_get(&clock), trial);
       return gc_result(av, h);
     }
   }
