@@ -392,16 +392,17 @@ GEN FqX_factor(GEN f, GEN T, GEN p) {
         L.n--;
         j--;
       }
-  set_lg(L.F, (ulong)L.n + 1);
-  set_lg(L.E, (ulong)L.n + 1);
-  GEN M = make_mat2(L.F, L.E);
-  set_typ(L.F, t_COL);
-  GEN X = alloc_typed((ulong)L.n + 1, t_COL);
-  for (long i = 1; i <= L.n; i++) X[i] = (long)int_from_word(L.E[i]);
-  M = factor_sort_fn(make_mat2(L.F, X), pol_cmp_deg);
-  GEN F = comp(M, 1), E = alloc_typed((ulong)L.n + 1, t_VECSMALL);
-  for (long i = 1; i <= L.n; i++) E[i] = int_to_word(comp(comp(M, 2), i));
-  set_typ(F, t_VEC);
+  GEN C = alloc_typed((ulong)L.n + 1, t_COL), X = alloc_typed((ulong)L.n + 1, t_COL);
+  for (long i = 1; i <= L.n; i++) {
+    C[i] = L.F[i];
+    X[i] = (long)int_from_word(L.E[i]);
+  }
+  GEN M = factor_sort_fn(make_mat2(C, X), pol_cmp_deg);
+  GEN F = alloc_typed((ulong)L.n + 1, t_VEC), E = alloc_typed((ulong)L.n + 1, t_VECSMALL);
+  for (long i = 1; i <= L.n; i++) {
+    F[i] = comp(M, 1)[i];
+    E[i] = int_to_word(comp(comp(M, 2), i));
+  }
   return gc_result(av, make_vec2(F, E));
 }
 

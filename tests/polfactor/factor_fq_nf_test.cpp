@@ -94,7 +94,9 @@ void check_factorisation(GEN f, GEN T, GEN p, const std::vector<GEN>& E) {
     EXPECT_GE(X[i], 1);
     EXPECT_TRUE(irreducible_brute(g, E, T, p)) << text_of(g) << " from " << text_of(f);
     for (long j = 1; j < i; j++) EXPECT_FALSE(gtestequal(g, comp(F, j))) << text_of(R);
-    if (i > 1) EXPECT_LE(pol_cmp_coeffwise(comp(F, i - 1), g, pol_cmp_deg), 0);
+    if (i > 1) {
+      EXPECT_LE(pol_cmp_coeffwise(comp(F, i - 1), g, pol_cmp_deg), 0);
+    }
   }
 }
 
