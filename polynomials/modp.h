@@ -267,6 +267,40 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den);
 GEN QXQ_inv(GEN A, GEN B);
 
 // ---------------------------------------------------------------------------
+// Resultants modulo p and bivariate resultants.  A bivariate operand b is a
+// polynomial in X whose coefficients are polynomials in Y (the variable of
+// a) or scalars; the result is a polynomial in X.
+
+GEN FpX_resultant(GEN a, GEN b, GEN p);  // a t_INT in [0, p)
+// The Euclidean sequence of the Flx a, b against the degree list dl (a
+// t_VECSMALL, entry k the degree of the k-th remainder, its length the
+// entries filled).  c0 null: records in dl the largest degree seen at each
+// step and returns 0.  Otherwise: Res(a, b), or 0 when a remainder vanishes
+// or leaves the list, with *c0, *c1 the scaled constant and linear
+// coefficients of the last degree-1 remainder (1 and 0 when there is none).
+ulong Flx_resultant_ERS(GEN a, GEN b, ulong* c0, ulong* c1, GEN dl, ulong p);
+// The polynomial of degree below n through the n points (xa[i], ya[i])
+// modulo p, in variable 0; consecutive opposite points share one division.
+GEN FpV_polint(GEN xa, GEN ya, GEN p);
+GEN polint_triv2(GEN xa, GEN ya);         // the same over any ring
+GEN FpX_div_linear(GEN x, GEN a, GEN p);  // x / (X - a) mod p
+// Res_Y(a, b(x, Y)) mod p, b a polynomial in Y with coefficients in X, la
+// the leading coefficient of a.
+GEN FpX_FpXY_eval_resultant(GEN a, GEN b, GEN x, GEN p, GEN la);
+// The same for an Flx a and b with Flx coefficients, by evaluation at n + 1
+// points and interpolation: an Flx of degree at most n (variable 0).
+GEN FlxY_resultant_interp(GEN a, GEN b, ulong p, long n);
+GEN FpXY_resultant(GEN a, GEN b, GEN p);  // Res_Y(a(Y), b(X, Y)) mod p
+GEN FpXQ_charpoly(GEN A, GEN B, GEN p);   // of A mod B, in B's variable
+GEN FpX_roots_gcd(GEN A, GEN B, GEN p);   // R / gcd(R, R'), R the charpoly
+// R(X) = Res_Y(A(Y), B(X + lambda Y, Y)) over Z.  With lambda, lambda moves
+// along 0, 1, -1, 2, ... from its value until R is squarefree and the final
+// value is stored; with LERS (lambda then required), *LERS = [H0, H1] with
+// H1 Y + H0 the last degree-1 subresultant.
+GEN ZY_ZXY_resultant_all(GEN A, GEN B, long* lambda, GEN* LERS);
+GEN ZY_ZXY_resultant_plain(GEN A, GEN B, long* lambda);
+
+// ---------------------------------------------------------------------------
 // Root-modulus estimates: log2 |x| in double precision for a t_INT or
 // t_REAL (the _real form) and also a t_COMPLEX; -100000 for zero.
 double dbl_log2abs_real(GEN x);
