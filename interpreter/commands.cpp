@@ -611,7 +611,7 @@ entree current_commands[] = {
     VESK_CMD("intmellininvshort", 0, intmellininvshort, 9, "GGGp", "intmellininvshort(sig,z,tab): the inverse Mellin transform from precomputed data"),
     VESK_CMD("intnum", 1, intnum0, 9, "V=GGEDGp", "intnum(X=a,b,expr,{tab}): the numerical integral of expr from a to b"),
     VESK_CMD("intnuminit", 1, intnuminit, 9, "GGD0,L,p", "intnuminit(a,b,{m=0}): the data for numerical integration from a to b"),
-    VESK_CMD_TODO("intnuminitgen", 1, 9, "VGGED0,L,D0,L,p", "intnuminitgen(X,a,b,expr,{m=0},{flag=0}): the data for numerical integration with the change of variable expr"),
+    VESK_CMD("intnuminitgen", 1, intnuminitgen0, 9, "VGGED0,L,D0,L,p", "intnuminitgen(X,a,b,expr,{m=0},{flag=0}): the data for numerical integration with the change of variable expr"),
     VESK_CMD("intnumromb", 1, intnumromb0, 9, "V=GGED0,L,p", "intnumromb(X=a,b,expr,{flag=0}): the numerical integral of expr from a to b by Romberg's method"),
     VESK_CMD("intnumstep", 0, intnumstep, 9, "lp", "intnumstep(): the default step of the double exponential integration"),
     VESK_CMD("sumnum", 1, sumnum0, 9, "V=GGEDGD0,L,p", "sumnum(X=a,sig,expr,{tab},{flag=0}): the sum of expr for X from a on, by Abel-Plana"),

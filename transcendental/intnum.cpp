@@ -125,6 +125,7 @@ struct table_builder {
 
 table_builder table_builder_start(long m, long flag, long p) {
   if (m <= 0) m = intnumstep(p);
+  if (m > 30 || flag > 12) vesk_error(e_MISC, "incorrect table length in intnum initialization");
   int64_t n = (int64_t)20 * ((int64_t)1 << m) * ((int64_t)1 << (2 * flag)) + 1;
   // The vectors hold at most 2^24 - 1 words: past that no table can be
   // reserved, whatever the stack.
@@ -865,6 +866,126 @@ GEN intfourierexp0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, l
 GEN intfuncinit0(entree* ep, GEN a, GEN b, const char* expr, long flag, long m, long prec) {
   bound_expr B(ep, expr);
   return intfuncinit_worker(expr_point, &B.rec, a, b, flag, m, prec);
+}
+
+
+// ---------------------------------------------------------------------------
+// Tables from a change of variable of the user's: abscissas ph(t) and the
+// weights ph'(t) by a central difference.
+
+namespace {
+
+struct user_change {
+  point_fn f;
+  void* E;
+  GEN eps;   // the step of the difference
+  long lw;   // the length the difference works at
+  long pw;   // the length of the stored entries
+};
+
+// ph(t) and ph'(t) at the stored length.
+void change_at(const user_change& U, GEN t, GEN* x, GEN* w) {
+  GEN tl = gtofp(t, U.lw);
+  GEN d = gminus(U.f(gplus(tl, U.eps), U.E), U.f(gminus(tl, U.eps), U.E));
+  *w = gtofp(gquotient(d, gmul2n(U.eps, 1)), U.pw);
+  *x = gtofp(U.f(tl, U.E), U.pw);
+}
+
+// The oscillating form t / (1 - ph(t)) and its derivative u + t ph'(t) u^2.
+void osc_form(GEN t, GEN* x, GEN* w) {
+  GEN u = inverse(gminus(gen_1, *x));
+  *w = gplus(u, gtimes(gtimes(t, *w), sqr(u)));
+  *x = gtimes(t, u);
+}
+
+// The stop rule of the positive side for the infinite end's code.
+bool user_done(long code, GEN x, GEN w, GEN ph, long m, long k, long e) {
+  switch (code) {
+    case 0: case 1: return gexpo(w) < -e;
+    case 2: case 3: return gexpo(w) - 2 * gexpo(x) < -e;
+    case 4: return past_exponential(x, w, e);
+    default: return gexpo(ph) + m + Z_expo(int_from_word(10 * k)) < -e;
+  }
+}
+
+}  // namespace
+
+GEN intnuminitgen_worker(point_fn f, void* E, GEN a, GEN b, long m, long flag, long prec) {
+  ulong av = avma;
+  long ca = endpoint_code(a, true), cb = endpoint_code(b, true);
+  long ka = labs(ca), kb = labs(cb);
+  long kind, code;  // -1 compact, 0 half-line, 1 oscillating half-line, 2 line, 3 oscillating line
+  if (ka <= 1 && kb <= 1)
+    kind = -1, code = 0;
+  else if (ka <= 1 || kb <= 1) {
+    code = ka > kb ? ka : kb;
+    kind = code >= 5 ? 1 : 0;
+  } else {
+    if (ca * cb > 0) vesk_error(e_MISC, "infinities of the same sign in intnuminitgen");
+    if (ka != kb) vesk_error(e_MISC, "infinities of different type in intnuminitgen");
+    code = ka;
+    kind = code >= 5 ? 3 : 2;
+  }
+  if (flag < 0) vesk_error(e_FLAG, "intnuminitgen");
+  long p1 = prec + 1;
+  table_builder B = table_builder_start(m, flag, prec);
+  B.pw = p1;
+  B.eprec = 32 * (p1 - 2);
+  user_change U{f, E, real_pow2(-(16 * p1 - 32), (3 * p1 - 1) / 2), (3 * p1 - 1) / 2, p1};
+  bool osc = kind == 1 || kind == 3, half = kind == 0 || kind == 1;
+  long e = B.eprec - 8;
+  // the node at 0
+  GEN ph0 = f(gen_0, E);
+  if (osc && gtestone(ph0)) {
+    GEN X = pol_x(0), s = gplus(X, bigO_make(X, 4));
+    GEN q = gquotient(s, gminus(gen_1, f(s, E)));
+    B.x0 = gtofp(polcoeff(q, 0, 0), p1);
+    B.w0 = gtofp(polcoeff(q, 1, 0), p1);
+  } else {
+    change_at(U, gen_0, &B.x0, &B.w0);
+    if (osc) osc_form(real_zero_expo(-B.eprec), &B.x0, &B.w0);
+  }
+  long nmax = lg(B.xp) - 1, k;
+  GEN h = real_pow2(-B.m, p1);
+  bool pos_done = false, neg_done = !half;
+  for (k = 1; k <= nmax; k++) {
+    ulong av2 = avma;
+    GEN t = gtimes(h, int_from_word(k));
+    GEN xp, wp, xm = nullptr, wm = nullptr;
+    change_at(U, t, &xp, &wp);
+    GEN php = xp;
+    if (osc) osc_form(t, &xp, &wp);
+    pos_done = pos_done || user_done(code, xp, wp, php, B.m, k, e);
+    if (half) {
+      GEN tm = negation(t);
+      change_at(U, tm, &xm, &wm);
+      if (osc) osc_form(tm, &xm, &wm);
+      neg_done = neg_done || gexpo(wm) < -e;
+    }
+    if (pos_done && neg_done) break;
+    if (half)
+      gerepile_all(av2, 4, &xp, &wp, &xm, &wm);
+    else
+      gerepile_all(av2, 2, &xp, &wp);
+    B.xp[k] = (long)xp;
+    B.wp[k] = (long)wp;
+    if (half) {
+      B.xm[k] = (long)xm;
+      B.wm[k] = (long)wm;
+    }
+  }
+  if (k > nmax) vesk_error(e_MISC, "incorrect table length in intnum initialization");
+  GEN T = table_builder_end(B, k - 1, half ? k - 1 : 0);
+  if (osc) {
+    GEN c = Pi_mul2n(B.m, p1);
+    for (long i = 2; i <= 7; i++) T[i] = (long)gtimes(comp(T, i), c);
+  }
+  return gerepile_copy(av, T);
+}
+
+GEN intnuminitgen0(entree* ep, GEN a, GEN b, const char* expr, long m, long flag, long prec) {
+  bound_expr B(ep, expr);
+  return intnuminitgen_worker(expr_point, &B.rec, a, b, m, flag, prec);
 }
 
 }  // namespace vesk

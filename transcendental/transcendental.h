@@ -215,6 +215,8 @@ GEN intmellininvshort(GEN sig, GEN x, GEN tab, long p);
 // flag 0 cosine, 1 sine, 2 exponential transform at x.
 GEN fourier_worker(point_fn f, void* E, GEN a, GEN b, GEN x, GEN tab, long flag, long p);
 GEN intfuncinit_worker(point_fn f, void* E, GEN a, GEN b, long flag, long m, long p);
+// A table from the change of variable f(t); flag 1, 2 reserve 4^flag times more.
+GEN intnuminitgen_worker(point_fn f, void* E, GEN a, GEN b, long m, long flag, long p);
 
 // Romberg integration; qrom3 and qrom2 return null when they do not
 // converge, the worker raises error 41.
@@ -237,6 +239,7 @@ GEN intfouriercos0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, l
 GEN intfouriersin0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, long p);
 GEN intfourierexp0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, long p);
 GEN intfuncinit0(entree* ep, GEN a, GEN b, const char* expr, long flag, long m, long p);
+GEN intnuminitgen0(entree* ep, GEN a, GEN b, const char* expr, long m, long flag, long p);
 GEN intnumromb0(entree* ep, GEN a, GEN b, const char* expr, long flag, long p);
 GEN sumnum0(entree* ep, GEN a, GEN sig, const char* expr, GEN tab, long flag, long p);
 GEN sumnumalt0(entree* ep, GEN a, GEN sig, const char* expr, GEN tab, long flag, long p);
