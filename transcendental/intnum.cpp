@@ -400,7 +400,11 @@ GEN intnuminit(GEN a, GEN b, long m, long p) {
 GEN intnuminit0(GEN a, GEN b, GEN tab, long p) {
   if (!tab) return intnuminit(a, b, 0, p);
   if (typ(tab) == t_INT) return intnuminit(a, b, int_to_word(tab), p);
+  // the tables intnuminit makes, for two cosine ends of different
+  // frequencies a pair whose second part is a pair
   if (table_valid(tab) || table_composite(tab)) return tab;
+  if (typ(tab) == t_VEC && lg(tab) == 3 && table_valid(comp(tab, 1)) && table_composite(comp(tab, 2)))
+    return tab;
   vesk_error(e_TYPE, "intnuminit0");
 }
 
