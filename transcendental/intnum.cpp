@@ -528,7 +528,7 @@ namespace {
 // The finite part of a split integral: from a (smooth or singular) to c.
 GEN int_finite_to(point_fn f, void* E, GEN a, long ca, GEN c, GEN t, long prec) {
   if (ca == 0) return int_compact(f, E, end_point(a), c, t);
-  return negation(int_singular(f, E, a, c, t, prec));
+  return int_singular(f, E, a, c, t, prec);
 }
 
 GEN table_part(GEN tab, long i) {
