@@ -417,9 +417,9 @@ GEN intnuminit0(GEN a, GEN b, GEN tab, long p) {
 template <class F>
 static void de_passes(long m, long n, F visit) {
   if (n <= 0) return;
-  long e = m - 1, top = 0;
-  while (top < 30 && (2L << top) <= n) top++;  // 2^top <= n < 2^(top+1)
-  if (e > top) e = top;
+  long e = m - 1, lead = 0;
+  while (lead < 30 && (2L << lead) <= n) lead++;  // 2^lead <= n < 2^(lead+1)
+  if (e > lead) e = lead;
   if (e < 0) e = 0;
   for (long k = 1L << e; k <= n; k += 1L << e) visit(k);
   for (e--; e >= 0; e--)
@@ -492,7 +492,8 @@ static GEN int_halfline(point_fn f, void* E, GEN a, long s, GEN t) {
   check_table(t);
   GEN xp = comp(t, 4), wp = comp(t, 5), xm = comp(t, 6), wm = comp(t, 7);
   long m = table_m(t);
-  bool two = lg(xm) == lg(xp);
+  // a valid table may fill one of xm, wm and not the other
+  bool two = lg(xm) == lg(xp) && lg(wm) == lg(xp);
   auto at = [&](GEN x) { return f(s > 0 ? gplus(a, x) : gminus(a, x), E); };
   GEN S = gtimes(comp(t, 3), at(comp(t, 2)));
   S = table_sum(S, m, lg(xp) - 1, [&](long k) {
@@ -784,7 +785,7 @@ GEN weight_table(point_fn f, void* E, GEN t, long flag) {
   r[3] = (long)gtimes(comp(t, 3), f(comp(t, 2), E));
   GEN nwp = alloc_typed((ulong)n + 1, t_VEC), nxm, nwm = alloc_typed((ulong)n + 1, t_VEC);
   for (long k = 1; k <= n; k++) nwp[k] = (long)gtimes(comp(wp, k), f(comp(xp, k), E));
-  if (lg(xm) == 1) {
+  if (lg(xm) != n + 1 || lg(wm) != n + 1) {
     nxm = alloc_typed((ulong)n + 1, t_VEC);
     for (long k = 1; k <= n; k++) {
       nxm[k] = (long)negation(comp(xp, k));

@@ -130,6 +130,13 @@ TEST_F(Intnum, SumsOverTablesMadeByHand) {
     // the odd part leaves nothing of a constant
     EXPECT_TRUE(gtestzero(int_line(one_fn, nullptr, t, 1))) << c.m;
   }
+  // abscissas of the negative side without their weights: the half-line
+  // sum keeps to the positive side
+  GEN t = wq("[0, 0., 1, [1., 2.], [1, 1], [1., 2.], []]");
+  ASSERT_TRUE(table_valid(t));
+  EXPECT_EQ(gcompare(intnum_core(one_fn, nullptr, gen_0, wq("[1]"), t, 4), int_from_word(3)), 0);
+  GEN w = intfuncinit_worker(one_fn, nullptr, wq("[-1]"), wq("[1]"), 0, 2, 4);
+  EXPECT_TRUE(table_valid(w));
 }
 
 TEST_F(Intnum, ClassicIntegralsThroughCallbacks) {
