@@ -44,6 +44,9 @@ namespace {
 // hands over.  The templates take the handler they adapt, so that a
 // handler that lands later is attached by naming it in its record.
 
+// The older factor(x): the grammar's own factor() overloads the name.
+GEN factor_old(GEN x) { return factor(x); }
+
 // teich(x): the older name takes a precision it does not use.
 GEN teich_old(GEN x, long) { return teichmuller(x); }
 
@@ -246,8 +249,8 @@ entree current_commands[] = {
     VESK_CMD("bezout", 0, bezout_vec, 4, "GG", "bezout(x,y): [u,v,d] with d the gcd of x and y and ux+vy=d"),
     VESK_CMD("bezoutres", 0, bezoutres, 4, "GG", "bezoutres(x,y): [u,v,r] with r the resultant of x and y and ux+vy=r"),
     VESK_CMD("content", 0, content, 4, "G", "content(x): the gcd of the components of x"),
-    VESK_CMD_TODO("factor", 1, 4, "GD-1,L,", "factor(x,{lim=-1}): the factorization matrix of x (trial division up to lim for integers)"),
-    VESK_CMD_TODO("ffinit", 1, 4, "GLDn", "ffinit(p,n,{v}): a monic irreducible polynomial of degree n over the prime field of p"),
+    VESK_CMD("factor", 1, factor0, 4, "GD-1,L,", "factor(x,{lim=-1}): the factorization matrix of x (trial division up to lim for integers)"),
+    VESK_CMD("ffinit", 1, ffinit_intmod, 4, "GLDn", "ffinit(p,n,{v}): a monic irreducible polynomial of degree n over the prime field of p"),
     VESK_CMD("gcd", 1, gcd_flag, 4, "GDGD0,L,", "gcd(x,{y},{flag=0}): the greatest common divisor of x and y, of the components of x when y is absent"),
     VESK_CMD("lcm", 1, lcm_vector, 4, "GDG", "lcm(x,{y}): the least common multiple of x and y, of the components of x when y is absent"),
     VESK_CMD("addprimes", 0, addprimes, 4, "DG", "addprimes({x}): adds the primes of x to the table of primes; returns the list of added primes"),
@@ -514,7 +517,7 @@ entree current_commands[] = {
     VESK_CMD("polzagier", 1, polzagier, 7, "LL", "polzagier(n,m): the polynomial of Zagier's summation of index n and m"),
     VESK_CMD("poldisc", 1, poldisc, 7, "GDn", "poldisc(x,{v}): the discriminant of x with respect to v"),
     VESK_CMD("poldiscreduced", 0, poldiscreduced, 7, "G", "poldiscreduced(f): the vector of elementary divisors of the discriminant module of f"),
-    VESK_CMD_TODO("polisirreducible", 0, 7, "G", "polisirreducible(x): 1 when x is irreducible over the rationals, 0 otherwise"),
+    VESK_CMD("polisirreducible", 0, gisirreducible, 7, "G", "polisirreducible(x): 1 when x is irreducible over the rationals, 0 otherwise"),
     VESK_CMD("polresultant", 1, polresultant, 7, "GGDnD0,L,", "polresultant(x,y,{v},{flag=0}): the resultant of x and y with respect to v (flag chooses the method)"),
     VESK_CMD("polsturm", 1, polsturm, 7, "lGDGDG", "polsturm(x,{a},{b}): the number of real roots of x in ]a,b]"),
     VESK_CMD("polsylvestermatrix", 0, polsylvestermatrix, 7, "GG", "polsylvestermatrix(x,y): the Sylvester matrix of x and y"),
@@ -718,7 +721,7 @@ entree older_commands[] = {
     VESK_CMD("conjvec", 1, conjvec, 2, "Gp", "conjvec(x): the vector of all conjugates of x"),
     VESK_CMD("norm", 1, gnorm, 2, "G", "norm(x): the algebraic norm of x"),
     VESK_CMD("norml2", 1, gnorml2, 2, "G", "norml2(x): the sum of the squares of the moduli of the components of x"),
-    VESK_CMD_TODO("fpn", 1, 2, "GLDn", "fpn(p,n,{v}): a monic irreducible polynomial of degree n over the prime field of x"),
+    VESK_CMD("fpn", 1, ffinit_intmod, 2, "GLDn", "fpn(p,n,{v}): a monic irreducible polynomial of degree n over the prime field of x"),
     VESK_CMD("modulargcd", 1, modulargcd, 2, "GG", "modulargcd(x,y): the gcd of the integral polynomials x and y by the multimodular method"),
     VESK_CMD("binary", 1, binary, 2, "G", "binary(x): the vector of the binary digits of |x|"),
     VESK_CMD("bittest", 1, bittest, 2, "GG", "bittest(x,y): bit y of x, 0 or 1"),
@@ -784,7 +787,7 @@ entree older_commands[] = {
     VESK_CMD("bezout", 1, bezout_vec, 4, "GG", "bezout(x,y): [u,v,d] with d the gcd of x and y and ux+vy=d"),
     VESK_CMD("bezoutres", 1, bezoutres, 4, "GG", "bezoutres(x,y): [u,v,r] with r the resultant of x and y and ux+vy=r"),
     VESK_CMD("content", 1, content, 4, "G", "content(x): the gcd of the components of x"),
-    VESK_CMD_TODO("factor", 1, 4, "G", "factor(x): the factorization matrix of x"),
+    VESK_CMD("factor", 1, factor_old, 4, "G", "factor(x): the factorization matrix of x"),
     VESK_CMD("gcd", 1, gcd, 4, "GG", "gcd(x,y): the greatest common divisor of x and y"),
     VESK_CMD("lcm", 1, lcm, 4, "GG", "lcm(x,y): the least common multiple of x and y"),
     VESK_CMD("addprimes", 1, addprimes, 4, "G", "addprimes(x): adds the primes of x to the table of primes; returns the list of added primes"),
@@ -1051,7 +1054,7 @@ entree older_commands[] = {
     VESK_CMD("resultant", 1, resultant, 7, "GG", "resultant(x,y): the resultant of x and y by the subresultant algorithm"),
     VESK_CMD("sturm", 1, sturm, 7, "lG", "sturm(x): the number of real roots of x"),
     VESK_CMD("disc", 1, disc, 7, "G", "disc(x): the discriminant of x"),
-    VESK_CMD_TODO("isirreducible", 1, 7, "G", "isirreducible(x): 1 when x is irreducible over the rationals, 0 otherwise"),
+    VESK_CMD("isirreducible", 1, gisirreducible, 7, "G", "isirreducible(x): 1 when x is irreducible over the rationals, 0 otherwise"),
     VESK_CMD("reduceddisc", 1, reduceddisc, 7, "G", "reduceddisc(f): the vector of elementary divisors of the discriminant module of f"),
     VESK_CMD("resultant2", 1, resultant2, 7, "GG", "resultant2(x,y): the resultant of x and y as the determinant of their Sylvester matrix"),
     VESK_CMD("srgcd", 1, srgcd, 7, "GG", "srgcd(x,y): the gcd of the polynomials x and y by subresultants"),

@@ -374,4 +374,22 @@ GEN factorpadic_r4(GEN x, GEN p, long r);
 // integer polynomials, unsorted.
 GEN factorpadic_round4(GEN P, GEN p, long r);
 
+// ---------------------------------------------------------------------------
+// Factorisation over F_q = F_p[y]/(a) and over the number field of t.
+GEN factorff(GEN x, GEN p, GEN a);
+GEN polfnf(GEN a, GEN t);
+
+// ---------------------------------------------------------------------------
+// The generic factorisation.  pol_coeff_type: the kind of ring the
+// coefficients of x live in: t_INT (rationals), t_REAL, t_COMPLEX,
+// t_INTMOD, t_PADIC, or 64 t + s for an extension of type t (t_COMPLEX,
+// t_QUAD, t_POLMOD) of the base s (t_INT, t_INTMOD, t_PADIC), with T, p
+// and prec where the code needs them; 0 when no such ring exists.
+long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec);
+GEN factor(GEN x);
+GEN factor0(GEN x, long lim);   // the command: lim >= 0 partial factorisation
+// Gaussian primes of a Gaussian number with rational parts, null otherwise.
+GEN gauss_factor(GEN z);
+GEN gisirreducible(GEN x);      // 1 for an irreducible polynomial of positive degree
+
 }  // namespace vesk

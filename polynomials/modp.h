@@ -204,6 +204,38 @@ GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p);
 GEN Rg_to_FpXQ(GEN x, GEN T, GEN p);
 
 // ---------------------------------------------------------------------------
+// F_q as a field.  Tables of powers [1, x, ..., x^l] mod T and their
+// matrices (coefficient columns); P(x) mod T from such a table; the
+// polynomial R with R(x) = X mod T when x generates F_p[X]/T.
+GEN FpXQ_powtable(GEN x, long l, GEN T, GEN p);
+GEN FpXQ_powmat(GEN x, long l, GEN T, GEN p);
+GEN FpX_FpXQV_compo(GEN P, GEN V, GEN T, GEN p);
+GEN FpXQ_compose_bsgs(GEN P, GEN x, GEN T, GEN p);
+GEN FpXQ_inverse_map(GEN x, GEN T, GEN p);
+// An l-th root of a in F_q (q the order of F_q^*, l^r z = q, y of order l^r,
+// m = y^(l^(r-1))), or null.
+GEN FpXQ_sqrtl(GEN a, GEN l, GEN T, GEN p, GEN q, long r, GEN z, GEN y, GEN m);
+// An n-th root of a in F_q, or null when a is not an n-th power; zeta (when
+// not null) receives a primitive root of unity of order gcd(n, q).
+GEN FpXQ_sqrtn(GEN a, GEN n, GEN T, GEN p, GEN* zeta);
+// Generators SP mod P and SQ mod Q of the common subfield of degree n with
+// the same minimal polynomial; MA, MB the Frobenius matrices or null.
+void FpX_ffintersect(GEN P, GEN Q, long n, GEN p, GEN* SP, GEN* SQ, GEN MA, GEN MB);
+GEN FpX_kummer_kernel(GEN P, GEN M, GEN U, GEN p);
+// The image of X under an isomorphism F_p[X]/P -> F_p[X]/Q.
+GEN FpX_field_isomorphism(GEN P, GEN Q, GEN p);
+// The factors over F_q (a t_COL) of P irreducible over F_p.
+GEN factor_irred(GEN P, GEN T, GEN p);
+GEN FqX_horner(GEN x, GEN a, GEN T, GEN p);
+// A monic irreducible polynomial of degree n over F_p in variable v, and
+// the command (coefficients as Mod(c, p)).
+GEN ffinit(GEN p, long n, long v);
+GEN ffinit_intmod(GEN p, long n, long v);
+// The minimal polynomial over Q of the subfield of degree d of the n-th
+// cyclotomic field, in variable v (built here for prime n).
+GEN subcyclo(long n, long d, long v);
+
+// ---------------------------------------------------------------------------
 // Multimodular methods.  The primes come from the prime table from 27457 on.
 
 GEN Flx_to_ZX_center(GEN z, ulong p, long v);
