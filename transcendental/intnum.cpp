@@ -2,7 +2,7 @@
 // abscissas and weights for each change of variable, the trapezoidal sums
 // over them, and the integrals built on them (circles, inverse Mellin and
 // Laplace transforms, Fourier transforms, weighted tables).
-#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "generic/generic.h"
