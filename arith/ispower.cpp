@@ -11,15 +11,6 @@
 
 namespace vesk {
 
-// The largest exponent of a perfect power, from the square and power tests.
-long gisanypower(GEN x, GEN* r);
-
-// Until the perfect-power tests land, ispower without an exponent says so.
-__attribute__((weak)) long gisanypower(GEN, GEN*) {
-  error_context = "gisanypower";
-  vesk_error(e_ARCH);
-}
-
 namespace {
 
 // x > 0 a k-th power (k >= 2), the root through r when r is not null.
