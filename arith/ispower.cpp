@@ -50,18 +50,18 @@ long Z_ispower(GEN x, long k, GEN* r) {
 // odd p and for p^f <= 4; modulo 2^f, f >= 3, it is {+-1} x <5>, and for
 // even k the k-th powers lie in <5>, the units that are 1 modulo 4.
 bool unit_ispower(GEN u, GEN p, long f, long k) {
-  ulong av = avma;
-  GEN q = f == 1 ? p : Z_pow_word(p, (ulong)f), order;
+  GEN group_order;
   if (Z_equal_sword(2, p)) {
     if (f == 1 || (k & 1)) return true;
     if (Z_mod_word(u, 4) != 1) return false;
     if (f == 2) return true;
-    order = Z_pow2(f - 2);
-  } else {
-    order = Z_mul(Z_divexact(q, p), Z_sub_sword(p, 1));
   }
+  ulong av = avma;
+  GEN q = f == 1 ? p : Z_pow_word(p, (ulong)f);
+  if (Z_equal_sword(2, p)) group_order = Z_pow2(f - 2);
+  else group_order = Z_mul(Z_divexact(q, p), Z_sub_sword(p, 1));
   long kb[3];
-  GEN e = Z_divexact(order, Z_gcd(order, int_in_frame(k, kb)));
+  GEN e = Z_divexact(group_order, Z_gcd(group_order, int_in_frame(k, kb)));
   bool ok = Z_equal_sword(1, Fp_power(u, e, q));
   avma = av;
   return ok;

@@ -20,19 +20,19 @@ long Z_isprime_proof(GEN N) {
   ulong av = avma;
   GEN F = Z_factor_bound(Z_sub_sword(N, 1), 0), P = comp(F, 1), E = comp(F, 2);
   long l = lg(P);
-  GEN last = comp(P, l - 1), primes;
+  GEN last = comp(P, l - 1), used;
   GEN big = Z_sqr(Z_pow_word(last, (ulong)int_to_word(comp(E, l - 1))));
   if (Z_cmp(big, N) < 0) {
-    primes = alloc_typed((ulong)l - 1, t_VEC);
-    for (long i = 1; i < l - 1; i++) primes[i] = P[i];
+    used = alloc_typed((ulong)l - 1, t_VEC);
+    for (long i = 1; i < l - 1; i++) used[i] = P[i];
   } else if (psp_test(last)) {
-    primes = P;
+    used = P;
   } else {
     long r = aprcl_proves_prime(N);
     avma = av;
     return r;
   }
-  long r = plisprime(make_vec2(N, primes), 0) == gen_1;
+  long r = plisprime(make_vec2(N, used), 0) == gen_1;
   avma = av;
   return r;
 }
