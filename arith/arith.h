@@ -49,6 +49,7 @@ void lucas_pair(ulong m, GEN* L, GEN* L1);
 // modulo p^e (error 8 modulo 2^e, e > 2); primroot: one modulo n as a
 // t_INTMOD (error 8 when there is none), znprimroot through vectors.
 GEN Fp_primroot(GEN p, GEN L);
+inline GEN Fp_primroot_auto(GEN p) { return Fp_primroot(p, nullptr); }
 GEN Zp_primroot(GEN p, long e);
 GEN primroot(GEN n);
 GEN znprimroot(GEN n);

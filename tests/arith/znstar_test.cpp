@@ -33,7 +33,7 @@ TEST_F(Groups, PrimitiveRootsModuloPrimes) {
     long root;
   } cases[] = {{"2", 1}, {"3", 2}, {"40487", 5}, {"4294967291", 2},
                {"4294967311", 3}, {"100000000000000000039", 3}, {"18446744073709551629", 2}};
-  for (const auto& c : cases) EXPECT_EQ(int_to_dec(Fp_primroot(int_from_dec(c.p), nullptr)), std::to_string(c.root)) << c.p;
+  for (const auto& c : cases) EXPECT_EQ(int_to_dec(Fp_primroot_auto(int_from_dec(c.p))), std::to_string(c.root)) << c.p;
   EXPECT_EQ(int_to_dec(Fp_primroot(int_from_dec("4294967311"), dec_vec({"2", "3", "5", "131", "364289"}))), "3");
   EXPECT_EQ(int_to_dec(Fp_primroot(int_from_dec("40487"), dec_vec({"2", "31", "653"}))), "5");
   EXPECT_EQ(int_to_dec(Fp_primroot(int_from_dec("18446744073709551629"), dec_vec({"2", "7", "658812288346769701"}))), "2");
