@@ -56,12 +56,25 @@ long Z_lt_1e13(GEN x);
 
 // What the proof needs of the factoring driver and of the other proofs:
 // the factorisation of the part of n split off once the rest is at most B;
-// the proof of a probable prime; the APRCL verdict (1 proved, 0 not).
-// Until their own files land, arith/pending.cpp holds weak stand-ins that
-// do the simple cases and answer error 16 otherwise.
+// the proof of a probable prime.  Until its own file lands,
+// arith/pending.cpp holds a weak stand-in of Z_isprime_proof.
 GEN Z_factor_until(GEN n, GEN B);
 long Z_isprime_proof(GEN x);
+
+// ---------------------------------------------------------------------------
+// The Jacobi-sum (APRCL) proof of a t_INT N: gen_1 when N is proved prime,
+// otherwise a t_VEC telling why not: [0] for N <= 12 other than 2, 3, 5, 7,
+// 11, for a negative N and for a square; [1] when N shares a factor with
+// t e(t) or a root-of-unity table shows N composite; [q, p] when the test
+// of the prime q for the prime p fails; [-1, p] when a further prime q = 1
+// mod p divides N; [-q, p] when the test of such a q fails; [r, 0] for a
+// proper divisor r.  Error 33 for a non-integer.
+GEN aprcl(GEN N);
+// The verdict alone: 1 proved prime, 0 not; the stack is restored.
 long aprcl_proves_prime(GEN N);
+// e(t) = 2 prod q^(v_q(t)+1) over the primes q with q - 1 | t, and through
+// Q (when not null) the ascending t_VECSMALL of the odd such q.
+GEN aprcl_et(ulong t, GEN* Q);
 
 // ---------------------------------------------------------------------------
 // Prime walks: the smallest probable prime >= x and the largest <= x (0 when
