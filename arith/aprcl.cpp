@@ -308,7 +308,12 @@ GEN rows_inverse_mod(GEN M, long n, const aprcl_context& C) {
     compref(a, i) = ra;
     compref(b, i) = rb;
   }
+  ulong av2 = avma, lim = gc_limit(av2);
   for (long c = 1; c <= n; c++) {
+    if (low_stack(lim)) {
+      GEN* vars[] = {&a, &b};
+      gerepile_many(av2, vars, 2);
+    }
     long r = c;
     GEN inv = nullptr;
     for (; r <= n && !inv; r++) {
