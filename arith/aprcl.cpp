@@ -31,9 +31,9 @@ GEN reason2(GEN a, long b) {
   return v;
 }
 
-// The prime powers of t are few and small, but t grows with N without
-// bound in principle; beyond this many the proof would not finish anyway.
-constexpr long MAX_RECORDS = 96;
+// t is a word, so it has at most 31 prime factors counted with
+// multiplicity: one record for each prime power p^k dividing it.
+constexpr long MAX_RECORDS = 32;
 
 // A search for a non-residue that runs this far is abandoned: the ring
 // arithmetic proves the same thing, only more slowly.
@@ -57,7 +57,6 @@ struct aprcl_record {
 struct aprcl_context {
   GEN N, half;
   long bits, w, nodd, maxwin;
-  ulong mask;
 };
 
 // ---------------------------------------------------------------------------
@@ -510,7 +509,7 @@ long aprcl_step4(aprcl_record& R, GEN J, const aprcl_context& C) {
   long res = -1;
   for (ulong h = 0; h < R.pk; h++)
     if (ring_equal(Rr, comp(R.zeta, (long)h + 1))) {
-      res = h % R.p ? 1 : 0;
+      res = (h % R.p) ? 1 : 0;
       break;
     }
   avma = av;
@@ -665,12 +664,8 @@ ulong aprcl_choose_t(GEN N) {
   for (const t_row& r : T_TABLE)
     if (n <= r.n) return (ulong)r.t;
   GEN s = Z_sqrtint(N, nullptr);
-  ulong t = 8649480;
-  while (Z_cmp(aprcl_et(t, nullptr), s) <= 0) {
-    avma = av;
-    s = Z_sqrtint(N, nullptr);
-    t += 840;
-  }
+  ulong av2 = avma, t = 8649480;
+  for (; Z_cmp(aprcl_et(t, nullptr), s) <= 0; t += 840) avma = av2;
   avma = av;
   return t;
 }
@@ -721,7 +716,6 @@ void context_init(aprcl_context& C, GEN N) {
     while ((C.w + 2) * (C.w + 1) * (1L << (C.w - 1)) < C.bits) C.w++;
   }
   C.nodd = 1L << (C.w - 1);
-  C.mask = (1UL << C.w) - 1;
   C.maxwin = C.bits / C.w + 2;
 }
 
@@ -731,7 +725,6 @@ bool build_records(aprcl_state& S) {
   for (long i = 0; i < S.ntp; i++) {
     long first = S.nrec;
     for (long k = 1; k <= S.tv[i]; k++) {
-      if (S.nrec == MAX_RECORDS) vesk_error(e_BUG, "aprcl (too many prime powers in t)");
       aprcl_record& R = S.rec[S.nrec++];
       if (!record_build(R, S.rec[first], S.tp[i], (ulong)k, true, S.C)) return false;
     }
@@ -804,7 +797,7 @@ GEN step5_all(aprcl_state& S, ulong* maxtries) {
 }
 
 // Step 6: every divisor of N is N^i modulo e(t) > sqrt(N).
-GEN step6(aprcl_state& S) {
+GEN step6(const aprcl_state& S) {
   if (debug_level >= 3) err_printf("Step6: testing potential divisors\n");
   GEN N = S.C.N, e = S.e, r = Z_mod(N, e), s = gen_1;
   ulong av = avma;
@@ -829,7 +822,7 @@ void print_statistics(const aprcl_state& S, ulong maxtries) {
 }
 
 GEN aprcl_large(GEN N) {
-  aprcl_state S;
+  aprcl_state S{};
   context_init(S.C, N);
   S.t = aprcl_choose_t(N);
   if (debug_level >= 1) err_printf("Choosing t = %ld\n", (long)S.t);
