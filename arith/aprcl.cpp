@@ -93,43 +93,96 @@ GEN slots_reduce(GEN s, const aprcl_record& R, const aprcl_context& C) {
   return z;
 }
 
-GEN ring_mul(GEN A, GEN B, const aprcl_record& R, const aprcl_context& C) {
-  ulong av = avma;
+// Products of coefficient arrays: z[0 .. 2n - 2] receives the sums of the
+// products a[i] b[j] (added to what z holds).  Karatsuba's three half
+// products from 4 coefficients on: the rings of 8 to 16 coefficients
+// dominate the proof, and there the products of N-sized integers are what
+// costs.
+constexpr long KARATSUBA_MIN = 4;
+
+GEN* words_zero(long n) {
+  GEN* z = (GEN*)alloc_words((ulong)n);
+  for (long i = 0; i < n; i++) z[i] = gen_0;
+  return z;
+}
+
+void poly_mul_add(GEN* z, GEN* a, GEN* b, long n) {
+  if (n < KARATSUBA_MIN) {
+    for (long i = 0; i < n; i++) {
+      if (!sgn(a[i])) continue;
+      for (long j = 0; j < n; j++)
+        if (sgn(b[j])) z[i + j] = Z_add(z[i + j], Z_mul(a[i], b[j]));
+    }
+    return;
+  }
+  long h = (n + 1) / 2, m = n - h;  // a = a0 + X^h a1, a0 of h terms
+  GEN *p0 = words_zero(2 * h - 1), *p1 = words_zero(2 * h - 1), *p2 = words_zero(2 * m - 1);
+  GEN *sa = (GEN*)alloc_words((ulong)h), *sb = (GEN*)alloc_words((ulong)h);
+  for (long i = 0; i < h; i++) {
+    sa[i] = i < m ? Z_add(a[i], a[h + i]) : a[i];
+    sb[i] = i < m ? Z_add(b[i], b[h + i]) : b[i];
+  }
+  poly_mul_add(p0, a, b, h);
+  poly_mul_add(p2, a + h, b + h, m);
+  poly_mul_add(p1, sa, sb, h);
+  for (long i = 0; i < 2 * h - 1; i++) {
+    GEN c = Z_sub(p1[i], p0[i]);
+    if (i < 2 * m - 1) c = Z_sub(c, p2[i]);
+    z[i] = Z_add(z[i], p0[i]);
+    z[i + h] = Z_add(z[i + h], c);
+  }
+  for (long i = 0; i < 2 * m - 1; i++) z[i + 2 * h] = Z_add(z[i + 2 * h], p2[i]);
+}
+
+void poly_sqr_add(GEN* z, GEN* a, long n) {
+  if (n < KARATSUBA_MIN) {
+    for (long i = 0; i < n; i++) {
+      if (!sgn(a[i])) continue;
+      z[2 * i] = Z_add(z[2 * i], Z_sqr(a[i]));
+      GEN a2 = Z_shift(a[i], 1);
+      for (long j = i + 1; j < n; j++)
+        if (sgn(a[j])) z[i + j] = Z_add(z[i + j], Z_mul(a2, a[j]));
+    }
+    return;
+  }
+  long h = (n + 1) / 2, m = n - h;
+  GEN *p0 = words_zero(2 * h - 1), *p1 = words_zero(2 * h - 1), *p2 = words_zero(2 * m - 1);
+  GEN* sa = (GEN*)alloc_words((ulong)h);
+  for (long i = 0; i < h; i++) sa[i] = i < m ? Z_add(a[i], a[h + i]) : a[i];
+  poly_sqr_add(p0, a, h);
+  poly_sqr_add(p2, a + h, m);
+  poly_sqr_add(p1, sa, h);
+  for (long i = 0; i < 2 * h - 1; i++) {
+    GEN c = Z_sub(p1[i], p0[i]);
+    if (i < 2 * m - 1) c = Z_sub(c, p2[i]);
+    z[i] = Z_add(z[i], p0[i]);
+    z[i + h] = Z_add(z[i + h], c);
+  }
+  for (long i = 0; i < 2 * m - 1; i++) z[i + 2 * h] = Z_add(z[i + 2 * h], p2[i]);
+}
+
+// The 2 phi - 1 raw coefficients folded with X^(p^k) = 1 and reduced.
+GEN ring_from_raw(GEN* z, const aprcl_record& R, const aprcl_context& C) {
   long phi = R.phi, pk = (long)R.pk;
   GEN s = slots_new(pk);
-  for (long i = 0; i < phi; i++) {
-    GEN a = comp(A, i + 1);
-    if (!sgn(a)) continue;
-    for (long j = 0; j < phi; j++) {
-      GEN b = comp(B, j + 1);
-      if (!sgn(b)) continue;
-      long d = i + j;
-      if (d >= pk) d -= pk;
-      compref(s, d + 1) = Z_add(comp(s, d + 1), Z_mul(a, b));
-    }
+  for (long d = 0; d < 2 * phi - 1; d++) {
+    long e = d < pk ? d : d - pk;
+    compref(s, e + 1) = Z_add(comp(s, e + 1), z[d]);
   }
-  return gc_result(av, slots_reduce(s, R, C));
+  return slots_reduce(s, R, C);
+}
+
+GEN ring_mul(GEN A, GEN B, const aprcl_record& R, const aprcl_context& C) {
+  ulong av = avma;
+  GEN* z = words_zero(2 * R.phi - 1);
+  poly_mul_add(z, (GEN*)(A + 1), (GEN*)(B + 1), R.phi);
+  return gc_result(av, ring_from_raw(z, R, C));
 }
 
 GEN ring_sqr_generic(GEN A, const aprcl_record& R, const aprcl_context& C) {
-  long phi = R.phi, pk = (long)R.pk;
-  GEN s = slots_new(pk);
-  for (long i = 0; i < phi; i++) {
-    GEN a = comp(A, i + 1);
-    if (!sgn(a)) continue;
-    long d = 2 * i;
-    if (d >= pk) d -= pk;
-    compref(s, d + 1) = Z_add(comp(s, d + 1), Z_sqr(a));
-    GEN a2 = Z_shift(a, 1);
-    for (long j = i + 1; j < phi; j++) {
-      GEN b = comp(A, j + 1);
-      if (!sgn(b)) continue;
-      d = i + j;
-      if (d >= pk) d -= pk;
-      compref(s, d + 1) = Z_add(comp(s, d + 1), Z_mul(a2, b));
-    }
-  }
-  return slots_reduce(s, R, C);
+  GEN* z = words_zero(2 * R.phi - 1);
+  poly_sqr_add(z, (GEN*)(A + 1), R.phi);
+  return ring_from_raw(z, R, C);
 }
 
 GEN ring_pair(GEN a, GEN b, const aprcl_context& C) {

@@ -1,16 +1,17 @@
 // The Jacobi-sum primality proof on primes of 100 to 300 digits: for each
 // size, the primes that follow a few seeded random starts, the mean time
 // of one proof, and the growth from the previous size as a ratio and as
-// the exponent d of time ~ digits^d.  No peer: neither Debian nor the
+// the exponent d of time ~ digits^d, in processor seconds.  No peer: neither Debian nor the
 // other registries reached here offer a proving primality test for
 // Python, so the figures are absolute.  It measures, never asserts.
 //
 //   bench_aprcl [primes per size, default 3]
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include <time.h>
 
 #include "arith/primality.h"
 #include "kernel/kernel.h"
@@ -19,6 +20,14 @@
 using namespace vesk;
 
 namespace {
+
+// The processor time of this process: the machine is shared, and wall
+// time would measure the other work as well.
+double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
+}
 
 // A random integer of exactly `digits` decimal digits.
 GEN random_digits(std::mt19937& rng, long digits) {
@@ -47,9 +56,9 @@ int main(int argc, char** argv) {
     for (long i = 0; i < per_size; i++) {
       ulong av = avma;
       GEN p = nextprime(random_digits(rng, digits));
-      auto t0 = std::chrono::steady_clock::now();
+      double t0 = cpu_seconds();
       long ok = aprcl_proves_prime(p);
-      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      total += cpu_seconds() - t0;
       if (!ok) std::printf("  (a probable prime of %ld digits was not proved)\n", digits);
       avma = av;
     }
