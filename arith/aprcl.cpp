@@ -824,10 +824,7 @@ GEN step5_all(aprcl_state& S, ulong* maxtries) {
       if (prime_walk_done(w)) vesk_error(e_BUG, "aprcl test fails! this is highly improbable");
       ulong q = prime_walk_step(w);
       if (q % p != 1 || Z_mod_word(S.e, q) == 0) continue;
-      if (Z_mod_word(C.N, q) == 0) {
-        if (Z_abs_equal_word(q, C.N)) return gen_1;  // N is in the prime table
-        return reason2(gen_m1, (long)p);
-      }
+      if (Z_mod_word(C.N, q) == 0) return reason2(gen_m1, (long)p);
       ulong av = avma, k = word_val(q - 1, p);
       aprcl_record* R = nullptr;
       if (!(p == 2 && k == 1)) {

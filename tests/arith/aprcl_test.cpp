@@ -112,12 +112,13 @@ TEST_F(Aprcl, SmallAndSpecialNumbers) {
   EXPECT_EQ(aprcl_proves_prime(int_from_dec("-11")), 0);
 }
 
-// Every number of a few ranges, against the exact test of a word: the
-// smallest t, the change to the next rows of t, and one-word numbers;
-// the reasons of the composites are checked too.
+// Every number of a few ranges, against the exact test of a word: all of
+// the prime table (where a further prime q of the last search could be N
+// itself), the change to the next rows of t, and one-word numbers; the
+// reasons of the composites are checked too.
 TEST_F(Aprcl, EveryNumberOfSmallRanges) {
   const struct { long lo, hi; } ranges[] = {
-      {-20, 30000}, {245000, 246000}, {999000, 1001000}, {2147480000, 2147483646}};
+      {-20, 101000}, {245000, 246000}, {999000, 1001000}, {2147480000, 2147483646}};
   for (const auto& r : ranges)
     for (long n = r.lo; n <= r.hi; n++) {
       ulong av = avma;
