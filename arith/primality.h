@@ -72,9 +72,6 @@ long Z_isprime_proof(GEN x);
 GEN aprcl(GEN N);
 // The verdict alone: 1 proved prime, 0 not; the stack is restored.
 long aprcl_proves_prime(GEN N);
-// e(t) = 2 prod q^(v_q(t)+1) over the primes q with q - 1 | t, and through
-// Q (when not null) the ascending t_VECSMALL of the odd such q.
-GEN aprcl_et(ulong t, GEN* Q);
 
 // ---------------------------------------------------------------------------
 // Prime walks: the smallest probable prime >= x and the largest <= x (0 when

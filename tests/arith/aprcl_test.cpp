@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arith/arith.h"
+#include "arith/arith_local.h"
 #include "arith/modular.h"
 #include "arith/primality.h"
 #include "kernel/kernel.h"
