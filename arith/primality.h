@@ -1,8 +1,8 @@
 // Primality tests and the small factor crackers: the exact test of a word,
 // the strong-pseudoprime and Lucas tests of integers, Miller-Rabin to
-// random or fixed bases, the N-1 and Jacobi-sum primality proofs, the search for the next
-// and the previous prime on the wheel modulo 210, Pollard-Brent rho and
-// Shanks' square forms factorisation.
+// random or fixed bases, the N-1 and Jacobi-sum primality proofs, the
+// search for the next and the previous prime on the wheel modulo 210,
+// Pollard-Brent rho and Shanks' square forms factorisation.
 #pragma once
 
 #include "runtime/vesk.h"
