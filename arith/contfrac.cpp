@@ -181,7 +181,7 @@ GEN sfcont2(GEN b, GEN x, long lmax) {
     default:
       break;
   }
-  bool real = typ(x) == t_REAL;
+  bool is_real = typ(x) == t_REAL;
   GEN V = alloc_typed((ulong)l, t_VEC);
   GEN y = gtestone(comp(b, 1)) ? x : gtimes(x, comp(b, 1));
   V[1] = (long)gfloor(y);
@@ -190,7 +190,7 @@ GEN sfcont2(GEN b, GEN x, long lmax) {
   for (long i = 2; i < l; i++) {
     if (gtestzero(y)) break;
     GEN z = gquotient(comp(b, i), y);
-    if (real && cf_quotient_lost(z)) break;
+    if (is_real && cf_quotient_lost(z)) break;
     V[++n] = (long)gfloor(z);
     y = gminus(z, comp(V, n));
   }

@@ -219,7 +219,7 @@ void phase1_units(spec_state& s) {
 // Unit pivots among larger entries, while the column maxima show that the
 // updates cannot overflow a word.
 void phase2(spec_state& s, GEN mxv) {
-  ulong* mx = (ulong*)mxv;
+  ulong* mx = reinterpret_cast<ulong*>(mxv);
   for (long j = 1; j <= s.co; j++) {
     mx[j] = 0;
     for (long i = s.lk0 + 1; i <= s.lig; i++) {
@@ -498,7 +498,7 @@ GEN hnfspec(GEN mat, GEN perm, GEN* ptdep, GEN* ptB, GEN* ptK, long k0) {
   s.perm = perm;
   s.C = alloc_typed((ulong)(nuse + 1), t_MAT);
   for (long j = 1; j <= nuse; j++) s.C[j] = (long)gdup(comp(mat, j));
-  GEN top = k0 ? wordrows_to_int(cols_slice(mat, 1, nuse), perm, 1, k0) : nullptr;
+  GEN topb = k0 ? wordrows_to_int(cols_slice(mat, 1, nuse), perm, 1, k0) : nullptr;
   bool keepT = k0 > 0 || companion_needs_T(K);
   s.T = keepT ? matid(nuse) : nullptr;
   GEN maxima = alloc_typed((ulong)(nuse + 1), t_VECSMALL);
@@ -515,12 +515,12 @@ GEN hnfspec(GEN mat, GEN perm, GEN* ptdep, GEN* ptB, GEN* ptK, long k0) {
   trace_perm("    after phase2:\n", perm, s.lk0 + 1);
   clear_with_identity(s, &W);
   long nlze = s.lk0 - k0, lig = s.lig, co = s.co, lnz = lig - nlze;
-  if (s.T && k0) top = gtimes(top, s.T);
+  if (s.T && k0) topb = gtimes(topb, s.T);
   // the non-pivot columns on the top rows and the active rows
   GEN Mrows = alloc_typed((ulong)(co + 1), t_MAT);
   for (long j = 1; j <= co; j++) {
     GEN c = alloc_typed((ulong)(lnz + 1), t_COL);
-    for (long i = 1; i <= k0; i++) c[i] = comp(top, j)[i];
+    for (long i = 1; i <= k0; i++) c[i] = comp(topb, j)[i];
     for (long i = k0 + 1; i <= lnz; i++) c[i] = comp(W, j)[nlze + i - k0];
     Mrows[j] = (long)c;
   }
@@ -554,7 +554,7 @@ GEN hnfspec(GEN mat, GEN perm, GEN* ptdep, GEN* ptB, GEN* ptK, long k0) {
     for (long i = 1; i <= nlze; i++) c[i] = comp(W, j)[i];
     for (long t = 1; t <= lnz; t++) {
       long q = z[t];
-      c[nlze + t] = q <= k0 ? comp(top, j)[q] : comp(W, j)[nlze + q - k0];
+      c[nlze + t] = q <= k0 ? comp(topb, j)[q] : comp(W, j)[nlze + q - k0];
     }
     B[j - co] = (long)c;
   }

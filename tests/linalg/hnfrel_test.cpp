@@ -195,6 +195,23 @@ TEST_F(HnfRel, IdentityAndZeroRow) {
   for (long b = 1; b < lg(B); b++) EXPECT_EQ(sgn(comp(comp(B, b), 1)), 0);
 }
 
+TEST_F(HnfRel, SmallShapes) {
+  // relations that die in the word phases, zero matrices, one row
+  const char* cases[] = {"Mat([1, 1])", "Mat([1, -1, 1])", "[0, 0; 0, 0]", "Mat([2, 4])", "[1, 2; 2, 4]",
+                         "[3, 5; 0, 0; 1, 1]", "[1; 1; 1]"};
+  for (const char* text : cases) {
+    ulong av = avma;
+    GEN x = lt::G(text), perm, dep, B, K = gdup(x);
+    GEN H = mathnfspec(x, &perm, &dep, &B, &K);
+    GEN F = reassemble(lg(perm) - 1, perm, H, dep, B);
+    EXPECT_TRUE(gtestequal(mathnf(F, 0), mathnf(x, 0))) << text;
+    long nz = lg(x) - lg(F);
+    ASSERT_EQ(lg(K), lg(x)) << text;
+    for (long j = 1; j < lg(F); j++) EXPECT_TRUE(gtestequal(comp(K, nz + j), comp(F, j))) << text;
+    avma = av;
+  }
+}
+
 TEST_F(HnfRel, AddedRelations) {
   rel_shape r = {40, 50, 3, 2, 1000, 5, 31}, extra = {40, 20, 3, 1, 1000, 5, 32};
   GEN mat = relation_matrix(r), more = relation_matrix(extra), perm = identity_perm(r.m);
