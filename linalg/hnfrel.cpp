@@ -500,10 +500,11 @@ GEN hnfspec(GEN mat, GEN perm, GEN* ptdep, GEN* ptB, GEN* ptK, long k0) {
   for (long j = 1; j <= nuse; j++) s.C[j] = (long)gdup(comp(mat, j));
   GEN topb = k0 ? wordrows_to_int(cols_slice(mat, 1, nuse), perm, 1, k0) : nullptr;
   bool keepT = k0 > 0 || companion_needs_T(K);
-  s.T = keepT ? matid(nuse) : nullptr;
   GEN maxima = alloc_typed((ulong)(nuse + 1), t_VECSMALL);
+  // T lies below the collection mark, so that collecting it copies it whole
   s.av = avma;
   s.lim = gc_limit(avma);
+  s.T = keepT ? matid(nuse) : nullptr;
   s.lig = m;
   s.co = nuse;
   s.lk0 = k0;

@@ -155,6 +155,29 @@ TEST_F(HnfRel, RelationMatrices) {
   }
 }
 
+TEST_F(HnfRel, CollectionsKeepTheResult) {
+  // with all but a little of the stack taken, the word phases, the
+  // clearing and the final reduction collect often: same result
+  struct { rel_shape r; ulong keep; } cases[] = {  // words left free
+      {{50, 60, 4, 3, 1000000, 9, 13}, 400000},
+      {{60, 60, 0, 0, 0, 3, 17}, 40000},
+      {{200, 220, 0, 0, 0, 3, 18}, 600000},
+      {{100, 400, 2, 2, 100, 5, 16}, 1500000}};
+  for (const auto& [r, keep] : cases) {
+    ulong av = avma;
+    GEN mat = relation_matrix(r), perm = identity_perm(r.m), dep, B, K = to_int(mat);
+    GEN H = hnfspec(mat, perm, &dep, &B, &K, r.k0);
+    GEN first = gdup(make_vec4(H, dep, B, K)), perm1 = gdup(perm);
+    GEN perm2 = identity_perm(r.m), K2 = to_int(mat);
+    ulong free_words = (avma - bot) / 4;
+    alloc_words(free_words - keep);
+    GEN H2 = hnfspec(mat, perm2, &dep, &B, &K2, r.k0);
+    EXPECT_TRUE(gtestequal(first, make_vec4(H2, dep, B, K2))) << r.seed;
+    EXPECT_TRUE(gtestequal(perm1, perm2)) << r.seed;
+    avma = av;
+  }
+}
+
 TEST_F(HnfRel, NoWordOverflow) {
   // row 1 is a unit row, but clearing column 1 with column 2 would take
   // row 2 to -(2^31 - 10) - 2^30, beyond a word
