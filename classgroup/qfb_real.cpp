@@ -202,13 +202,11 @@ static void qfr_rho(qfr_work& f, const qfr_disc& w) {
     c1 = Z_div(Z_neg_copy(Z_shift(w.D, -2)), f.c);
   if (f.e) {
     // the factor of the step, (b + sqrt D)/(b - sqrt D), in the form that
-    // does not cancel
-    if (sgn(f.b) > 0) {
-      GEN s = R_add_Z_sign(f.b, 1, w.sqrtD, 1);
-      f.d = R_div_Z(R_mul(f.d, R_mul(s, s)), Z_sub(Z_sqr(f.b), w.D));
-    } else if (sgn(f.b) < 0) {
-      GEN s = R_add_Z_sign(f.b, -1, w.sqrtD, 1);
-      f.d = R_div(R_mul_Z(Z_sub(Z_sqr(f.b), w.D), f.d), R_mul(s, s));
+    // does not cancel: (|b| + sqrt D)^2 over b^2 - D, or its inverse
+    if (sgn(f.b)) {
+      GEN s = R_add_Z_sign(f.b, 1, w.sqrtD, 1), s2 = R_mul(s, s);
+      GEN n = Z_sub(Z_sqr(f.b), w.D);
+      f.d = sgn(f.b) > 0 ? R_div_Z(R_mul(f.d, s2), n) : R_div(R_mul_Z(n, f.d), s2);
     }
     if (expo(f.d) >= DIST_SHIFT) {
       f.d = R_shift_expo(f.d, -DIST_SHIFT);
