@@ -48,6 +48,12 @@ namespace {
 // teich(x): the older name takes a precision it does not use.
 GEN teich_old(GEN x, long) { return teichmuller(x); }
 
+// quadunit(D) takes a precision it does not use; classno and classno2 are
+// qfbclassno with a fixed flag.
+GEN quadunit_prec(GEN x, long) { return quadunit(x); }
+template <long flag>
+GEN qfbclassno_flag(GEN x) { return qfbclassno(x, flag); }
+
 // hilbp(x, y): the Hilbert symbol at the infinite place.
 long hilbert_real_place(GEN x, GEN y) { return hilbert(x, y, nullptr); }
 
@@ -280,11 +286,11 @@ entree current_commands[] = {
     VESK_CMD("prime", 1, prime, 4, "L", "prime(n): the n-th prime number"),
     VESK_CMD("primepi", 0, primepi, 4, "G", "primepi(x): the number of primes not above x"),
     VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
-    VESK_CMD_TODO("qfbclassno", 1, 4, "GD0,L,", "qfbclassno(x,{flag=0}): the class number of the discriminant x"),
-    VESK_CMD_TODO("qfbhclassno", 0, 4, "G", "qfbhclassno(x): the Hurwitz class number of x"),
+    VESK_CMD("qfbclassno", 1, qfbclassno, 4, "GD0,L,", "qfbclassno(x,{flag=0}): the class number of the discriminant x"),
+    VESK_CMD("qfbhclassno", 0, hclassno, 4, "G", "qfbhclassno(x): the Hurwitz class number of x"),
     VESK_CMD_TODO("quaddisc", 0, 4, "G", "quaddisc(x): the discriminant of the quadratic field of x"),
-    VESK_CMD_TODO("quadregulator", 0, 4, "Gp", "quadregulator(x): the regulator of the real quadratic field of discriminant x"),
-    VESK_CMD_TODO("quadunit", 0, 4, "Gp", "quadunit(x): the fundamental unit of the real quadratic order of discriminant x"),
+    VESK_CMD("quadregulator", 0, quadregulator, 4, "Gp", "quadregulator(x): the regulator of the real quadratic field of discriminant x"),
+    VESK_CMD("quadunit", 0, quadunit_prec, 4, "Gp", "quadunit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD("removeprimes", 0, removeprimes, 4, "DG", "removeprimes({x}): removes the primes of x from the table; returns the list of added primes"),
     VESK_CMD("sigma", 1, sigma, 4, "GD1,L,", "sigma(x,{k=1}): the sum of the k-th powers of the divisors of x"),
     VESK_CMD("sqrtint", 0, sqrtint, 4, "G", "sqrtint(x): the integer square root of x"),
@@ -796,15 +802,15 @@ entree older_commands[] = {
     VESK_CMD_TODO("cf", 1, 4, "Gp", "cf(x): the continued fraction of x"),
     VESK_CMD_TODO("cf2", 1, 4, "GGp", "cf2(b,x): the continued fraction of x whose numerators are the components of b"),
     VESK_CMD("chinese", 1, chinese, 4, "GG", "chinese(x,y): the common solution of the congruences x and y"),
-    VESK_CMD_TODO("classno", 1, 4, "G", "classno(x): the class number of the imaginary quadratic discriminant x"),
-    VESK_CMD_TODO("classno2", 1, 4, "G", "classno2(x): the class number of the imaginary quadratic discriminant x, by the analytic formula"),
+    VESK_CMD("classno", 1, qfbclassno_flag<0>, 4, "G", "classno(x): the class number of the imaginary quadratic discriminant x"),
+    VESK_CMD("classno2", 1, qfbclassno_flag<1>, 4, "G", "classno2(x): the class number of the imaginary quadratic discriminant x, by the analytic formula"),
     VESK_CMD("core", 1, core_int, 4, "G", "core(x): the squarefree part of x"),
     VESK_CMD("core2", 1, core2_int, 4, "G", "core2(x): [core, square root of the cofactor] of x"),
     VESK_CMD("coredisc", 1, coredisc_int, 4, "G", "coredisc(x): the discriminant of the quadratic field of x"),
     VESK_CMD("coredisc2", 1, coredisc2_int, 4, "G", "coredisc2(x): [discriminant of the quadratic field, conductor] of x"),
     VESK_CMD("divisors", 1, divisors, 4, "G", "divisors(x): the vector of the divisors of x in increasing order"),
     VESK_CMD_TODO("fibo", 1, 4, "L", "fibo(n): the n-th Fibonacci number"),
-    VESK_CMD_TODO("hclassno", 1, 4, "G", "hclassno(x): the Hurwitz class number of x"),
+    VESK_CMD("hclassno", 1, hclassno, 4, "G", "hclassno(x): the Hurwitz class number of x"),
     VESK_CMD("hilb", 1, hilbert, 4, "lGGG", "hilb(x,y,p): the Hilbert symbol of x and y at the prime p"),
     VESK_CMD("hilbp", 1, hilbert_real_place, 4, "lGG", "hilbp(x,y): the Hilbert symbol of x and y at the infinite place"),
     VESK_CMD_TODO("isfund", 1, 4, "G", "isfund(x): 1 when x is a fundamental discriminant, 0 otherwise"),
@@ -825,10 +831,10 @@ entree older_commands[] = {
     VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
     VESK_CMD_TODO("primroot", 1, 4, "G", "primroot(x): a primitive root modulo x"),
     VESK_CMD_TODO("quaddisc", 1, 4, "G", "quaddisc(x): the discriminant of the quadratic field of x"),
-    VESK_CMD_TODO("regula", 1, 4, "Gp", "regula(x): the regulator of the real quadratic field of discriminant x"),
+    VESK_CMD("regula", 1, quadregulator, 4, "Gp", "regula(x): the regulator of the real quadratic field of discriminant x"),
     VESK_CMD("sigma", 1, sigma_int, 4, "G", "sigma(x): the sum of the divisors of x"),
     VESK_CMD("smallfact", 1, smallfact, 4, "G", "smallfact(x): the factorization of x by trial division up to the prime limit"),
-    VESK_CMD_TODO("unit", 1, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
+    VESK_CMD("unit", 1, quadunit, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD_TODO("znstar", 1, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
     VESK_CMD("decodefactor", 1, decodefactor, 4, "G", "decodefactor(x): the object whose factorization is f (with exponents e)"),
     VESK_CMD("factcantor", 1, factcantor, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
