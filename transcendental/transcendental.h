@@ -153,6 +153,17 @@ GEN gpsi(GEN x, long p);
 GEN padic_gamma_int(long n, GEN p, long r);  // Morita's Gamma_p(n)
 GEN padic_gamma_series(GEN y, long p);
 
+// Incomplete gamma, the exponential integral and erfc.  p is the
+// precision in words used for exact arguments.
+GEN incgamc(GEN s, GEN x, long p);          // gamma(s, x), the lower function
+GEN incgam0(GEN s, GEN x, GEN y, long p);   // Gamma(s, x); y = Gamma(s) or null
+GEN incgam(GEN s, GEN x, long p);           // Gamma(s, x)
+GEN incgam2(GEN s, GEN x, long p);          // Gamma(s, x), the continued fraction
+GEN eint1_cf(GEN x);                        // E1(x) for a real x > 0
+GEN eint1(GEN x, long p);                   // E1(x); -Ei(-x) for x < 0
+GEN veceint1(GEN x, GEN n, long p);         // [E1(x), ..., E1(n x)]; n null: E1(x)
+GEN gerfc(GEN x, long p);
+
 // The zeta function.
 GEN gzeta(GEN x, long p);
 GEN szeta(long k, long p);          // zeta(k) for a word k (negative even: 0)
