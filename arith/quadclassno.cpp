@@ -286,7 +286,7 @@ static long small_order(GEN Q, long cap) {
   vesk_error(e_BUG, "classno");
 }
 
-GEN classno2(GEN x);
+static GEN classno_series(GEN D0, GEN R0);
 
 // h(D)/2^(t-1) for a fundamental D < -12 from the forms of the recorded
 // primes, by the search above.
@@ -359,19 +359,70 @@ GEN classno(GEN x) {
     if (p > (ulong)L) break;
   }
   long t = lg(comp(Z_factor_full(Z_abs_copy(D)), 1)) - 1;
-  GEN h = classno_search(D, h0, primes, np, t);
-  h = Z_shift(h, t - 1);
+  GEN h = Z_shift(classno_search(D, h0, primes, np, t), t - 1);
+  // the search finds the order of the group the recorded primes generate:
+  // the series decides when that is not the whole group
+  GEN ha = classno_series(D, nullptr);
+  if (!Z_equal(h, ha)) {
+    if (debug_level >= 1) err_printf("classno: the forms give %Z, the series %Z\n", h, ha);
+    h = ha;
+  }
   return gc_result(av, Z_mul(h, m));
 }
 
 // ---------------------------------------------------------------------------
 // The analytic class number.
 
+// h(D0) for a fundamental D0 (R0 its regulator when D0 > 0) from the
+// series of erfc and E1, summed at the precision of classno_prec: the
+// rounding errors of the N < |D0| terms, each below sqrt|D0| in size, then
+// stay far below 1/2.
+static GEN classno_series(GEN D0, GEN R0) {
+  ulong av = avma;
+  long prec = classno_prec(D0);
+  bool real = sgn(D0) > 0;
+  GEN D = real_from_int(Z_abs_copy(D0), prec), L = mplog(D), pi = Pi(prec);
+  GEN N0 = R_sqrt_abs(R_div(R_mul(D, L), R_shift_expo(pi, 1)));
+  if (real) {
+    GEN t = R_sword_sub(1, R_div(R_shift_expo(mplog(R0), 1), L));
+    // fewer terms serve a large regulator; a negative t would leave none
+    if (sgn(t) > 0 && R_cmp(R_mul(t, t), R_sword_div(2, L)) >= 0) N0 = R_mul(N0, t);
+  }
+  GEN Nz = truncr(N0);
+  if (lgefint(Nz) > 3 || (long)Nz[2] <= 0) vesk_error(e_MISC, "discriminant too large in classno");
+  long N = (long)Nz[2];
+  GEN sqrtD = R_sqrt_abs(D), piD = R_div(pi, D), half = make_frac(gen_1, gen_2);
+  GEN sqrtpi = R_sqrt_abs(pi), S = real_zero_prec(prec);
+  ulong av2 = avma, lim = gc_limit(av2, 2);
+  for (long n = 1; n <= N; n++) {
+    long chi = kronecker_iu(D0, n);
+    if (!chi) continue;
+    GEN u = R_mul_uword((ulong)n, R_mul_uword((ulong)n, piD));  // pi n^2 / D
+    GEN erfc = R_sword_sub(1, R_div(incgamc(half, u, prec), sqrtpi));
+    GEN term;
+    if (real)
+      term = R_add(R_div_sword(R_mul(sqrtD, erfc), n), eint1(u, prec));
+    else
+      term = R_add(erfc, R_div(R_mul(sqrtD, R_exp(negation(u))), R_mul_sword(n, pi)));
+    S = chi > 0 ? R_add(S, term) : R_sub(S, term);
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "classno2");
+      gerepile_all(av2, 1, &S);
+    }
+    interrupt_point();
+  }
+  if (real) S = R_div(S, R_shift_expo(R0, 1));
+  return gerepile_int(av, ground(S));
+}
+
 GEN classno2(GEN x) {
-  long r;
-  quaddisc_check(x, "classno2", &r);
+  quaddisc_check(x, "classno2", nullptr);
   if (sgn(x) < 0 && Z_abs_cmp_word(12, x) >= 0) return gen_1;
-  vesk_error(e_ARCH, "classno2");
+  ulong av = avma;
+  GEN D0, R0;
+  GEN m = conductor_factor(x, &D0, &R0);
+  if (sgn(x) < 0 && Z_abs_cmp_word(12, D0) >= 0) return gc_result(av, m);
+  return gerepile_int(av, Z_mul(m, classno_series(D0, R0)));
 }
 
 GEN qfbclassno(GEN x, long flag) {

@@ -1,8 +1,11 @@
-"""Binary quadratic forms against Python: Gauss reduction and composition
-of definite forms written here, representations of primes found by search,
-reduced indefinite forms checked against the definition and walked along
-their cycles, and the distance around the principal cycle against the
-regulator from the smallest solution of Pell's equation (mpmath)."""
+"""Binary quadratic forms and quadratic orders against Python: Gauss
+reduction and composition of definite forms written here, representations
+of primes found by search, reduced indefinite forms checked against the
+definition, the distance around the principal cycle against the regulator
+from the smallest solution of Pell's equation (mpmath); class numbers
+against counts of reduced primitive forms (and of cycles of them for D >
+0), h R against the series of erfc and E1 in mpmath, Hurwitz class numbers
+against sums of class numbers, units against Pell's equation."""
 import math
 import os
 import random
@@ -227,6 +230,212 @@ def pell(D):
         a = (a0 + m) // d
         p0, p1 = p1, a * p1 + p0
         q0, q1 = q1, a * q1 + q0
+
+
+def reduced_forms_neg(N):
+    """h(D) for every discriminant -N <= D < 0, counting the primitive
+    reduced forms (a, b, c): |b| <= a <= c, b >= 0 when |b| = a or a = c."""
+    h = {}
+    a = 1
+    while 3 * a * a <= N:
+        for b in range(-a + 1, a + 1):
+            # c >= a and b^2 - 4ac >= -N
+            c = a
+            while 4 * a * c - b * b <= N:
+                if not (b < 0 and a == c) and math.gcd(math.gcd(a, b), c) == 1:
+                    D = b * b - 4 * a * c
+                    h[D] = h.get(D, 0) + 1
+                c += 1
+        a += 1
+    return h
+
+
+def is_disc(D):
+    return D % 4 in (0, 1) and not (D > 0 and math.isqrt(D) ** 2 == D)
+
+
+def narrow_cycles(D):
+    """The number of cycles of primitive reduced forms of discriminant D > 0
+    under the rho step, and the forms themselves."""
+    s = math.isqrt(D)
+    forms = set()
+    for b in range(1, s + 1):
+        if (b * b - D) % 4:
+            continue
+        ac = (b * b - D) // 4  # negative
+        for a in range(1, -ac + 1):
+            if ac % a:
+                continue
+            c = ac // a
+            for A, C in ((a, c), (-a, -c)):
+                if abs(s - 2 * abs(A)) < b and math.gcd(math.gcd(A, b), C) == 1:
+                    forms.add((A, b, C))
+    seen, cycles = set(), 0
+    for f in forms:
+        if f in seen:
+            continue
+        cycles += 1
+        g = f
+        while g not in seen:
+            seen.add(g)
+            g = rho(g, D, s)
+    return cycles
+
+
+def rho(f, D, s):
+    a, b, c = f
+    t = s if s >= abs(c) else abs(c)
+    # b1 = -b mod 2c, in the window (t - 2|c|, t]
+    m = 2 * abs(c)
+    b1 = t - ((t + b) % m)
+    return c, b1, (b1 * b1 - D) // (4 * c)
+
+
+def kron(a, n):
+    """The Kronecker symbol (a / n) for n > 0."""
+    if n == 1:
+        return 1
+    s = 1
+    while n % 2 == 0:
+        n //= 2
+        if a % 2 == 0:
+            return 0
+        if a % 8 in (3, 5):
+            s = -s
+    if n == 1:
+        return s
+    return s * int(mpmath.mpf(0) + jacobi_odd(a, n))
+
+
+def jacobi_odd(a, n):
+    a %= n
+    s = 1
+    while a:
+        while a % 2 == 0:
+            a //= 2
+            if n % 8 in (3, 5):
+                s = -s
+        a, n = n, a
+        if a % 4 == 3 and n % 4 == 3:
+            s = -s
+        a %= n
+    return s if n == 1 else 0
+
+
+def hR_series(D):
+    """h R for a fundamental D > 0 from the series of erfc and E1."""
+    mpmath.mp.prec = 100
+    Dm = mpmath.mpf(D)
+    N = math.isqrt(30 * D) + 10  # the terms past N are below e^-90
+    S = mpmath.mpf(0)
+    for n in range(1, N + 1):
+        chi = kron(D, n)
+        if chi:
+            u = mpmath.pi * n * n / Dm
+            S += chi * (mpmath.sqrt(Dm) * mpmath.erfc(mpmath.sqrt(u)) / n + mpmath.e1(u))
+    return S / 2
+
+
+def fundamental(D):
+    if D % 4 == 1:
+        return all(D % (p * p) for p in range(3, math.isqrt(abs(D)) + 1, 2))
+    if D % 4 == 0:
+        d = D // 4
+        return d % 4 in (2, 3) and all(d % (p * p) for p in range(2, math.isqrt(abs(d)) + 1))
+    return False
+
+
+class ClassNumbers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wq = WQ(EXE)
+        cls.neg = reduced_forms_neg(6000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wq.close()
+
+    def classnos(self, Ds, flag=0):
+        out = []
+        for i in range(0, len(Ds), 200):
+            chunk = Ds[i:i + 200]
+            text = self.wq("[" + ",".join("qfbclassno(%d,%d)" % (D, flag) for D in chunk) + "]")
+            out += [int(t) for t in text[1:-1].split(",")]
+        return out
+
+    def test_negative_discriminants(self):
+        Ds = [D for D in range(-3, -6001, -1) if is_disc(D)]
+        self.assertEqual(self.classnos(Ds), [self.neg[D] for D in Ds])
+        self.assertEqual(self.classnos(Ds[:400], 1), [self.neg[D] for D in Ds[:400]])
+
+    def test_negative_discriminants_further(self):
+        rnd = random.Random(41)
+        Ds = sorted(set(-rnd.randrange(6000, 200000) for _ in range(300)))
+        Ds = [D for D in Ds if is_disc(D)][:120]
+        big = reduced_forms_neg(-Ds[0])
+        self.assertEqual(self.classnos(Ds), [big[D] for D in Ds])
+
+    def test_positive_discriminants(self):
+        rnd = random.Random(42)
+        Ds = [D for D in range(5, 700) if is_disc(D)]
+        Ds += sorted(D for D in set(rnd.randrange(700, 100000) for _ in range(80)) if is_disc(D))
+        want = []
+        for D in Ds:
+            t, u, n = pell(D)
+            c = narrow_cycles(D)
+            want.append(c if n == -1 else c // 2)
+        self.assertEqual(self.classnos(Ds), want)
+
+    def test_class_number_times_regulator(self):
+        for D in [5, 229, 401, 1001 * 4 + 1, 7 * 4 * 5 * 4, 10009, 99989 * 4]:
+            if not fundamental(D):
+                continue
+            got = self.wq("qfbclassno(%d)*quadregulator(%d)" % (D, D))
+            want = hR_series(D)
+            self.assertLess(abs(mpmath.mpf(got.replace(" E", "e")) - want), 1e-25 * max(1, want), D)
+
+    def test_hurwitz(self):
+        ns = list(range(0, 2001)) + list(range(9900, 10001))
+        got = []
+        for i in range(0, len(ns), 300):
+            chunk = ns[i:i + 300]
+            text = self.wq("[" + ",".join("qfbhclassno(%d)" % n for n in chunk) + "]")
+            got += [t.strip() for t in text[1:-1].split(",")]
+        h = reduced_forms_neg(10000)
+        for n, g in zip(ns, got):
+            if n == 0:
+                want = mpmath.mpf(-1) / 12
+            else:
+                want = mpmath.mpf(0)
+                f = 1
+                while f * f <= n:
+                    if n % (f * f) == 0 and (-n // (f * f)) % 4 in (0, 1):
+                        D = -n // (f * f)
+                        w = 6 if D == -3 else 4 if D == -4 else 2
+                        want += mpmath.mpf(h[D]) * 2 / w
+                    f += 1
+            num, _, den = g.partition("/")
+            self.assertEqual(mpmath.mpf(int(num)) / int(den or 1), want, n)
+        self.assertEqual(self.wq("[qfbhclassno(-3), qfbhclassno(-4), qfbhclassno(-1)]"), "[0, 0, 0]")
+
+    def test_units_and_regulators(self):
+        mpmath.mp.prec = 100
+        Ds = [D for D in range(5, 400) if is_disc(D)] + [10 ** 6 + 1, 4 * 991, 4 * 7 * 10 ** 5 + 1]
+        for i in range(0, len(Ds), 100):
+            chunk = Ds[i:i + 100]
+            units = self.wq("[" + ",".join("quadunit(%d)" % D for D in chunk) + "]")
+            regs = self.wq("[" + ",".join("quadregulator(%d)" % D for D in chunk) + "]")
+            units = units[1:-1].split(", ")
+            regs = regs[1:-1].split(", ")
+            for D, unit, reg in zip(chunk, units, regs):
+                t, u, n = pell(D)
+                r = D % 4
+                m = re.fullmatch(r"(-?\d+)? ?\+? ?(\d+)?\*?w", unit.replace(" ", ""))
+                x = int(m.group(1) or 0) if m else None
+                y = int(m.group(2) or 1) if m else None
+                self.assertEqual((2 * x + y * r, y), (t, u), (D, unit))
+                R = mpmath.log((t + u * mpmath.sqrt(D)) / 2)
+                self.assertLess(abs(mpmath.mpf(reg.replace(" E", "e")) - R), 1e-25 * max(1, R), D)
 
 
 if __name__ == "__main__":
