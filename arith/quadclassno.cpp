@@ -346,7 +346,7 @@ GEN classno(GEN x) {
   else if (L < 20) L = 1000;
   else if (L < 5000) L = 5000;
   primelimit_check((ulong)L);
-  ulong primes[11];
+  ulong split[11];
   long np = 0;
   prime_walk w = prime_walk_start();
   for (;;) {
@@ -354,12 +354,12 @@ GEN classno(GEN x) {
     long chi = kronecker_iu(D, (long)p);
     if (chi) {
       h0 = R_div_sword(R_mul_uword(p, h0), (long)p - chi);
-      if (chi > 0 && np < 11) primes[np++] = p;
+      if (chi > 0 && np < 11) split[np++] = p;
     }
     if (p > (ulong)L) break;
   }
   long t = lg(comp(Z_factor_full(Z_abs_copy(D)), 1)) - 1;
-  GEN h = Z_shift(classno_search(D, h0, primes, np, t), t - 1);
+  GEN h = Z_shift(classno_search(D, h0, split, np, t), t - 1);
   // the search finds the order of the group the recorded primes generate:
   // the series decides when that is not the whole group
   GEN ha = classno_series(D, nullptr);
@@ -380,10 +380,10 @@ GEN classno(GEN x) {
 static GEN classno_series(GEN D0, GEN R0) {
   ulong av = avma;
   long prec = classno_prec(D0);
-  bool real = sgn(D0) > 0;
+  bool positive = sgn(D0) > 0;
   GEN D = real_from_int(Z_abs_copy(D0), prec), L = mplog(D), pi = Pi(prec);
   GEN N0 = R_sqrt_abs(R_div(R_mul(D, L), R_shift_expo(pi, 1)));
-  if (real) {
+  if (positive) {
     GEN t = R_sword_sub(1, R_div(R_shift_expo(mplog(R0), 1), L));
     // fewer terms serve a large regulator; a negative t would leave none
     if (sgn(t) > 0 && R_cmp(R_mul(t, t), R_sword_div(2, L)) >= 0) N0 = R_mul(N0, t);
@@ -400,7 +400,7 @@ static GEN classno_series(GEN D0, GEN R0) {
     GEN u = R_mul_uword((ulong)n, R_mul_uword((ulong)n, piD));  // pi n^2 / D
     GEN erfc = R_sword_sub(1, R_div(incgamc(half, u, prec), sqrtpi));
     GEN term;
-    if (real)
+    if (positive)
       term = R_add(R_div_sword(R_mul(sqrtD, erfc), n), eint1(u, prec));
     else
       term = R_add(erfc, R_div(R_mul(sqrtD, R_exp(negation(u))), R_mul_sword(n, pi)));
@@ -411,7 +411,7 @@ static GEN classno_series(GEN D0, GEN R0) {
     }
     interrupt_point();
   }
-  if (real) S = R_div(S, R_shift_expo(R0, 1));
+  if (positive) S = R_div(S, R_shift_expo(R0, 1));
   return gerepile_int(av, ground(S));
 }
 
