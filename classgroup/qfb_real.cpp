@@ -139,6 +139,20 @@ struct qfr_work {
   GEN e, d;  // e null: the distance is not followed
 };
 
+// Keeps the binary exponent of the factor d within 2^22 of 0, moving
+// multiples of 2^22 into e.  Both ways: the distance of a power of an
+// inverse form falls as fast as that of the form rises.
+static void dist_normalize(GEN& d, GEN& e) {
+  long x = expo(d);
+  if (x >= DIST_SHIFT) {
+    d = R_shift_expo(d, -DIST_SHIFT);
+    e = Z_add_sword(e, 1);
+  } else if (x <= -DIST_SHIFT) {
+    d = R_shift_expo(d, DIST_SHIFT);
+    e = Z_sub_sword(e, 1);
+  }
+}
+
 struct qfr_disc {
   GEN D, isqrtD, sqrtD;  // sqrtD null when the distance is not followed
 };
@@ -208,10 +222,7 @@ static void qfr_rho(qfr_work& f, const qfr_disc& w) {
       GEN n = Z_sub(Z_sqr(f.b), w.D);
       f.d = sgn(f.b) > 0 ? R_div_Z(R_mul(f.d, s2), n) : R_div(R_mul_Z(n, f.d), s2);
     }
-    if (expo(f.d) >= DIST_SHIFT) {
-      f.d = R_shift_expo(f.d, -DIST_SHIFT);
-      f.e = Z_add_sword(f.e, 1);
-    }
+    dist_normalize(f.d, f.e);
   }
   f.a = f.c;
   f.b = b1;
@@ -425,10 +436,7 @@ static qfr_work qfr_work_comp(const qfr_work& x, const qfr_work& y, const qfr_di
   if (x.e) {
     z.e = same ? Z_shift(x.e, 1) : Z_add(x.e, y.e);
     z.d = same ? R_mul(x.d, x.d) : R_mul(x.d, y.d);
-    if (expo(z.d) >= DIST_SHIFT) {
-      z.d = R_shift_expo(z.d, -DIST_SHIFT);
-      z.e = Z_add_sword(z.e, 1);
-    }
+    dist_normalize(z.d, z.e);
   }
   qfr_red_work(z, w);
   return z;

@@ -127,7 +127,8 @@ bool same_place(GEN x, GEN y) {
   for (int dir = 0; dir < 2; dir++) {
     GEN f = dir ? y : x, g = dir ? x : y;
     for (int i = 0; i < 200; i++) {
-      if (same_abc(f, g)) return close(comp(f, 4), comp(g, 4));
+      // the first meeting may be a whole cycle (a regulator) away
+      if (same_abc(f, g) && close(comp(f, 4), comp(g, 4))) return true;
       f = rhoreal(f);
     }
   }
@@ -186,6 +187,12 @@ TEST_F(QfbReal, CompositionAndPowers) {
     GEN n = testsupport::int_from_dec(e);
     GEN a = gpow_Z(x, Z_add_sword(n, 1)), b = gtimes(gpow_Z(x, n), x);
     EXPECT_TRUE(same_place(a, b)) << e << " " << text_of(a) << " " << text_of(b);
+  }
+  // the inverse direction: distances falling past -2^22 bits of the factor
+  for (const char* e : ns) {
+    GEN n = Z_neg_copy(testsupport::int_from_dec(e));
+    GEN a = gpow_Z(x, Z_sub_sword(n, 1)), b = gtimes(gpow_Z(x, n), inverse(x));
+    EXPECT_TRUE(same_place(a, b)) << "-" << e << " " << text_of(a) << " " << text_of(b);
   }
   // small powers against repeated products
   GEN acc = x;
