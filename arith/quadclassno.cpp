@@ -53,6 +53,7 @@ GEN fundunit(GEN D) {
   quaddisc_check2(D, "fundunit", &r);
   ulong av = avma, lim = gc_limit(av, 2);
   cf_state c = cf_start(D, r);
+  ulong av2 = avma;
   GEN q2 = gen_1, q1 = gen_0, a;  // q_(i-2), q_(i-1)
   for (;;) {
     long done = cf_step(c, &a);
@@ -62,7 +63,7 @@ GEN fundunit(GEN D) {
     if (done) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "fundunit");
-      gerepile_all(av, 4, &c.P, &c.Q, &q2, &q1);
+      gerepile_all(av2, 4, &c.P, &c.Q, &q2, &q1);
     }
   }
   // q_(k-1) theta + q_(k-2), theta = w + (b0 - r)/2
@@ -83,6 +84,7 @@ GEN regula(GEN D, long prec) {
   ulong av = avma, lim = gc_limit(av, 2);
   GEN sqrtD = R_sqrt_abs(real_from_int(D, prec));
   cf_state c = cf_start(D, r);
+  ulong av2 = avma;
   GEN P = real_one(prec), a;
   long E = 0;
   for (;;) {
@@ -94,7 +96,7 @@ GEN regula(GEN D, long prec) {
     if (cf_step(c, &a)) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "regula");
-      gerepile_all(av, 4, &c.P, &c.Q, &P, &sqrtD);
+      gerepile_all(av2, 3, &c.P, &c.Q, &P);
     }
   }
   GEN R = mplog(P);

@@ -38,6 +38,23 @@ TEST_F(QuadClassno, Units) {
   EXPECT_VESK_ERROR(quadunit(ghalf), 33);
 }
 
+// A unit of 22000 digits (D = 400000009, prime): its continued fraction
+// collects garbage many times on the way.  N(x + y w) = x^2 + x y - y^2 (D -
+// 1)/4 must be -1 (the period is odd) and log of it the regulator.
+TEST_F(QuadClassno, LargeUnit) {
+  GEN D = I(400000009);
+  GEN u = quadunit(D), x = comp(u, 2), y = comp(u, 3);
+  GEN c = Z_shift(Z_sub_sword(D, 1), -2);
+  GEN N = Z_sub(Z_add(Z_sqr(x), Z_mul(x, y)), Z_mul(c, Z_sqr(y)));
+  EXPECT_TRUE(Z_equal_sword(-1, N));
+  GEN R = quadregulator(D, 5);
+  // log(x + y w) = log y + log(x/y + w) with w = (1 + sqrt D)/2
+  GEN w = R_shift_expo(R_add_sword(1, R_sqrt_abs(real_from_int(D, 5))), -1);
+  GEN t = R_add(R_div(real_from_int(x, 700), real_from_int(y, 700)), real_from_real(w, 700));
+  GEN logu = R_add(mplog(real_from_int(y, 5)), mplog(real_from_real(t, 5)));
+  EXPECT_LT(expo(gminus(R, logu)), expo(R) - 60);
+}
+
 TEST_F(QuadClassno, Regulators) {
   // log((1 + sqrt 5)/2) and log((18420 + 986 sqrt 349)/2)
   GEN r5 = quadregulator(I(5), 4);
