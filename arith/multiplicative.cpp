@@ -220,8 +220,11 @@ GEN divisors(GEN x) {
       if (typ(comp(P, i)) != t_INT) integral = false;
   } else if (t == t_INT) {
     fa = Z_factor_full(x);
-  } else {
+  } else if (t == t_VEC || t == t_COL || t == t_MAT) {
     vesk_error(e_TYPE, "divisors");
+  } else {
+    fa = factor(x);
+    integral = false;
   }
   GEN P = comp(fa, 1), E = comp(fa, 2);
   long first = 1, l = lg(P);
