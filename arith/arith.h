@@ -161,6 +161,20 @@ GEN bestappr_old(GEN x, GEN k, long prec);
 // of its convergent series from the series constants a and b.
 GEN numbpart(GEN n);
 GEN numbpart_term(long k, GEN a, GEN b, long prec);
+// Quadratic orders (the forms themselves are in classgroup/classgroup.h).
+// The fundamental unit of the real order of discriminant D as a t_QUAD,
+// and its logarithm at precision prec.
+GEN fundunit(GEN D);
+GEN quadunit(GEN D);  // vectorised
+GEN regula(GEN D, long prec);
+GEN quadregulator(GEN D, long prec);  // vectorised
+// h(x)/h(D0) for x = D0 f^2, D0 fundamental; D0 through pD0 and, for x > 0,
+// the regulator of D0 through pR0 (when not null).
+GEN conductor_factor(GEN x, GEN* pD0, GEN* pR0);
+GEN classno(GEN x);   // by forms for x < 0, x > 0 by classno2
+GEN classno2(GEN x);  // by the analytic series
+GEN qfbclassno(GEN x, long flag);  // vectorised; flag 0 classno, 1 classno2
+GEN hclassno(GEN x);  // the Hurwitz class number, 0 for x < 0
 
 // ---------------------------------------------------------------------------
 // Walking the table.  A walk holds the prime reached (0 before the first

@@ -18,6 +18,7 @@
 #include "arith/factoring.h"
 #include "arith/modular.h"
 #include "arith/primality.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
@@ -49,6 +50,12 @@ GEN factor_old(GEN x) { return factor(x); }
 
 // teich(x): the older name takes a precision it does not use.
 GEN teich_old(GEN x, long) { return teichmuller(x); }
+
+// quadunit(D) takes a precision it does not use; classno and classno2 are
+// qfbclassno with a fixed flag.
+GEN quadunit_prec(GEN x, long) { return quadunit(x); }
+template <long flag>
+GEN qfbclassno_flag(GEN x) { return qfbclassno(x, flag); }
 
 // hilbp(x, y): the Hilbert symbol at the infinite place.
 long hilbert_real_place(GEN x, GEN y) { return hilbert(x, y, nullptr); }
@@ -187,7 +194,7 @@ entree current_commands[] = {
     VESK_CMD("bitor", 0, gbitor, 2, "GG", "bitor(x,y): the bitwise or of the integers x and y"),
     VESK_CMD("bittest", 0, bittest, 2, "GG", "bittest(x,y): bit y of x, 0 or 1"),
     VESK_CMD("bitxor", 0, gbitxor, 2, "GG", "bitxor(x,y): the bitwise exclusive or of the integers x and y"),
-    VESK_CMD_TODO("Qfb", 1, 2, "GGGDGp", "Qfb(a,b,c,{d}): the binary quadratic form ax^2+bxy+cy^2, with distance component d when real"),
+    VESK_CMD("Qfb", 1, Qfb, 2, "GGGDGp", "Qfb(a,b,c,{d}): the binary quadratic form ax^2+bxy+cy^2, with distance component d when real"),
     // section 3
     VESK_CMD("I", 0, gen_I, 3, "", "I: the imaginary unit"),
     VESK_CMD("abs", 0, gabs, 3, "Gp", "abs(x): the absolute value (modulus) of x"),
@@ -282,11 +289,11 @@ entree current_commands[] = {
     VESK_CMD("prime", 1, prime, 4, "L", "prime(n): the n-th prime number"),
     VESK_CMD("primepi", 0, primepi, 4, "G", "primepi(x): the number of primes not above x"),
     VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
-    VESK_CMD_TODO("qfbclassno", 1, 4, "GD0,L,", "qfbclassno(x,{flag=0}): the class number of the discriminant x"),
-    VESK_CMD_TODO("qfbhclassno", 0, 4, "G", "qfbhclassno(x): the Hurwitz class number of x"),
+    VESK_CMD("qfbclassno", 1, qfbclassno, 4, "GD0,L,", "qfbclassno(x,{flag=0}): the class number of the discriminant x"),
+    VESK_CMD("qfbhclassno", 0, hclassno, 4, "G", "qfbhclassno(x): the Hurwitz class number of x"),
     VESK_CMD("quaddisc", 0, quaddisc, 4, "G", "quaddisc(x): the discriminant of the quadratic field of x"),
-    VESK_CMD_TODO("quadregulator", 0, 4, "Gp", "quadregulator(x): the regulator of the real quadratic field of discriminant x"),
-    VESK_CMD_TODO("quadunit", 0, 4, "Gp", "quadunit(x): the fundamental unit of the real quadratic order of discriminant x"),
+    VESK_CMD("quadregulator", 0, quadregulator, 4, "Gp", "quadregulator(x): the regulator of the real quadratic field of discriminant x"),
+    VESK_CMD("quadunit", 0, quadunit_prec, 4, "Gp", "quadunit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD("removeprimes", 0, removeprimes, 4, "DG", "removeprimes({x}): removes the primes of x from the table; returns the list of added primes"),
     VESK_CMD("sigma", 1, sigma, 4, "GD1,L,", "sigma(x,{k=1}): the sum of the k-th powers of the divisors of x"),
     VESK_CMD("sqrtint", 0, sqrtint, 4, "G", "sqrtint(x): the integer square root of x"),
@@ -299,17 +306,17 @@ entree current_commands[] = {
     VESK_CMD("factormod", 1, factormod, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
     VESK_CMD("factorial", 1, factorial, 4, "Lp", "factorial(x): x! as a real number"),
     VESK_CMD_TODO("znlog", 0, 4, "GG", "znlog(x,g): the discrete logarithm of x in base g in (Z/nZ)*"),
-    VESK_CMD_TODO("qfbcompraw", 0, 4, "GG", "qfbcompraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
-    VESK_CMD_TODO("qfbnucomp", 0, 4, "GGG", "qfbnucomp(x,y,l): the composition of x and y by Shanks' NUCOMP with parameter l"),
-    VESK_CMD_TODO("qfbnupow", 0, 4, "GG", "qfbnupow(x,n): the n-th power of x by NUCOMP"),
-    VESK_CMD_TODO("qfbpowraw", 1, 4, "GL", "qfbpowraw(x,n): the n-th power of x, without reduction"),
-    VESK_CMD_TODO("qfbprimeform", 0, 4, "GGp", "qfbprimeform(x,p): the prime binary quadratic form of discriminant x whose first coefficient is p"),
-    VESK_CMD_TODO("qfbred", 1, 4, "GD0,L,DGDGDG", "qfbred(x,{flag=0},{D},{isqrtD},{sqrtD}): the reduced form of x (flag chooses the method)"),
-    VESK_CMD_TODO("qfbsolve", 0, 4, "GG", "qfbsolve(Q,p): a solution of Q(x,y)=p for the form Q and the prime p"),
+    VESK_CMD("qfbcompraw", 0, qfbcompraw, 4, "GG", "qfbcompraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
+    VESK_CMD("qfbnucomp", 0, nucomp, 4, "GGG", "qfbnucomp(x,y,l): the composition of x and y by Shanks' NUCOMP with parameter l"),
+    VESK_CMD("qfbnupow", 0, nupow, 4, "GG", "qfbnupow(x,n): the n-th power of x by NUCOMP"),
+    VESK_CMD("qfbpowraw", 1, qfbpowraw, 4, "GL", "qfbpowraw(x,n): the n-th power of x, without reduction"),
+    VESK_CMD("qfbprimeform", 0, qfbprimeform, 4, "GGp", "qfbprimeform(x,p): the prime binary quadratic form of discriminant x whose first coefficient is p"),
+    VESK_CMD("qfbred", 1, qfbred, 4, "GD0,L,DGDGDG", "qfbred(x,{flag=0},{D},{isqrtD},{sqrtD}): the reduced form of x (flag chooses the method)"),
+    VESK_CMD("qfbsolve", 0, qfbsolve, 4, "GG", "qfbsolve(Q,p): a solution of Q(x,y)=p for the form Q and the prime p"),
     VESK_CMD_TODO("quadclassunit", 1, 4, "GD0,L,DGp", "quadclassunit(D,{flag=0},{tech}): the class group and units of the quadratic field of discriminant D"),
-    VESK_CMD_TODO("quadgen", 0, 4, "G", "quadgen(x): the quadratic number w of discriminant x"),
+    VESK_CMD("quadgen", 0, quadgen, 4, "G", "quadgen(x): the quadratic number w of discriminant x"),
     VESK_CMD_TODO("quadhilbert", 1, 4, "GDGp", "quadhilbert(D,{pq}): the relative equation of the Hilbert class field of the quadratic field D"),
-    VESK_CMD_TODO("quadpoly", 1, 4, "GDn", "quadpoly(x,{v}): the minimal polynomial of the quadratic number w of discriminant x"),
+    VESK_CMD("quadpoly", 1, quadpoly, 4, "GDn", "quadpoly(x,{v}): the minimal polynomial of the quadratic number w of discriminant x"),
     VESK_CMD_TODO("quadray", 1, 4, "GGDGp", "quadray(D,f,{lambda}): the relative equation of the ray class field of the quadratic field D for f"),
     // section 5
     VESK_CMD("ellj", 0, jell, 5, "Gp", "ellj(x): the j-invariant of x"),
@@ -725,8 +732,8 @@ entree older_commands[] = {
     VESK_CMD("modulargcd", 1, modulargcd, 2, "GG", "modulargcd(x,y): the gcd of the integral polynomials x and y by the multimodular method"),
     VESK_CMD("binary", 1, binary, 2, "G", "binary(x): the vector of the binary digits of |x|"),
     VESK_CMD("bittest", 1, bittest, 2, "GG", "bittest(x,y): bit y of x, 0 or 1"),
-    VESK_CMD_TODO("quadgen", 1, 2, "G", "quadgen(x): the quadratic number w of discriminant x"),
-    VESK_CMD_TODO("quadpoly", 1, 2, "G", "quadpoly(x): the minimal polynomial of the quadratic number w of discriminant x"),
+    VESK_CMD("quadgen", 1, quadgen, 2, "G", "quadgen(x): the quadratic number w of discriminant x"),
+    VESK_CMD("quadpoly", 1, quadpoly_old, 2, "G", "quadpoly(x): the minimal polynomial of the quadratic number w of discriminant x"),
     // section 3
     VESK_CMD("abs", 1, gabs, 3, "Gp", "abs(x): the absolute value (modulus) of x"),
     VESK_CMD("sqr", 1, sqr, 3, "G", "sqr(x): x times x"),
@@ -798,15 +805,15 @@ entree older_commands[] = {
     VESK_CMD("cf", 1, cf_old, 4, "Gp", "cf(x): the continued fraction of x"),
     VESK_CMD("cf2", 1, cf2_old, 4, "GGp", "cf2(b,x): the continued fraction of x whose numerators are the components of b"),
     VESK_CMD("chinese", 1, chinese, 4, "GG", "chinese(x,y): the common solution of the congruences x and y"),
-    VESK_CMD_TODO("classno", 1, 4, "G", "classno(x): the class number of the imaginary quadratic discriminant x"),
-    VESK_CMD_TODO("classno2", 1, 4, "G", "classno2(x): the class number of the imaginary quadratic discriminant x, by the analytic formula"),
+    VESK_CMD("classno", 1, qfbclassno_flag<0>, 4, "G", "classno(x): the class number of the imaginary quadratic discriminant x"),
+    VESK_CMD("classno2", 1, qfbclassno_flag<1>, 4, "G", "classno2(x): the class number of the imaginary quadratic discriminant x, by the analytic formula"),
     VESK_CMD("core", 1, core_int, 4, "G", "core(x): the squarefree part of x"),
     VESK_CMD("core2", 1, core2_int, 4, "G", "core2(x): [core, square root of the cofactor] of x"),
     VESK_CMD("coredisc", 1, coredisc_int, 4, "G", "coredisc(x): the discriminant of the quadratic field of x"),
     VESK_CMD("coredisc2", 1, coredisc2_int, 4, "G", "coredisc2(x): [discriminant of the quadratic field, conductor] of x"),
     VESK_CMD("divisors", 1, divisors, 4, "G", "divisors(x): the vector of the divisors of x in increasing order"),
     VESK_CMD("fibo", 1, fibonacci, 4, "L", "fibo(n): the n-th Fibonacci number"),
-    VESK_CMD_TODO("hclassno", 1, 4, "G", "hclassno(x): the Hurwitz class number of x"),
+    VESK_CMD("hclassno", 1, hclassno, 4, "G", "hclassno(x): the Hurwitz class number of x"),
     VESK_CMD("hilb", 1, hilbert, 4, "lGGG", "hilb(x,y,p): the Hilbert symbol of x and y at the prime p"),
     VESK_CMD("hilbp", 1, hilbert_real_place, 4, "lGG", "hilbp(x,y): the Hilbert symbol of x and y at the infinite place"),
     VESK_CMD("isfund", 1, isfundamental, 4, "G", "isfund(x): 1 when x is a fundamental discriminant, 0 otherwise"),
@@ -827,10 +834,10 @@ entree older_commands[] = {
     VESK_CMD("primes", 1, primes, 4, "L", "primes(n): the vector of the first n prime numbers"),
     VESK_CMD("primroot", 1, znprimroot, 4, "G", "primroot(x): a primitive root modulo x"),
     VESK_CMD("quaddisc", 1, quaddisc, 4, "G", "quaddisc(x): the discriminant of the quadratic field of x"),
-    VESK_CMD_TODO("regula", 1, 4, "Gp", "regula(x): the regulator of the real quadratic field of discriminant x"),
+    VESK_CMD("regula", 1, quadregulator, 4, "Gp", "regula(x): the regulator of the real quadratic field of discriminant x"),
     VESK_CMD("sigma", 1, sigma_int, 4, "G", "sigma(x): the sum of the divisors of x"),
     VESK_CMD("smallfact", 1, smallfact, 4, "G", "smallfact(x): the factorization of x by trial division up to the prime limit"),
-    VESK_CMD_TODO("unit", 1, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
+    VESK_CMD("unit", 1, quadunit, 4, "G", "unit(x): the fundamental unit of the real quadratic order of discriminant x"),
     VESK_CMD("znstar", 1, znstar, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
     VESK_CMD("decodefactor", 1, decodefactor, 4, "G", "decodefactor(x): the object whose factorization is f (with exponents e)"),
     VESK_CMD("factcantor", 1, factcantor, 4, "GG", "factcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
@@ -840,19 +847,19 @@ entree older_commands[] = {
     VESK_CMD("fact", 1, factorial, 4, "Lp", "fact(x): x! as a real number"),
     VESK_CMD_TODO("buchimag", 1, 4, "GD0.1,G,D0.1,G,D5,G,", "buchimag(D,{c=0.1},{c2=0.1},{g=5}): the class group of the imaginary quadratic field of discriminant D"),
     VESK_CMD_TODO("buchreal", 1, 4, "GD0,G,D0.1,G,D0.1,G,D5,G,p", "buchreal(D,{flag=0},{c=0.1},{c2=0.1},{g=5}): the class group and regulator of the real quadratic field of discriminant D"),
-    VESK_CMD_TODO("compimag", 1, 4, "GG", "compimag(x,y): the reduced composition of the imaginary forms x and y"),
-    VESK_CMD_TODO("comprealraw", 1, 4, "GG", "comprealraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
-    VESK_CMD_TODO("nucomp", 1, 4, "GGG", "nucomp(x,y,l): the composition of x and y by Shanks' NUCOMP with parameter l"),
-    VESK_CMD_TODO("nupow", 1, 4, "GG", "nupow(x,n): the n-th power of x by NUCOMP"),
-    VESK_CMD_TODO("pf", 1, 4, "GGp", "pf(x,p): the prime binary quadratic form of discriminant x whose first coefficient is p"),
-    VESK_CMD_TODO("powrealraw", 1, 4, "GL", "powrealraw(x,n): the n-th power of x, without reduction"),
-    VESK_CMD_TODO("qfi", 1, 4, "GGG", "qfi(a,b,c): the imaginary binary quadratic form ax^2+bxy+cy^2"),
-    VESK_CMD_TODO("qfr", 1, 4, "GGGG", "qfr(a,b,c,d): the real binary quadratic form ax^2+bxy+cy^2 with distance component d"),
-    VESK_CMD_TODO("redimag", 1, 4, "G", "redimag(x): the reduced form of the imaginary form x"),
-    VESK_CMD_TODO("redreal", 1, 4, "G", "redreal(x): the reduced form of the real form x"),
-    VESK_CMD_TODO("redrealnod", 1, 4, "GG", "redrealnod(x,isqrtD): the reduced form of the real form x, without distance, given isqrt(D)"),
-    VESK_CMD_TODO("rhoreal", 1, 4, "G", "rhoreal(x): one reduction step of the real form x"),
-    VESK_CMD_TODO("rhorealnod", 1, 4, "GG", "rhorealnod(x,isqrtD): one reduction step of the real form x, without distance, given isqrt(D)"),
+    VESK_CMD("compimag", 1, compimag, 4, "GG", "compimag(x,y): the reduced composition of the imaginary forms x and y"),
+    VESK_CMD("comprealraw", 1, comprealraw, 4, "GG", "comprealraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
+    VESK_CMD("nucomp", 1, nucomp, 4, "GGG", "nucomp(x,y,l): the composition of x and y by Shanks' NUCOMP with parameter l"),
+    VESK_CMD("nupow", 1, nupow, 4, "GG", "nupow(x,n): the n-th power of x by NUCOMP"),
+    VESK_CMD("pf", 1, qfbprimeform, 4, "GGp", "pf(x,p): the prime binary quadratic form of discriminant x whose first coefficient is p"),
+    VESK_CMD("powrealraw", 1, powrealraw, 4, "GL", "powrealraw(x,n): the n-th power of x, without reduction"),
+    VESK_CMD("qfi", 1, qfi, 4, "GGG", "qfi(a,b,c): the imaginary binary quadratic form ax^2+bxy+cy^2"),
+    VESK_CMD("qfr", 1, qfr, 4, "GGGG", "qfr(a,b,c,d): the real binary quadratic form ax^2+bxy+cy^2 with distance component d"),
+    VESK_CMD("redimag", 1, redimag, 4, "G", "redimag(x): the reduced form of the imaginary form x"),
+    VESK_CMD("redreal", 1, redreal, 4, "G", "redreal(x): the reduced form of the real form x"),
+    VESK_CMD("redrealnod", 1, redrealnod, 4, "GG", "redrealnod(x,isqrtD): the reduced form of the real form x, without distance, given isqrt(D)"),
+    VESK_CMD("rhoreal", 1, rhoreal, 4, "G", "rhoreal(x): one reduction step of the real form x"),
+    VESK_CMD("rhorealnod", 1, rhorealnod, 4, "GG", "rhorealnod(x,isqrtD): one reduction step of the real form x, without distance, given isqrt(D)"),
     // section 5
     VESK_CMD_TODO("lseriesell", 1, 5, "GGGGp", "lseriesell(e,s,N,B): the value of the L-series of e at s (cut-off B)"),
     VESK_CMD_TODO("addell", 1, 5, "GGG", "addell(e,z1,z2): the sum of the points z1 and z2 on the curve e"),
