@@ -33,7 +33,7 @@ void cf_collect(ulong* av, GEN V, long from, long to, GEN* a, GEN* b) {
 long cf_length_bound(GEN b, long nmax) {
   double d = 46.09344289320192 * (double)(lgefint(b) - 2) + 3;
   long L = d >= 16777215.0 ? 16777215 : (long)d;
-  if (nmax != 0 && nmax != -1 && nmax + 1 < L) L = nmax + 1;
+  if (nmax != 0 && nmax != -1 && nmax < L - 1) L = nmax + 1;
   return L;
 }
 
@@ -115,7 +115,7 @@ GEN sfcont_rfrac(GEN A, GEN B, long nmax) {
   ulong av = avma;
   long la = typ(A) == t_POL ? lg(A) : 3;
   long L = la > lg(B) ? la : lg(B);
-  if (nmax > 0 && nmax + 1 < L) L = nmax + 1;
+  if (nmax > 0 && nmax < L - 1) L = nmax + 1;
   GEN V = alloc_typed((ulong)L, t_VEC);
   long n = 0;
   while (n < L - 1) {
