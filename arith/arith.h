@@ -57,6 +57,24 @@ GEN core_int(GEN n);
 GEN coredisc_int(GEN n);
 GEN coredisc2_int(GEN n);
 
+// The factorisation of a machine word n > 0 (error 8 for 0): [P, E] with
+// the primes and exponents as small-integer vectors; with the prime powers
+// p^e as a third one.
+GEN factor_small(ulong n);
+GEN factor_small_pow(ulong n);
+
+// Square tests and perfect powers.  Z_issquare answers gen_1/gen_0 for
+// every type with a meaning for it (componentwise for vectors); issquare
+// with n also gives the root; pol_issquare tests a t_POL, its root through
+// r when r is not null.  isanypower: the largest k >= 2 such that the
+// t_INT x is a k-th power (root through r), or 0; gisanypower also takes a
+// t_FRAC.
+GEN Z_issquare(GEN x);
+GEN issquare(GEN x, GEN* n);
+long pol_issquare(GEN x, GEN* r);
+long isanypower(GEN x, GEN* r);
+long gisanypower(GEN x, GEN* r);
+
 // Commands.
 GEN moebius(GEN x);
 GEN issquarefree(GEN x);

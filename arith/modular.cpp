@@ -482,6 +482,8 @@ GEN kronecker(GEN x, GEN y) { return arith_map2_long(kronecker_int, x, y); }
 // Hilbert symbols.
 
 long Z_pvalrem(GEN x, GEN p, GEN* r) {
+  // Zero, or a unit p, would divide forever.
+  if (!sgn(x) || Z_abs_cmp_word(1, p) >= 0) vesk_error(e_BUG, "Z_pvalrem");
   long v = 0;
   for (;;) {
     GEN rem;

@@ -51,7 +51,7 @@ GEN Fp_power_long(GEN x, long n, GEN N);
 
 GEN int_lcm(GEN x, GEN y);
 // The valuation of x != 0 at the integer p > 1, with x / p^v through r.
-long Z_pvalrem(GEN x, GEN p, GEN* r);  // |x y| / gcd(x, y); 0 when x = 0
+long Z_pvalrem(GEN x, GEN p, GEN* r);
 
 // Chinese remainders of two residues (t_INTMOD, t_POLMOD), coefficientwise
 // for polynomials, componentwise for vectors and matrices; y null folds

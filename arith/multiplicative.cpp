@@ -220,8 +220,11 @@ GEN divisors(GEN x) {
       if (typ(comp(P, i)) != t_INT) integral = false;
   } else if (t == t_INT) {
     fa = Z_factor_full(x);
-  } else {
+  } else if (t == t_VEC || t == t_COL || t == t_MAT) {
     vesk_error(e_TYPE, "divisors");
+  } else {
+    fa = factor(x);
+    integral = false;
   }
   GEN P = comp(fa, 1), E = comp(fa, 2);
   long first = 1, l = lg(P);
@@ -295,5 +298,34 @@ GEN coredisc2_int(GEN n) {
 }
 
 GEN coredisc(GEN n, long flag) { return flag ? coredisc2_int(n) : coredisc_int(n); }
+
+namespace {
+
+// The driver's factorisation of a word, in small-integer vectors; the prime
+// powers as a third one when asked.
+GEN factor_small_vec(ulong n, bool pows) {
+  if (!n) vesk_error(e_MISC, "zero argument in factorint");
+  ulong av = avma;
+  GEN fa = Z_factor_driver(int_from_uword_pos(n), nullptr, nullptr, 1, 0);
+  GEN P = comp(fa, 1), E = comp(fa, 2);
+  long l = lg(P);
+  GEN p = alloc_typed((ulong)l, t_VECSMALL), e = alloc_typed((ulong)l, t_VECSMALL);
+  GEN q = alloc_typed((ulong)l, t_VECSMALL);
+  for (long i = 1; i < l; i++) {
+    p[i] = (long)int_to_uword(comp(P, i));
+    e[i] = (long)int_to_uword(comp(E, i));
+    q[i] = (long)W_pow((ulong)p[i], (ulong)e[i]);
+  }
+  GEN z = alloc_typed(pows ? 4 : 3, t_VEC);
+  compref(z, 1) = p;
+  compref(z, 2) = e;
+  if (pows) compref(z, 3) = q;
+  return gc_result(av, z);
+}
+
+}  // namespace
+
+GEN factor_small(ulong n) { return factor_small_vec(n, false); }
+GEN factor_small_pow(ulong n) { return factor_small_vec(n, true); }
 
 }  // namespace vesk

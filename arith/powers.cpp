@@ -176,3 +176,83 @@ long is_kth_power_check(GEN n, GEN* root, long* cur, long cutoff) {
 }
 
 }  // namespace vesk
+
+namespace vesk {
+
+namespace {
+
+// The primes p from *q on, below the bit length of *y, by floating roots:
+// each success multiplies *k by p and replaces *y by its root.
+void float_power_walk(GEN* y, long* k, ulong q) {
+  long B = Z_expo(*y) + 1;
+  GEN L = mplog(real_from_int(*y, lgefint(*y)));
+  for (ulong p = q; (long)p < B;) {
+    interrupt_point();
+    long words = (lgefint(*y) - 2) / (long)p + 4, e;
+    GEN t = real_from_real(R_div_sword(L, (long)p), words);
+    GEN z = grndtoi(R_exp(t), &e);
+    if (e < -10 && Z_equal(Z_pow_word(z, p), *y)) {
+      *k *= (long)p;
+      *y = z;
+      B = Z_expo(z) + 1;
+      L = R_div_sword(L, (long)p);
+      continue;
+    }
+    GEN P = nextprime(int_from_uword_pos(p + 1));
+    if (lgefint(P) > 3) break;
+    p = (ulong)P[2];
+  }
+}
+
+}  // namespace
+
+long isanypower(GEN x, GEN* pr) {
+  if (typ(x) != t_INT) vesk_error(20, "isanypower");
+  if (Z_abs_cmp_word(2, x) > 0) return 0;
+  ulong av = avma;
+  long k = 1;
+  GEN y = Z_abs_copy(x), r;
+  if (sgn(x) > 0)
+    while (Z_sqrtcheck(y, &r)) k <<= 1, y = r;
+  long mask = 7, e;
+  while ((e = oddpower_sieve(y, &r, &mask))) k *= e, y = r;
+  long q = 11;
+  while ((e = is_kth_power_check(y, &r, &q, 4))) k *= e, y = r;
+  if (debug_level >= 5) err_printf("isanypower: now k=%ld, x=%Z\n", k, y);
+  float_power_walk(&y, &k, (ulong)q);
+  if (k == 1) return avma = av, 0;
+  if (pr) *pr = gc_result(av, sgn(x) < 0 ? Z_neg_copy(y) : y);
+  else avma = av;
+  return k;
+}
+
+long gisanypower(GEN x, GEN* pr) {
+  if (typ(x) == t_INT) return isanypower(x, pr);
+  if (typ(x) != t_FRAC) vesk_error(e_MISC, "missing exponent");
+  ulong av = avma;
+  GEN a = comp(x, 1), b = comp(x, 2);
+  // The smaller part is the cheaper one to examine first.
+  bool num_first = Z_cmp(a, b) < 0;
+  GEN first = num_first ? a : b, other = num_first ? b : a, r1, r2 = other;
+  long k0 = isanypower(first, &r1);
+  if (!k0) return avma = av, 0;
+  long k = k0;
+  GEN fa = factor_small((ulong)k0), P = comp(fa, 1), E = comp(fa, 2);
+  for (long i = lg(P) - 1; i >= 1; i--) {
+    ulong q = (ulong)P[i];
+    long m = E[i], j = 0;
+    GEN t;
+    while (j < m && oddpower_helper(r2, q, &t)) r2 = t, j++;
+    if (j < m) k /= (long)W_pow(q, (ulong)(m - j));
+  }
+  if (k == 1) return avma = av, 0;
+  if (!pr) return avma = av, k;
+  // r2 is now the k-th root of the other part; the first part's root is
+  // of exponent k0.
+  if (k != k0) r1 = Z_pow_word(r1, (ulong)(k0 / k));
+  GEN num = num_first ? r1 : r2, den = num_first ? r2 : r1;
+  *pr = gc_result(av, gred(num, den));
+  return k;
+}
+
+}  // namespace vesk

@@ -3,7 +3,9 @@
 // against FLINT's qsieve_factor, and the forced elliptic curve method on
 // 60-digit numbers with a factor of 15 or 20 digits against GMP-ECM
 // (ecm_factor with the B1 its documentation gives for that factor size,
-// one curve per call, repeated until the factor appears).  Both peers are
+// one curve per call, repeated until the factor appears), and the whole
+// driver (factorint) on random numbers and balanced semiprimes of 40, 50
+// and 60 digits against FLINT's fmpz_factor.  Both peers are
 // Debian's i386 libraries (libflint17, libecm1), opened with dlopen and
 // called in this process.  Prints seconds per input and the ratio
 // vesk / peer; measures, never asserts.
@@ -54,6 +56,7 @@ struct peers {
   void (*fmpz_factor_init)(fmpz_factor_struct*) = nullptr;
   void (*fmpz_factor_clear)(fmpz_factor_struct*) = nullptr;
   void (*qsieve_factor)(fmpz_factor_struct*, const long*) = nullptr;
+  void (*fmpz_factor)(fmpz_factor_struct*, const long*) = nullptr;
   int (*ecm_factor)(mpz_struct*, mpz_struct*, double, void*) = nullptr;
 };
 
@@ -75,6 +78,7 @@ void load_peers(peers* P) {
   bind(P->flint, P->fmpz_factor_init, "fmpz_factor_init");
   bind(P->flint, P->fmpz_factor_clear, "fmpz_factor_clear");
   bind(P->flint, P->qsieve_factor, "qsieve_factor");
+  bind(P->flint, P->fmpz_factor, "fmpz_factor");
   bind(P->ecm, P->ecm_factor, "ecm_factor");
 }
 
@@ -117,6 +121,34 @@ double time_flint(const peers& P, GEN n) {
   if (fac.num < 2) std::printf("  (FLINT found %ld factors)\n", fac.num);
   P.fmpz_factor_clear(&fac);
   return t;  // f is not freed: a handful of small leaks in a benchmark
+}
+
+// The whole factorisation by the driver, and by FLINT's general routine.
+double time_factorint(GEN n) {
+  ulong av = avma;
+  auto t0 = clk::now();
+  factorint(n, 0);
+  double t = seconds_since(t0);
+  avma = av;
+  return t;
+}
+
+double time_fmpz_factor(const peers& P, GEN n) {
+  long f = 0;
+  P.fmpz_set_str(&f, dec(n).c_str(), 10);
+  fmpz_factor_struct fac;
+  P.fmpz_factor_init(&fac);
+  auto t0 = clk::now();
+  P.fmpz_factor(&fac, &f);
+  double t = seconds_since(t0);
+  P.fmpz_factor_clear(&fac);
+  return t;
+}
+
+GEN random_int(std::mt19937& rng, long digits) {
+  GEN x = int_from_word((long)(1 + rng() % 9));
+  for (long i = 1; i < digits; i++) x = Z_add_sword(Z_mul_uword(10, x), (long)(rng() % 10));
+  return x;
 }
 
 double time_ellfacteur(GEN n) {
@@ -203,6 +235,30 @@ int main(int argc, char** argv) {
       std::printf("%-8ld %12.3f %12.3f %8.2f %8.1f\n", r.digits, tv, te, tv / te, (double)curves_total / per_size);
     else
       std::printf("%-8ld %12.3f %12s %8s\n", r.digits, tv, "-", "-");
+  }
+
+  bool have_fmpz = P.fmpz_set_str && P.fmpz_factor_init && P.fmpz_factor;
+  std::printf("\nfactorint, complete factorisations (seconds per input, mean of %ld)\n", per_size);
+  std::printf("%-22s %12s %12s %8s\n", "input", "vesk (s)", "FLINT (s)", "ratio");
+  for (int semi = 0; semi < 2; semi++) {
+    for (long digits : {40L, 50L, 60L}) {
+      double tv = 0, tf = 0;
+      for (long i = 0; i < per_size; i++) {
+        ulong av = avma;
+        GEN n = semi ? Z_mul(random_prime(rng, digits / 2), random_prime(rng, digits - digits / 2))
+                     : random_int(rng, digits);
+        tv += time_factorint(n);
+        if (have_fmpz) tf += time_fmpz_factor(P, n);
+        avma = av;
+      }
+      tv /= per_size;
+      tf /= per_size;
+      std::string label = std::to_string(digits) + (semi ? " digits, semiprime" : " digits, random");
+      if (have_fmpz)
+        std::printf("%-22s %12.3f %12.3f %8.2f\n", label.c_str(), tv, tf, tv / tf);
+      else
+        std::printf("%-22s %12.3f %12s %8s\n", label.c_str(), tv, "-", "-");
+    }
   }
   vesk_close(INIT_ALL);
   return 0;

@@ -17,7 +17,8 @@ GEN padic_prime_of(GEN x) {
   return nullptr;
 }
 
-// t = p^v u as p^v u + O(p^r), or the exact 0 when v >= r.
+}  // namespace
+
 GEN Z_to_padic(GEN t, GEN p, long r) {
   if (!sgn(t)) return gen_0;
   GEN u;
@@ -27,6 +28,8 @@ GEN Z_to_padic(GEN t, GEN p, long r) {
   GEN pk = Z_pow_word(p, (ulong)(r - v));
   return padic_make(r - v, v, p, pk, Z_mod(u, pk));
 }
+
+namespace {
 
 long val_or_inf(GEN t, GEN p) {
   if (!sgn(t)) return LONG_MAX / 4;

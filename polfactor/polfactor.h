@@ -112,6 +112,39 @@ GEN FpX_deriv_p(GEN x, GEN p);
 GEN ZX_deriv_x(GEN x);
 
 // ---------------------------------------------------------------------------
+// Factorisation over F_q = F_p[t]/(T) (T null: F_p) and over number fields.
+// A Frobenius table of a modulus S of degree n holds X^(q i) mod S for
+// i = 1 .. n - 1; with it a^q mod S costs one pass over the coefficients
+// of a.
+GEN FqX_frob_table(GEN S, GEN q, GEN T, GEN p);
+GEN spec_FqXQ_pow(GEN a, GEN V, GEN T, GEN p);  // a^q mod S, V the table of S
+// t[1]: a monic squarefree u whose irreducible factors all have degree d,
+// followed by deg u / d - 1 free slots that receive the factors; V the
+// table of a multiple of u.
+void FqX_split(GEN t, long d, GEN q, GEN V, GEN T, GEN p);
+// *R = [table of f, [k, G]], G the product of the k distinct linear
+// factors of f (the pair left out when k = 0); returns k.
+long FqX_split_deg(GEN* R, GEN f, GEN q, GEN T, GEN p);
+// The distinct-degree factorisation of the squarefree f: *R = [table,
+// [k_1, G_1], ...], G_i the product of the k_i factors of one degree;
+// returns the number of irreducible factors.
+long FqX_ddf(GEN* R, GEN f, GEN q, GEN T, GEN p);
+GEN FqX_split_all(GEN R, GEN T, GEN p, GEN f);  // linear factors (and f / G)
+GEN FqX_split_rec(GEN R, GEN T, GEN p);         // every irreducible factor
+// The order of F_q elements and number-field elements in factorisations:
+// degree first, then the coefficients from the leading one down.
+int pol_cmp_deg(GEN x, GEN y);
+// [monic factors (t_VEC), multiplicities (t_VECSMALL)], sorted.
+GEN FqX_factor(GEN f, GEN T, GEN p);
+GEN factorff(GEN x, GEN p, GEN a);
+GEN polfnf(GEN a, GEN t);
+
+// p-adic roots in an unramified extension Z_p[t]/(T).
+GEN Fq_root_newton(GEN f, GEN a, GEN T, GEN p, long e);
+GEN Fq_roots_above(GEN f, GEN a, GEN T, GEN p, long r);
+GEN padicappr(GEN x, GEN a);
+
+// ---------------------------------------------------------------------------
 // Hensel lifting.  A Hensel tree of k >= 2 factors is [e, link, v, w]: the
 // exponent reached, the links of its 2k - 2 nodes (-i at the leaf of the
 // i-th factor, the position of the first child at an inner node), the nodes
@@ -373,5 +406,23 @@ GEN factorpadic_r4(GEN x, GEN p, long r);
 // P monic with integer coefficients: its factors over Z_p modulo p^r, as
 // integer polynomials, unsorted.
 GEN factorpadic_round4(GEN P, GEN p, long r);
+
+// ---------------------------------------------------------------------------
+// Factorisation over F_q = F_p[y]/(a) and over the number field of t.
+GEN factorff(GEN x, GEN p, GEN a);
+GEN polfnf(GEN a, GEN t);
+
+// ---------------------------------------------------------------------------
+// The generic factorisation.  pol_coeff_type: the kind of ring the
+// coefficients of x live in: t_INT (rationals), t_REAL, t_COMPLEX,
+// t_INTMOD, t_PADIC, or 64 t + s for an extension of type t (t_COMPLEX,
+// t_QUAD, t_POLMOD) of the base s (t_INT, t_INTMOD, t_PADIC), with T, p
+// and prec where the code needs them; 0 when no such ring exists.
+long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec);
+GEN factor(GEN x);
+GEN factor0(GEN x, long lim);   // the command: lim >= 0 partial factorisation
+// Gaussian primes of a Gaussian number with rational parts, null otherwise.
+GEN gauss_factor(GEN z);
+GEN gisirreducible(GEN x);      // 1 for an irreducible polynomial of positive degree
 
 }  // namespace vesk

@@ -65,6 +65,9 @@ GEN Flxq_power_table(GEN w, long n, GEN f, ulong p);
 // The word form of the table [X^(p i) mod f, i < deg f].
 GEN Flx_frobenius_table(GEN f, ulong p);
 
+// t = p^v u as p^v u + O(p^r), or the exact 0 when v >= r.
+GEN Z_to_padic(GEN t, GEN p, long r);
+
 // The roots r (a t_VEC) of a polynomial without complex coefficients as a
 // t_COL of complex entries of l words: real roots first, increasing, then
 // conjugate pairs, each non-real root followed by the root nearest to its

@@ -204,6 +204,38 @@ GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p);
 GEN Rg_to_FpXQ(GEN x, GEN T, GEN p);
 
 // ---------------------------------------------------------------------------
+// F_q as a field.  Tables of powers [1, x, ..., x^l] mod T and their
+// matrices (coefficient columns); P(x) mod T from such a table; the
+// polynomial R with R(x) = X mod T when x generates F_p[X]/T.
+GEN FpXQ_powtable(GEN x, long l, GEN T, GEN p);
+GEN FpXQ_powmat(GEN x, long l, GEN T, GEN p);
+GEN FpX_FpXQV_compo(GEN P, GEN V, GEN T, GEN p);
+GEN FpXQ_compose_bsgs(GEN P, GEN x, GEN T, GEN p);
+GEN FpXQ_inverse_map(GEN x, GEN T, GEN p);
+// An l-th root of a in F_q (q the order of F_q^*, l^r z = q, y of order l^r,
+// m = y^(l^(r-1))), or null.
+GEN FpXQ_sqrtl(GEN a, GEN l, GEN T, GEN p, GEN q, long r, GEN z, GEN y, GEN m);
+// An n-th root of a in F_q, or null when a is not an n-th power; zeta (when
+// not null) receives a primitive root of unity of order gcd(n, q).
+GEN FpXQ_sqrtn(GEN a, GEN n, GEN T, GEN p, GEN* zeta);
+// Generators SP mod P and SQ mod Q of the common subfield of degree n with
+// the same minimal polynomial; MA, MB the Frobenius matrices or null.
+void FpX_ffintersect(GEN P, GEN Q, long n, GEN p, GEN* SP, GEN* SQ, GEN MA, GEN MB);
+GEN FpX_kummer_kernel(GEN P, GEN M, GEN U, GEN p);
+// The image of X under an isomorphism F_p[X]/P -> F_p[X]/Q.
+GEN FpX_field_isomorphism(GEN P, GEN Q, GEN p);
+// The factors over F_q (a t_COL) of P irreducible over F_p.
+GEN factor_irred(GEN P, GEN T, GEN p);
+GEN FqX_horner(GEN x, GEN a, GEN T, GEN p);
+// A monic irreducible polynomial of degree n over F_p in variable v, and
+// the command (coefficients as Mod(c, p)).
+GEN ffinit(GEN p, long n, long v);
+GEN ffinit_intmod(GEN p, long n, long v);
+// The minimal polynomial over Q of the subfield of degree d of the n-th
+// cyclotomic field, in variable v (built here for prime n).
+GEN subcyclo(long n, long d, long v);
+
+// ---------------------------------------------------------------------------
 // Multimodular methods.  The primes come from the prime table from 27457 on.
 
 GEN Flx_to_ZX_center(GEN z, ulong p, long v);
@@ -233,6 +265,40 @@ long ZX_sqfree_test(GEN x);
 GEN ZX_max_coeff_ratio(GEN x);
 GEN nfgcd(GEN P, GEN Q, GEN T, GEN den);
 GEN QXQ_inv(GEN A, GEN B);
+
+// ---------------------------------------------------------------------------
+// Resultants modulo p and bivariate resultants.  A bivariate operand b is a
+// polynomial in X whose coefficients are polynomials in Y (the variable of
+// a) or scalars; the result is a polynomial in X.
+
+GEN FpX_resultant(GEN a, GEN b, GEN p);  // a t_INT in [0, p)
+// The Euclidean sequence of the Flx a, b against the degree list dl (a
+// t_VECSMALL, entry k the degree of the k-th remainder, its length the
+// entries filled).  c0 null: records in dl the largest degree seen at each
+// step and returns 0.  Otherwise: Res(a, b), or 0 when a remainder vanishes
+// or leaves the list, with *c0, *c1 the scaled constant and linear
+// coefficients of the last degree-1 remainder (1 and 0 when there is none).
+ulong Flx_resultant_ERS(GEN a, GEN b, ulong* c0, ulong* c1, GEN dl, ulong p);
+// The polynomial of degree below n through the n points (xa[i], ya[i])
+// modulo p, in variable 0; consecutive opposite points share one division.
+GEN FpV_polint(GEN xa, GEN ya, GEN p);
+GEN polint_triv2(GEN xa, GEN ya);         // the same over any ring
+GEN FpX_div_linear(GEN x, GEN a, GEN p);  // x / (X - a) mod p
+// Res_Y(a, b(x, Y)) mod p, b a polynomial in Y with coefficients in X, la
+// the leading coefficient of a.
+GEN FpX_FpXY_eval_resultant(GEN a, GEN b, GEN x, GEN p, GEN la);
+// The same for an Flx a and b with Flx coefficients, by evaluation at n + 1
+// points and interpolation: an Flx of degree at most n (variable 0).
+GEN FlxY_resultant_interp(GEN a, GEN b, ulong p, long n);
+GEN FpXY_resultant(GEN a, GEN b, GEN p);  // Res_Y(a(Y), b(X, Y)) mod p
+GEN FpXQ_charpoly(GEN A, GEN B, GEN p);   // of A mod B, in B's variable
+GEN FpX_roots_gcd(GEN A, GEN B, GEN p);   // R / gcd(R, R'), R the charpoly
+// R(X) = Res_Y(A(Y), B(X + lambda Y, Y)) over Z.  With lambda, lambda moves
+// along 0, 1, -1, 2, ... from its value until R is squarefree and the final
+// value is stored; with LERS (lambda then required), *LERS = [H0, H1] with
+// H1 Y + H0 the last degree-1 subresultant.
+GEN ZY_ZXY_resultant_all(GEN A, GEN B, long* lambda, GEN* LERS);
+GEN ZY_ZXY_resultant_plain(GEN A, GEN B, long* lambda);
 
 // ---------------------------------------------------------------------------
 // Root-modulus estimates: log2 |x| in double precision for a t_INT or

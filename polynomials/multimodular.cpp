@@ -13,12 +13,6 @@
 
 namespace vesk {
 
-// ---------------------------------------------------------------------------
-// The walk of primes: from the 3000th prime, 27449, so that the first prime
-// used is 27457.
-
-static inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
-
 static inline long ulog2(GEN q) { return Z_expo(q); }
 
 // ---------------------------------------------------------------------------

@@ -164,6 +164,13 @@ inline GEN reduceddisc(GEN f) { return poldiscreduced(f); }
 GEN newtonpoly(GEN x, GEN p);
 constexpr long NEWTON_INFINITE = 2147483647;  // valuation of a zero coefficient
 
+// x as a polynomial in v: coefficient i is the coefficient of v^i in x.
+GEN pol_coeffs_in_var(GEN x, long v);
+// The characteristic polynomial of B modulo A over Q in the variable v (v < 0
+// taken as 0), through the shifted resultant when lambda is given.
+GEN RgX_recenter(GEN A, GEN B, long* lambda, long v);
+GEN RgX_recenter_gen(GEN A, GEN B, long v);
+
 // ---------------------------------------------------------------------------
 // Extended gcds, inverses modulo a polynomial, Sturm counts.
 GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V);  // U x + V y = d

@@ -5,6 +5,7 @@
 // loops and small integer helpers.
 #pragma once
 
+#include "arith/arith.h"
 #include "arith/modular.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
@@ -118,6 +119,10 @@ inline GEN flx_new(long n, ulong sv) {
   z[1] = (long)sv;
   return z;
 }
+
+// The walk of primes of the multimodular methods: from the 3000th prime,
+// 27449, so that the first prime used is 27457.
+inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
 
 // True for a one-limb positive integer p (a word modulus).
 inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }

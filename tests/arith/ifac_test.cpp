@@ -9,6 +9,7 @@
 using namespace vesk;
 using testsupport::int_from_dec;
 using testsupport::text_of;
+using testsupport::eval_text;
 
 namespace {
 
@@ -79,6 +80,17 @@ TEST_F(Ifac, RequiresAComposite) {
   EXPECT_VESK_ERROR(ifac_moebius(int_from_dec("1000000000039"), 0), e_MISC);
   EXPECT_VESK_ERROR(ifac_decomp(gen_0, nullptr, gen_0, 0), e_MISC);
   EXPECT_VESK_ERROR(ifac_decomp(ghalf, nullptr, gen_0, 0), e_TYPE);
+}
+
+// With factor_add_primes on, the primes above 2^24 that the engine finds
+// join the user's list (16777213 is the largest prime below 2^24, 16777259
+// the smallest above); trial division's primes never do.  The setting and
+// the list are put back.
+TEST_F(Ifac, FactorAddPrimes) {
+  EXPECT_EQ(eval_text("default(factor_add_primes, 1); factorint(3 * 16777213 * 16777259 * 1000000007); "
+                      "r = addprimes(); removeprimes(r); default(factor_add_primes, 0); r"),
+            "[16777259, 1000000007]");
+  EXPECT_EQ(eval_text("factorint(16777259 * 1000000007); addprimes()"), "[]");
 }
 
 }  // namespace
