@@ -136,6 +136,7 @@ GEN FqX_split_rec(GEN R, GEN T, GEN p);         // every irreducible factor
 int pol_cmp_deg(GEN x, GEN y);
 // [monic factors (t_VEC), multiplicities (t_VECSMALL)], sorted.
 GEN FqX_factor(GEN f, GEN T, GEN p);
+// Factorisation over F_q = F_p[y]/(a) and over the number field of t.
 GEN factorff(GEN x, GEN p, GEN a);
 GEN polfnf(GEN a, GEN t);
 
@@ -406,11 +407,6 @@ GEN factorpadic_r4(GEN x, GEN p, long r);
 // P monic with integer coefficients: its factors over Z_p modulo p^r, as
 // integer polynomials, unsorted.
 GEN factorpadic_round4(GEN P, GEN p, long r);
-
-// ---------------------------------------------------------------------------
-// Factorisation over F_q = F_p[y]/(a) and over the number field of t.
-GEN factorff(GEN x, GEN p, GEN a);
-GEN polfnf(GEN a, GEN t);
 
 // ---------------------------------------------------------------------------
 // The generic factorisation.  pol_coeff_type: the kind of ring the

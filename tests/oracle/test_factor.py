@@ -208,17 +208,13 @@ class Polynomials(unittest.TestCase):
                         self.assertEqual(lit(wq("polisirreducible(Mod(1,%d)*(%s))" % (p, wq_poly(c)))), want)
 
 
-def extension_factoring_landed():
-    with WQ(EXE) as wq:
-        return "not yet available" not in wq("factor(x^2 + I)") + wq("factor(x^2 + Mod(y, Mod(1, 3)*(y^2 + 1)))")
-
-
-@unittest.skipUnless(extension_factoring_landed(), "factorisation over F_q and number fields not built yet")
 class Extensions(unittest.TestCase):
     def test_gaussian_coefficients_against_sympy(self):
         I = sympy.I
         with WQ(EXE) as wq:
-            for f in [X**2 + 1, X**4 + 1, X**2 - 2 * I, X**3 + I]:
+            # Multiplied by I where needed so that a coefficient is complex:
+            # only then does factor work over Q(i).
+            for f in [(X**2 + 1) * I, (X**4 + 1) * I, X**2 - 2 * I, X**3 + I]:
                 with self.subTest(f=f):
                     want = sorted(sympy.degree(g, X) for g, _ in sympy.factor_list(f, extension=I)[1])
                     text = str(sympy.expand(f)).replace("**", "^")
@@ -228,7 +224,8 @@ class Extensions(unittest.TestCase):
 
     def test_over_finite_fields_multiplies_back(self):
         with WQ(EXE) as wq:
-            for text in ["x^4 + Mod(y, Mod(1, 3)*(y^2 + 1))", "x^6 - Mod(1, Mod(1, 2)*(y^3 + y + 1))"]:
+            for text in ["x^4 + Mod(Mod(1, 3)*y, y^2 + 1)", "x^6 - Mod(Mod(1, 2), y^3 + y + 1)",
+                         "x^5 + Mod(Mod(2, 5)*y + 1, y^3 + y + 1)"]:
                 with self.subTest(f=text):
                     wq("F = factor(%s)" % text)
                     self.assertEqual(wq("factorback(F) == %s" % text), "1")

@@ -94,37 +94,19 @@ TEST_F(PolCoeffType, Codes) {
 
 struct FactorDispatch : StackTest {};
 
-// The extensions go to polfnf (over Q) or factorff (over F_p): before those
-// exist the error names the routine; afterwards the factors multiply back.
+// The extensions go to polfnf (over Q) or factorff (over F_p), and the
+// factors come back in the coefficients of the input: they multiply back.
 TEST_F(FactorDispatch, Extensions) {
-  struct {
-    const char* x;
-    const char* routine;
-  } cases[] = {
-      {"x^2 + I", "polfnf"},
-      {"x^2 + Mod(y, y^2 + 2)", "polfnf"},
-      {"x^2 + Mod(1, 5)*I", "factorff"},
-      {"x^3 + Mod(Mod(1, 3)*y, y^2 + 1)", "factorff"},
+  const char* cases[] = {
+      "x^2 + I",
+      "x^4 + 1 + 0*I",
+      "x^2 + Mod(y, y^2 + 2)",
+      "x^2 + Mod(1, 3)*I",
+      "x^3 + Mod(Mod(1, 3)*y, y^2 + 1)",
   };
-  for (const auto& c : cases) {
-    const ulong av = avma;
-    GEN x = wq(c.x);
-    const char* ctx = nullptr;
-    long err = error_of([&] {
-      try {
-        factor(x);
-      } catch (...) {
-        ctx = error_context;
-        throw;
-      }
-    });
-    if (err == e_ARCH) {
-      ASSERT_NE(ctx, nullptr) << c.x;
-      EXPECT_EQ(std::string(ctx), c.routine) << c.x;
-    } else {
-      EXPECT_EQ(err, -1) << c.x;
-    }
-    avma = av;
+  for (const char* c : cases) {
+    std::string t = std::string("f = ") + c + "; F = factor(f); [factorback(F) == f, #F~ > 0]";
+    EXPECT_EQ(testsupport::eval_text(t.c_str()), "[1, 1]") << c;
   }
   // Any other extension of a p-adic base has no routine.
   EXPECT_VESK_ERROR(factor(wq("x^2 + (1 + O(3^2))*I")), e_IMPL);
