@@ -296,7 +296,7 @@ GEN veceint1(GEN x, GEN nn, long p) {
   if (typ(nn) != t_INT) vesk_error(e_TYPE, "veceint1");
   if (sgn(nn) <= 0) return alloc_typed(1, t_VEC);
   if (debug_level > 1) err_printf("Entering veceint1:\n");
-  x = gtofp(x, typ(x) == t_REAL && lg(x) > p ? lg(x) : p);
+  x = gtofp(x, p);  // a longer real too: the entries come at the precision asked
   if (typ(x) != t_REAL || sgn(x) <= 0) vesk_error(e_MISC, "negative or zero constant in veceint1");
   if (lgefint(nn) > 3 || (ulong)nn[2] > 0x7fffffffUL) vesk_error(e_ITOS);
   const long n = int_to_word(nn), l = lg(x), bits = 32 * (l - 2);

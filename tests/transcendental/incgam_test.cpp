@@ -47,4 +47,17 @@ TEST_F(Incgam, GivenGammaIsUsed) {
   EXPECT_EQ(testsupport::text_of(incgam0(s, gen_0, int_from_word(7), 4)), "7");
 }
 
+// The vector of E1(kx) comes at the precision asked, even from a longer x,
+// and its entries past 4/x (Taylor steps) agree with the direct values.
+TEST_F(Incgam, VectorAtTheAskedPrecision) {
+  GEN x = real_from_word(3, 8);
+  GEN v = veceint1(x, int_from_word(6), 4);
+  ASSERT_EQ(lg(v), 7);
+  for (long k = 1; k <= 6; k++) {
+    EXPECT_EQ(lg(comp(v, k)), 4) << k;
+    GEN d = gminus(comp(v, k), eint1(real_from_word(3 * k, 4), 4));
+    EXPECT_LT(gexpo(d) - gexpo(comp(v, k)), -58) << k;
+  }
+}
+
 }  // namespace
