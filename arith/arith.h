@@ -39,6 +39,36 @@ void primes_close();
 // (1 for n <= 1; error 8 for n < 0).
 GEN int_range_product(ulong a, ulong b);
 GEN factorial_int(long n);
+// The Fibonacci number F_n (F_(-n) = (-1)^(n+1) F_n), and the Lucas
+// numbers (L_m, L_(m+1)).
+GEN fibonacci(long n);
+void lucas_pair(ulong m, GEN* L, GEN* L1);
+
+// The multiplicative group of Z/NZ.  Fp_primroot: the smallest primitive
+// root modulo the prime p (L null or the primes of p - 1); Zp_primroot: one
+// modulo p^e (error 8 modulo 2^e, e > 2); primroot: one modulo n as a
+// t_INTMOD (error 8 when there is none), znprimroot through vectors.
+GEN Fp_primroot(GEN p, GEN L);
+inline GEN Fp_primroot_auto(GEN p) { return Fp_primroot(p, nullptr); }
+GEN Zp_primroot(GEN p, long e);
+GEN primroot(GEN n);
+GEN znprimroot(GEN n);
+// [order, cyclic orders each a multiple of the next, generators modulo n].
+GEN znstar(GEN n);
+// The order of the unit x; o null or a multiple of it.
+GEN znorder(GEN x, GEN o);
+GEN order(GEN x);
+
+// x a k-th power (k null: the largest k, through the perfect-power tests),
+// the root through n where one is computed (none for residues).
+long ispower(GEN x, GEN k, GEN* n);
+long pol_ispower(GEN x, long k, GEN* root);
+
+// Fundamental discriminants, and the discriminant of the quadratic field
+// of a rational number.
+long isfundamental_int(GEN x);
+GEN isfundamental(GEN x);
+GEN quaddisc(GEN x);
 
 // Multiplicative functions of a nonzero integer (error 33 for another
 // type, 8 for 0; issquarefree_int answers 0 for 0).

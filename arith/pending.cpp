@@ -1,6 +1,5 @@
-// TEMPORARY weak stand-ins for the primality proofs, until they land: the
-// cases that need no APRCL, error 16 naming the routine for everything
-// else.  A strong definition elsewhere replaces each of them.
+// TEMPORARY weak stand-in for the APRCL proof, until it lands: error 16
+// naming the routine.  A strong definition elsewhere replaces it.
 #include "arith/arith.h"
 #include "arith/primality.h"
 #include "generic/generic.h"
@@ -14,11 +13,6 @@ namespace vesk {
 [[noreturn]] static void missing(const char* name) {
   error_context = name;
   vesk_error(e_ARCH);
-}
-
-WEAK long Z_isprime_proof(GEN x) {
-  if (Z_lt_1e13(x)) return 1;
-  return plisprime(x, 0) == gen_1;
 }
 
 WEAK long aprcl_proves_prime(GEN) { missing("aprcl"); }

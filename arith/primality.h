@@ -56,12 +56,27 @@ long Z_lt_1e13(GEN x);
 
 // What the proof needs of the factoring driver and of the other proofs:
 // the factorisation of the part of n split off once the rest is at most B;
-// the proof of a probable prime; the APRCL verdict (1 proved, 0 not).
-// Until their own files land, arith/pending.cpp holds weak stand-ins that
-// do the simple cases and answer error 16 otherwise.
+// the APRCL verdict (1 proved, 0 not; until its file lands, arith/pending.cpp
+// holds a weak stand-in that answers error 16).
 GEN Z_factor_until(GEN n, GEN B);
-long Z_isprime_proof(GEN x);
 long aprcl_proves_prime(GEN N);
+
+// The proof of an x that psp_test accepts: 1 below 10^13, else the N-1
+// proof with the primes that trial division finds in N - 1, or APRCL when
+// they do not reach the square root of N.  Z_isprime_full: psp_test and
+// the proof.
+long Z_isprime_proof(GEN x);
+long Z_isprime_full(GEN x);
+
+// The primality commands, through vectors and matrices.  isprime: flag 0
+// proved primes (0 or 1), 1 the N-1 certificate (0 for a non-prime), 2 the
+// APRCL verdict.  ispseudoprime: n <= 0 psp_test, else n random bases;
+// ispsp: one random base.
+GEN gisprime(GEN x, long flag);
+GEN ispseudoprime(GEN x, long n);
+GEN ispsp(GEN x);
+GEN nextprime_vec(GEN x);
+GEN precprime(GEN x);
 
 // ---------------------------------------------------------------------------
 // Prime walks: the smallest probable prime >= x and the largest <= x (0 when

@@ -284,6 +284,7 @@ long miller_rabin_test(GEN n, long k) {
   GEN base = alloc_int(3);
   long res = 1;
   for (long i = 0; i < k && res; i++) {
+    interrupt_point();  // a word-size n never allocates, and k may be huge
     ulong a;
     do {
       a = rand_step();

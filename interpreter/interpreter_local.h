@@ -177,24 +177,10 @@ extern entree older_commands[];
 extern entree member_commands[];
 
 // ---------------------------------------------------------------------------
-// What the files of the loop commands share: the value-cell guard, the
-// counter held in a command's frame, the prime walk over a range, and the
-// collection limit.
+// What the files of the loop commands share (the value-cell guard is in
+// loops.h): the counter held in a command's frame, the prime walk over a
+// range, and the collection limit.
 namespace loops_detail {
-
-// Binds a variable for the scope: the cell pushed on entry is popped on
-// every path, an error's included.
-struct var_binding {
-  entree* ep;
-  var_binding(entree* e, GEN x) : ep(e) { var_push(ep, x); }
-  ~var_binding() { release(); }
-  void release() {
-    if (ep) var_pop(ep);
-    ep = nullptr;
-  }
-  var_binding(const var_binding&) = delete;
-  var_binding& operator=(const var_binding&) = delete;
-};
 
 // A positive one-limb integer held in the command's own frame and changed
 // in place at each step.  Whatever the body keeps of it is a copy: the

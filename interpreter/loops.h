@@ -20,6 +20,20 @@ struct expr_at_record {
 // returns the value of the expression.
 GEN eval_expr_at(GEN x, void* record);
 
+// Binds a variable for the scope: the cell pushed on entry is popped on
+// every path, an error's included.
+struct var_binding {
+  entree* ep;
+  var_binding(entree* e, GEN x) : ep(e) { var_push(ep, x); }
+  ~var_binding() { release(); }
+  void release() {
+    if (ep) var_pop(ep);
+    ep = nullptr;
+  }
+  var_binding(const var_binding&) = delete;
+  var_binding& operator=(const var_binding&) = delete;
+};
+
 // Loops (prototype codes in the comments).
 void for0(entree* ep, GEN a, GEN b, const char* seq);             // vV=GGI
 void forstep0(entree* ep, GEN a, GEN b, GEN s, const char* seq);      // vV=GGGI

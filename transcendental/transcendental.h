@@ -211,4 +211,67 @@ GEN theta(GEN q, GEN z, long p);
 GEN thetanullk(GEN q, long k, long p);
 GEN thetanull_vec(GEN q, long k, long p);  // orders 1, 3, ..., 2k - 1
 
+// ---------------------------------------------------------------------------
+// Numerical integration and summation.  An integrand or summand is a
+// function of the point with an opaque data word; the commands pass the
+// WQ expression through expr_point.
+typedef GEN (*point_fn)(GEN x, void* data);
+GEN expr_point(GEN x, void* record);  // record: an expr_at_record
+
+// Endpoints: a finite point x (or [x, y], singular like (X - x)^y when
+// -1 < y < 0), [+-1] an infinity, [[+-1], z] an infinity with the decay z.
+long endpoint_code(GEN a, bool warn);  // 0, 1 finite; +-2..+-6 infinite
+GEN endpoint_scale(GEN a, long p);     // 1/|Im z| or 1/z, else 1
+
+// Tables of abscissas and weights: [m, x0, w0, xp, wp, xm, wm], or a pair
+// of them for an integral split at an interior point.
+long intnumstep(long p);                         // the default m
+GEN intnuminit(GEN a, GEN b, long m, long p);
+GEN intnuminit0(GEN a, GEN b, GEN tab, long p);  // tab: null, m or a table
+bool table_valid(GEN t);
+bool table_composite(GEN t);
+GEN table_scale(GEN t, GEN c);
+
+// The integral from a to b on a table made for (a, b); intnum_worker makes
+// the table and works one word beyond p.
+GEN intnum_core(point_fn f, void* E, GEN a, GEN b, GEN tab, long p);
+GEN intnum_worker(point_fn f, void* E, GEN a, GEN b, GEN tab, long p);
+// The whole line on a symmetric table: flag > 0 sums f(x) - f(-x).
+GEN int_line(point_fn f, void* E, GEN tab, long flag);
+GEN intcirc_worker(point_fn f, void* E, GEN a, GEN R, GEN tab, long p);
+// Inverse Laplace transform at x on the line sig (sig or [sig, alpha]).
+GEN inverse_transform(point_fn f, void* E, GEN sig, GEN x, long alpha, GEN tab, long p);
+GEN intmellininvshort(GEN sig, GEN x, GEN tab, long p);
+// flag 0 cosine, 1 sine, 2 exponential transform at x.
+GEN fourier_worker(point_fn f, void* E, GEN a, GEN b, GEN x, GEN tab, long flag, long p);
+GEN intfuncinit_worker(point_fn f, void* E, GEN a, GEN b, long flag, long m, long p);
+// A table from the change of variable f(t); flag 1, 2 reserve 4^flag times more.
+GEN intnuminitgen_worker(point_fn f, void* E, GEN a, GEN b, long m, long flag, long p);
+
+// Romberg integration; qrom3 and qrom2 return null when they do not
+// converge, the worker raises error 41.
+GEN qrom3(point_fn f, void* E, GEN a, GEN b, long p);
+GEN qrom2(point_fn f, void* E, GEN a, GEN b, long p);
+GEN intnumromb_worker(point_fn f, void* E, GEN a, GEN b, long flag, long p);
+
+// Sums from a on (sgn >= 0) or alternating sums (sgn < 0) of a summand
+// whose growth is given by sig.
+GEN sumnuminit(GEN sig, long m, long sgn, long p);
+GEN sumnum_core(point_fn f, void* E, GEN a, GEN sig, GEN tab, long flag, long sgn, long p);
+
+// The command handlers.
+struct entree;
+GEN intnum0(entree* ep, GEN a, GEN b, const char* expr, GEN tab, long p);
+GEN intcirc0(entree* ep, GEN a, GEN R, const char* expr, GEN tab, long p);
+GEN intmellininv0(entree* ep, GEN sig, GEN x, const char* expr, GEN tab, long p);
+GEN intlaplaceinv0(entree* ep, GEN sig, GEN x, const char* expr, GEN tab, long p);
+GEN intfouriercos0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, long p);
+GEN intfouriersin0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, long p);
+GEN intfourierexp0(entree* ep, GEN a, GEN b, GEN x, const char* expr, GEN tab, long p);
+GEN intfuncinit0(entree* ep, GEN a, GEN b, const char* expr, long flag, long m, long p);
+GEN intnuminitgen0(entree* ep, GEN a, GEN b, const char* expr, long m, long flag, long p);
+GEN intnumromb0(entree* ep, GEN a, GEN b, const char* expr, long flag, long p);
+GEN sumnum0(entree* ep, GEN a, GEN sig, const char* expr, GEN tab, long flag, long p);
+GEN sumnumalt0(entree* ep, GEN a, GEN sig, const char* expr, GEN tab, long flag, long p);
+
 }  // namespace vesk
