@@ -31,9 +31,15 @@ static double abs_dbl(GEN x) {
 }
 
 // The number of steps of the backward continued fractions at |x| = a for
-// l words: (B/4)^2/a + 1 with B the nats of the precision plus a.
+// l words: (B/4)^2/a + 1 with B the nats of the precision plus a.  That
+// count is least at a = the nats of the precision and grows like a/16
+// beyond, while the fraction converges faster there: beyond that point
+// the count of the point itself is kept, so that a huge |x| neither
+// overflows the count nor runs away.
 static long cf_terms(double a, long l) {
-  double b = 0.25 * (NATS_PER_WORD * (double)(l - 2) + a);
+  double nats = NATS_PER_WORD * (double)(l - 2);
+  if (a > nats) a = nats;
+  double b = 0.25 * (nats + a);
   return (long)(b * b / a + 1);
 }
 
@@ -45,7 +51,15 @@ GEN incgamc(GEN s, GEN x, long p) {
   x = real_arg(x, p);
   if (gtestzero(x)) return gc_result(av, gdup(x));
   if (typ(s) != t_INT && typ(s) != t_REAL) s = gtofp(s, p);
-  const long l = prec_of(x, p), e = -32 * (l - 2) - 1;
+  const long l0 = prec_of(x, p);
+  // off the positive axis the terms, as large as e^|x|, cancel down to
+  // about e^Re(x): that many more words
+  double re = rtodbl(typ(x) == t_COMPLEX ? comp(x, 1) : x), lost = (abs_dbl(x) - re) * 1.4426950408889634;
+  const long l = lost > 1 ? l0 + 1 + (long)(lost / 32) : l0, e = -32 * (l - 2) - 1;
+  if (l > l0) {
+    x = gtofp(x, l);
+    if (typ(s) == t_REAL) s = gtofp(s, l);
+  }
   ulong av2 = avma, lim = gc_limit(av2, 3);
   GEN t = gen_1, S = gen_1;
   for (long k = 1;; k++) {
@@ -58,7 +72,7 @@ GEN incgamc(GEN s, GEN x, long p) {
     }
   }
   GEN r = gquotient(gtimes(gtimes(gpow(x, s, l), gexp(negation(x), l)), S), s);
-  return gc_result(av, r);
+  return gc_result(av, shorten_real(r, l0));
 }
 
 // ---------------------------------------------------------------------------

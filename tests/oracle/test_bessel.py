@@ -145,7 +145,7 @@ class Incgam(unittest.TestCase):
                  (dy(0), dy(5, 1)), (dy(0), dy(1, 20)), (dy(-1, 1), dy(1, 40)),
                  (dy(-3), dy(1, 3)), (dy(-7, 2), dy(3, 2)), (dy(-5, 1), dy(7)),
                  (cx(dy(1), dy(1)), cx(dy(2), dy(1))), (cx(dy(-1, 1), dy(2)), dy(1, 2)),
-                 (dy(3, 1), cx(dy(1, 4), dy(-1, 3)))]
+                 (dy(3, 1), cx(dy(1, 4), dy(-1, 3))), (dy(3, 2), dy(5000)), (dy(3, 2), cx(dy(900), dy(700)))]
         for s in self.sessions():
             for (st, sv), (xt, xv) in cases:
                 s.check(self, "incgam(%s,%s)" % (st, xt), mpmath.gammainc(sv, xv))
@@ -162,7 +162,7 @@ class Incgam(unittest.TestCase):
 
     def test_eint1(self):
         for s in self.sessions():
-            for xt, xv in [dy(1, 30), dy(1, 1), dy(1), dy(31, 1), dy(16), dy(17), dy(300)]:
+            for xt, xv in [dy(1, 30), dy(1, 1), dy(1), dy(31, 1), dy(16), dy(17), dy(300), dy(20000)]:
                 s.check(self, "eint1(%s)" % xt, mpmath.e1(xv))
             # below 0 the real value -Ei(-x)
             for xt, xv in [dy(-1), dy(-1, 5), dy(-45), dy(-200), dy(-2000)]:
