@@ -138,6 +138,45 @@ GEN removeprimes(GEN x);  // x null: the list; the result is a copy of it
 void removeprime(GEN p);
 
 // ---------------------------------------------------------------------------
+// Continued fractions.  nmax > 0 bounds the number of terms (0: none).
+// The expansion of a/b (b > 0) by Euclid's algorithm; with prev, the
+// expansion of a nearby rational, only the terms common to both are kept.
+GEN cf_rational(GEN a, GEN b, GEN prev, long nmax);
+GEN sfcont(GEN x, long nmax);           // for a real: the terms its precision fixes
+GEN sfcont2(GEN b, GEN x, long lmax);   // with the numerators b
+GEN contfrac0(GEN x, GEN b, long lmax); // (contfrac)
+GEN cf_old(GEN x, long prec);           // (cf)
+GEN cf2_old(GEN b, GEN x, long prec);   // (cf2)
+GEN boundcf(GEN x, long lmax);          // (boundcf)
+GEN pnqn(GEN x);                        // (contfracpnqn, pnqn) [p_n, p_(n-1); q_n, q_(n-1)]
+// The best rational approximation of x with denominator at most k.
+GEN bestappr(GEN x, GEN k);
+// The reconstruction a/b of residues with |a| <= A, 0 < b <= B; null when
+// there is none.
+GEN bestappr0(GEN x, GEN A, GEN B);
+GEN bestappr_cmd(GEN x, GEN k, GEN B);  // (bestappr) failure: []
+GEN bestappr_old(GEN x, GEN k, long prec);
+
+// The number of partitions of n (0 for n < 0), and the k-th hyperbolic term
+// of its convergent series from the series constants a and b.
+GEN numbpart(GEN n);
+GEN numbpart_term(long k, GEN a, GEN b, long prec);
+// Quadratic orders (the forms themselves are in classgroup/classgroup.h).
+// The fundamental unit of the real order of discriminant D as a t_QUAD,
+// and its logarithm at precision prec.
+GEN fundunit(GEN D);
+GEN quadunit(GEN D);  // vectorised
+GEN regula(GEN D, long prec);
+GEN quadregulator(GEN D, long prec);  // vectorised
+// h(x)/h(D0) for x = D0 f^2, D0 fundamental; D0 through pD0 and, for x > 0,
+// the regulator of D0 through pR0 (when not null).
+GEN conductor_factor(GEN x, GEN* pD0, GEN* pR0);
+GEN classno(GEN x);   // by forms for x < 0, x > 0 by classno2
+GEN classno2(GEN x);  // by the analytic series
+GEN qfbclassno(GEN x, long flag);  // vectorised; flag 0 classno, 1 classno2
+GEN hclassno(GEN x);  // the Hurwitz class number, 0 for x < 0
+
+// ---------------------------------------------------------------------------
 // Walking the table.  A walk holds the prime reached (0 before the first
 // step) and the byte that leads to the next prime.
 struct prime_walk {

@@ -75,4 +75,9 @@ struct mpqs_line_reader {
 };
 const char* mpqs_read_line(mpqs_line_reader* r, FILE* f);
 
+// The modulus of the Jacobi-sum proof: e(t) = 2 prod q^(v_q(t)+1) over the
+// primes q with q - 1 | t, and through Q (when not null) the ascending
+// t_VECSMALL of the odd such q.
+GEN aprcl_et(ulong t, GEN* Q);
+
 }  // namespace vesk

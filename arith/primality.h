@@ -1,8 +1,8 @@
 // Primality tests and the small factor crackers: the exact test of a word,
 // the strong-pseudoprime and Lucas tests of integers, Miller-Rabin to
-// random or fixed bases, the N-1 primality proof, the search for the next
-// and the previous prime on the wheel modulo 210, Pollard-Brent rho and
-// Shanks' square forms factorisation.
+// random or fixed bases, the N-1 and Jacobi-sum primality proofs, the
+// search for the next and the previous prime on the wheel modulo 210,
+// Pollard-Brent rho and Shanks' square forms factorisation.
 #pragma once
 
 #include "runtime/vesk.h"
@@ -56,9 +56,19 @@ long Z_lt_1e13(GEN x);
 
 // What the proof needs of the factoring driver and of the other proofs:
 // the factorisation of the part of n split off once the rest is at most B;
-// the APRCL verdict (1 proved, 0 not; until its file lands, arith/pending.cpp
-// holds a weak stand-in that answers error 16).
+// the proof of a probable prime.
 GEN Z_factor_until(GEN n, GEN B);
+
+// ---------------------------------------------------------------------------
+// The Jacobi-sum (APRCL) proof of a t_INT N: gen_1 when N is proved prime,
+// otherwise a t_VEC telling why not: [0] for N <= 12 other than 2, 3, 5, 7,
+// 11, for a negative N and for a square; [1] when N shares a factor with
+// t e(t) or a root-of-unity table shows N composite; [q, p] when the test
+// of the prime q for the prime p fails; [-1, p] when a further prime q = 1
+// mod p divides N; [-q, p] when the test of such a q fails; [r, 0] for a
+// proper divisor r.  Error 33 for a non-integer.
+GEN aprcl(GEN N);
+// The verdict alone: 1 proved prime, 0 not; the stack is restored.
 long aprcl_proves_prime(GEN N);
 
 // The proof of an x that psp_test accepts: 1 below 10^13, else the N-1

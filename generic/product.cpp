@@ -2,6 +2,7 @@
 // of two, the product by a machine word, and the normal form of rational
 // functions.
 #include "arith/modular.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic_local.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
@@ -473,9 +474,10 @@ static GEN equal_types_product(GEN x, GEN y) {
       return main_times_coeff(y, x);
     case t_RFRAC:
       return rfrac_mul(x, y);
-    case t_QFR: case t_QFI:
-      // compositions of forms come with the class-group routines
-      vesk_error(e_ARCH, "composition of quadratic forms");
+    case t_QFR:
+      return qfr_comp_red(x, y);
+    case t_QFI:
+      return compimag(x, y);
     case t_MAT:
       return mat_mul(x, y);
     case t_VECSMALL:
@@ -794,8 +796,10 @@ GEN sqr(GEN x) {
       z[2] = (long)sqr(comp(x, 2));
       return z;
     }
-    case t_QFR: case t_QFI:
-      vesk_error(e_ARCH, "square of a quadratic form");
+    case t_QFR:
+      return qfr_square_red(x);
+    case t_QFI:
+      return qfi_square_red(x);
     case t_MAT:
       if (lg(x) != 1 && lg(comp(x, 1)) != lg(x)) err_impossible("*", x, x);
       return mat_mul(x, x);

@@ -2,6 +2,7 @@
 // machine word, the reduction of quotients of polynomials to lowest terms,
 // and the division of power series.
 #include "arith/modular.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic_local.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
@@ -259,9 +260,10 @@ static GEN equal_types_quotient(GEN x, GEN y) {
       return coeff_by_main(x, y);
     case t_RFRAC:
       return rfrac_by_rfrac(x, y);
-    case t_QFR: case t_QFI:
-      // compositions of forms come with the class-group routines
-      vesk_error(e_ARCH, "composition of quadratic forms");
+    case t_QFR:
+      return qfr_div(x, y);
+    case t_QFI:
+      return qfi_div(x, y);
     case t_MAT:
       return mat_quotient(x, y);
     default:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "arith/modular.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
@@ -363,8 +364,7 @@ GEN inverse(GEN x) {
       return z;
     }
     case t_QFR:
-      // the reduction of real forms comes with the class-group routines
-      vesk_error(e_ARCH, "inverse of a real quadratic form");
+      return qfr_inverse(x);
     case t_MAT:
       if (lg(x) == 1) return alloc_typed(1, t_MAT);
       return matsolve(x, nullptr);

@@ -379,4 +379,28 @@ GEN zncoppersmith(GEN P, GEN N, GEN X, GEN B);
 // [d, U]: d >= 0 the gcd of the integers of A, U unimodular, A U = (0..0, d).
 GEN extendedgcd(GEN A);
 
+// The Hermite form of a sparse relation matrix mat (columns t_VECSMALL of m
+// words, most entries 0 or +-1).  perm (a t_VECSMALL permutation of 1..m,
+// updated in place) orders the rows; its first k0 rows form a dense top
+// block left out of the word elimination.  In the order of perm the result
+// is
+//   rows 1..nlze        dep | B
+//   rows nlze+1..lig    H   | B
+//   rows lig+1..m       0   | identity (not stored)
+// with H in Hermite normal form (returned), dep and B through the pointers.
+// The companion *K (one column per relation, possibly without rows) follows
+// every column operation: its columns are then those of the relations
+// reduced to zero, those of H, those of B.
+GEN hnfspec(GEN mat, GEN perm, GEN* dep, GEN* B, GEN* K, long k0);
+// Relations extramat (word columns) with their companion columns extraC
+// added to a result of hnfspec.
+GEN hnfadd(GEN H, GEN perm, GEN* dep, GEN* B, GEN* K, GEN extramat, GEN extraC);
+// The closing step of both: H by lattice reduction, B reduced by it, and
+// the rows and columns of H with diagonal 1 moved to the identity block.
+GEN hnffinal(GEN H, GEN perm, GEN* dep, GEN* B, GEN* K);
+// hnfspec of an integer matrix (k0 = 0, perm created).  Entries beyond a
+// signed word are taken through the plain Hermite form, which carries no
+// companion (error 15 when *K has rows and columns).
+GEN mathnfspec(GEN x, GEN* perm, GEN* dep, GEN* B, GEN* K);
+
 }  // namespace vesk

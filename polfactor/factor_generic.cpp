@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "arith/factoring.h"
+#include "classgroup/classgroup.h"
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
 #include "polfactor/polfactor_local.h"
@@ -144,28 +145,10 @@ long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec) {
 // ---------------------------------------------------------------------------
 // Gaussian integers.
 
-// s, t > 0 with s^2 + t^2 = p for a prime p = 1 mod 4: the first remainder
-// below sqrt(p) of Euclid's algorithm on p and a square root of -1 above
-// p/2.  This is the case d = 1 of cornacchia (x^2 + d y^2 = p).
-static void two_squares(GEN p, GEN* s, GEN* t) {
-  GEN r = Fp_sqrt(Z_sub_sword(p, 1), p);
-  if (!r) vesk_error(e_BUG, "two_squares");
-  if (Z_cmp(Z_add(r, r), p) < 0) r = Z_sub(p, r);
-  GEN a = p, b = r, lim = sqrtint(p);
-  while (Z_cmp(b, lim) > 0) {
-    GEN c = Z_mod(a, b);
-    a = b;
-    b = c;
-  }
-  GEN t2 = Z_sub(p, Z_mul(b, b));
-  *s = b;
-  *t = sqrtint(t2);
-}
-
 static GEN gauss_prime(GEN p) {
   if (Z_equal_sword(2, p)) return make_complex(gen_1, gen_1);
   GEN s, t;
-  two_squares(p, &s, &t);
+  if (!cornacchia(gen_1, p, &s, &t)) vesk_error(e_BUG, "gauss_factor [cornacchia]");
   return make_complex(s, t);
 }
 

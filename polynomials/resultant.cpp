@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "classgroup/classgroup.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -228,13 +229,6 @@ GEN resultantducos(GEN P, GEN Q) {
 
 static const long SPARE_VARIABLE = 16383;
 
-static GEN qfb_discriminant(GEN q) {
-  ulong av = avma;
-  GEN b = comp(q, 2);
-  GEN d = gminus(sqr(b), gmulsg(4, gtimes(comp(q, 1), comp(q, 3))));
-  return gc_result(av, d);
-}
-
 // x as a polynomial of variable 0: itself when it is one, else the
 // constant polynomial x.
 static GEN to_var0(GEN x) {
@@ -260,7 +254,7 @@ GEN poldisc(GEN x, long v) {
   switch (typ(x)) {
     case t_COMPLEX: return int_from_word(-4);
     case t_QUAD: case t_POLMOD: return poldisc(comp(x, 1), v);
-    case t_QFR: case t_QFI: return qfb_discriminant(x);
+    case t_QFR: case t_QFI: return qfb_discr(x);
     case t_VEC: case t_COL: case t_MAT: {
       return map_components(x, [&](GEN c) { return poldisc(c, v); });
     }

@@ -32,15 +32,21 @@ static double abs_dbl(GEN x) {
 
 // The number of steps of the backward continued fractions at |x| = a for
 // l words: (B/4)^2/a + 1 with B the nats of the precision plus a.  That
-// count is least at a = the nats of the precision and grows like a/16
-// beyond, while the fraction converges faster there: beyond that point
-// the count of the point itself is kept, so that a huge |x| neither
-// overflows the count nor runs away.
-static long cf_terms(double a, long l) {
+// count grows like a/16 once a passes the nats, although the fraction
+// converges faster as a grows: there nats/4 + 1 + |s| steps are enough
+// (checked against the exact values up to 320 bits), which keeps a huge x
+// from a count that overflows a word or runs for hours.
+static long cf_terms(double a, long l, double abs_s) {
   double nats = NATS_PER_WORD * (double)(l - 2);
-  if (a > nats) a = nats;
-  double b = 0.25 * (nats + a);
-  return (long)(b * b / a + 1);
+  double b = 0.25 * (nats + a), n = b * b / a + 1;
+  if (a > nats) {
+    double m = nats / 4 + 1 + std::ceil(abs_s);
+    if (m < n) n = m;
+  }
+  // Only an s of that size is left: the powers of the result overflow
+  // anyway, and the steps would take days.
+  if (n > 1e8) vesk_error(e_MISC, "too many terms in the continued fraction of incgam");
+  return (long)n;
 }
 
 // ---------------------------------------------------------------------------
@@ -81,7 +87,7 @@ GEN incgamc(GEN s, GEN x, long p) {
 // backward loop wants.
 GEN eint1_cf(GEN x) {
   ulong av = avma, lim = gc_limit(av, 3);
-  long l = lg(x), n = cf_terms(rtodbl(x), l);
+  long l = lg(x), n = cf_terms(rtodbl(x), l, 0);
   GEN t = gquotient(int_from_word(-n), gplussg(2 * n, x));
   for (long k = n - 1; k >= 1; k--) {
     t = gquotient(int_from_word(-k), gplus(gplussg(2 * k, x), gmulsg(k, t)));
@@ -154,7 +160,7 @@ GEN incgam2(GEN s, GEN x, long p) {
   if (gtestzero(x)) return gc_result(av, incgam0(s, x, nullptr, p));
   if (gexpo(x) < 0) return gc_result(av, incgam_small(s, x, p));
   if (gtestzero(s) && typ(x) == t_REAL && sgn(x) > 0) return gc_result(av, eint1_cf(x));
-  long l = prec_of(x, p), n = cf_terms(abs_dbl(x), l);
+  long l = prec_of(x, p), n = cf_terms(abs_dbl(x), l, abs_dbl(gtofp(s, 3)));
   ulong av2 = avma, lim = gc_limit(av2, 3);
   GEN q = gminus(x, s);
   GEN t = gquotient(gplussg(-n, s), gplussg(2 * n, q));

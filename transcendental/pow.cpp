@@ -2,6 +2,7 @@
 // word and by an integer, powers of integers and words, and half-integer
 // powers of reals.
 #include "arith/modular.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
@@ -66,21 +67,6 @@ ulong W_pow(ulong a, ulong n) {
 // ---------------------------------------------------------------------------
 // The unit of a type.
 
-// The principal form of the discriminant of an imaginary form [a, b, c]:
-// [1, b0, (b0 - D)/4] with b0 = D mod 2.
-static GEN qfi_unit_form(GEN x) {
-  ulong av = avma;
-  GEN a = comp(x, 1), b = comp(x, 2), c = comp(x, 3);
-  GEN D = Z_sub(Z_sqr(b), Z_shift(Z_mul(a, c), 2));
-  long b0 = (long)(Z_mod_word(D, 2));
-  GEN c0 = Z_shift(Z_sword_sub(b0, D), -2);
-  GEN z = alloc_typed(4, t_QFI);
-  z[1] = (long)gen_1;
-  z[2] = (long)int_from_word(b0);
-  z[3] = (long)c0;
-  return gerepile_copy(av, z);
-}
-
 GEN gpow_unit(GEN x) {
   switch (typ(x)) {
     case t_INT: case t_REAL: case t_FRAC: case t_COMPLEX: case t_PADIC: case t_QUAD:
@@ -99,11 +85,9 @@ GEN gpow_unit(GEN x) {
     case t_RFRAC:
       return pol_1(varn(comp(x, 2)));
     case t_QFI:
-      return qfi_unit_form(x);
+      return qfi_unit(x);
     case t_QFR:
-      // the reduced principal form of a real discriminant comes with the
-      // class-group routines
-      vesk_error(e_ARCH, "unit form");
+      return qfr_unit(x);
     case t_MAT: {
       long l = lg(x);
       if (l == 1) return alloc_typed(1, t_MAT);
@@ -346,9 +330,7 @@ GEN gpow_Z(GEN x, GEN N) {
       return gerepile_copy(av, z);
     }
     case t_QFR:
-      // the powers of real forms with their distance come with the
-      // class-group routines
-      vesk_error(e_ARCH, "power of a real quadratic form");
+      return qfr_powred(x, N);
     default: {
       ulong av = avma;
       GEN y = leftright_pow_sm(x, sN < 0 ? Z_abs_copy(N) : N, nullptr, generic_sqr, generic_mul);

@@ -304,7 +304,6 @@ TEST_F(Product, Errors) {
       {[] { return gtimes(Padic(5, 0, 2, 1), R(1.0)); }, e_FORBID, "p-adic times real"},
       {[] { return gtimes(Mod(1, 6), Q(1, 3)); }, e_INV, "denominator not invertible"},
       {[=] { return gtimes(qfi, Z(2)); }, e_FORBID, "form times 2"},
-      {[=] { return gtimes(qfi, qfi); }, e_ARCH, "composition of forms"},
       {[] { return gtimes(Vec({Z(1)}), make_vecsmall1(1)); }, e_FORBID, "vector times small vector"},
       {[] { return gtimes(X(), make_vecsmall1(1)); }, e_FORBID, "polynomial times small vector"},
       {[] { return gtimes(make_polmod(X(), P({1, 0, 1})), make_vecsmall1(1)); }, e_FORBID,
@@ -315,6 +314,8 @@ TEST_F(Product, Errors) {
   };
   for (const Case& c : cases) EXPECT_EQ(error_of([&] { c.f(); }), c.err) << c.what;
   EXPECT_EQ(S(gtimes(qfi, Z(1))), S(qfi));
+  // the principal form of -3 is its own square
+  EXPECT_EQ(S(gtimes(qfi, qfi)), S(qfi));
 }
 
 // A denominator left constant by an earlier step (a sum with an exact zero

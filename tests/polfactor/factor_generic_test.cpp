@@ -103,6 +103,8 @@ TEST_F(FactorDispatch, Extensions) {
       "x^2 + Mod(y, y^2 + 2)",
       "x^2 + Mod(1, 3)*I",
       "x^3 + Mod(Mod(1, 3)*y, y^2 + 1)",
+      "x^2 - 5 + 0*x*quadgen(5)",
+      "(x - quadgen(5))*(x + quadgen(5) - 3)",
   };
   for (const char* c : cases) {
     std::string t = std::string("f = ") + c + "; F = factor(f); [factorback(F) == f, #F~ > 0]";
