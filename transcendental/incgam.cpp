@@ -57,7 +57,15 @@ GEN incgamc(GEN s, GEN x, long p) {
   x = real_arg(x, p);
   if (gtestzero(x)) return gc_result(av, gdup(x));
   if (typ(s) != t_INT && typ(s) != t_REAL) s = gtofp(s, p);
-  const long l = prec_of(x, p), e = -32 * (l - 2) - 1;
+  const long l0 = prec_of(x, p);
+  // off the positive axis the terms, as large as e^|x|, cancel down to
+  // about e^Re(x): that many more words
+  double re = rtodbl(typ(x) == t_COMPLEX ? comp(x, 1) : x), lost = (abs_dbl(x) - re) * 1.4426950408889634;
+  const long l = lost > 1 ? l0 + 1 + (long)(lost / 32) : l0, e = -32 * (l - 2) - 1;
+  if (l > l0) {
+    x = gtofp(x, l);
+    if (typ(s) == t_REAL) s = gtofp(s, l);
+  }
   ulong av2 = avma, lim = gc_limit(av2, 3);
   GEN t = gen_1, S = gen_1;
   for (long k = 1;; k++) {
@@ -70,7 +78,7 @@ GEN incgamc(GEN s, GEN x, long p) {
     }
   }
   GEN r = gquotient(gtimes(gtimes(gpow(x, s, l), gexp(negation(x), l)), S), s);
-  return gc_result(av, r);
+  return gc_result(av, shorten_real(r, l0));
 }
 
 // ---------------------------------------------------------------------------
@@ -189,46 +197,34 @@ GEN incgam(GEN s, GEN x, long p) { return incgam0(s, x, nullptr, p); }
 // ---------------------------------------------------------------------------
 // The exponential integral E1 of a real; for x < 0 the real value -Ei(-x).
 
-// sum of the terms the step f gives from t_1 while they matter to the
-// sum: stops at the first term below 2^-(bits + slack) of it, or when f
-// returns null.
-template <class F>
-static GEN sum_terms(F f, long bits) {
-  ulong av = avma, lim = gc_limit(av);
-  GEN S = gen_0, t = nullptr;
-  for (long k = 1;; k++) {
-    t = f(k, t);
-    if (!t) break;
-    S = gplus(S, t);
-    if (gexpo(t) < gexpo(S) - bits) break;
-    if (low_stack(lim)) gerepile_all(av, 2, &S, &t);
-  }
-  return S;
-}
+// Does the term t still matter to the sum S at the given bits?
+static bool term_matters(GEN t, GEN S, long bits) { return gexpo(t) >= gexpo(S) - bits; }
 
 // -Ei(y) for y > 0.
 static GEN minus_ei(GEN y, long l) {
   const long bits = 32 * (l - 2);
+  ulong av = avma, lim = gc_limit(av);
   if (rtodbl(y) < 24.0 * (double)(l - 2)) {
     // Ei(y) = gamma + log y + sum y^k / (k k!)
-    GEN p = gen_1;
-    GEN S = sum_terms(
-        [&](long k, GEN) {
-          p = gquotgs(gtimes(p, y), k);
-          return gquotgs(p, k);
-        },
-        bits);
+    GEN p = gen_1, S = gen_0;
+    for (long k = 1;; k++) {
+      p = gquotgs(gtimes(p, y), k);
+      GEN t = gquotgs(p, k);
+      S = gplus(S, t);
+      if (!term_matters(t, S, bits)) break;
+      if (low_stack(lim)) gerepile_all(av, 2, &p, &S);
+    }
     return negation(gplus(gplus(S, mplog(y)), Euler(l)));
   }
   // the asymptotic series e^y / y sum k! / y^k, cut before its terms grow
   double yd = rtodbl(y);
-  GEN iy = inverse(y);
-  GEN S = gplussg(1, sum_terms(
-                         [&](long k, GEN t) -> GEN {
-                           if ((double)k > yd) return nullptr;
-                           return gtimes(gmulsg(k, t ? t : gen_1), iy);
-                         },
-                         bits));
+  GEN t = gen_1, S = gen_1;
+  for (long k = 1; (double)k <= yd; k++) {
+    t = gquotient(gmulsg(k, t), y);
+    S = gplus(S, t);
+    if (!term_matters(t, S, bits)) break;
+    if (low_stack(lim)) gerepile_all(av, 2, &t, &S);
+  }
   return negation(gtimes(S, gquotient(R_exp(y), y)));
 }
 
@@ -242,15 +238,17 @@ GEN eint1(GEN x, long p) {
   if (expo(x) > 3) return gc_result(av, eint1_cf(x));
   // e^-x sum H_k x^k / k! loses the bits of e^x against log x + gamma:
   // one more word covers x < 16
-  const long w = l + 1, bits = 32 * (l - 2) + 1;
-  GEN X = extend_real(x, w), H = gen_0, p1 = gen_1;
-  GEN S = sum_terms(
-      [&](long k, GEN) {
-        H = gplus(H, frac_small(1, k));
-        if (k > 1) p1 = gquotgs(gtimes(p1, X), k);
-        return gtimes(H, p1);
-      },
-      bits + 32);
+  const long w = l + 1, bits = 32 * (w - 2) + 1;
+  GEN X = extend_real(x, w), H = gen_0, p1 = gen_1, S = gen_0;
+  ulong av2 = avma, lim = gc_limit(av2);
+  for (long k = 1;; k++) {
+    H = gplus(H, frac_small(1, k));  // H_k exactly: its denominators stay small here
+    if (k > 1) p1 = gquotgs(gtimes(p1, X), k);
+    GEN t = gtimes(H, p1);
+    S = gplus(S, t);
+    if (!term_matters(t, S, bits)) break;
+    if (low_stack(lim)) gerepile_all(av2, 3, &H, &p1, &S);
+  }
   GEN r = gminus(gtimes(gtimes(X, R_exp(negation(X))), S), gplus(mplog(X), Euler(w)));
   return gc_result(av, real_from_real(r, l));
 }
@@ -289,7 +287,10 @@ struct taylor_coefs {
 // stops at its first term below the precision of the sum.
 static void veceint1_block(GEN y, long j, long jmin, GEN x, GEN ejx, long bits) {
   ulong av = avma;
-  taylor_coefs T{alloc_typed(33, t_VEC), 1, j, negation(x), gquotgs(x, j)};
+  taylor_coefs T{nullptr, 1, j, negation(x), gquotgs(x, j)};
+  ulong av2 = avma, lim = gc_limit(av2);
+  T.c = alloc_typed(33, t_VEC);
+  for (long k = 1; k < 33; k++) T.c[k] = (long)gen_0;
   T.c[1] = (long)negation(gquotgs(ejx, j));
   GEN v = alloc_typed((ulong)(j - jmin + 1), t_VEC);
   for (long k = 1; k < lg(v); k++) v[k] = (long)gen_0;
@@ -301,6 +302,7 @@ static void veceint1_block(GEN y, long j, long jmin, GEN x, GEN ejx, long bits) 
       GEN t = gtimes(f, T.at(i));
       S = gplus(S, t);
       if (gexpo(t) < gexpo(S) - bits) break;
+      if (low_stack(lim)) gerepile_all(av2, 4, &T.c, &v, &S, &f);
     }
     v[m] = (long)S;
   }
@@ -314,7 +316,7 @@ GEN veceint1(GEN x, GEN nn, long p) {
   if (typ(nn) != t_INT) vesk_error(e_TYPE, "veceint1");
   if (sgn(nn) <= 0) return alloc_typed(1, t_VEC);
   if (debug_level > 1) err_printf("Entering veceint1:\n");
-  x = gtofp(x, typ(x) == t_REAL && lg(x) > p ? lg(x) : p);
+  x = gtofp(x, p);  // a longer real too: the entries come at the precision asked
   if (typ(x) != t_REAL || sgn(x) <= 0) vesk_error(e_MISC, "negative or zero constant in veceint1");
   if (lgefint(nn) > 3 || (ulong)nn[2] > 0x7fffffffUL) vesk_error(e_ITOS);
   const long n = int_to_word(nn), l = lg(x), bits = 32 * (l - 2);

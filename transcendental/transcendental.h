@@ -164,6 +164,25 @@ GEN eint1(GEN x, long p);                   // E1(x); -Ei(-x) for x < 0
 GEN veceint1(GEN x, GEN n, long p);         // [E1(x), ..., E1(n x)]; n null: E1(x)
 GEN gerfc(GEN x, long p);
 
+// The Bessel functions; sign 1 for J, 0 for I; which 0 for K, 1 for N
+// (plus 2 for series arguments in kn_series).  Series arguments give the
+// power series of the sums alone, without the factor (z/2)^nu / Gamma(nu+1).
+GEN bessel_series(GEN nu, GEN z, long sign, long K);
+GEN jbessel(GEN nu, GEN z, long sign, long p);
+GEN besselj(GEN nu, GEN z, long p);
+GEN besseli(GEN nu, GEN z, long p);
+GEN spherical_bessel(long n, GEN z, long p);   // j_n(z)
+GEN jbesselh(GEN n, GEN z, long p);            // J_(n+1/2)(z)
+GEN kn_series(long n, GEN z, long which, long K, long p);
+GEN kn_bessel(long which, GEN nu, GEN z, long p);
+GEN kbessel(GEN nu, GEN x, long p);            // K by Kummer's equation
+GEN kbessel2(GEN nu, GEN x, long p);           // K through U
+GEN besselk(GEN nu, GEN z, long flag, long p); // flag 0, 1, 2 as above
+GEN besseln(GEN nu, GEN z, long p);
+GEN besselh1(GEN nu, GEN z, long p);           // J + i N
+GEN besselh2(GEN nu, GEN z, long p);           // J - i N
+GEN hyperu(GEN a, GEN b, GEN x, long p);       // U(a, b, x), x > 0
+
 // The zeta function.
 GEN gzeta(GEN x, long p);
 GEN szeta(long k, long p);          // zeta(k) for a word k (negative even: 0)

@@ -10,6 +10,7 @@ for a wrong formula or a lost word.
 import os
 import sys
 import unittest
+from fractions import Fraction
 
 import mpmath
 from mpmath import mp, mpf, mpc
@@ -63,6 +64,65 @@ class Session:
                                  "%s at %d digits: off by %s" % (expr, self.digits, mpmath.nstr(got - want, 5)))
 
 
+# arguments: small, moderate, large (the series then works with extra
+# words), negative and complex
+ARGS = [dy(1, 3), dy(5, 2), dy(30), dy(-3, 1), cx(dy(2), dy(3)), cx(dy(-1, 1), dy(-7, 2))]
+# integral, half-integral, other rational, real and complex indices
+THIRD = ("(1/3)", Fraction(1, 3))  # exact: mpmath rounds it at its working precision
+ORDERS = [dy(0), dy(1), dy(5), dy(-3), dy(1, 1), dy(-7, 1), THIRD, dy(-5, 3), cx(dy(1), dy(1, 1))]
+
+
+class Bessel(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wq = WQ(EXE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wq.close()
+
+    def sessions(self):
+        for d in DIGITS:
+            yield Session(self.wq, d)
+
+    def test_j_and_i(self):
+        for s in self.sessions():
+            for nt, nv in ORDERS:
+                for zt, zv in ARGS:
+                    s.check(self, "besselj(%s,%s)" % (nt, zt), mpmath.besselj(nv, zv))
+                    s.check(self, "besseli(%s,%s)" % (nt, zt), mpmath.besseli(nv, zv))
+
+    def test_half_integral_j(self):
+        for s in self.sessions():
+            for n in [0, 1, 4, 15]:
+                for zt, zv in [dy(1, 2), dy(3, 1), dy(20), cx(dy(1), dy(-2)), dy(-5, 1)]:
+                    s.check(self, "besseljh(%d,%s)" % (n, zt), mpmath.besselj(n + mpf(1) / 2, zv))
+            s.check(self, "besseljh(-3,%s)" % dy(7, 2)[0], mpmath.besselj(-mpf(5) / 2, dy(7, 2)[1]))
+
+    def test_k_n_and_hankel(self):
+        # besselk(0, x) takes the older K routine on the positive axis
+        args = ARGS + [dy(1, 20), dy(200), dy(-1, 2)]
+        for s in self.sessions():
+            for nt, nv in ORDERS:
+                for zt, zv in args:
+                    s.check(self, "besselk(%s,%s)" % (nt, zt), mpmath.besselk(nv, zv))
+                    s.check(self, "besseln(%s,%s)" % (nt, zt), mpmath.bessely(nv, zv))
+                s.check(self, "besselh1(%s,%s)" % (nt, ARGS[1][0]), mpmath.hankel1(nv, ARGS[1][1]))
+                s.check(self, "besselh2(%s,%s)" % (nt, ARGS[4][0]), mpmath.hankel2(nv, ARGS[4][1]))
+
+    def test_older_k_routines_and_u(self):
+        for s in self.sessions():
+            for nt, nv in [dy(0), dy(1, 1), THIRD, dy(7), dy(-9, 2)]:
+                for zt, zv in [dy(1, 10), dy(1), dy(7, 1), dy(60), dy(300)]:
+                    for flag in [1, 2]:
+                        s.check(self, "besselk(%s,%s,%d)" % (nt, zt, flag), mpmath.besselk(nv, zv))
+            s.check(self, "besselk(1+I,3/2,2)", mpmath.besselk(mpc(1, 1), mpf(3) / 2))
+            for (at, av), (bt, bv) in [(dy(1), dy(1)), (dy(1, 1), dy(3, 1)), (dy(-3, 1), dy(2)),
+                                       (dy(7), dy(-5, 2)), (cx(dy(1), dy(2)), dy(1, 1))]:
+                for xt, xv in [dy(1, 30), dy(1, 3), dy(5, 1), dy(40), dy(500)]:
+                    s.check(self, "hyperu(%s,%s,%s)" % (at, bt, xt), mpmath.hyperu(av, bv, xv))
+
+
 class Incgam(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -85,7 +145,7 @@ class Incgam(unittest.TestCase):
                  (dy(0), dy(5, 1)), (dy(0), dy(1, 20)), (dy(-1, 1), dy(1, 40)),
                  (dy(-3), dy(1, 3)), (dy(-7, 2), dy(3, 2)), (dy(-5, 1), dy(7)),
                  (cx(dy(1), dy(1)), cx(dy(2), dy(1))), (cx(dy(-1, 1), dy(2)), dy(1, 2)),
-                 (dy(3, 1), cx(dy(1, 4), dy(-1, 3)))]
+                 (dy(3, 1), cx(dy(1, 4), dy(-1, 3))), (dy(3, 2), dy(5000)), (dy(3, 2), cx(dy(900), dy(700)))]
         for s in self.sessions():
             for (st, sv), (xt, xv) in cases:
                 s.check(self, "incgam(%s,%s)" % (st, xt), mpmath.gammainc(sv, xv))
@@ -102,7 +162,7 @@ class Incgam(unittest.TestCase):
 
     def test_eint1(self):
         for s in self.sessions():
-            for xt, xv in [dy(1, 30), dy(1, 1), dy(1), dy(31, 1), dy(16), dy(17), dy(300)]:
+            for xt, xv in [dy(1, 30), dy(1, 1), dy(1), dy(31, 1), dy(16), dy(17), dy(300), dy(20000)]:
                 s.check(self, "eint1(%s)" % xt, mpmath.e1(xv))
             # below 0 the real value -Ei(-x)
             for xt, xv in [dy(-1), dy(-1, 5), dy(-45), dy(-200), dy(-2000)]:
