@@ -5,6 +5,7 @@
 // at +-nu, or for an integral index from the series with harmonic numbers;
 // the older K routine and U integrate Kummer's equation from a point where
 // the asymptotic expansion is good enough.
+#include <climits>
 #include <cmath>
 
 #include "arith/arith.h"
@@ -417,6 +418,9 @@ GEN kn_series(long n, GEN z, long which, long K, long prec) {
     if (v < 0) vesk_error(50, "kbessel");
     if (v == 0) vesk_error(e_IMPL, "kbessel around a!=0");
   }
+  // The table of harmonic numbers has K + n + 1 entries: an index near the
+  // largest word is the length error, not a wrapped sum.
+  if (n < 0 || K < 0 || n > (long)LG_MASK - K - 2) vesk_error(e_LGOVF);
   GEN H = alloc_typed((ulong)(K + n + 2), t_VEC);
   H[1] = (long)gen_0;
   GEN h = series ? gen_0 : real_zero_prec(prec);
@@ -519,7 +523,9 @@ static GEN kn_series_arg(long which, GEN nu, GEN z, long prec) {
   GEN n = integral_index(nu);
   if (n) {
     if (lgefint(n) > 3 || (ulong)n[2] > 0x7fffffffUL) vesk_error(e_ITOS);
-    return gc_result(av, kn_series(labs(int_to_word(n)), s, which + 2, lg(s) - 2, prec));
+    long m = int_to_word(n);
+    if (m == LONG_MIN) vesk_error(e_LGOVF);
+    return gc_result(av, kn_series(labs(m), s, which + 2, lg(s) - 2, prec));
   }
   GEN nu2 = gmul2n(nu, 1), k2 = integral_index(nu2);
   if (!k2) vesk_error(e_MISC, "cannot give a power series result in k/n bessel function");

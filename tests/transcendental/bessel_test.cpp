@@ -66,3 +66,16 @@ TEST_F(Bessel, SeriesArgumentsGiveTheSumAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// An integral index near the largest word would size the table of harmonic
+// numbers of K and N by a wrapped sum: it is the length error.
+TEST(BesselIndex, HugeIntegralIndexIsTheLengthError) {
+  const char* texts[] = {"besselk(2147483647, 2)", "besseln(-2147483647, 2)", "besselh1(2147483647, 2)",
+                         "besselk(2147483647, x + O(x^3))"};
+  for (const char* t : texts) EXPECT_EQ(testsupport::eval_text(t), "error 26") << t;
+  EXPECT_EQ(testsupport::eval_text("besselk(3, 2)"), "0.6473853909486341531592355710");  // mpmath besselk(3, 2)
+}
+
+}  // namespace
