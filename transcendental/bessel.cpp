@@ -43,6 +43,14 @@ static double half_e_abs(GEN z) {
   return L < 1e-300 ? 1e-300 : L;
 }
 
+// The words the series lose to cancellation at |z| L / 1.359...: beyond a
+// real's largest length the series cannot be summed at all.
+static long loss_words(double L) {
+  double w = L / WORD_LOSS;
+  if (!(w < (double)LG_MASK)) vesk_error(e_LGOVF);
+  return (long)w;
+}
+
 // The terms of the series: t solves t log t = d by three Newton steps from
 // d + 1; the count is t L, at least 2.
 static long series_terms(double d, double L) {
@@ -133,7 +141,7 @@ static GEN jbessel_scalar(GEN nu, GEN z, long sign, long prec) {
   GEN F = gquotient(gpow(gmul2n(z, -1), nu, p), ggamma(gplussg(1, nu), p));
   if (gtestzero(z)) return gc_result(av, F);
   double L = half_e_abs(z);
-  long p2 = L >= 1 ? p + 1 + (long)(L / WORD_LOSS) : p;
+  long p2 = L >= 1 ? p + 1 + loss_words(L) : p;
   if (typ(nu) != t_INT) {
     long q = precision_of(nu);
     if (q && q < p2) nu = gtofp(nu, p2);
@@ -210,7 +218,9 @@ static GEN jbesselh_series(long n, GEN z, long prec) {
   GEN s = ser_of(z, "jbesselh");
   long v = valp(s);
   if (v < 0) vesk_error(50, "jbesselh");
-  long extra = (2 * n + 1) * v, l = lg(s);
+  long long extra64 = (2LL * n + 1) * v;
+  if (extra64 > (long long)LG_MASK) vesk_error(e_LGOVF);
+  long extra = (long)extra64, l = lg(s);
   if (extra > 0 && l > 2) {
     GEN t = alloc_typed((ulong)(l + extra), t_SER);
     t[1] = s[1];
@@ -219,7 +229,7 @@ static GEN jbesselh_series(long n, GEN z, long prec) {
   }
   GEN r = gquotient(spherical_bessel(n, s, prec), gpow_int1(s, (ulong)n));
   GEN f = gen_1;
-  for (long k = 3; k <= 2 * n + 1; k += 2) f = Z_mul_uword((ulong)k, f);
+  for (long long k = 3; k <= 2LL * n + 1; k += 2) f = Z_mul_uword((ulong)k, f);
   return gc_result(av, gtimes(r, f));
 }
 
@@ -289,6 +299,14 @@ static double log_poch_abs(double a, double n) { return a > 0 ? lgamma(n + a) - 
 // (Gamma(|a|) Gamma(|p1|)): the count n0 = pi sqrt|a p1| + the nats of the
 // precision leaves the power of n uncovered when |a| + |p1| is large, so n
 // grows from n0 until that term is below 2^-bits.
+// A term count of the asymptotic sums as a word: past 10^8 terms (a huge
+// index or parameter) the sums would run for hours, and the count would
+// soon not fit a word.
+static long bounded_count(double n, const char* what) {
+  if (!(n <= 1e8)) vesk_error(e_MISC, what);
+  return (long)n;
+}
+
 static long asymptotic_count(double a, double p1, long bits, long n0) {
   if (a == 0 || p1 == 0) return n0;  // the expansion terminates
   const double target = -(double)bits * LOG2 - 2;
@@ -325,7 +343,7 @@ GEN hyperu(GEN a, GEN b, GEN x, long prec) {
   x = gtofp(x, l);
   GEN p1 = gplussg(1, gminus(a, b));
   double ap = abs_dbl(gtimes(a, p1));
-  long N = (long)(3.141592653589 * sqrt(ap) + NATS_PER_WORD * (double)(l - 2));
+  long N = bounded_count(3.141592653589 * sqrt(ap) + NATS_PER_WORD * (double)(l - 2), "parameters too large in hyperu");
   N = asymptotic_count(abs_dbl(a), abs_dbl(p1), bits, N);
   GEN u, v;
   GEN yN = real_from_word(N, l);
@@ -381,7 +399,8 @@ GEN kbessel(GEN nu, GEN x, long prec) {
   x = real_from_real(x, l0 + 1 + (expo(x) < 0 ? 1 + (-expo(x)) / 32 : 0));
   const long l = lg(x), bits = 32 * (l - 2);
   GEN mu = gmulsg(-4, sqr(nu));
-  long N = (long)(floor(3.141592653589 * abs_dbl(nu) + NATS_PER_WORD * (double)(l - 2)) / 2);
+  long N = bounded_count(floor(3.141592653589 * abs_dbl(nu) + NATS_PER_WORD * (double)(l - 2)) / 2,
+                         "index too large in kbessel");
   // the expansion in 1/(2x) is that of U(nu + 1/2, 2 nu + 1, 2x), 2N terms
   // at 2N
   double an = abs_dbl(nu);
@@ -509,7 +528,7 @@ static GEN kn_scalar(long which, GEN nu, GEN z, long prec) {
     return gc_result(av, kbessel(nu, z, p));
   double L = half_e_abs(z);
   long grow = which ? 1 : 2, p2 = p;
-  if (L >= HALF_E) p2 = p + 1 + grow * (long)(L / WORD_LOSS);
+  if (L >= HALF_E) p2 = p + 1 + grow * loss_words(L);
   GEN n = integral_index(nu);
   GEN r = n ? kn_integral(which, n, z, p, p2, L) : kn_nonintegral(which, nu, z, p, p2, grow);
   return gc_result(av, r);

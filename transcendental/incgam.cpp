@@ -61,6 +61,8 @@ GEN incgamc(GEN s, GEN x, long p) {
   // off the positive axis the terms, as large as e^|x|, cancel down to
   // about e^Re(x): that many more words
   double re = rtodbl(typ(x) == t_COMPLEX ? comp(x, 1) : x), lost = (abs_dbl(x) - re) * 1.4426950408889634;
+  // no real is long enough past the largest length
+  if (!(lost / 32 < (double)LG_MASK - l0)) vesk_error(e_LGOVF);
   const long l = lost > 1 ? l0 + 1 + (long)(lost / 32) : l0, e = -32 * (l - 2) - 1;
   if (l > l0) {
     x = gtofp(x, l);

@@ -79,3 +79,26 @@ TEST(BesselIndex, HugeIntegralIndexIsTheLengthError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arguments whose sums would need a real longer than the longest, or more
+// terms than a word counts: the length error or a clear refusal, never a
+// wrapped count.
+TEST(BesselHuge, RefusedCleanly) {
+  struct tcase {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"besselk(2, -10^40)", "error 26"},
+      {"besseln(2, 10^40*I)", "error 26"},
+      {"besselk(10^300, 2.)", "error 23"},
+      {"besselk(10^9 + 1/2, 3.)", "error 8"},
+      {"hyperu(10^20, 1, 2.)", "error 8"},
+      {"besseljh(2147483647, x + O(x^2))", "error 26"},
+      {"incgamc(2, -2^31)", "error 26"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testsupport::eval_text(c.text), c.value) << c.text;
+}
+
+}  // namespace
