@@ -20,17 +20,8 @@ namespace vesk {
 namespace {
 
 // The reason vectors of a failed proof.
-GEN reason1(long a) {
-  GEN v = alloc_typed(2, t_VEC);
-  compref(v, 1) = int_from_word(a);
-  return v;
-}
-GEN reason2(GEN a, long b) {
-  GEN v = alloc_typed(3, t_VEC);
-  compref(v, 1) = a;
-  compref(v, 2) = int_from_word(b);
-  return v;
-}
+GEN reason1(long a) { return make_vec1(int_from_word(a)); }
+GEN reason2(GEN a, long b) { return make_vec2(a, int_from_word(b)); }
 
 // t is a word, so it has at most 31 prime factors counted with
 // multiplicity: one record for each prime power p^k dividing it.

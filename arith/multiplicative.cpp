@@ -316,11 +316,7 @@ GEN factor_small_vec(ulong n, bool pows) {
     e[i] = (long)int_to_uword(comp(E, i));
     q[i] = (long)W_pow((ulong)p[i], (ulong)e[i]);
   }
-  GEN z = alloc_typed(pows ? 4 : 3, t_VEC);
-  compref(z, 1) = p;
-  compref(z, 2) = e;
-  if (pows) compref(z, 3) = q;
-  return gc_result(av, z);
+  return gc_result(av, pows ? make_vec3(p, e, q) : make_vec2(p, e));
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ long padic_issquare(GEN x) {
   return kronecker_int(u, p) >= 0;
 }
 
+// A fraction is a square when both its parts are; the root through r.
+long frac_sqrtcheck(GEN x, GEN* r) {
+  GEN a, b;
+  if (!Z_sqrtcheck(comp(x, 1), &a) || !Z_sqrtcheck(comp(x, 2), &b)) return 0;
+  *r = gred(a, b);
+  return 1;
+}
+
 // The square test of a constant term, with its exact root when the test
 // computes one (integers, fractions, polynomials), else a null root.
 long const_issquare(GEN c, GEN* root) {
@@ -72,14 +80,7 @@ long const_issquare(GEN c, GEN* root) {
   switch (typ(c)) {
     case t_INT: return Z_sqrtcheck(c, root);
     case t_POL: return pol_issquare(c, root);
-    case t_FRAC: {
-      GEN a, b;
-      if (Z_sqrtcheck(comp(c, 1), &a) && Z_sqrtcheck(comp(c, 2), &b)) {
-        *root = gred(a, b);
-        return 1;
-      }
-      return 0;
-    }
+    case t_FRAC: return frac_sqrtcheck(c, root);
   }
   return gtestzero(Z_issquare(c)) ? 0 : 1;
 }
@@ -161,9 +162,9 @@ long issquare_root(GEN x, GEN* r) {
   switch (typ(x)) {
     case t_INT: return Z_sqrtcheck(x, r);
     case t_FRAC: {
-      GEN a, b;
-      if (!Z_sqrtcheck(comp(x, 1), &a) || !Z_sqrtcheck(comp(x, 2), &b)) return avma = av, 0;
-      *r = gc_result(av, gred(a, b));
+      GEN q;
+      if (!frac_sqrtcheck(x, &q)) return avma = av, 0;
+      *r = gc_result(av, q);
       return 1;
     }
     case t_POL: return pol_issquare(x, r);

@@ -61,32 +61,14 @@ GEN quadpoly_old(GEN D) { return quadpoly(D, 0); }
 
 GEN quadgen(GEN D) {
   ulong av = avma;
-  GEN z = alloc_typed(4, t_QUAD);
-  z[1] = (long)quadpoly_i(D, 0, "quadgen");
-  z[2] = (long)gen_0;
-  z[3] = (long)gen_1;
-  return gc_result(av, z);
+  return gc_result(av, make_typed3(t_QUAD, quadpoly_i(D, 0, "quadgen"), gen_0, gen_1));
 }
 
 // ---------------------------------------------------------------------------
 // Constructors.
 
-static GEN qfi_make(GEN a, GEN b, GEN c) {
-  GEN z = alloc_typed(4, t_QFI);
-  z[1] = (long)a;
-  z[2] = (long)b;
-  z[3] = (long)c;
-  return z;
-}
-
-static GEN qfr_make(GEN a, GEN b, GEN c, GEN d) {
-  GEN z = alloc_typed(5, t_QFR);
-  z[1] = (long)a;
-  z[2] = (long)b;
-  z[3] = (long)c;
-  z[4] = (long)d;
-  return z;
-}
+static GEN qfi_make(GEN a, GEN b, GEN c) { return make_typed3(t_QFI, a, b, c); }
+static GEN qfr_make(GEN a, GEN b, GEN c, GEN d) { return make_typed4(t_QFR, a, b, c, d); }
 
 static GEN disc_of(GEN a, GEN b, GEN c) { return Z_sub(Z_sqr(b), Z_shift(Z_mul(a, c), 2)); }
 

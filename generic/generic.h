@@ -64,21 +64,23 @@ inline GEN make_typed1(long t, GEN a) {
 }
 inline GEN make_vec1(GEN a) { return make_typed1(t_VEC, a); }
 inline GEN make_vec2(GEN a, GEN b) { return make_pair_typed(t_VEC, a, b); }
-inline GEN make_vec3(GEN a, GEN b, GEN c) {
-  GEN z = alloc_typed(4, t_VEC);
+inline GEN make_typed3(long t, GEN a, GEN b, GEN c) {
+  GEN z = alloc_typed(4, t);
   z[1] = (long)a;
   z[2] = (long)b;
   z[3] = (long)c;
   return z;
 }
-inline GEN make_vec4(GEN a, GEN b, GEN c, GEN d) {
-  GEN z = alloc_typed(5, t_VEC);
+inline GEN make_typed4(long t, GEN a, GEN b, GEN c, GEN d) {
+  GEN z = alloc_typed(5, t);
   z[1] = (long)a;
   z[2] = (long)b;
   z[3] = (long)c;
   z[4] = (long)d;
   return z;
 }
+inline GEN make_vec3(GEN a, GEN b, GEN c) { return make_typed3(t_VEC, a, b, c); }
+inline GEN make_vec4(GEN a, GEN b, GEN c, GEN d) { return make_typed4(t_VEC, a, b, c, d); }
 inline GEN make_col1(GEN a) { return make_typed1(t_COL, a); }
 inline GEN make_col2(GEN a, GEN b) { return make_pair_typed(t_COL, a, b); }
 inline GEN make_mat1(GEN c) { return make_typed1(t_MAT, c); }
