@@ -25,7 +25,7 @@ static GEN intmod_modulus(GEN x, GEN p) {
   return m;
 }
 
-static bool is_prime_modulus(GEN p) {
+bool is_prime_modulus(GEN p) {
   if (typ(p) != t_INT || sgn(p) <= 0) return false;
   return is_word(p) ? word_isprime((ulong)p[2]) != 0 : psp_test(p) != 0;
 }
