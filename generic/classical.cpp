@@ -6,7 +6,7 @@
 #include "transcendental/transcendental.h"
 #include "generic/perm.h"
 #include "interpreter/pending.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

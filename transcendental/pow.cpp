@@ -5,7 +5,6 @@
 #include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
