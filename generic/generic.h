@@ -512,6 +512,16 @@ GEN listsort(GEN L, long flag);     // command listsort
 GEN listconcat(GEN A, GEN B);
 
 // ---------------------------------------------------------------------------
+// Integer powers of objects.
+GEN gpow_unit(GEN x);            // x^0: the unit of x's type
+GEN gpow_word(GEN x, long n);    // x^n for a machine word n
+GEN gpow_Z(GEN x, GEN N);        // x^N for a t_INT N
+// x^n for a word n >= 0 where x^0 is the integer 1 whatever x is (gpow_word
+// gives the unit of x's type): for formulas whose empty product is 1.
+GEN gpow_int1(GEN x, ulong n);
+GEN gpow_half(GEN x, long n);    // x^(n/2)
+
+// ---------------------------------------------------------------------------
 // Engines that know nothing of the objects they handle, driven by the
 // caller's operations (with an opaque data pointer): binary powering,
 // product trees, the precision ladder of quadratic lifting and the rows of
