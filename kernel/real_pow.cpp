@@ -2,7 +2,6 @@
 // precision, real from then on.
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
 

@@ -1,7 +1,7 @@
 // Binary powering, product trees, the precision ladder and the rows of
 // factorisation matrices: engines that know nothing of the objects they
 // handle, driven by the caller's operations.
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "generic/perm.h"
 
 #include "kernel/kernel.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
 

@@ -1,68 +1,13 @@
 // Integer powers of objects: the unit of each type, powers by a machine
-// word and by an integer, powers of integers and words, and half-integer
-// powers of reals.
+// word and by an integer, and half-integer powers of reals.
 #include "arith/modular.h"
 #include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
 namespace vesk {
-
-// ---------------------------------------------------------------------------
-// Powers of integers on limbs: no intermediate objects but the powers.
-
-static GEN limb_sqr(void*, GEN x) { return Z_sqr_limbs(x + 2, lgefint(x) - 2); }
-
-static GEN limb_mul(void*, GEN x, GEN y) {
-  GEN z = Z_mul_limbs(x + 2, y + 2, lgefint(x) - 2, lgefint(y) - 2);
-  if (sgn(x) * sgn(y) < 0) set_sgn(z, -1);
-  return z;
-}
-
-// s |x|^n for x != 0, n >= 1.
-static GEN Z_pow_abs(GEN x, ulong n, long s) {
-  if (Z_abs_equal_word(1, x)) return s > 0 ? gen_1 : gen_m1;
-  if (Z_abs_equal_word(2, x)) {
-    GEN z = Z_pow2_uword(n);
-    if (s < 0) set_sgn(z, -1);
-    return z;
-  }
-  if (n == 1) {
-    GEN z = Z_abs_copy(x);
-    if (s < 0) set_sgn(z, -1);
-    return z;
-  }
-  ulong av = avma;
-  GEN a = Z_abs_copy(x);
-  GEN z = n == 2 ? limb_sqr(nullptr, a) : leftright_pow_sm_u(a, n, nullptr, limb_sqr, limb_mul);
-  if (s < 0) set_sgn(z, -1);
-  return gerepile_int(av, z);
-}
-
-GEN Z_pow_word(GEN x, ulong n) {
-  if (!n) return gen_1;
-  if (!sgn(x)) return gen_0;
-  return Z_pow_abs(x, n, (sgn(x) < 0 && (n & 1)) ? -1 : 1);
-}
-
-GEN Z_pow_words(ulong a, ulong n) {
-  if (!n) return gen_1;
-  if (!a) return gen_0;
-  ulong av = avma;
-  GEN z = Z_pow_abs(int_from_uword_pos(a), n, 1);
-  return gerepile_int(av, z);
-}
-
-ulong W_pow(ulong a, ulong n) {
-  if (!n) return 1;
-  if (a == 2) return n < 32 ? 1UL << n : 0;  // 2^n modulo 2^32, as the product wraps
-  ulong y = 1;
-  for (ulong i = 0; i < n; i++) y *= a;
-  return y;
-}
 
 // ---------------------------------------------------------------------------
 // The unit of a type.

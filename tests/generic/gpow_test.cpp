@@ -8,13 +8,12 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "tests/support/support.h"
-#include "transcendental/transcendental.h"
 
 using namespace vesk;
 
 namespace {
 
-#include "tests/transcendental/pow_cases.inc"
+#include "tests/generic/gpow_cases.inc"
 
 using Powers = testsupport::StackTest;
 
