@@ -26,7 +26,7 @@ build_dir() {
   local targets=(${TARGETS:-})
   # A first build takes minutes: say so rather than sit in silence.
   if [ ! -f "$dir/build.ninja" ] || { [ ${#targets[@]} -gt 0 ] && [ ! -e "$dir/${targets[0]}" ]; }; then
-    echo "building ${targets[*]:-everything} in $dir on first use (several minutes)..." >&2
+    echo "building ${targets[*]:-everything} in $dir on first use..." >&2
   fi
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
