@@ -278,6 +278,11 @@ GEN divrem(GEN x, GEN y, long v);   // command divrem; v = -1 when omitted
 GEN intmod_add_into(GEN z, GEN X, GEN x, GEN y);  // (x + y) mod X
 GEN intmod_mul_into(GEN z, GEN X, GEN x, GEN y);  // x y mod X
 GEN intmod_div_into(GEN z, GEN X, GEN x, GEN y);  // x / y mod X (error 36)
+// Polynomials whose coefficients are all t_INTMOD of one modulus: that
+// modulus (equal to p when p is given), else null; and the polynomial of
+// their residues, sharing them.
+GEN intmod_pol_modulus(GEN x, GEN p);
+GEN intmod_pol_lift(GEN x);
 GEN int_div_frac(GEN x, GEN y);     // x / y reduced, y != 0
 GEN frac_add(GEN x, GEN y);         // sum of two t_FRAC, reduced
 GEN padic_add(GEN x, GEN y);        // same prime

@@ -8,6 +8,7 @@
 #endif
 
 #include "arith/arith.h"
+#include "arith/primality.h"
 #include "interpreter/interpreter.h"
 #include "polfactor/polfactor.h"
 #include "linalg/linalg_local.h"

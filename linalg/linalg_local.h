@@ -33,8 +33,6 @@ inline bool is_word(GEN p) { return lgefint(p) == 3; }
 // entry of the matrix x (at least one column) is such a residue, else null.
 // For a right-hand side, intmod_rhs_ok also admits integer entries.
 GEN intmod_mat_prime(GEN x);
-// A positive integer that is prime (a probable prime above one word).
-bool is_prime_modulus(GEN p);
 bool intmod_rhs_ok(GEN b, GEN p);
 // The residues (t_INT entries) of such a matrix, or of a t_COL or t_MAT of
 // residues and integers; and back from integers to residues modulo p.
