@@ -659,6 +659,23 @@ GEN nfeltdivrem(GEN nf, GEN a, GEN b) {
   return gc_result(av, make_vec2(q, r));
 }
 
+// ---------------------------------------------------------------------------
+// Reduction modulo a lattice.
+
+GEN reduce_mod_lattice(GEN x, GEN M) {
+  ulong av = avma;
+  GEN c = ground(matsolve(M, x));
+  return gc_result(av, gminus(x, gtimes(M, c)));
+}
+
+GEN nfeltreduce(GEN nf, GEN a, GEN id) {
+  nf = checknf(nf);
+  ulong av = avma;
+  if (typ(a) != t_COL) a = algtobasis_rec(nf, a);
+  if (typ(id) != t_MAT) vesk_error(e_TYPE, "nfeltreduce");
+  return gc_result(av, reduce_mod_lattice(a, id));
+}
+
 GEN norm_from_embeddings(long r1, GEN v) {
   ulong av = avma;
   GEN s = gen_1;
