@@ -127,6 +127,13 @@ TEST_F(StackTest, PreparesFromEachShape) {
   nf_build_prepare(nf, 0, nullptr, &D);
   EXPECT_EQ(D.dx, nullptr);
   EXPECT_EQ(D.r1, 0);
+  // A pair whose basis has the wrong length is no pair: it goes to the
+  // record check.
+  EXPECT_VESK_ERROR(nf_build_prepare(wq("[x^2+1,[1,x,x^2]]"), 0, nullptr, &D), e_TYPE);
+  EXPECT_VESK_ERROR(nf_build_prepare(wq("[3,[]]"), 0, nullptr, &D), e_TYPE);
+  // The constant 1 of a basis becomes a polynomial.
+  nf_build_prepare(wq("[x^2+1,[1,x]]"), 0, nullptr, &D);
+  EXPECT_EQ(typ(comp(D.bas, 1)), t_POL);
   // Polynomials: integral and irreducible.
   EXPECT_VESK_ERROR(nf_build_prepare(wq("x^2+1/2"), 0, nullptr, &D), e_MISC);
   EXPECT_VESK_ERROR(nf_build_prepare(wq("x^2-1"), 0, nullptr, &D), 39);
