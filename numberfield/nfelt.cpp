@@ -440,6 +440,9 @@ GEN element_mul(GEN nf, GEN x, GEN y) {
     vesk_error(e_TYPE, "element_mul");
   if (vec_tail_is_zero(x)) return gc_result(av, gtimes(comp(x, 1), y));
   if (vec_tail_is_zero(y)) return gc_result(av, gtimes(comp(y, 1), x));
+  // Integral columns, the common case, go through the integer kernel: the
+  // same coordinates without the generic dispatch.
+  if (is_int_col(x, n) && is_int_col(y, n)) return table_mul<int_ops>(nf_get_multable(nf), x, y);
   return gc_result(av, table_mul<gen_ops>(nf_get_multable(nf), x, y));
 }
 
@@ -448,7 +451,9 @@ GEN element_sqr(GEN nf, GEN x) {
   ulong av = avma;
   x = polmod_value_checked(nf, x, "element_sqr");
   if (typ(x) == t_COL) {
-    need_col(x, nf_get_degree(nf), "element_sqr");
+    long n = nf_get_degree(nf);
+    need_col(x, n, "element_sqr");
+    if (is_int_col(x, n)) return table_sqr<int_ops>(nf_get_multable(nf), x);
     return gc_result(av, table_sqr<gen_ops>(nf_get_multable(nf), x));
   }
   if (!is_scalar_or_pol(x)) vesk_error(e_TYPE, "element_sqr");
