@@ -281,15 +281,18 @@ void nf_build_prepare(GEN x, long flag, GEN fa, nf_build_data* data) {
     GEN P = x;
     if (!gtestone(pol_lead(P))) P = primpol_to_monic(pol_primitive(P), &data->lead);
     data->pol = P;
+    if (debug_level) timer_lap2();
     nf_maximal_order(data, flag, fa);
+    if (debug_level) timer_msg("round4");
     data->r1 = sturm(P);
     return;
   }
-  if (typ(x) == t_VEC && lg(x) == 3 && typ(comp(x, 1)) == t_POL) {
+  if (typ(x) == t_VEC && lg(x) == 3 && typ(comp(x, 1)) == t_POL && degpol(comp(x, 1)) >= 1 &&
+      is_vec_type(typ(comp(x, 2))) &&
+      lg(comp(x, 2)) == lg(comp(x, 1)) - 2) {
     GEN P = comp(x, 1), B = comp(x, 2);
-    long n = degpol(P);
-    if (!is_vec_type(typ(B)) || lg(B) != n + 1) vesk_error(e_TYPE, "nfinit");
     if (typ(B) == t_MAT) B = cols_to_polvec(B, varn(P));
+    else B = map_components(B, [&](GEN w) { return typ(w) == t_POL ? w : const_to_pol(w, varn(P)); });
     data->pol = P;
     data->bas = B;
     data->index = basis_index(B);

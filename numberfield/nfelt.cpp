@@ -440,6 +440,9 @@ GEN element_mul(GEN nf, GEN x, GEN y) {
     vesk_error(e_TYPE, "element_mul");
   if (vec_tail_is_zero(x)) return gc_result(av, gtimes(comp(x, 1), y));
   if (vec_tail_is_zero(y)) return gc_result(av, gtimes(comp(y, 1), x));
+  // Integral columns, the common case, go through the integer kernel: the
+  // same coordinates without the generic dispatch.
+  if (is_int_col(x, n) && is_int_col(y, n)) return table_mul<int_ops>(nf_get_multable(nf), x, y);
   return gc_result(av, table_mul<gen_ops>(nf_get_multable(nf), x, y));
 }
 
@@ -448,7 +451,9 @@ GEN element_sqr(GEN nf, GEN x) {
   ulong av = avma;
   x = polmod_value_checked(nf, x, "element_sqr");
   if (typ(x) == t_COL) {
-    need_col(x, nf_get_degree(nf), "element_sqr");
+    long n = nf_get_degree(nf);
+    need_col(x, n, "element_sqr");
+    if (is_int_col(x, n)) return table_sqr<int_ops>(nf_get_multable(nf), x);
     return gc_result(av, table_sqr<gen_ops>(nf_get_multable(nf), x));
   }
   if (!is_scalar_or_pol(x)) vesk_error(e_TYPE, "element_sqr");
@@ -657,6 +662,23 @@ GEN nfeltdivrem(GEN nf, GEN a, GEN b) {
   GEN q = nfeltdiveuc(nf, a, b);
   GEN r = gplus(a, negation(element_mul(nf, b, q)));
   return gc_result(av, make_vec2(q, r));
+}
+
+// ---------------------------------------------------------------------------
+// Reduction modulo a lattice.
+
+GEN reduce_mod_lattice(GEN x, GEN M) {
+  ulong av = avma;
+  GEN c = ground(matsolve(M, x));
+  return gc_result(av, gminus(x, gtimes(M, c)));
+}
+
+GEN nfeltreduce(GEN nf, GEN a, GEN id) {
+  nf = checknf(nf);
+  ulong av = avma;
+  if (typ(a) != t_COL) a = algtobasis_rec(nf, a);
+  if (typ(id) != t_MAT) vesk_error(e_TYPE, "nfeltreduce");
+  return gc_result(av, reduce_mod_lattice(a, id));
 }
 
 GEN norm_from_embeddings(long r1, GEN v) {

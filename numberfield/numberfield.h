@@ -173,6 +173,9 @@ GEN nfeltdivrem(GEN nf, GEN a, GEN b);  // (nfeltdivrem, nfdivres)
 long vec_tail_is_zero(GEN x);
 long col_is_rational(GEN x);
 GEN norm_from_embeddings(long r1, GEN v);
+// x - M round(M^-1 x): x reduced modulo the lattice of the columns of M.
+GEN reduce_mod_lattice(GEN x, GEN M);
+GEN nfeltreduce(GEN nf, GEN a, GEN id);  // (nfeltreduce, nfreduce)
 
 // ---------------------------------------------------------------------------
 // The builder.  nf_build_data: what an nf is assembled from (a null field

@@ -77,6 +77,32 @@ TEST_F(StackTest, CyclotomicDifferentAndCodifferent) {
   EXPECT_TRUE(gtestequal(I, J)) << text_of(I) << " " << text_of(J);
 }
 
+// For any basis the different has norm |d_K| and contains P'(theta)
+// (the dual of Z[theta] is Z[theta]/P'(theta), which holds the
+// codifferent); the fields of index 2 and 4 take the path through the
+// inverse of the scaled codifferent.
+TEST_F(StackTest, DifferentHasTheNormOfTheDiscriminant) {
+  struct diff_case {
+    const char* input, *disc;
+  } cases[] = {{"[x^3+x^2-2*x+8,[1,x,(x+x^2)/2]]", "-503"},
+               {"[x^4-10*x^2+1,[1,x,(x^2-1)/2,(x^3+x^2-9*x-5)/4]]", "2304"},
+               {"[x^2-5,[1,(1+x)/2]]", "5"},
+               {"[x^3-2,[1,x,x^2]]", "-108"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    GEN nf = build(c.input);
+    EXPECT_EQ(text_of(nf_get_disc(nf)), c.disc);
+    GEN D = nf_get_diff(nf);
+    EXPECT_TRUE(gtestequal(matdetint(D), gabs(nf_get_disc(nf), 0)));
+    GEN dP = algtobasis(nf, derivpoly(nf_get_pol(nf)));
+    EXPECT_NE(hnf_invimage(D, dP), nullptr);
+    // The two-element form spans the ideal of TI.
+    GEN two = nf_get_codiff2(nf);
+    GEN I = mathnfmodid(nf_get_TI(nf), gabs(nf_get_disc(nf), 0));
+    EXPECT_TRUE(gtestequal(mathnfmodid(comp(two, 2), gabs(comp(two, 1), 0)), I));
+  }
+}
+
 // M holds sigma_i(w_j): the roots satisfy P, and for a totally real field
 // G~ G is the trace form (for Q(i) it is 2 Id, T2 being twice |x|^2).
 TEST_F(StackTest, EmbeddingsMatchTheField) {
@@ -127,6 +153,13 @@ TEST_F(StackTest, PreparesFromEachShape) {
   nf_build_prepare(nf, 0, nullptr, &D);
   EXPECT_EQ(D.dx, nullptr);
   EXPECT_EQ(D.r1, 0);
+  // A pair whose basis has the wrong length is no pair: it goes to the
+  // record check.
+  EXPECT_VESK_ERROR(nf_build_prepare(wq("[x^2+1,[1,x,x^2]]"), 0, nullptr, &D), e_TYPE);
+  EXPECT_VESK_ERROR(nf_build_prepare(wq("[3,[]]"), 0, nullptr, &D), e_TYPE);
+  // The constant 1 of a basis becomes a polynomial.
+  nf_build_prepare(wq("[x^2+1,[1,x]]"), 0, nullptr, &D);
+  EXPECT_EQ(typ(comp(D.bas, 1)), t_POL);
   // Polynomials: integral and irreducible.
   EXPECT_VESK_ERROR(nf_build_prepare(wq("x^2+1/2"), 0, nullptr, &D), e_MISC);
   EXPECT_VESK_ERROR(nf_build_prepare(wq("x^2-1"), 0, nullptr, &D), 39);
