@@ -33,6 +33,12 @@ GEN local_order_p(GEN p, GEN f, long mf);
 GEN ordmax(GEN f, GEN p, long mf, GEN B, GEN D);
 // The order Z[theta] + U(theta)/p Z[theta] as a rational matrix.
 GEN dedekind_order(GEN p, GEN f, long mf, GEN U);
+// The factorisation over Z_p of a squarefree monic integral f: its monic
+// irreducible factors modulo p^r (a t_COL, coefficients in [0, p^r)), one
+// for each prime of the p-maximal order; null when f is irreducible over
+// Q_p.  Found from the primitive idempotents of the order modulo p, lifted
+// to p^r.
+GEN round4_step(GEN f, GEN p, long r);
 // In place: the entries above each pivot d > 2 brought into (-d/2, d/2]
 // by subtracting the pivot's column.
 void hnf_center_cols(GEN H);

@@ -16,5 +16,14 @@ GEN ZM_modp(GEN M, GEN p);      // every entry into [0, p)
 void maxord_normalize(GEN* B, GEN* D);
 // v_p of the index of B / D over Z[theta].
 long maxord_index_val(GEN B, GEN D, GEN p);
+// The multiplication table of the order B / D of Z[X]/(f): entry k is the
+// integer matrix of multiplication by the k-th basis element.
+GEN order_multable(GEN f, GEN B, GEN D);
+// x y and x^q in the order, coordinates on its basis reduced modulo m,
+// from the table T (reduced modulo m or not).
+GEN order_mul_mod(GEN T, GEN x, GEN y, GEN m);
+GEN order_pow_mod(GEN T, GEN x, GEN q, GEN m);
+// The p-radical of O / pO (n = rank O) as kernel vectors modulo p.
+GEN order_radical(GEN T, GEN p, long n);
 
 }  // namespace vesk

@@ -114,7 +114,7 @@ long maxord_index_val(GEN B, GEN D, GEN p) {
 
 // The multiplication table of the order B / D: T[k] is the matrix of
 // multiplication by the k-th basis element on the basis.
-static GEN order_multable(GEN f, GEN B, GEN D) {
+GEN order_multable(GEN f, GEN B, GEN D) {
   long n = degpol(f), v = varn(f);
   GEN dB = ZM_diag_product(B), Bi = triangular_inverse_scaled(B, dB);
   GEN den = Z_mul(dB, D);
@@ -131,8 +131,7 @@ static GEN order_multable(GEN f, GEN B, GEN D) {
   return T;
 }
 
-// x y in the order, coordinates modulo p, from the table reduced mod p.
-static GEN tab_mul_modp(GEN T, GEN x, GEN y, GEN p) {
+GEN order_mul_mod(GEN T, GEN x, GEN y, GEN p) {
   long n = lg(x) - 1;
   GEN z = zero_col(n);
   for (long k = 1; k <= n; k++) {
@@ -145,18 +144,17 @@ static GEN tab_mul_modp(GEN T, GEN x, GEN y, GEN p) {
   return ZM_modp(z, p);
 }
 
-static GEN tab_pow_modp(GEN T, GEN x, GEN q, GEN p) {
+GEN order_pow_mod(GEN T, GEN x, GEN q, GEN p) {
   GEN y = nullptr;
   while (sgn(q)) {
-    if (Z_mod_word(q, 2)) y = y ? tab_mul_modp(T, y, x, p) : x;
+    if (Z_mod_word(q, 2)) y = y ? order_mul_mod(T, y, x, p) : x;
     q = Z_shift(q, -1);
-    if (sgn(q)) x = tab_mul_modp(T, x, x, p);
+    if (sgn(q)) x = order_mul_mod(T, x, x, p);
   }
   return y;
 }
 
-// The p-radical of O / pO as kernel vectors (coordinates on the basis).
-static GEN order_radical(GEN T, GEN p, long n) {
+GEN order_radical(GEN T, GEN p, long n) {
   if (Z_cmp_sword(n, p) < 0) {
     // Above n the radical is the kernel of the trace form modulo p.
     GEN tr = alloc_typed((ulong)n + 1, t_VEC);
@@ -182,7 +180,7 @@ static GEN order_radical(GEN T, GEN p, long n) {
   while (Z_cmp_sword(n, q) > 0) q = Z_mul(q, p);
   GEN Tp = ZM_modp(T, p);
   GEN F = alloc_typed((ulong)n + 1, t_MAT);
-  for (long i = 1; i <= n; i++) F[i] = (long)tab_pow_modp(Tp, unit_col(n, i), q, p);
+  for (long i = 1; i <= n; i++) F[i] = (long)order_pow_mod(Tp, unit_col(n, i), q, p);
   return FpM_ker(F, p);
 }
 

@@ -239,6 +239,166 @@ GEN vec_append(GEN v, GEN x) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// p-adic factors from the idempotents of the p-maximal order.
+
+namespace {
+
+// The element sum c_k w_k acting on the basis: sum c_k T[k], mod m.
+GEN order_elt_matrix(GEN T, GEN c, GEN m) {
+  long n = lg(c) - 1;
+  GEN M = zero_mat_fresh(n, n);
+  for (long k = 1; k <= n; k++) {
+    GEN a = comp(c, k);
+    if (!sgn(a)) continue;
+    GEN Tk = comp(T, k);
+    for (long j = 1; j <= n; j++)
+      for (long i = 1; i <= n; i++)
+        if (sgn(mcoef(Tk, i, j))) comp(M, j)[i] = (long)Z_add(mcoef(M, i, j), Z_mul(a, mcoef(Tk, i, j)));
+  }
+  return ZM_modp(M, m);
+}
+
+// The number of primes above p: the dimension of the fixed points of the
+// Frobenius on O / rad, a product of residue fields.
+long order_prime_count(GEN T, GEN K, GEN p, long n) {
+  long s = lg(K) - 1;
+  GEN Tp = ZM_modp(T, p);
+  GEN F = alloc_typed((ulong)n + 1, t_MAT);
+  for (long i = 1; i <= n; i++) F[i] = (long)order_pow_mod(Tp, unit_col(n, i), p, p);
+  GEN S = s ? FpM_suppl(K, p) : matid(n);
+  GEN FS = FpM_product(FpM_inverse(S, p), FpM_product(F, S, p), p);
+  // The radical is stable: the block on the last n - s coordinates is the
+  // Frobenius of the quotient.
+  long m = n - s;
+  GEN A = alloc_typed((ulong)m + 1, t_MAT);
+  for (long j = 1; j <= m; j++) {
+    GEN c = alloc_typed((ulong)m + 1, t_COL);
+    for (long i = 1; i <= m; i++) {
+      GEN a = mcoef(FS, s + i, s + j);
+      if (i == j) a = Z_mod(Z_sub_sword(a, 1), p);
+      c[i] = (long)a;
+    }
+    A[j] = (long)c;
+  }
+  return lg(FpM_ker(A, p)) - 1;
+}
+
+// u(x) in the order modulo m by Horner's scheme.
+GEN order_polyeval(GEN T, GEN u, GEN x, GEN m, long n) {
+  GEN y = zero_col(n);
+  for (long i = degpol(u); i >= 0; i--) {
+    y = order_mul_mod(T, y, x, m);
+    y[1] = (long)Z_mod(Z_add(comp(y, 1), pol_coef(u, i)), m);
+  }
+  return y;
+}
+
+bool col_is_zero(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (sgn(comp(c, i))) return false;
+  return true;
+}
+
+// The components of the idempotent e that the random element beta = e
+// alpha separates: one idempotent for each coprime factor of its
+// characteristic polynomial modulo p.
+GEN idempotent_split(GEN T, GEN e, GEN alpha, GEN p, long n) {
+  GEN beta = order_mul_mod(T, e, alpha, p);
+  GEN chi = FpX_modp(caradj(order_elt_matrix(T, beta, p), 0, nullptr), p);
+  GEN fa = FpX_factorization(chi, p);
+  long k = lg(comp(fa, 1)) - 1;
+  if (k <= 1) return nullptr;
+  GEN out = alloc_typed((ulong)k + 1, t_VEC);
+  long m = 0;
+  for (long j = 1; j <= k; j++) {
+    // with two factors or more, g^a has a degree below that of chi
+    GEN G = FpXQ_power(mcoef(fa, j, 1), mcoef(fa, j, 2), chi, p);
+    GEN H = FpX_euclid(chi, G, p, DIV_QUOT);
+    // u = 1 mod G, 0 mod H
+    GEN u = FpX_prod(H, FpXQ_inv(FpX_euclid(H, G, p, DIV_REM), G, p), p);
+    GEN ej = order_mul_mod(T, e, order_polyeval(T, u, beta, p, n), p);
+    if (!col_is_zero(ej)) out[++m] = (long)ej;
+  }
+  set_lg(out, (ulong)m + 1);
+  return m >= 2 ? out : nullptr;
+}
+
+// e idempotent modulo p lifted to p^r: e <- 3 e^2 - 2 e^3.
+GEN idempotent_lift(GEN T, GEN e, GEN p, long r) {
+  GEN pr = Z_pow_word(p, (ulong)r);
+  for (GEN q = p; Z_cmp(q, pr) < 0;) {
+    q = Z_sqr(q);
+    if (Z_cmp(q, pr) > 0) q = pr;
+    GEN e2 = order_mul_mod(T, e, e, q), e3 = order_mul_mod(T, e2, e, q);
+    GEN z = alloc_typed((ulong)lg(e), t_COL);
+    for (long i = 1; i < lg(e); i++)
+      z[i] = (long)Z_mod(Z_sub(Z_mul_sword(3, comp(e2, i)), Z_mul_sword(2, comp(e3, i))), q);
+    e = z;
+  }
+  return e;
+}
+
+}  // namespace
+
+GEN round4_step(GEN f, GEN p, long r) {
+  const ulong av = avma;
+  long n = degpol(f), v = varn(f);
+  long mf = Z_valuation(ZX_discr(f), p);
+  GEN loc = local_order_pair(p, f, mf, 0);
+  GEN B = loc ? comp(loc, 1) : matid(n), D = loc ? comp(loc, 2) : gen_1;
+  GEN T = order_multable(f, B, D);
+  GEN K = order_radical(T, p, n);
+  long count = order_prime_count(T, K, p, n);
+  if (count <= 1) {
+    avma = av;
+    return nullptr;
+  }
+  // Split 1 into the primitive idempotents modulo p with random elements.
+  GEN E = make_vec1(unit_col(n, 1));
+  for (long tries = 0; lg(E) - 1 < count; tries++) {
+    if (tries > 200 + 20 * n) vesk_error(e_MISC, "no splitting in factorpadic. Is p = %Z a prime?", p);
+    interrupt_point();
+    GEN alpha = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 1; i <= n; i++) alpha[i] = (long)Z_random(p);
+    GEN E2 = alloc_typed((ulong)count + 1, t_VEC);
+    long m = 0;
+    for (long i = 1; i < lg(E); i++) {
+      GEN S = idempotent_split(T, comp(E, i), alpha, p, n);
+      if (!S) {
+        E2[++m] = E[i];
+        continue;
+      }
+      for (long j = 1; j < lg(S) && m < count; j++) E2[++m] = S[j];
+    }
+    set_lg(E2, (ulong)m + 1);
+    E = E2;
+  }
+  // The factor of each component: the characteristic polynomial of theta
+  // on it, x^(n - d) Q_i, Q_i of degree d = the rank of the component.
+  GEN pr = Z_pow_word(p, (ulong)r);
+  GEN theta = n >= 2 ? comp(triangular_inverse_scaled(B, D), 2) : col_scalar_e1(gen_0, 1);
+  GEN Mtheta = order_elt_matrix(T, theta, pr);
+  GEN F = alloc_typed((ulong)count + 1, t_COL), sum = zero_col(n);
+  for (long i = 1; i <= count; i++) {
+    GEN e;
+    if (i < count) {
+      e = idempotent_lift(T, comp(E, i), p, r);
+      for (long k = 1; k <= n; k++) sum[k] = (long)Z_add(comp(sum, k), comp(e, k));
+    } else {
+      e = ZM_modp(negation(sum), pr);
+      e[1] = (long)Z_mod(Z_add_sword(comp(e, 1), 1), pr);
+    }
+    GEN Me = order_elt_matrix(T, e, pr);
+    long d = n - (lg(FpM_ker(ZM_modp(Me, p), p)) - 1);
+    GEN chi = caradj(ZM_modp(ZM_mul_skip(Mtheta, Me), pr), v, nullptr);
+    GEN q = pol_alloc(d + 3, v);
+    for (long j = 0; j <= d; j++) q[j + 2] = (long)Z_mod(pol_coef(chi, n - d + j), pr);
+    F[i] = (long)q;
+  }
+  return gc_result(av, F);
+}
+
 void hnf_center_cols(GEN H) {
   long n = lg(H) - 1;
   for (long i = n - 1; i >= 1; i--) {
