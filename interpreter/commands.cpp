@@ -22,6 +22,7 @@
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
+#include "numberfield/maxord.h"
 #include "numberfield/numberfield.h"
 #include "polfactor/polfactor.h"
 #include "runtime/changevar.h"
@@ -381,9 +382,9 @@ entree current_commands[] = {
     VESK_CMD("matalgtobasis", 0, matalgtobasis, 6, "GG", "matalgtobasis(nf,x): the matrix of the algebraic numbers x on the integral basis of nf"),
     VESK_CMD("matbasistoalg", 0, matbasistoalg, 6, "GG", "matbasistoalg(nf,x): the matrix of the components of x written as algebraic numbers"),
     VESK_CMD("nfalgtobasis", 0, algtobasis, 6, "GG", "nfalgtobasis(nf,x): the algebraic number x on the integral basis of nf"),
-    VESK_CMD_TODO("nfbasis", 1, 6, "GD0,L,DG", "nfbasis(x,{flag=0},{p}): an integral basis of the field defined by x"),
+    VESK_CMD("nfbasis", 1, nfbasis, 6, "GD0,L,DG", "nfbasis(x,{flag=0},{p}): an integral basis of the field defined by x; flag 1: the discriminant factored by trial division only (wrong when the square of a prime above the prime limit divides it), 2: round 2; p: the factored discriminant of x"),
     VESK_CMD("nfbasistoalg", 0, basistoalg, 6, "GG", "nfbasistoalg(nf,x): the element x of the integral basis written as an algebraic number"),
-    VESK_CMD_TODO("nfdisc", 1, 6, "GD0,L,DG", "nfdisc(x,{flag=0},{p}): the discriminant of the field defined by x"),
+    VESK_CMD("nfdisc", 1, nfdisc, 6, "GD0,L,DG", "nfdisc(x,{flag=0},{p}): the discriminant of the field defined by x; flag 1: the discriminant of x factored by trial division only (wrong when the square of a prime above the prime limit divides it), 2: round 2; p: the factored discriminant of x"),
     VESK_CMD("nfeltdiv", 0, element_div, 6, "GGG", "nfeltdiv(nf,x,y): the quotient x/y of two elements of nf"),
     VESK_CMD("nfeltdiveuc", 0, nfeltdiveuc, 6, "GGG", "nfeltdiveuc(nf,x,y): the Euclidean quotient of x by y in nf"),
     VESK_CMD("nfeltdivrem", 0, nfeltdivrem, 6, "GGG", "nfeltdivrem(nf,x,y): [quotient, remainder] of x by y in nf"),
@@ -925,16 +926,16 @@ entree older_commands[] = {
     VESK_CMD("newtonpoly", 1, newtonpoly, 6, "GG", "newtonpoly(x,p): the slopes of the Newton polygon of x at the prime p"),
     VESK_CMD("factornf", 1, polfnf, 6, "GG", "factornf(x,t): the factorization of x over the number field defined by t"),
     VESK_CMD("algtobasis", 1, algtobasis, 6, "GG", "algtobasis(nf,x): the algebraic number x on the integral basis of nf"),
-    VESK_CMD_TODO("basis", 1, 6, "Gf", "basis(x): an integral basis of the field defined by x"),
-    VESK_CMD_TODO("basis2", 1, 6, "Gf", "basis2(x): an integral basis of the field defined by x, by the round 2 method"),
+    VESK_CMD("basis", 1, nfbasis_old, 6, "Gf", "basis(x): an integral basis of the field defined by x"),
+    VESK_CMD("basis2", 1, nfbasis2_old, 6, "Gf", "basis2(x): an integral basis of the field defined by x, by the round 2 method"),
     VESK_CMD("basistoalg", 1, basistoalg, 6, "GG", "basistoalg(nf,x): the element x of the integral basis written as an algebraic number"),
     VESK_CMD_TODO("compositum", 1, 6, "GG", "compositum(x,y): the compositum of the fields defined by x and y"),
     VESK_CMD_TODO("compositum2", 1, 6, "GG", "compositum2(x,y): the compositum of the fields of x and y, with the embeddings"),
     VESK_CMD_TODO("dirzetak", 1, 6, "GG", "dirzetak(nf,b): the Dirichlet series of the Dedekind zeta function of nf, up to b"),
-    VESK_CMD_TODO("discf", 1, 6, "G", "discf(x): the discriminant of the field defined by x"),
-    VESK_CMD_TODO("discf2", 1, 6, "G", "discf2(x): the discriminant of the field of x, by the round 2 method"),
-    VESK_CMD_TODO("factoredbasis", 1, 6, "GGf", "factoredbasis(x,p): an integral basis of the field of x, given the factored discriminant p"),
-    VESK_CMD_TODO("factoreddiscf", 1, 6, "GG", "factoreddiscf(x,p): the discriminant of the field of x, given the factored discriminant p"),
+    VESK_CMD("discf", 1, nfdisc_old, 6, "G", "discf(x): the discriminant of the field defined by x"),
+    VESK_CMD("discf2", 1, nfdisc2_old, 6, "G", "discf2(x): the discriminant of the field of x, by the round 2 method"),
+    VESK_CMD("factoredbasis", 1, nfbasis_factored_old, 6, "GGf", "factoredbasis(x,p): an integral basis of the field of x, given the factored discriminant p"),
+    VESK_CMD("factoreddiscf", 1, nfdisc_factored_old, 6, "GG", "factoreddiscf(x,p): the discriminant of the field of x, given the factored discriminant p"),
     VESK_CMD_TODO("factoredpolred", 1, 6, "GG", "factoredpolred(x,p): reduced polynomials defining the field of x, given the factored discriminant p"),
     VESK_CMD_TODO("factoredpolred2", 1, 6, "GG", "factoredpolred2(x,p): the same as factoredpolred, with the elements defining them"),
     VESK_CMD_TODO("galoisapply", 1, 6, "GGG", "galoisapply(nf,aut,x): the automorphism aut of nf applied to x"),
@@ -973,8 +974,8 @@ entree older_commands[] = {
     VESK_CMD_TODO("rnfpseudobasis", 1, 6, "GG", "rnfpseudobasis(nf,pol): a pseudo-basis of the relative order of pol over nf"),
     VESK_CMD_TODO("rnfsteinitz", 1, 6, "GG", "rnfsteinitz(nf,x): a Steinitz form of the pseudo-basis x"),
     VESK_CMD_TODO("rootsof1", 1, 6, "G", "rootsof1(nf): [w, generator] of the roots of unity of nf"),
-    VESK_CMD_TODO("smallbasis", 1, 6, "Gf", "smallbasis(x): an integral basis of the field of x, from the small primes of its discriminant"),
-    VESK_CMD_TODO("smalldiscf", 1, 6, "G", "smalldiscf(x): the discriminant of the field of x, from the small primes of its discriminant"),
+    VESK_CMD("smallbasis", 1, nfbasis_small_old, 6, "Gf", "smallbasis(x): an integral basis of the field of x, from the small primes of its discriminant (wrong when the square of a prime above the prime limit divides it)"),
+    VESK_CMD("smalldiscf", 1, nfdisc_small_old, 6, "G", "smalldiscf(x): the discriminant of the field of x, from the small primes of its discriminant (wrong when the square of a prime above the prime limit divides it)"),
     VESK_CMD_TODO("smallpolred", 1, 6, "G", "smallpolred(x): reduced polynomials of the field of x, from the small primes of its discriminant"),
     VESK_CMD_TODO("smallpolred2", 1, 6, "G", "smallpolred2(x): smallpolred, with the elements defining them"),
     VESK_CMD_TODO("tschirnhaus", 1, 6, "G", "tschirnhaus(x): a random Tschirnhausen transform of x"),
