@@ -447,10 +447,11 @@ static GEN pointtoz_padic(GEN e, GEN a, GEN b, GEN t) {
 
 GEN ellpointtoz(GEN e, GEN P, long prec) {
   if (typ(e) != t_VEC || lg(e) < ELL_FULL_LEN) vesk_error(43);
-  bool padic = ell_is_padic_record(e);
-  if (!padic) ell_check_full(e);
   ell_check_point(P);
   if (typ(ell_disc(e)) == t_INTMOD) vesk_error(e_TYPE, "zell");
+  // The p-adic record has the one root [e1] as a row vector.
+  bool padic = ell_is_padic_record(e);
+  if (!padic) ell_check_full(e);
   if (ell_is_infinity(P)) return padic ? gen_1 : gen_0;
   ulong av = avma;
   GEN a, b;

@@ -175,7 +175,9 @@ static void padic_init(GEN e, GEN p, long prec_p) {
   if (sgn(comp(e1, 4))) set_valp(e1, valp(e1) + alpha);  // error 28 on overflow
   e1 = gminus(e1, gquotgs(b2, 12));
   GEN w = gsqrt(gmul2n(gplus(ell_b4(e), gtimes(e1, gplus(b2, gmulsg(6, e1)))), 1), 0);
-  GEN t = gplussg(1, gquotient(gmulsg(3, e1), w));
+  // w must be close to -(3 e1 + b2 / 4), three times the root of the
+  // short model, so that the AGM starts from two units close together.
+  GEN t = gplussg(1, gquotient(gplus(gmulsg(3, e1), gmul2n(b2, -2)), w));
   if (gtestzero(t) || valp(t) <= 0) w = negation(w);
   GEN a, b;
   agm_start_at(e, e1, w, &a, &b, 0);
