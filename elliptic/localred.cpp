@@ -141,8 +141,10 @@ GEN localred_23(GEN e, long p) {
   GEN E = small_view(e), v = change_one();
   GEN P = int_from_word(p);
   long nuD = Z_valuation(ell_disc(E), P);
+  // Each pass either classifies or divides the discriminant by p^12.
+  const long passes = nuD / 12 + 1;
   for (long pass = 0;; pass++) {
-    if (pass > 64) vesk_error(e_BUG, "localred");
+    if (pass > passes) vesk_error(e_BUG, "localred");
     if (nuD == 0) return gerepile_copy(av, result4(0, 1, v, 1));
     if (!divides_w(p, ell_b2(E))) {
       long n = nuD, m = p == 2 ? mod_w(negation(ell_c6(E)), 8) : mod_w(negation(ell_c6(E)), 3);
