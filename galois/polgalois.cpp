@@ -287,9 +287,11 @@ static GEN deg6(small_ctx& c, step& st) {
                                                     : polgalois_result(6, 36, -1, 9);
   }
   if (nf == 3) {
+    // the factor degrees are 1, 2, 3 for T1 and T3 but 1, 1, 4 for T4 and
+    // T8: only a cubic factor points to the first two
     GEN cubic = nullptr;
     for (long i = 1; i <= 3; i++)
-      if (degpol(comp(fa, i)) > 2) cubic = comp(fa, i);
+      if (degpol(comp(fa, i)) == 3) cubic = comp(fa, i);
     if (cubic) return disc_is_square(cubic) ? polgalois_result(6, 6, -1, 1) : polgalois_result(6, 12, -1, 3);
     return sq ? polgalois_result(6, 12, 1, 4) : polgalois_result(6, 24, -1, 8);
   }

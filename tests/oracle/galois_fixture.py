@@ -24,7 +24,7 @@ SMALL = ["x", "x^2+1", "x^3-2", "x^3-3*x+1", "x^4+1", "x^4-2", "x^4+8*x+12", "x^
          "x^6+x^5+x^4+x^3+x^2+x+1", "x^6-3*x^2-1", "x^6+2*x^3-2", "x^6-6*x^4+9*x^2-3",
          "x^6+24*x-20", "x^6-2*x^5+5*x^4-4*x^3+5*x^2-2*x+1", "x^6-3*x^2+1", "x^6+x^3+1",
          "x^6-4*x^2-1", "x^6+108", "x^6-x^3-1", "x^6+3*x^3+3"]
-LARGE = ["x^7-7*x+3", "x^7-2", "x^7-x-1", "x^7-7*x^5+14*x^3-7*x+1",
+LARGE = ["x^7-7*x+3", "x^7-2", "x^7-x-1", 
          "x^7+x^6-12*x^5-7*x^4+28*x^3+14*x^2-9*x+1", "x^7-14*x^5+56*x^3-56*x+22"]
 BIG_FILE = os.path.join(HERE, "galois_fixture_big.txt")  # polynomial, GAP's number
 
@@ -37,13 +37,18 @@ def sympy_index(p):
     if f.degree() == 2:
         return 1
     if f.degree() == 3:
-        return 1 if f.discriminant().is_square else 2
+        from sympy.ntheory.primetest import is_square
+        return 1 if is_square(int(f.discriminant())) else 2
     G, _ = galois_group(f, by_name=True)
+    if f.degree() == 6:
+        # sympy lists the odd S4 before the even one; in the list of
+        # transitive groups the even one (T7) comes first
+        return {"S4p": 7, "S4m": 8}.get(G.name, list(type(G)).index(G) + 1)
     return list(type(G)).index(G) + 1
 
 
 def gap_index(polys):
-    text = 'x := Indeterminate(Rationals, "x");\n'
+    text = 'x := Indeterminate(Rationals, "x");;\n'
     for p in polys:
         text += 'Print(GaloisType(%s), "\\n");\n' % p
     text += "QUIT;\n"
@@ -54,7 +59,9 @@ def gap_index(polys):
 def main():
     wq = WQ(sys.argv[1])
     big = [line.split() for line in open(BIG_FILE) if line.strip()]
-    cases = [(p, sympy_index(p)) for p in SMALL]
+    x = symbols("x")
+    small = [p for p in SMALL if Poly(eval(p.replace("^", "**")), x).is_irreducible]
+    cases = [(p, sympy_index(p)) for p in small]
     cases += list(zip(LARGE, gap_index(LARGE)))
     cases += [(p, int(k)) for p, k in big]
     lines = ["# Galois groups of polynomials of degrees 1 to 11 with the number of the",
