@@ -20,6 +20,7 @@
 #include "arith/primality.h"
 #include "classgroup/classgroup.h"
 #include "elliptic/elliptic.h"
+#include "galois/galois.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
@@ -521,7 +522,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("galoissubgroups", 0, 6, "G", "galoissubgroups(G): the subgroups of the Galois group"),
     VESK_CMD_TODO("nfgaloisconj", 1, 6, "GD0,L,DGp", "nfgaloisconj(nf,{flag=0},{d}): the automorphisms of the field defined by nf"),
     VESK_CMD_TODO("nfsubfields", 1, 6, "GDG", "nfsubfields(nf,{d}): the subfields of the field of nf (of degree d)"),
-    VESK_CMD_TODO("polgalois", 0, 6, "Gp", "polgalois(x): the Galois group of the polynomial x of degree up to 11"),
+    VESK_CMD("polgalois", 0, polgalois, 6, "Gp", "polgalois(x): the Galois group of the polynomial x of degree up to 11"),
     // section 7
     VESK_FORM("O", VAL_O, 7, "O(a^b): the zero power series or p-adic number of order b in a"),
     VESK_CMD("deriv", 1, deriv, 7, "GDn", "deriv(x,{v}): the derivative of x with respect to v"),
@@ -1056,7 +1057,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("rayclassnolist", 1, 6, "GG", "rayclassnolist(bnf,list): the ray class numbers of the moduli in the list"),
     VESK_CMD_TODO("signunit", 1, 6, "G", "signunit(bnf): the signs of the real embeddings of the fundamental units"),
     VESK_CMD_TODO("subcyclo", 1, 6, "LLDn", "subcyclo(n,d,{v}): the subfields of degree d of the n-th cyclotomic field"),
-    VESK_CMD_TODO("galois", 1, 6, "Gp", "galois(x): the Galois group of the polynomial x of degree up to 11"),
+    VESK_CMD("galois", 1, polgalois, 6, "Gp", "galois(x): the Galois group of the polynomial x of degree up to 11"),
     VESK_CMD_TODO("galoisconj", 1, 6, "G", "galoisconj(x): the automorphisms of the field defined by x"),
     // section 7
     VESK_FORM("O", VAL_O, 7, "O(a^b): the zero power series or p-adic number of order b in a"),
