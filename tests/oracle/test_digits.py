@@ -22,6 +22,11 @@ EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
 DIGITS = [28, 100, 500, 1000]
 
 
+def num(text):
+    """A number written with integers, /, + and *I, at the current precision."""
+    return mpmath.mpmathify(eval(text.replace("*I", "*1j").replace("I", "1j").replace("/", "*mpf(1)/"), {"mpf": mpf}))
+
+
 class Session:
     def __init__(self, wq, digits):
         self.wq = wq
@@ -42,7 +47,7 @@ class Session:
 
     def correct_digits(self, expr, ref):
         big = max(abs(mpmath.re(ref)), abs(mpmath.im(ref)))
-        scale = self.bits + 8 - int(mpmath.floor(mpmath.log(big, 2)))
+        scale = self.bits - 2 - int(mpmath.floor(mpmath.log(big, 2)))
         err = abs(self.value(expr, scale) - ref)
         return mpmath.inf if err == 0 else -mpmath.log10(err / big)
 
@@ -78,6 +83,15 @@ class Digits(unittest.TestCase):
             for expr, ref in cases:
                 s.check(self, expr, ref)
 
+
+    def test_incgam_of_complex_x(self):
+        # the continued fraction converges more slowly off the positive
+        # axis; real x as the reference of the same family
+        pts = [("5/2", "3+9*I"), ("1/3", "1+5*I"), ("2", "-5+7*I"), ("3/2", "40+60*I"), ("1+I", "2+30*I"),
+               ("7/3", "12*I"), ("5/2", "9")]
+        for s in self.sessions():
+            for st, xt in pts if s.digits < 1000 else pts[:2]:
+                s.check(self, "incgam(%s,%s)" % (st, xt), mpmath.gammainc(num(st), num(xt)))
 
 if __name__ == "__main__":
     unittest.main()
