@@ -24,7 +24,7 @@ DIGITS = [28, 100, 500, 1000]
 
 def num(text):
     """A number written with integers, /, + and *I, at the current precision."""
-    return mpmath.mpmathify(eval(text.replace("*I", "*1j").replace("I", "1j").replace("/", "*mpf(1)/"), {"mpf": mpf}))
+    return mpmath.mpmathify(eval(text.replace("*I", "*1j").replace("I", "1j").replace("^", "**").replace("/", "*mpf(1)/"), {"mpf": mpf}))
 
 
 class Session:
@@ -92,6 +92,20 @@ class Digits(unittest.TestCase):
         for s in self.sessions():
             for st, xt in pts if s.digits < 1000 else pts[:2]:
                 s.check(self, "incgam(%s,%s)" % (st, xt), mpmath.gammainc(num(st), num(xt)))
+
+    def test_bessel_of_negative_and_half_integral_order(self):
+        # K and N of a half-integral order come from J or I at -nu, whose
+        # series must run past the terms its negative order enlarges
+        fns = {"besselj": mpmath.besselj, "besseli": mpmath.besseli, "besselk": mpmath.besselk,
+               "besseln": mpmath.bessely}
+        cases = [("besselk", "37/2", "631007/2^15"), ("besseln", "37/2", "580041/2^19+665028/2^16*I"),
+                 ("besselj", "-17/2", "580041/2^19+665028/2^16*I"), ("besselj", "-17/2", "631007/2^15"),
+                 ("besseli", "-37/2", "631007/2^15"), ("besseli", "-3701/200", "631007/2^15"),
+                 ("besselk", "9/2", "3/4"), ("besseln", "-41/2", "7+2*I"), ("besselj", "-61/2", "25/2"),
+                 ("besselk", "25/2", "40"), ("besselk", "12", "40"), ("besseln", "7", "31+I")]
+        for s in self.sessions():
+            for f, nu, z in cases if s.digits < 1000 else cases[:3]:
+                s.check(self, "%s(%s,%s)" % (f, nu, z), fns[f](num(nu), num(z)))
 
 if __name__ == "__main__":
     unittest.main()
