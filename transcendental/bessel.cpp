@@ -346,6 +346,10 @@ GEN hyperu(GEN a, GEN b, GEN x, long prec) {
   // a guard word: the truncated expansion and the steps each lose a few bits
   const long l = l0 + 1, bits = 32 * (l - 2);
   x = gtofp(x, l);
+  // real parameters at the working length too: at their own length every
+  // step of the descent would drop the guard word
+  a = extend_real(a, l);
+  b = extend_real(b, l);
   GEN p1 = gplussg(1, gminus(a, b));
   double ap = abs_dbl(gtimes(a, p1));
   long N = bounded_count(3.141592653589 * sqrt(ap) + NATS_PER_WORD * (double)(l - 2), "parameters too large in hyperu");

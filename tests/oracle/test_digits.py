@@ -107,5 +107,16 @@ class Digits(unittest.TestCase):
             for f, nu, z in cases if s.digits < 1000 else cases[:3]:
                 s.check(self, "%s(%s,%s)" % (f, nu, z), fns[f](num(nu), num(z)))
 
+    def test_hyperu(self):
+        # real parameters (exact in binary) and fractions give the same value
+        cases = [("0.5", "0.5", "1"), ("1.5", "0.5", "5"), ("0.25", "1.75", "3"), ("0.5", "1.5", "10"),
+                 ("1/2", "1/2", "1"), ("1/3", "1/5", "7/2"), ("2", "3", "1/2"), ("0.75", "2.5", "0.5")]
+        for s in self.sessions(DIGITS[:3]):
+            for a, b, x in cases:
+                s.check(self, "hyperu(%s,%s,%s)" % (a, b, x), mpmath.hyperu(num(a), num(b), num(x)))
+        s = Session(self.wq, 28)
+        # e sqrt(pi) erfc(1)
+        s.check(self, "hyperu(0.5,0.5,1)", mpmath.e * mpmath.sqrt(mpmath.pi) * mpmath.erfc(1))
+
 if __name__ == "__main__":
     unittest.main()
