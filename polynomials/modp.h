@@ -30,9 +30,6 @@ inline GEN* const DIV_EXACT = reinterpret_cast<GEN*>(2);
 // ---------------------------------------------------------------------------
 // Word-size polynomials mod p.
 
-// a b mod p for any word p (the 64-bit product reduced by one division).
-inline ulong Fl_mulmod16(ulong a, ulong b, ulong p) { return W_mulmod(a, b, p); }
-
 inline long Flx_degree(const long* x) { return lg(x) - 3; }
 inline ulong Flx_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }
 inline ulong Flx_lead(const long* x) { return (ulong)x[lg(x) - 1]; }

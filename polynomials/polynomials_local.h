@@ -66,27 +66,6 @@ namespace vesk {
 // 31 bits and sums of them can gather in one word until its top bit is set.
 constexpr ulong HIGH_BIT = 0x80000000UL;
 
-inline ulong fl_add(ulong a, ulong b, ulong p) { return W_addmod_wide(a, b, p); }
-inline ulong fl_sub(ulong a, ulong b, ulong p) { return W_submod(a, b, p); }
-inline ulong fl_neg(ulong a, ulong p) { return W_negmod(a, p); }
-inline ulong fl_mul(ulong a, ulong b, ulong p) {
-  if (p <= MAX_SMALL_PRIME) return (a * b) % p;
-  return W_mulmod(a, b, p);
-}
-inline ulong fl_pow(ulong a, ulong n, ulong p) {
-  if (n == 0) return 1 % p;
-  if (a <= 1) return a;
-  ulong y = 1;
-  for (;;) {
-    if (n & 1) y = fl_mul(y, a, p);
-    n >>= 1;
-    if (!n) return y;
-    a = fl_mul(a, a, p);
-  }
-}
-// Error 36 with Mod(a, p) when a is not invertible.
-inline ulong fl_inv(ulong a, ulong p) { return W_invmod(a, p); }
-
 // Sums of products of residues below any word p: a 64-bit sum with a count
 // of its overflows, reduced once at the end.
 struct fl_acc {
