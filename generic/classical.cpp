@@ -5,7 +5,6 @@
 #include "generic/generic.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
-#include "interpreter/pending.h"
 #include "kernel/kernel.h"
 #include "polynomials/polynomials.h"
 

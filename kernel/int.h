@@ -114,6 +114,9 @@ GEN Z_mul_sword(long s, GEN y);
 GEN Z_mul_uwords(ulong u, ulong v);
 GEN Z_mul_swords(long s, long t);
 
+// True for a one-limb positive integer p: a modulus that fits a word.
+inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
+
 // Powers.
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
 GEN Z_pow_words(ulong a, ulong n);

@@ -3,6 +3,7 @@
 // count of real roots by a Sturm sequence.
 #include <utility>
 
+#include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -268,7 +269,7 @@ static GEN ginvmod_inexact(GEN x, GEN y) {
   long n = dx + dy;
   GEN e = zero_col(n);
   e[n] = (long)gen_1;
-  GEN z = la_matsolve(S, e);
+  GEN z = matsolve(S, e);
   GEN w = alloc_typed((ulong)dy + 2, t_POL);
   w[1] = (long)(sign_field(1) | varn_field(varn(x)));
   for (long i = 0; i < dy; i++) w[i + 2] = z[n - i];

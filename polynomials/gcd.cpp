@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "arith/modular.h"
+#include "linalg/linalg.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials_local.h"
 
@@ -704,7 +705,7 @@ GEN resultant2(GEN x, GEN y) {
   ulong av = avma;
   GEN z = resultant_trivial(x, y);
   if (z) return z;
-  return gc_result(av, la_det(sylvestermatrix_i(x, y)));
+  return gc_result(av, det(sylvestermatrix_i(x, y)));
 }
 
 GEN revpol_coeffs(GEN x) {

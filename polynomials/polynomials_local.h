@@ -47,15 +47,6 @@ GEN srgcd_subresultant(GEN x, GEN y);
 // The matrix of multiplication by f' on Z[X]/(f), columns X^k f' mod f.
 GEN discreduced_matrix(GEN f);
 
-// ---------------------------------------------------------------------------
-// Linear algebra that these routines need (determinant, Smith form, kernel,
-// solving), reached from here; the Smith form is error 16 until that
-// directory provides it.
-GEN la_det(GEN M);
-GEN la_smith(GEN M);
-GEN la_ker(GEN M);
-GEN la_matsolve(GEN M, GEN B);
-
 }  // namespace vesk::polyi
 
 // ---------------------------------------------------------------------------
@@ -103,8 +94,6 @@ inline GEN flx_new(long n, ulong sv) {
 // 27449, so that the first prime used is 27457.
 inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
 
-// True for a one-limb positive integer p (a word modulus).
-inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
 
 // t_POL helpers.
 // In place: drops exact zero (gen_0 or a zero t_INT / empty polynomial)

@@ -21,18 +21,6 @@ namespace vesk {
 // one of lowest priority, so that Y stays the main variable.
 static constexpr long VAR_SHIFT = MAX_VARIABLES - 1;
 
-namespace {
-// A temporary variable taken for the duration of a routine and released on
-// every exit, errors included.
-struct temp_var {
-  long v = -1;
-  long take() { return v = var_new(); }
-  ~temp_var() {
-    if (v >= 0) var_drop();
-  }
-};
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Resultants modulo p.
 
@@ -566,7 +554,7 @@ GEN eval_at(GEN bp, ulong e, ulong p) {
 GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
   if (LERS && !lambda) vesk_error(e_MISC, "ZY_ZXY_resultant_all: LERS needs lambda");
   const ulong av = avma;
-  temp_var tmp;
+  temp_variables tmp;
   zxy_res S{};
   S.vX = varn(B0);
   S.vY = varn(A);
@@ -765,7 +753,7 @@ GEN RgX_recenter(GEN A, GEN B, long* lambda, long v) {
     c[2] = (long)B;
     B = normalizepol(c);
   }
-  temp_var tmp;
+  temp_variables tmp;
   if (varn(A) == 0) {
     long w = tmp.take();
     A = subst(A, 0, pol_x(w));

@@ -1,6 +1,7 @@
 // Arithmetic modulo a polynomial T: products, squares, powers and tables of
 // powers, composition, the minimal polynomial, and polynomials whose
 // coefficients are residues modulo T.
+#include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -64,7 +65,7 @@ GEN RgXQ_minpoly(GEN x, GEN T) {
   GEN P = RgXQ_power_table(x, n, T);
   GEN M = alloc_typed((ulong)n + 2, t_MAT);
   for (long j = 1; j <= n + 1; j++) M[j] = (long)RgX_coeffcol(comp(P, j), n + 1);
-  GEN K = la_ker(M);
+  GEN K = ker(M);
   long l = lg(K);
   GEN V = alloc_typed((ulong)l, t_VEC);
   for (long j = 1; j < l; j++) V[j] = (long)vec_to_pol(comp(K, j), v);

@@ -33,8 +33,7 @@ long vesk_eval_to_text(char* buf, const char* text) {
     buf[0] = 0;
     return 0;
   }
-  ulong from_top = top - avma;
-  long generation = stack_generation;
+  stack_mark_t mark;
   trap_cell* cell = trap_push(-1);
   long n = 0, err = -1;
   try {
@@ -61,7 +60,7 @@ long vesk_eval_to_text(char* buf, const char* text) {
   // it.
   if (err >= 0) out_flush();
   // a stack replaced during the evaluation starts empty
-  avma = stack_generation == generation ? top - from_top : top;
+  avma = mark.get();
   try {
     apply_pending_stack();
   } catch (const vesk_exception&) {  // reported already; the old size stays
