@@ -303,10 +303,10 @@ static GEN chinese_polmod(GEN x, GEN y) {
   GEN U, V;
   GEN D = RgX_extgcd(P, Q, &U, &V);  // U P + V Q = D
   GEN t = gminus(B, A);
-  if (!gtestzero(poldivrem(t, D, divmode::rem))) vesk_error(e_TYPE, "chinese");
-  GEN Pd = poldivrem(P, D, divmode::quot);
+  if (!gtestzero(poldivrem(t, D, DIV_REM))) vesk_error(e_TYPE, "chinese");
+  GEN Pd = poldivrem(P, D, DIV_QUOT);
   GEN M = gtimes(Pd, Q);
-  GEN c = poldivrem(gplus(A, gtimes(gtimes(U, Pd), t)), M, divmode::rem);
+  GEN c = poldivrem(gplus(A, gtimes(gtimes(U, Pd), t)), M, DIV_REM);
   return gerepile_copy(av, make_polmod(c, M));
 }
 

@@ -46,7 +46,7 @@ GEN polcyclo(long n, long v) {
     else if (mu < 0)
       D = times(D, q);
   }
-  GEN z = RgX_euclid(N, D, divmode::quot);
+  GEN z = RgX_euclid(N, D, DIV_QUOT);
   set_varn(z, v);
   return gerepile_copy(av, z);
 }

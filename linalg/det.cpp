@@ -68,7 +68,7 @@ static GEN det_intmod(GEN M, GEN N) {
 // Quotient known to be exact: polynomials in one variable by Euclidean
 // division, any other pair by the generic quotient.
 static GEN exact_div(GEN x, GEN y) {
-  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, divmode::quot);
+  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, DIV_QUOT);
   return gquotient(x, y);
 }
 

@@ -123,7 +123,7 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
     }
   }
   GEN rem;
-  GEN v = RgX_euclid(gminus(q, gtimes(uze, p0)), y0, divmode::quot, &rem);
+  GEN v = RgX_euclid(gminus(q, gtimes(uze, p0)), y0, &rem);
   if (!gtestzero(rem)) vesk_warn(e_WARN, "inexact computation in RgX_extgcd");
   GEN u = uze;
   if (cx) u = gquotient(u, cx);
@@ -235,7 +235,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
     uze = negation(uze);
   }
   GEN rem;
-  GEN v = RgX_euclid(gminus(r, gtimes(uze, p0)), y0, divmode::quot, &rem);
+  GEN v = RgX_euclid(gminus(r, gtimes(uze, p0)), y0, &rem);
   if (!gtestzero(rem)) vesk_warn(e_WARN, "inexact computation in subresext");
   GEN u = uze;
   if (cx || cy) {

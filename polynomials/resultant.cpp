@@ -313,10 +313,10 @@ namespace polyi {
 GEN discreduced_matrix(GEN f) {
   long n = degpol(f);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
-  GEN p = RgX_euclid(derivpoly(f), f, divmode::rem);
+  GEN p = RgX_euclid(derivpoly(f), f, DIV_REM);
   for (long k = 1; k <= n; k++) {
     M[k] = (long)RgX_coeffcol(p, n);
-    if (k < n) p = RgX_euclid(RgX_xshift(p, 1), f, divmode::rem);
+    if (k < n) p = RgX_euclid(RgX_xshift(p, 1), f, DIV_REM);
   }
   return M;
 }

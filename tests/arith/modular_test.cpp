@@ -161,16 +161,16 @@ TEST_F(Modular, ChineseOfPolynomialResidues) {
   ASSERT_EQ(typ(w), t_POLMOD);
   GEN M = comp(w, 1), v = comp(w, 2);
   EXPECT_EQ(lg(M), 6);  // degree 3
-  EXPECT_TRUE(gtestequal(poldivrem(v, P, divmode::rem), pol({gen_0, gen_1})));
-  EXPECT_TRUE(gtestequal(poldivrem(v, Q, divmode::rem), gen_2));
-  EXPECT_TRUE(gtestzero(poldivrem(M, P, divmode::rem)));
-  EXPECT_TRUE(gtestzero(poldivrem(M, Q, divmode::rem)));
+  EXPECT_TRUE(gtestequal(poldivrem(v, P, DIV_REM), pol({gen_0, gen_1})));
+  EXPECT_TRUE(gtestequal(poldivrem(v, Q, DIV_REM), gen_2));
+  EXPECT_TRUE(gtestzero(poldivrem(M, P, DIV_REM)));
+  EXPECT_TRUE(gtestzero(poldivrem(M, Q, DIV_REM)));
   // a common factor x - 1: compatible, then not
   GEN R = pol({gen_m1, gen_0, gen_1});  // x^2 - 1
   GEN S = pol({gen_m1, gen_1});         // x - 1
   GEN u = chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_1}), S));
   EXPECT_EQ(lg(comp(u, 1)), 5);  // the lcm x^2 - 1, up to a constant
-  EXPECT_TRUE(gtestequal(poldivrem(comp(u, 2), R, divmode::rem), pol({gen_0, gen_1})));
+  EXPECT_TRUE(gtestequal(poldivrem(comp(u, 2), R, DIV_REM), pol({gen_0, gen_1})));
   EXPECT_EQ(error_of([&] { chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_2}), S)); }),
             e_TYPE);
   // polynomials coefficientwise: same length and variable only
