@@ -29,14 +29,6 @@ static const double sieve_alpha = 0.38;
 static const double sieve_cutoff = 0.018;
 static const double sieve_slow2 = 0.36;
 
-// Frees a run-time block when an error leaves the sieve early.
-struct malloc_guard {
-  void* p;
-  ~malloc_guard() {
-    if (p) vesk_free(p);
-  }
-};
-
 // Appends the difference d to the table at t[pos], with the 0xff rule.
 static inline ulong put_diff(unsigned char* t, ulong pos, ulong d) {
   while (d > 254) {
@@ -143,9 +135,9 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong cap = (ulong)std::floor(1.09 * (double)N / std::log((double)N)) + 146;
   ulong rlen, rlast;
   unsigned char* root = primes_sieve(r, &rlen, &rlast);
-  malloc_guard root_guard{root};
+  heap_block_guard root_guard{root};
   if (cap < rlen + 1) cap = rlen + 1;
-  malloc_guard out_guard{vesk_malloc(cap)};
+  heap_block_guard out_guard{vesk_malloc(cap)};
   unsigned char* out = (unsigned char*)out_guard.p;
   std::memcpy(out, root, rlen);
   vesk_free(root);
@@ -155,7 +147,7 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong pos = root_end, prev = rlast;
   ulong remains = (N - r) >> 1;
   const ulong bsize = sieve_block_size(r, remains);
-  malloc_guard block_guard{nullptr};
+  heap_block_guard block_guard{nullptr};
   unsigned char* block;
   if (avma - bot > bsize)
     block = (unsigned char*)bot;  // the free part of the object stack

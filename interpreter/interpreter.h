@@ -106,6 +106,23 @@ extern GEN* var_one_table;     // the t_POL 1 of degree 0 in v
 long var_manage(long mode, entree* ep);
 inline long var_new() { return var_manage(0, nullptr); }
 inline long var_drop() { return var_manage(1, nullptr); }
+// Temporary variables taken one after another for a scope, dropped together
+// (in the reverse order of their creation, as var_drop goes) when it ends,
+// an error that passes included.
+struct temp_variables {
+  long count = 0;
+  temp_variables() = default;
+  long take() {
+    long v = var_new();
+    count++;
+    return v;
+  }
+  ~temp_variables() {
+    while (count-- > 0) var_drop();
+  }
+  temp_variables(const temp_variables&) = delete;
+  temp_variables& operator=(const temp_variables&) = delete;
+};
 long named_var_count();
 entree* var_entry_fetch(const char* name);
 long var_of_name(const char* name);

@@ -44,7 +44,7 @@ GEN basis_coeff_matrix(GEN bas, long n) {
 
 // p mod P for p of any degree.
 GEN rem_P(GEN p, GEN P) {
-  if (typ(p) == t_POL && degpol(p) >= degpol(P)) return RgX_euclid(p, P, divmode::rem);
+  if (typ(p) == t_POL && degpol(p) >= degpol(P)) return RgX_euclid(p, P, DIV_REM);
   return p;
 }
 

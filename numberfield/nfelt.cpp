@@ -44,7 +44,7 @@ bool same_modulus(GEN m, GEN P) {
 
 GEN reduce_mod(GEN p, GEN P) {
   if (typ(p) == t_POL && varn(p) == varn(P) && degpol(p) >= degpol(P))
-    return RgX_euclid(p, P, divmode::rem);
+    return RgX_euclid(p, P, DIV_REM);
   return p;
 }
 

@@ -123,7 +123,7 @@ GEN order_multable(GEN f, GEN B, GEN D) {
   for (long k = 1; k <= n; k++) T[k] = (long)alloc_typed((ulong)n + 1, t_MAT);
   for (long k = 1; k <= n; k++)
     for (long j = k; j <= n; j++) {
-      GEN w = poldivrem(ZX_prod(comp(W, k), comp(W, j)), f, divmode::rem);
+      GEN w = poldivrem(ZX_prod(comp(W, k), comp(W, j)), f, DIV_REM);
       GEN c = ZM_divexact(ZM_mul_col(Bi, RgX_coeffcol(w, n)), den);
       comp(T, k)[j] = (long)c;
       comp(T, j)[k] = (long)c;

@@ -158,7 +158,7 @@ GEN dedekind_pair(GEN p, GEN f, long mf, GEN U) {
     } else {
       M[i + 1] = (long)ZM_modp(RgX_coeffcol(u, n), p);
       M[i + 1] = (long)map_components(comp(M, i + 1), [&](GEN c) { return Z_mul(c, pmp); });
-      u = poldivrem(RgX_xshift(u, 1), f, divmode::rem);
+      u = poldivrem(RgX_xshift(u, 1), f, DIV_REM);
     }
   }
   GEN B = allhnfmod(M, pm, 1), D = pm;

@@ -74,7 +74,7 @@ GEN shift_scale(GEN f, GEN a, GEN p) {
 
 GEN ZX_squarefree_core(GEN x) {
   GEN g = modulargcd(x, derivpoly(x));
-  return degpol(g) > 0 ? RgX_euclid(x, g, divmode::exact) : x;
+  return degpol(g) > 0 ? RgX_euclid(x, g, DIV_EXACT) : x;
 }
 
 // A zero before anything; then the larger valuation first, equal ones by
