@@ -121,6 +121,19 @@ long var_pop_since(entree* ep, long n);
 void var_pop_all(entree* ep);
 long var_number(const entree* ep);  // the number of a variable's record
 
+// Records that a loop or an assignment in progress still reads: kill
+// refuses them, since freeing one would leave its holder a dangling record.
+void entree_hold(entree* ep);
+void entree_release(entree* ep);
+bool entree_held(const entree* ep);
+struct entree_holder {
+  entree* ep;
+  explicit entree_holder(entree* e) : ep(e) { entree_hold(ep); }
+  ~entree_holder() { entree_release(ep); }
+  entree_holder(const entree_holder&) = delete;
+  entree_holder& operator=(const entree_holder&) = delete;
+};
+
 // Recovery after an untrapped error: names made on the fly go, and the
 // values assigned since the mark are dropped; flag 0 sets the mark.
 void vars_recover(long flag);
