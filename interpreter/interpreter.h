@@ -126,6 +126,10 @@ long var_number(const entree* ep);  // the number of a variable's record
 void entree_hold(entree* ep);
 void entree_release(entree* ep);
 bool entree_held(const entree* ep);
+// The variables bound by loops, sums and integrals in progress: their
+// values and the loops' own data live on the object stack, which
+// allocatemem must not replace under them.
+extern long loop_binding_depth;
 struct entree_holder {
   entree* ep;
   explicit entree_holder(entree* e) : ep(e) { entree_hold(ep); }

@@ -27,10 +27,12 @@ struct var_binding {
   var_binding(entree* e, GEN x) : ep(e) {
     var_push(ep, x);
     entree_hold(ep);
+    loop_binding_depth++;
   }
   ~var_binding() { release(); }
   void release() {
     if (ep) {
+      loop_binding_depth--;
       entree_release(ep);
       var_pop(ep);
     }

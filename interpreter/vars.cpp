@@ -221,6 +221,8 @@ void var_pop_all(entree* ep) {
   while (ep->vstack) var_pop(ep);
 }
 
+long loop_binding_depth = 0;
+
 // The holders nest, so the table is a stack; it stays a few entries deep.
 static std::vector<entree*> held_entries;
 
