@@ -1,4 +1,6 @@
 // The prime table and the list of added primes.
+#include <vector>
+
 #include "arith/arith.h"
 
 #include <cmath>
@@ -212,7 +214,42 @@ void primelimit_check(ulong n) {
   if (maxprime < n) vesk_error(35, n);
 }
 
+// The tables the walks in progress started on, innermost last, and the
+// tables replaced while one of them stood in them.
+static std::vector<unsigned char*> held_tables, retired_tables;
+
+static bool table_held(const unsigned char* t) {
+  for (const unsigned char* h : held_tables)
+    if (h == t) return true;
+  return false;
+}
+
+void prime_table_replace(unsigned char* t) {
+  unsigned char* old = prime_diffs;
+  prime_diffs = t;
+  if (!old) return;
+  if (table_held(old))
+    retired_tables.push_back(old);
+  else
+    vesk_free(old);
+}
+
+void prime_table_hold() { held_tables.push_back(prime_diffs); }
+
+void prime_table_release() {
+  if (held_tables.empty()) return;
+  held_tables.pop_back();
+  for (size_t i = retired_tables.size(); i-- > 0;)
+    if (!table_held(retired_tables[i])) {
+      vesk_free(retired_tables[i]);
+      retired_tables.erase(retired_tables.begin() + (long)i);
+    }
+}
+
 void primes_close() {
+  for (unsigned char* t : retired_tables) vesk_free(t);
+  retired_tables.clear();
+  held_tables.clear();
   if (prime_diffs) vesk_free(prime_diffs);
   prime_diffs = nullptr;
   maxprime = 0;

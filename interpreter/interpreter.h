@@ -142,6 +142,23 @@ long var_number(const entree* ep);  // the number of a variable's record
 // subsystem whose failure the person must see at the input.
 [[noreturn]] void input_error(const char* msg);
 
+// Records that a loop or an assignment in progress still reads: kill
+// refuses them, since freeing one would leave its holder a dangling record.
+void entree_hold(entree* ep);
+void entree_release(entree* ep);
+bool entree_held(const entree* ep);
+// The variables bound by loops, sums and integrals in progress: their
+// values and the loops' own data live on the object stack, which
+// allocatemem must not replace under them.
+extern long loop_binding_depth;
+struct entree_holder {
+  entree* ep;
+  explicit entree_holder(entree* e) : ep(e) { entree_hold(ep); }
+  ~entree_holder() { entree_release(ep); }
+  entree_holder(const entree_holder&) = delete;
+  entree_holder& operator=(const entree_holder&) = delete;
+};
+
 // Recovery after an untrapped error: names made on the fly go, and the
 // values assigned since the mark are dropped; flag 0 sets the mark.
 void vars_recover(long flag);
