@@ -28,6 +28,9 @@
 #include "runtime/print.h"
 #include "runtime/runtime.h"
 
+#ifdef VESK_HAVE_GMP
+#include <gmp.h>
+#endif
 #ifdef VESK_HAVE_FLINT
 #include <flint/fmpz_mat.h>
 #include <flint/fmpz_mod_poly.h>
@@ -233,6 +236,48 @@ void section_poly() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Integer products of n limbs by n limbs, and squares.
+
+GEN random_int(std::mt19937& rng, long n) {
+  GEN z = alloc_int((ulong)n + 2);
+  z[1] = (long)(sign_field(1) | (ulong)(n + 2));
+  for (long i = 2; i < n + 2; i++) z[i] = (long)rng();
+  z[2] |= (long)1;
+  return z;
+}
+
+void section_mul() {
+  std::mt19937 rng(777);
+  for (long n : {2000L, 10000L, 100000L, 1000000L}) {
+    ulong av = avma;
+    GEN a = random_int(rng, n), b = random_int(rng, n);
+    double budget = n >= 1000000 ? 0.1 : 0.5;
+    long km = ntt_mul_limit, ks = ntt_sqr_limit;
+    ntt_mul_limit = ntt_sqr_limit = LONG_MAX;
+    double bmul = n <= 100000 ? time_vesk([&] { (void)Z_mul(a, b); }, budget) : -1;
+    double bsqr = n <= 100000 ? time_vesk([&] { (void)Z_sqr(a); }, budget) : -1;
+    ntt_mul_limit = km, ntt_sqr_limit = ks;
+    double mul = time_vesk([&] { (void)Z_mul(a, b); }, budget);
+    double sqr = time_vesk([&] { (void)Z_sqr(a); }, budget);
+    double pmul = -1, psqr = -1;
+#ifdef VESK_HAVE_GMP
+    mpz_t A, B, C;
+    mpz_init(A), mpz_init(B), mpz_init(C);
+    // the same limbs, least significant first for GMP
+    mpz_import(A, (size_t)n, 1, sizeof(ulong), 0, 0, a + 2);
+    mpz_import(B, (size_t)n, 1, sizeof(ulong), 0, 0, b + 2);
+    pmul = time_ms([&] { mpz_mul(C, A, B); }, budget);
+    psqr = time_ms([&] { mpz_mul(C, A, A); }, budget);
+    mpz_clear(A), mpz_clear(B), mpz_clear(C);
+#endif
+    std::string size = std::to_string(n) + " limbs";
+    row("Z_mul", size, bmul, mul, pmul);
+    row("Z_sqr", size, bsqr, sqr, psqr);
+    avma = av;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +285,6 @@ int main(int argc, char** argv) {
   header();
   if (wanted(argc, argv, "det")) section_det();
   if (wanted(argc, argv, "poly")) section_poly();
+  if (wanted(argc, argv, "mul")) section_mul();
   return 0;
 }

@@ -1,0 +1,184 @@
+// Integer products by number-theoretic transforms: the limbs are the
+// coefficients of two polynomials, whose product is computed modulo three
+// primes below 2^31 with 2^25 | p - 1 by a transform of length a power of
+// two, and put together by Chinese remainders.  A coefficient of the
+// product is below min(na, nb) 2^64 < 2^89, and the three primes multiply
+// to more than 2^92, so the remainders give it exactly.
+#include "kernel/kernel_local.h"
+
+namespace vesk {
+
+long ntt_mul_limit = 8000;
+long ntt_sqr_limit = 9000;
+
+namespace {
+
+constexpr long NTT_LOG_MAX = 25;
+
+// Arithmetic modulo p < 2^31 with Montgomery's reduction by R = 2^32: the
+// data stay in the ordinary representation, the constants they are
+// multiplied by are kept as c R mod p, so that mul(x, c R) = x c.
+struct mont_prime {
+  ulong p, pinv;  // pinv = -1/p mod 2^32
+  ulong r1, r2;   // R mod p, R^2 mod p
+  explicit mont_prime(ulong q) : p(q) {
+    ulong v = q;  // inverse modulo 2^32 by Newton's iteration
+    for (int i = 0; i < 5; i++) v *= 2 - q * v;
+    pinv = (ulong)0 - v;
+    r1 = (ulong)((1ULL << 32) % q);
+    r2 = (ulong)((uint64_t)r1 * r1 % q);
+  }
+  // a b / R mod p, for a b < p R
+  ulong mul(ulong a, ulong b) const {
+    uint64_t t = (uint64_t)a * b;
+    ulong m = (ulong)t * pinv;
+    ulong u = (ulong)((t + (uint64_t)m * p) >> 32);
+    return u >= p ? u - p : u;
+  }
+  ulong add(ulong a, ulong b) const {
+    ulong s = a + b;
+    return s >= p ? s - p : s;
+  }
+  ulong sub(ulong a, ulong b) const { return a >= b ? a - b : a + p - b; }
+  ulong to_mont(ulong a) const { return mul(a, r2); }
+  ulong pow(ulong g, ulong e) const {  // g^e R, g in the ordinary form
+    ulong x = r1, b = to_mont(g);
+    for (; e; e >>= 1) {
+      if (e & 1) x = mul(x, b);
+      b = mul(b, b);
+    }
+    return x;
+  }
+  ulong reduce_limb(ulong a) const {
+    while (a >= p) a -= p;
+    return a;
+  }
+};
+
+struct ntt_prime {
+  ulong p, g;  // g generates (Z/pZ)*
+};
+constexpr ntt_prime NTT_PRIMES[3] = {{2013265921UL, 31}, {1811939329UL, 13}, {2113929217UL, 5}};
+
+// Powers w^j R for j < L/2 of a primitive L-th root w (or of its inverse).
+void twiddles(const mont_prime& M, ulong g, long lg2, bool inverse, ulong* T) {
+  long L = 1L << lg2;
+  ulong w = M.pow(g, (M.p - 1) >> lg2);  // w R
+  if (inverse) w = M.pow(g, (M.p - 1) - ((M.p - 1) >> lg2));
+  T[0] = M.r1;
+  for (long j = 1; j < L / 2; j++) T[j] = M.mul(T[j - 1], w);
+}
+
+// Decimation in frequency: natural order in, bit-reversed order out.
+void ntt_forward(const mont_prime& M, ulong* A, long lg2, const ulong* T) {
+  long L = 1L << lg2;
+  for (long m = L / 2, stride = 1; m >= 1; m /= 2, stride *= 2)
+    for (long s = 0; s < L; s += 2 * m)
+      for (long j = 0; j < m; j++) {
+        ulong x = A[s + j], y = A[s + j + m];
+        A[s + j] = M.add(x, y);
+        A[s + j + m] = M.mul(M.sub(x, y), T[j * stride]);
+      }
+}
+
+// Decimation in time with the inverse root: bit-reversed order in, natural
+// order out, scaled by L.
+void ntt_inverse(const mont_prime& M, ulong* A, long lg2, const ulong* T) {
+  long L = 1L << lg2;
+  for (long m = 1, stride = L / 2; m < L; m *= 2, stride /= 2)
+    for (long s = 0; s < L; s += 2 * m)
+      for (long j = 0; j < m; j++) {
+        ulong x = A[s + j], y = M.mul(A[s + j + m], T[j * stride]);
+        A[s + j] = M.add(x, y);
+        A[s + j + m] = M.sub(x, y);
+      }
+}
+
+// The limbs of a (n, most significant first) as residues, least
+// significant first, zero up to L.
+void load(const mont_prime& M, ulong* A, const ulong* a, long n, long L) {
+  for (long i = 0; i < n; i++) A[i] = M.reduce_limb(a[n - 1 - i]);
+  for (long i = n; i < L; i++) A[i] = 0;
+}
+
+struct malloc_block {
+  ulong* w;
+  explicit malloc_block(size_t n) : w((ulong*)vesk_malloc(n * sizeof(ulong))) {}
+  ~malloc_block() { vesk_free(w); }
+  malloc_block(const malloc_block&) = delete;
+  malloc_block& operator=(const malloc_block&) = delete;
+};
+
+// The product of a and b (b null: the square of a) into r, na + nb limbs.
+void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  long n = na + nb - 1, lg2 = 1;
+  while ((1L << lg2) < n) lg2++;
+  long L = 1L << lg2;
+  // the residues of the product modulo each prime, then one operand and
+  // the twiddle table
+  malloc_block block((size_t)(3 * L + L + L / 2));
+  ulong* C[3] = {block.w, block.w + L, block.w + 2 * L};
+  ulong* B = block.w + 3 * L;
+  ulong* T = B + L;
+  for (int k = 0; k < 3; k++) {
+    mont_prime M(NTT_PRIMES[k].p);
+    ulong* A = C[k];
+    twiddles(M, NTT_PRIMES[k].g, lg2, false, T);
+    load(M, A, a, na, L);
+    ntt_forward(M, A, lg2, T);
+    if (b) {
+      load(M, B, b, nb, L);
+      ntt_forward(M, B, lg2, T);
+      for (long i = 0; i < L; i++) A[i] = M.mul(A[i], B[i]);
+    } else {
+      for (long i = 0; i < L; i++) A[i] = M.mul(A[i], A[i]);
+    }
+    twiddles(M, NTT_PRIMES[k].g, lg2, true, T);
+    ntt_inverse(M, A, lg2, T);
+    // The pointwise products lost a factor R, the inverse transform
+    // gained L: one product by R^2 / L R restores the convolution.
+    ulong invL = M.pow(M.p - ((M.p - 1) >> lg2), 1);  // (1/L) R: 1/L = p - (p-1)/L
+    ulong K = M.mul(invL, M.r2);                       // R^2 / L
+    for (long i = 0; i < n; i++) A[i] = M.mul(A[i], K);
+  }
+  // Chinese remainders: x = x1 + p1 t2 modulo p1 p2, then + p1 p2 t3.
+  const ulong p1 = NTT_PRIMES[0].p, p2 = NTT_PRIMES[1].p, p3 = NTT_PRIMES[2].p;
+  mont_prime M2(p2), M3(p3);
+  const ulong i12 = M2.pow(p1 % p2, p2 - 2);  // (1/p1) R mod p2
+  const uint64_t P12 = (uint64_t)p1 * p2;
+  const ulong P12m3 = (ulong)(P12 % p3);
+  const ulong i123 = M3.pow(P12m3, p3 - 2);  // (1/(p1 p2)) R mod p3
+  const ulong Pl = (ulong)P12, Ph = (ulong)(P12 >> 32);
+  uint64_t carry = 0;
+  long nr = na + nb;
+  for (long i = 0; i < nr; i++) {
+    ulong v0;
+    uint64_t vh;
+    if (i < n) {
+      ulong x1 = C[0][i], x2 = C[1][i], x3 = C[2][i];
+      ulong t2 = M2.mul(M2.sub(x2, M2.reduce_limb(x1)), i12);
+      uint64_t y = x1 + (uint64_t)p1 * t2;
+      ulong ym3 = M3.add(M3.mul((ulong)(y >> 32), M3.r2), M3.reduce_limb((ulong)y));
+      ulong t3 = M3.mul(M3.sub(x3, ym3), i123);
+      uint64_t lo = (uint64_t)Pl * t3 + (ulong)y;
+      v0 = (ulong)lo;
+      vh = (uint64_t)Ph * t3 + (lo >> 32) + (y >> 32);
+    } else {
+      v0 = 0;
+      vh = 0;
+    }
+    uint64_t s = (uint64_t)v0 + (ulong)carry;
+    r[nr - 1 - i] = (ulong)s;
+    carry = vh + (carry >> 32) + (s >> 32);
+  }
+}
+
+}  // namespace
+
+bool L_mul_ntt_fits(long na, long nb) { return na + nb - 1 <= (1L << NTT_LOG_MAX); }
+
+void L_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb) { ntt_product(r, a, na, b, nb); }
+
+void L_sqr_ntt(ulong* r, const ulong* a, long n) { ntt_product(r, a, n, nullptr, n); }
+
+}  // namespace vesk
