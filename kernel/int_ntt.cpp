@@ -6,10 +6,14 @@
 // to more than 2^92, so the remainders give it exactly.
 #include "kernel/kernel_local.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
-long ntt_mul_limit = 8000;
-long ntt_sqr_limit = 9000;
+long ntt_mul_limit = 4000;
+long ntt_sqr_limit = 6000;
 
 namespace {
 
@@ -69,29 +73,91 @@ void twiddles(const mont_prime& M, ulong g, long lg2, bool inverse, ulong* T) {
   for (long j = 1; j < L / 2; j++) T[j] = M.mul(T[j - 1], w);
 }
 
-// Decimation in frequency: natural order in, bit-reversed order out.
-void ntt_forward(const mont_prime& M, ulong* A, long lg2, const ulong* T) {
+#ifdef __SSE2__
+// Four lanes of the same arithmetic: with p < 2^31 a difference in (-p, p)
+// tells by its sign whether p must be added back.
+struct mont_lanes {
+  __m128i p, pinv;
+  explicit mont_lanes(const mont_prime& M)
+      : p(_mm_set1_epi32((int)M.p)), pinv(_mm_set1_epi32((int)M.pinv)) {}
+  __m128i fix(__m128i t) const { return _mm_add_epi32(t, _mm_and_si128(_mm_srai_epi32(t, 31), p)); }
+  __m128i add(__m128i a, __m128i b) const { return fix(_mm_sub_epi32(_mm_add_epi32(a, b), p)); }
+  __m128i sub(__m128i a, __m128i b) const { return fix(_mm_sub_epi32(a, b)); }
+  // the reduction of two 64-bit products t (lanes 0 and 2) to (t + m p) / R
+  __m128i redc2(__m128i t) const {
+    __m128i m = _mm_mul_epu32(t, pinv);
+    return _mm_srli_epi64(_mm_add_epi64(t, _mm_mul_epu32(m, p)), 32);
+  }
+  __m128i mul(__m128i a, __m128i b) const {
+    __m128i e = redc2(_mm_mul_epu32(a, b));
+    __m128i o = redc2(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32)));
+    return fix(_mm_sub_epi32(_mm_or_si128(e, _mm_slli_epi64(o, 32)), p));
+  }
+};
+#endif
+
+// Per level of half-length m (L/2 down to 1), the m twiddles it uses,
+// contiguous: w_(2m)^j R for j < m, read from the table T of the largest.
+void level_twiddles(const ulong* T, long lg2, ulong* W) {
   long L = 1L << lg2;
-  for (long m = L / 2, stride = 1; m >= 1; m /= 2, stride *= 2)
-    for (long s = 0; s < L; s += 2 * m)
-      for (long j = 0; j < m; j++) {
-        ulong x = A[s + j], y = A[s + j + m];
-        A[s + j] = M.add(x, y);
-        A[s + j + m] = M.mul(M.sub(x, y), T[j * stride]);
+  for (long m = L / 2, stride = 1; m >= 1; m /= 2, stride *= 2) {
+    for (long j = 0; j < m; j++) W[j] = T[j * stride];
+    W += m;
+  }
+}
+
+// Decimation in frequency: natural order in, bit-reversed order out.
+void ntt_forward(const mont_prime& M, ulong* A, long lg2, const ulong* W) {
+  long L = 1L << lg2;
+#ifdef __SSE2__
+  mont_lanes V(M);
+#endif
+  for (long m = L / 2; m >= 1; W += m, m /= 2)
+    for (long s = 0; s < L; s += 2 * m) {
+      ulong *X = A + s, *Y = A + s + m;
+      long j = 0;
+#ifdef __SSE2__
+      for (; j + 4 <= m; j += 4) {
+        __m128i x = _mm_loadu_si128((const __m128i*)(X + j)), y = _mm_loadu_si128((const __m128i*)(Y + j));
+        _mm_storeu_si128((__m128i*)(X + j), V.add(x, y));
+        _mm_storeu_si128((__m128i*)(Y + j), V.mul(V.sub(x, y), _mm_loadu_si128((const __m128i*)(W + j))));
       }
+#endif
+      for (; j < m; j++) {
+        ulong x = X[j], y = Y[j];
+        X[j] = M.add(x, y);
+        Y[j] = M.mul(M.sub(x, y), W[j]);
+      }
+    }
 }
 
 // Decimation in time with the inverse root: bit-reversed order in, natural
-// order out, scaled by L.
-void ntt_inverse(const mont_prime& M, ulong* A, long lg2, const ulong* T) {
+// order out, scaled by L.  W holds the levels in the forward order.
+void ntt_inverse(const mont_prime& M, ulong* A, long lg2, const ulong* W) {
   long L = 1L << lg2;
-  for (long m = 1, stride = L / 2; m < L; m *= 2, stride /= 2)
-    for (long s = 0; s < L; s += 2 * m)
-      for (long j = 0; j < m; j++) {
-        ulong x = A[s + j], y = M.mul(A[s + j + m], T[j * stride]);
-        A[s + j] = M.add(x, y);
-        A[s + j + m] = M.sub(x, y);
+#ifdef __SSE2__
+  mont_lanes V(M);
+#endif
+  const ulong* Wm = W + (L - 1) - 1;  // the level m = 1
+  for (long m = 1; m < L; m *= 2, Wm -= m) {
+    for (long s = 0; s < L; s += 2 * m) {
+      ulong *X = A + s, *Y = A + s + m;
+      long j = 0;
+#ifdef __SSE2__
+      for (; j + 4 <= m; j += 4) {
+        __m128i x = _mm_loadu_si128((const __m128i*)(X + j));
+        __m128i y = V.mul(_mm_loadu_si128((const __m128i*)(Y + j)), _mm_loadu_si128((const __m128i*)(Wm + j)));
+        _mm_storeu_si128((__m128i*)(X + j), V.add(x, y));
+        _mm_storeu_si128((__m128i*)(Y + j), V.sub(x, y));
       }
+#endif
+      for (; j < m; j++) {
+        ulong x = X[j], y = M.mul(Y[j], Wm[j]);
+        X[j] = M.add(x, y);
+        Y[j] = M.sub(x, y);
+      }
+    }
+  }
 }
 
 // The limbs of a (n, most significant first) as residues, least
@@ -116,27 +182,30 @@ void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
   long L = 1L << lg2;
   // the residues of the product modulo each prime, then one operand and
   // the twiddle table
-  malloc_block block((size_t)(3 * L + L + L / 2));
+  malloc_block block((size_t)(3 * L + L + L / 2 + L));
   ulong* C[3] = {block.w, block.w + L, block.w + 2 * L};
   ulong* B = block.w + 3 * L;
   ulong* T = B + L;
+  ulong* W = T + L / 2;
   for (int k = 0; k < 3; k++) {
     mont_prime M(NTT_PRIMES[k].p);
     ulong* A = C[k];
     twiddles(M, NTT_PRIMES[k].g, lg2, false, T);
+    level_twiddles(T, lg2, W);
     load(M, A, a, na, L);
-    ntt_forward(M, A, lg2, T);
+    ntt_forward(M, A, lg2, W);
     if (b) {
       load(M, B, b, nb, L);
-      ntt_forward(M, B, lg2, T);
+      ntt_forward(M, B, lg2, W);
       for (long i = 0; i < L; i++) A[i] = M.mul(A[i], B[i]);
     } else {
       for (long i = 0; i < L; i++) A[i] = M.mul(A[i], A[i]);
     }
     twiddles(M, NTT_PRIMES[k].g, lg2, true, T);
-    ntt_inverse(M, A, lg2, T);
+    level_twiddles(T, lg2, W);
+    ntt_inverse(M, A, lg2, W);
     // The pointwise products lost a factor R, the inverse transform
-    // gained L: one product by R^2 / L R restores the convolution.
+    // gained L: one product by R^2 / L restores the convolution.
     ulong invL = M.pow(M.p - ((M.p - 1) >> lg2), 1);  // (1/L) R: 1/L = p - (p-1)/L
     ulong K = M.mul(invL, M.r2);                       // R^2 / L
     for (long i = 0; i < n; i++) A[i] = M.mul(A[i], K);
