@@ -278,6 +278,49 @@ void section_mul() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Determinants of integer matrices: entries below 1000 in absolute value,
+// and of 10 decimal digits.
+
+void section_zmat() {
+  std::mt19937 rng(99);
+  for (long digits : {3L, 10L})
+    for (long n : {50L, 100L, 200L}) {
+      ulong av = avma;
+      GEN M = alloc_typed((ulong)n + 1, t_MAT);
+      std::vector<std::string> text((size_t)(n * n));
+      for (long j = 1; j <= n; j++) {
+        GEN c = alloc_typed((ulong)n + 1, t_COL);
+        for (long i = 1; i <= n; i++) {
+          std::string t = rng() & 1 ? "-" : "";
+          for (long k = 0; k < digits; k++) t += (char)('0' + rng() % 10);
+          c[i] = (long)eval_text(t.c_str());
+          text[(size_t)((i - 1) * n + (j - 1))] = t;
+        }
+        M[j] = (long)c;
+      }
+      long keep = ZM_det_modular_limit;
+      ZM_det_modular_limit = LONG_MAX;
+      double before = n <= 100 ? time_vesk([&] { (void)det(M); }, 0.1) : -1;
+      ZM_det_modular_limit = keep;
+      double now = time_vesk([&] { (void)det(M); });
+      double peer = -1;
+#ifdef VESK_HAVE_FLINT
+      fmpz_mat_t A;
+      fmpz_mat_init(A, n, n);
+      for (long i = 0; i < n; i++)
+        for (long j = 0; j < n; j++) fmpz_set_str(fmpz_mat_entry(A, i, j), text[(size_t)(i * n + j)].c_str(), 10);
+      fmpz_t d;
+      fmpz_init(d);
+      peer = time_ms([&] { fmpz_mat_det(d, A); });
+      fmpz_clear(d);
+      fmpz_mat_clear(A);
+#endif
+      row("matdet over Z", std::to_string(n) + " " + std::to_string(digits) + " digits", before, now, peer);
+      avma = av;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -286,5 +329,6 @@ int main(int argc, char** argv) {
   if (wanted(argc, argv, "det")) section_det();
   if (wanted(argc, argv, "poly")) section_poly();
   if (wanted(argc, argv, "mul")) section_mul();
+  if (wanted(argc, argv, "zmat")) section_zmat();
   return 0;
 }
