@@ -12,6 +12,8 @@
 
 #include "arith/arith.h"
 #include "arith/primality.h"
+#include "interpreter/interpreter.h"
+#include "polfactor/polfactor.h"
 #include "linalg/linalg_local.h"
 #include "polynomials/modp.h"
 
@@ -389,6 +391,52 @@ GEN matdet(GEN M, long flag) {
   if (flag == 0) return det(M);
   if (flag == 1) return det2(M);
   vesk_error(e_FLAG, "matdet");
+}
+
+// ---------------------------------------------------------------------------
+// Eigenvectors.
+
+// The columns of the kernels of x - r Id over the roots r of the
+// characteristic polynomial, each root counted once: a root within 2^e of
+// the previous one, e = 16 - (bits of the precision), is the same root.
+// A root that is an integer to that accuracy is taken exact, so that an
+// integral matrix with integral eigenvalues has exact eigenvectors.
+GEN eigen(GEN x, long prec) {
+  if (typ(x) != t_MAT) vesk_error(e_TYPE, "eigen");
+  long n = lg(x) - 1;
+  if (n && nrows(x) != n) vesk_error(e_NOTSQUARE, "eigen");
+  if (n <= 1) return gdup(x);
+  ulong av = avma;
+  long e = 16 - 32 * (prec - 2);
+  GEN rr = roots(caradj(x, 0, nullptr), prec);
+  long d = lg(rr) - 1;
+  for (long i = 1; i <= d; i++) {
+    GEN r = (GEN)rr[i];
+    if (typ(r) != t_COMPLEX) continue;
+    GEN im = (GEN)r[2];
+    if (gtestexact0(im) || gexpo(im) < gexpo(r) + e) rr[i] = (long)(GEN)r[1];
+  }
+  GEN y = alloc_typed((ulong)n + 1, t_MAT);
+  long ly = 1;
+  for (long i = 1; i <= d && ly <= n;) {
+    GEN r = (GEN)rr[i];
+    long err;
+    GEN ri = grndtoi(r, &err);
+    if (err < e) r = ri;
+    GEN k = gauss_pivot_ker(x, r);
+    long l = lg(k) - 1;
+    if (!l || ly - 1 + l > n)
+      input_error(
+          "missing eigenspace. Compute the matrix to higher accuracy, then restart eigen at the "
+          "current precision");
+    for (long j = 1; j <= l; j++) y[ly++] = k[j];
+    for (i++; i <= d; i++) {
+      GEN diff = gminus((GEN)rr[i], r);
+      if (!gtestexact0(diff) && gexpo(diff) >= e) break;
+    }
+  }
+  set_lg(y, (ulong)ly);
+  return gerepile_copy(av, y);
 }
 
 // ---------------------------------------------------------------------------

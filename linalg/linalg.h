@@ -191,6 +191,7 @@ GEN quadmod_norm(GEN A, GEN T);
 extern long ZM_det_modular_limit;
 GEN det(GEN M);                      // (det): fraction-free elimination
 GEN det2(GEN M);                     // (det2): plain elimination
+GEN eigen(GEN x, long prec);         // (mateigen, eigen): eigenvectors as columns
 GEN det_gauss(GEN M, long inexact);  // inexact: pivots of largest exponent
 GEN matdet(GEN M, long flag);        // (matdet)
 // d M^-1 for a square integer matrix (d null: det M); error 30 when M is
