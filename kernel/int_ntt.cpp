@@ -160,10 +160,13 @@ void ntt_inverse(const mont_prime& M, ulong* A, long lg2, const ulong* W) {
   }
 }
 
-// The limbs of a (n, most significant first) as residues, least
-// significant first, zero up to L.
-void load(const mont_prime& M, ulong* A, const ulong* a, long n, long L) {
-  for (long i = 0; i < n; i++) A[i] = M.reduce_limb(a[n - 1 - i]);
+// The words of a (n of them, the most significant first when msb_first)
+// as residues, least significant first, zero up to L.
+void load(const mont_prime& M, ulong* A, const ulong* a, long n, long L, bool msb_first) {
+  if (msb_first)
+    for (long i = 0; i < n; i++) A[i] = M.reduce_limb(a[n - 1 - i]);
+  else
+    for (long i = 0; i < n; i++) A[i] = M.reduce_limb(a[i]);
   for (long i = n; i < L; i++) A[i] = 0;
 }
 
@@ -175,13 +178,16 @@ struct malloc_block {
   malloc_block& operator=(const malloc_block&) = delete;
 };
 
-// The product of a and b (b null: the square of a) into r, na + nb limbs.
-void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+// The convolution of the word vectors a and b (b null: of a with itself):
+// sink(i, v0, vh) receives coefficient i = vh 2^32 + v0 for i from 0 to
+// na + nb - 2 in turn.
+template <class Sink>
+void ntt_convolve(const ulong* a, long na, const ulong* b, long nb, bool msb_first, Sink sink) {
   long n = na + nb - 1, lg2 = 1;
   while ((1L << lg2) < n) lg2++;
   long L = 1L << lg2;
   // the residues of the product modulo each prime, then one operand and
-  // the twiddle table
+  // the twiddle tables
   malloc_block block((size_t)(3 * L + L + L / 2 + L));
   ulong* C[3] = {block.w, block.w + L, block.w + 2 * L};
   ulong* B = block.w + 3 * L;
@@ -192,10 +198,10 @@ void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
     ulong* A = C[k];
     twiddles(M, NTT_PRIMES[k].g, lg2, false, T);
     level_twiddles(T, lg2, W);
-    load(M, A, a, na, L);
+    load(M, A, a, na, L, msb_first);
     ntt_forward(M, A, lg2, W);
     if (b) {
-      load(M, B, b, nb, L);
+      load(M, B, b, nb, L, msb_first);
       ntt_forward(M, B, lg2, W);
       for (long i = 0; i < L; i++) A[i] = M.mul(A[i], B[i]);
     } else {
@@ -218,28 +224,28 @@ void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
   const ulong P12m3 = (ulong)(P12 % p3);
   const ulong i123 = M3.pow(P12m3, p3 - 2);  // (1/(p1 p2)) R mod p3
   const ulong Pl = (ulong)P12, Ph = (ulong)(P12 >> 32);
-  uint64_t carry = 0;
+  for (long i = 0; i < n; i++) {
+    ulong x1 = C[0][i], x2 = C[1][i], x3 = C[2][i];
+    ulong t2 = M2.mul(M2.sub(x2, M2.reduce_limb(x1)), i12);
+    uint64_t y = x1 + (uint64_t)p1 * t2;
+    ulong ym3 = M3.add(M3.mul((ulong)(y >> 32), M3.r2), M3.reduce_limb((ulong)y));
+    ulong t3 = M3.mul(M3.sub(x3, ym3), i123);
+    uint64_t lo = (uint64_t)Pl * t3 + (ulong)y;
+    sink(i, (ulong)lo, (uint64_t)Ph * t3 + (lo >> 32) + (y >> 32));
+  }
+}
+
+// The product of a and b (b null: the square of a) into r, na + nb limbs,
+// the carries propagated from the least significant coefficient up.
+void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
   long nr = na + nb;
-  for (long i = 0; i < nr; i++) {
-    ulong v0;
-    uint64_t vh;
-    if (i < n) {
-      ulong x1 = C[0][i], x2 = C[1][i], x3 = C[2][i];
-      ulong t2 = M2.mul(M2.sub(x2, M2.reduce_limb(x1)), i12);
-      uint64_t y = x1 + (uint64_t)p1 * t2;
-      ulong ym3 = M3.add(M3.mul((ulong)(y >> 32), M3.r2), M3.reduce_limb((ulong)y));
-      ulong t3 = M3.mul(M3.sub(x3, ym3), i123);
-      uint64_t lo = (uint64_t)Pl * t3 + (ulong)y;
-      v0 = (ulong)lo;
-      vh = (uint64_t)Ph * t3 + (lo >> 32) + (y >> 32);
-    } else {
-      v0 = 0;
-      vh = 0;
-    }
+  uint64_t carry = 0;
+  ntt_convolve(a, na, b, nb, true, [&](long i, ulong v0, uint64_t vh) {
     uint64_t s = (uint64_t)v0 + (ulong)carry;
     r[nr - 1 - i] = (ulong)s;
     carry = vh + (carry >> 32) + (s >> 32);
-  }
+  });
+  r[0] = (ulong)carry;  // the product fits na + nb limbs
 }
 
 }  // namespace
@@ -249,5 +255,11 @@ bool L_mul_ntt_fits(long na, long nb) { return na + nb - 1 <= (1L << NTT_LOG_MAX
 void L_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb) { ntt_product(r, a, na, b, nb); }
 
 void L_sqr_ntt(ulong* r, const ulong* a, long n) { ntt_product(r, a, n, nullptr, n); }
+
+void Flv_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb, ulong p) {
+  ntt_convolve(a, na, b, nb, false, [&](long i, ulong v0, uint64_t vh) {
+    r[i] = (ulong)((((uint64_t)(ulong)(vh % p) << 32) | v0) % p);
+  });
+}
 
 }  // namespace vesk

@@ -308,7 +308,6 @@ void L_mul(ulong* r, const ulong* a, long na, const ulong* b, long nb);
 void L_sqr(ulong* r, const ulong* a, long n);
 // The same by number-theoretic transforms, for na + nb - 1 <= 2^25 (what
 // L_mul_ntt_fits tells); scratch space from the allocator.
-bool L_mul_ntt_fits(long na, long nb);
 void L_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb);
 void L_sqr_ntt(ulong* r, const ulong* a, long n);
 

@@ -258,6 +258,18 @@ static GEN flx_sqr_kron(const long* a, ulong p, long n, long v) {
   return Flx_trim(r);
 }
 
+long Flx_ntt_limit = 400;
+
+// By the transform of the integer products, the coefficients reduced
+// modulo p at the end; b null: the square of a.
+static GEN flx_mul_ntt(const long* a, const long* b, ulong p, long na, long nb, long v) {
+  long n = na + nb - 1;
+  GEN z = flx_new(n + v, 0);
+  for (long i = 0; i < v; i++) z[i + 2] = 0;
+  Flv_mul_ntt((ulong*)z + 2 + v, (const ulong*)a, na, b ? (const ulong*)b : nullptr, nb, p);
+  return Flx_trim(z);
+}
+
 // na >= nb >= 1.
 static GEN flx_mul_school(const long* a, const long* b, ulong p, long na, long nb, long v) {
   long n = na + nb - 1;
@@ -335,6 +347,7 @@ GEN Flx_mul_raw(const long* a, const long* b, ulong p, long na, long nb) {
   }
   if (!nb) return Flx_zero_var(0);
   if (na > 30 && kron_no_carry(p, nb)) return flx_mul_kron(a, b, p, na, nb, v);
+  if (nb >= Flx_ntt_limit && L_mul_ntt_fits(na, nb)) return flx_mul_ntt(a, b, p, na, nb, v);
   if (nb < Flx_mul_limit) return flx_mul_school(a, b, p, na, nb, v);
   return flx_mul_kara(a, b, p, na, nb, v);
 }
@@ -394,6 +407,7 @@ GEN Flx_sqr_raw(const long* a, ulong p, long n) {
   while (n && !a[0]) a++, n--, v += 2;
   if (!n) return Flx_zero_var(0);
   if (n > 30 && kron_no_carry(p, n)) return flx_sqr_kron(a, p, n, v);
+  if (n >= Flx_ntt_limit && L_mul_ntt_fits(n, n)) return flx_mul_ntt(a, nullptr, p, n, n, v);
   if (n >= Flx_sqr_limit) return flx_sqr_kara(a, p, n, v);
   return flx_sqr_school(a, p, n, v);
 }
