@@ -258,7 +258,7 @@ static GEN flx_sqr_kron(const long* a, ulong p, long n, long v) {
   return Flx_trim(r);
 }
 
-long Flx_ntt_limit = 400;
+long Flx_ntt_limit = 900;
 
 // By the transform of the integer products, the coefficients reduced
 // modulo p at the end; b null: the square of a.
