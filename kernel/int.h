@@ -41,6 +41,15 @@ inline long& modpow_inv_limit = kernel_data.thresholds[13];
 inline long& real_mul_limit = kernel_data.thresholds[14];
 inline long& kara_mul_limit = kernel_data.thresholds[15];
 inline long& kara_sqr_limit = kernel_data.thresholds[16];
+// Limbs of the shorter operand (of the square) from which integer products
+// (squares) use number-theoretic transforms.
+extern long ntt_mul_limit;
+extern long ntt_sqr_limit;
+// The product modulo the word p of the polynomials of na and nb
+// coefficients below 2^32 (b = a for a square), constant term first, into
+// the na + nb - 1 words of r, by the same transform (na + nb - 1 <= 2^25).
+void Flv_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb, ulong p);
+bool L_mul_ntt_fits(long na, long nb);  // na + nb - 1 <= 2^25
 
 // The scratch integer holding the machine word s (sign and magnitude of s;
 // s = 0 gives gen_0).  It is overwritten by the next call: hand it on at

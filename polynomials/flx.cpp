@@ -258,6 +258,18 @@ static GEN flx_sqr_kron(const long* a, ulong p, long n, long v) {
   return Flx_trim(r);
 }
 
+long Flx_ntt_limit = 900;
+
+// By the transform of the integer products, the coefficients reduced
+// modulo p at the end; b null: the square of a.
+static GEN flx_mul_ntt(const long* a, const long* b, ulong p, long na, long nb, long v) {
+  long n = na + nb - 1;
+  GEN z = flx_new(n + v, 0);
+  for (long i = 0; i < v; i++) z[i + 2] = 0;
+  Flv_mul_ntt((ulong*)z + 2 + v, (const ulong*)a, na, b ? (const ulong*)b : nullptr, nb, p);
+  return Flx_trim(z);
+}
+
 // na >= nb >= 1.
 static GEN flx_mul_school(const long* a, const long* b, ulong p, long na, long nb, long v) {
   long n = na + nb - 1;
@@ -335,6 +347,7 @@ GEN Flx_mul_raw(const long* a, const long* b, ulong p, long na, long nb) {
   }
   if (!nb) return Flx_zero_var(0);
   if (na > 30 && kron_no_carry(p, nb)) return flx_mul_kron(a, b, p, na, nb, v);
+  if (nb >= Flx_ntt_limit && L_mul_ntt_fits(na, nb)) return flx_mul_ntt(a, b, p, na, nb, v);
   if (nb < Flx_mul_limit) return flx_mul_school(a, b, p, na, nb, v);
   return flx_mul_kara(a, b, p, na, nb, v);
 }
@@ -394,6 +407,7 @@ GEN Flx_sqr_raw(const long* a, ulong p, long n) {
   while (n && !a[0]) a++, n--, v += 2;
   if (!n) return Flx_zero_var(0);
   if (n > 30 && kron_no_carry(p, n)) return flx_sqr_kron(a, p, n, v);
+  if (n >= Flx_ntt_limit && L_mul_ntt_fits(n, n)) return flx_mul_ntt(a, nullptr, p, n, n, v);
   if (n >= Flx_sqr_limit) return flx_sqr_kara(a, p, n, v);
   return flx_sqr_school(a, p, n, v);
 }
@@ -474,6 +488,49 @@ static inline ulong flx_rem_coeff(const ulong* q, const ulong* x, const ulong* y
   return W_submod(x[i], s.mod(p), p);
 }
 
+static void inv_series_newton(ulong* s, const ulong* t, long n, long N, ulong p);
+
+// Quotients of at least this many coefficients by divisors of at least this
+// degree come from the inverse of the reversed divisor by Newton's
+// iteration: two products instead of the quadratic schoolbook loop.
+long Flx_newton_div_limit = 3500;
+
+// x = q y + r through q = rev(rev(x) / rev(y) mod X^(dx - dy + 1)): the
+// quotient and remainder of the schoolbook division.
+static GEN flx_quotrem_newton(GEN x, GEN y, ulong p, GEN* mode) {
+  const ulong av = avma;
+  long dx = Flx_degree(x), dy = Flx_degree(y), nq = dx - dy + 1;
+  ulong sv = Flx_varword(x);
+  GEN S = flx_new(nq, 0);
+  inv_series_newton((ulong*)S + 2, (const ulong*)y + 2, dy, nq, p);
+  GEN xr = flx_new(nq, 0);
+  for (long i = 0; i < nq; i++) xr[i + 2] = x[dx - i + 2];
+  GEN qr = Flx_mul_raw(xr + 2, S + 2, p, nq, nq);
+  long lqr = lg(qr) - 2;
+  GEN z = flx_new(nq, sv);
+  for (long k = 0; k < nq; k++) {
+    long i = nq - 1 - k;
+    z[k + 2] = i < lqr ? qr[i + 2] : 0;
+  }
+  if (mode == DIV_QUOT) return gerepile_leaf(av, z);
+  GEN P = Flx_mul_raw(z + 2, y + 2, p, nq, dy + 1);
+  long lP = lg(P) - 2;
+  GEN r = flx_new(dy, sv);
+  for (long i = 0; i < dy; i++) r[i + 2] = (long)fl_sub((ulong)x[i + 2], i < lP ? (ulong)P[i + 2] : 0, p);
+  r = Flx_trim(r);
+  if (mode == DIV_REM) return gerepile_leaf(av, r);
+  if (mode == DIV_EXACT) {
+    if (lg(r) > 2) {
+      avma = av;
+      return nullptr;
+    }
+    return gerepile_leaf(av, z);
+  }
+  gerepile_all(av, 2, &z, &r);
+  *mode = r;
+  return z;
+}
+
 GEN Flx_quotrem(GEN x, GEN y, ulong p, GEN* mode) {
   const ulong av = avma;
   long dy = Flx_degree(y), dx = Flx_degree(x);
@@ -494,6 +551,7 @@ GEN Flx_quotrem(GEN x, GEN y, ulong p, GEN* mode) {
     return Flx_zero_var(sv);
   }
   long dz = dx - dy;
+  if (dy >= Flx_newton_div_limit && dz >= Flx_newton_div_limit) return flx_quotrem_newton(x, y, p, mode);
   ulong lc = Flx_lead(y);
   ulong inv = lc == 1 ? 1 : W_invmod(lc, p);
   const ulong* X = (const ulong*)x + 2;

@@ -72,6 +72,8 @@ GEN Flx_square(GEN x, ulong p);
 GEN Flx_power(GEN x, ulong n, ulong p);
 GEN Flx_addshift(GEN x, GEN y, ulong p, long d);  // x X^d + y
 GEN Flx_quotrem(GEN x, GEN y, ulong p, GEN* mode);
+extern long Flx_newton_div_limit;  // degrees from which Flx_quotrem uses Newton's division
+extern long Flx_ntt_limit;  // coefficients of the shorter factor from which Flx products use transforms
 GEN Flx_remainder(GEN x, GEN y, ulong p);
 GEN Flx_inv_series(GEN T, ulong p);
 GEN Flx_rem_precomp(GEN x, GEN mg, GEN T, ulong p);

@@ -296,9 +296,19 @@ GEN polresultant(GEN x, GEN y, long v, long flag) {
       if (typ(y) == t_POL) y = to_var0(y);
     }
   }
-  GEN z;
+  GEN z, p;
   switch (flag) {
-    case 0: z = subresall(x, y, nullptr); break;
+    case 0:
+      // Residues modulo one prime: the resultant on the residues, in the
+      // form the subresultants give it (a vanishing one is the integer 0).
+      if (typ(x) == t_POL && typ(y) == t_POL && degpol(x) > 0 && degpol(y) > 0 &&
+          degpol(x) + degpol(y) >= RgX_intmod_limit && (p = intmod_pols_prime(x, y))) {
+        GEN r = FpX_resultant(intmod_pol_lift(x), intmod_pol_lift(y), p);
+        z = sgn(r) ? make_intmod(r, p) : gen_0;
+        break;
+      }
+      z = subresall(x, y, nullptr);
+      break;
     case 1:
       z = resultant_trivial(x, y);
       if (!z) z = det(sylvestermatrix_i(x, y));
