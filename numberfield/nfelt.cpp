@@ -592,7 +592,14 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
   }
   GEN M = typ(b) == t_MAT ? b : eltmul_matrix(nf, b);
   GEN y = x;
+  // With a true prime record x (b/p)^v stays integral only while v is at
+  // most the valuation, which N(P)^v | N(x) bounds; a record that passes
+  // the shape check but keeps y fixed (p = 1, b = p) or sends it to zero
+  // (b = 0) would loop for ever.
+  constexpr long MAX_VALUATION = 1L << 20;
+  ulong av2 = avma;
   for (long v = 0;; v++) {
+    if (v >= MAX_VALUATION) vesk_error(e_MISC, "incorrect prime ideal");
     GEN q = alloc_typed((ulong)n + 1, t_COL);
     for (long k = 1; k <= n; k++) {
       GEN s = gen_0;
@@ -612,8 +619,14 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
       }
       q[k] = (long)qk;
     }
+    bool same = true, zero = true;
+    for (long k = 1; k <= n && (same || zero); k++) {
+      if (sgn(comp(q, k))) zero = false;
+      if (!gtestequal(comp(q, k), comp(y, k))) same = false;
+    }
+    if (same || zero) vesk_error(e_MISC, "incorrect prime ideal");
     y = q;
-    if (low_stack(gc_limit(av))) y = gc_result(av, y);
+    if (low_stack(gc_limit(av2))) y = gc_result(av2, y);
   }
 }
 

@@ -150,6 +150,10 @@ TEST_F(ElementTest, ValuationsAddUpAndGiveTheNorm) {
       GEN N = gnorm(basistoalg(Q5, xy));
       EXPECT_EQ(nfeltval(Q5, xy, p11a) + nfeltval(Q5, xy, p11b), ggval(N, int_from_word(11)));
     }
+  // Records of the right shape that are no prime ideals: p = 1, b = 0,
+  // b = p.  The valuation would never end.
+  for (const char* bad : {"[1,[1,1]~,1,1,[1,-1]~]", "[2,[1,1]~,2,1,[0,0]~]", "[2,[1,1]~,2,1,[2,0]~]"})
+    EXPECT_EQ(error_of([&] { nfeltval(Qi, wq("x+3"), wq(bad)); }), e_MISC) << bad;
   GEN y;
   EXPECT_EQ(zk_elt_val(Q5, wq("[22,0]~"), int_from_word(11), pr_get_b(p11a), &y), 1);
   EXPECT_TRUE(gtestequal(y, element_mul(Q5, wq("[2,0]~"), pr_get_b(p11a))));
