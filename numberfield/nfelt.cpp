@@ -23,8 +23,12 @@ GEN table_of(GEN nf_or_table) {
   return nf_get_multable(checknf(nf_or_table));
 }
 inline long table_degree(GEN tab) { return lg(tab) == 1 ? 0 : lg(comp(tab, 1)) - 1; }
+// An entry of the table: an integer in every record that checknf lets
+// through with a true table; anything else is refused as it is read.
 inline GEN table_coef(GEN tab, long n, long i, long j, long k) {
-  return comp(comp(tab, (i - 1) * n + j), k);
+  GEN c = comp(comp(tab, (i - 1) * n + j), k);
+  if (typ(c) != t_INT) vesk_error(e_TYPE, "checknf");
+  return c;
 }
 
 // The scalar column [s, 0, ..., 0] sharing s.
@@ -163,7 +167,7 @@ GEN pol_to_basis(GEN B, GEN p) {
     GEN s = gen_0;
     for (long k = 0; k < d && k < n; k++) {
       GEN c = pol_coef(p, k), b = mcoef(B, i, k + 1);
-      if (gtestexact0(c) || !sgn(b)) continue;
+      if (gtestexact0(c) || gtestexact0(b)) continue;
       s = gplus(s, gtimes(c, b));
     }
     z[i] = (long)gc_result(av, s);
@@ -591,6 +595,13 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
     return 0x7fffffff;
   }
   GEN M = typ(b) == t_MAT ? b : eltmul_matrix(nf, b);
+  if (typ(M) != t_MAT || lg(M) != n + 1) vesk_error(e_MISC, "incorrect prime ideal");
+  for (long j = 1; j <= n; j++) {
+    GEN c = comp(M, j);
+    if (typ(c) != t_COL || lg(c) != n + 1) vesk_error(e_MISC, "incorrect prime ideal");
+    for (long i = 1; i <= n; i++)
+      if (typ(comp(c, i)) != t_INT) vesk_error(e_MISC, "incorrect prime ideal");
+  }
   GEN y = x;
   // With a true prime record x (b/p)^v stays integral only while v is at
   // most the valuation, which N(P)^v | N(x) bounds; a record that passes
