@@ -8,6 +8,9 @@
 // ..., w_n the integral basis.  An element is a column of n rationals on
 // the basis (the canonical form), a polynomial in the variable of P, a
 // polmod modulo P or a rational scalar.
+//
+// Topical public header: numberfield/maxord.h (integral bases, field
+// discriminants, nfbasis and nfdisc).
 #pragma once
 
 #include "generic/generic.h"
