@@ -140,6 +140,35 @@ TEST_F(StackTest, NewPrecisionRecomputesOnlyTheNumericalPart) {
   EXPECT_VESK_ERROR(nfnewprec(wq("x^3-2"), 4), e_MISC);
 }
 
+// From a polynomial alone the maximal order comes with its index;
+// discriminants by hand (Q(sqrt 5), the cubic of index 2, Q(sqrt 2,
+// sqrt 3)) and a non-monic polynomial made monic first.
+TEST_F(StackTest, BuildsFromAPolynomial) {
+  struct pol_case {
+    const char* P, *monic, *disc, *index;
+    long r1;
+  } cases[] = {{"x^2-5", "x^2 - 5", "5", "2", 2},
+               {"x^3+x^2-2*x+8", "x^3 + x^2 - 2*x + 8", "-503", "2", 1},
+               {"x^4-10*x^2+1", "x^4 - 10*x^2 + 1", "2304", "8", 4},
+               {"2*x^2+1", "x^2 + 2", "-8", "1", 0},
+               {"x-7", "x - 7", "1", "1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.P);
+    nf_build_data D;
+    nf_build_prepare(wq(c.P), 0, nullptr, &D);
+    EXPECT_EQ(text_of(D.pol), c.monic);
+    EXPECT_EQ(text_of(D.dK), c.disc);
+    EXPECT_EQ(text_of(D.index), c.index);
+    EXPECT_EQ(D.r1, c.r1);
+    EXPECT_EQ(D.lead != nullptr, std::string(c.P) == "2*x^2+1");
+    GEN nf = nf_build_record(&D, nullptr, 4);
+    EXPECT_TRUE(gtestequal(matdetint(nf_get_diff(nf)), gabs(nf_get_disc(nf), 0)));
+    EXPECT_TRUE(gtestequal(basis_index(nf_get_zk(nf)), nf_get_index(nf)));
+    // The record is a valid nf: its trace form has determinant d_K.
+    EXPECT_TRUE(gtestequal(det(nf_get_T(nf)), nf_get_disc(nf)));
+  }
+}
+
 TEST_F(StackTest, PreparesFromEachShape) {
   nf_build_data D;
   // A basis given as a matrix of coefficient columns.
