@@ -2,7 +2,11 @@
 // components checked against values worked out by hand, the embeddings
 // against the defining polynomial and the T2 form, the change of
 // precision, the monic rescaling and the LLL reduction of T2.
+#include <random>
+#include <string>
+
 #include "interpreter/interpreter.h"
+#include "polfactor/polfactor.h"
 #include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
 #include "polynomials/polynomials.h"
@@ -167,6 +171,49 @@ TEST_F(StackTest, BuildsFromAPolynomial) {
     // The record is a valid nf: its trace form has determinant d_K.
     EXPECT_TRUE(gtestequal(det(nf_get_T(nf)), nf_get_disc(nf)));
   }
+}
+
+// Seeded random fields of degree 2 to 6: the identities every record
+// satisfies whatever its maximal order (det T = d_K, N(different) = |d_K|,
+// P'(theta) in the different, the codifferent's two-element form spanning
+// the ideal of TI, T2(1) = n, G~ G = T when totally real), and the table
+// products against the generic products of polmods.
+TEST_F(StackTest, RandomFieldsSatisfyTheIdentities) {
+  std::mt19937 rng(10112);
+  long built = 0;
+  for (long trial = 0; trial < 200 && built < 25; trial++) {
+    ulong av0 = avma;
+    long n = 2 + (long)(rng() % 5);
+    std::string P = "x^" + std::to_string(n);
+    for (long i = n - 1; i >= 0; i--) P += "+(" + std::to_string((long)(rng() % 41) - 20) + ")*x^" + std::to_string(i);
+    GEN pol = wq(P.c_str());
+    if (!gtestone(gisirreducible(pol))) {
+      avma = av0;
+      continue;
+    }
+    built++;
+    SCOPED_TRACE(P);
+    nf_build_data D;
+    nf_build_prepare(pol, 0, nullptr, &D);
+    GEN nf = nf_build_record(&D, nullptr, 5);
+    GEN dK = nf_get_disc(nf), adK = gabs(dK, 0);
+    EXPECT_TRUE(gtestequal(det(nf_get_T(nf)), dK));
+    EXPECT_TRUE(gtestequal(matdetint(nf_get_diff(nf)), adK));
+    GEN dP = algtobasis(nf, derivpoly(nf_get_pol(nf)));
+    EXPECT_NE(hnf_invimage(nf_get_diff(nf), dP), nullptr);
+    GEN two = nf_get_codiff2(nf);
+    EXPECT_TRUE(gtestequal(mathnfmodid(comp(two, 2), gabs(comp(two, 1), 0)), mathnfmodid(nf_get_TI(nf), adK)));
+    GEN G = nf_get_G(nf), GG = gtimes(gtrans(G), G);
+    EXPECT_LT(gexpo(gminus(mcoef(GG, 1, 1), int_from_word(n))), -60);
+    if (D.r1 == n) {
+      EXPECT_LT(gexpo(gminus(GG, gtimes(real_one(5), nf_get_T(nf)))), -60 + gexpo(nf_get_T(nf)));
+    }
+    GEN a = wq("x^3-2*x+5"), b = wq("3*x^2+x-1");
+    GEN prod = algtobasis(nf, mod(gtimes(a, b), nf_get_pol(nf)));
+    EXPECT_TRUE(gtestequal(element_mul(nf, algtobasis(nf, a), algtobasis(nf, b)), prod));
+    avma = av0;
+  }
+  EXPECT_EQ(built, 25);
 }
 
 TEST_F(StackTest, PreparesFromEachShape) {
