@@ -602,15 +602,22 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
     for (long i = 1; i <= n; i++)
       if (typ(comp(c, i)) != t_INT) vesk_error(e_MISC, "incorrect prime ideal");
   }
+  if (Z_abs_cmp_word(1, p) >= 0) vesk_error(e_MISC, "incorrect prime ideal");
   GEN y = x;
   // With a true prime record x (b/p)^v stays integral only while v is at
-  // most the valuation, which N(P)^v | N(x) bounds; a record that passes
-  // the shape check but keeps y fixed (p = 1, b = p) or sends it to zero
-  // (b = 0) would loop for ever.
-  constexpr long MAX_VALUATION = 1L << 20;
+  // most the valuation, and N(P)^v | N(x) bounds that by v_p(N(x)); a
+  // record that passes the shape check but is no prime (b = 0, b = p, b a
+  // unit) would loop for ever.  The bound costs a determinant, taken only
+  // once the valuation grows past a few steps.
+  constexpr long CHECK_AFTER = 32;
+  long bound = -1;
   ulong av2 = avma;
   for (long v = 0;; v++) {
-    if (v >= MAX_VALUATION) vesk_error(e_MISC, "incorrect prime ideal");
+    if (v == CHECK_AFTER) {
+      bound = Z_valuation(det(eltmul_matrix(nf, x)), p);
+      y = gc_result(av2, y);
+    }
+    if (bound >= 0 && v > bound) vesk_error(e_MISC, "incorrect prime ideal");
     GEN q = alloc_typed((ulong)n + 1, t_COL);
     for (long k = 1; k <= n; k++) {
       GEN s = gen_0;
