@@ -103,7 +103,7 @@ GEN factorisation_for(GEN fa, GEN D) {
 // least product of prime powers that makes it integral (the leading
 // coefficient factored over the prime table; a cofactor left over is
 // treated as a prime).  *L is null when P is monic.
-GEN pol_monic_rescale(GEN P, GEN* L) {
+GEN monic_rescale_least(GEN P, GEN* L) {
   *L = nullptr;
   if (degpol(P) <= 0 || Z_equal_sword(1, pol_lead(P))) return P;
   P = Q_strip_content(P);
@@ -555,7 +555,7 @@ void nfbasis_flagged(GEN x, long flag, GEN fa, GEN* bas, GEN* disc) {
   for (long i = 0; i <= degpol(x); i++)
     if (typ(pol_coef(x, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "nfbasis");
   GEN L;
-  GEN y = pol_monic_rescale(x, &L);
+  GEN y = monic_rescale_least(x, &L);
   if (fa && gtestexact0(fa)) fa = nullptr;
   if (fa) {
     GEN D = ZX_discr(y);

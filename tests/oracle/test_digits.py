@@ -22,6 +22,11 @@ EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
 DIGITS = [28, 100, 500, 1000]
 
 
+def num(text):
+    """A number written with integers, /, + and *I, at the current precision."""
+    return mpmath.mpmathify(eval(text.replace("*I", "*1j").replace("I", "1j").replace("^", "**").replace("/", "*mpf(1)/"), {"mpf": mpf}))
+
+
 class Session:
     def __init__(self, wq, digits):
         self.wq = wq
@@ -42,7 +47,7 @@ class Session:
 
     def correct_digits(self, expr, ref):
         big = max(abs(mpmath.re(ref)), abs(mpmath.im(ref)))
-        scale = self.bits + 8 - int(mpmath.floor(mpmath.log(big, 2)))
+        scale = self.bits - 2 - int(mpmath.floor(mpmath.log(big, 2)))
         err = abs(self.value(expr, scale) - ref)
         return mpmath.inf if err == 0 else -mpmath.log10(err / big)
 
@@ -78,6 +83,40 @@ class Digits(unittest.TestCase):
             for expr, ref in cases:
                 s.check(self, expr, ref)
 
+
+    def test_incgam_of_complex_x(self):
+        # the continued fraction converges more slowly off the positive
+        # axis; real x as the reference of the same family
+        pts = [("5/2", "3+9*I"), ("1/3", "1+5*I"), ("2", "-5+7*I"), ("3/2", "40+60*I"), ("1+I", "2+30*I"),
+               ("7/3", "12*I"), ("5/2", "9")]
+        for s in self.sessions():
+            for st, xt in pts if s.digits < 1000 else pts[:2]:
+                s.check(self, "incgam(%s,%s)" % (st, xt), mpmath.gammainc(num(st), num(xt)))
+
+    def test_bessel_of_negative_and_half_integral_order(self):
+        # K and N of a half-integral order come from J or I at -nu, whose
+        # series must run past the terms its negative order enlarges
+        fns = {"besselj": mpmath.besselj, "besseli": mpmath.besseli, "besselk": mpmath.besselk,
+               "besseln": mpmath.bessely}
+        cases = [("besselk", "37/2", "631007/2^15"), ("besseln", "37/2", "580041/2^19+665028/2^16*I"),
+                 ("besselj", "-17/2", "580041/2^19+665028/2^16*I"), ("besselj", "-17/2", "631007/2^15"),
+                 ("besseli", "-37/2", "631007/2^15"), ("besseli", "-3701/200", "631007/2^15"),
+                 ("besselk", "9/2", "3/4"), ("besseln", "-41/2", "7+2*I"), ("besselj", "-61/2", "25/2"),
+                 ("besselk", "25/2", "40"), ("besselk", "12", "40"), ("besseln", "7", "31+I")]
+        for s in self.sessions():
+            for f, nu, z in cases if s.digits < 1000 else cases[:3]:
+                s.check(self, "%s(%s,%s)" % (f, nu, z), fns[f](num(nu), num(z)))
+
+    def test_hyperu(self):
+        # real parameters (exact in binary) and fractions give the same value
+        cases = [("0.5", "0.5", "1"), ("1.5", "0.5", "5"), ("0.25", "1.75", "3"), ("0.5", "1.5", "10"),
+                 ("1/2", "1/2", "1"), ("1/3", "1/5", "7/2"), ("2", "3", "1/2"), ("0.75", "2.5", "0.5")]
+        for s in self.sessions(DIGITS[:3]):
+            for a, b, x in cases:
+                s.check(self, "hyperu(%s,%s,%s)" % (a, b, x), mpmath.hyperu(num(a), num(b), num(x)))
+        s = Session(self.wq, 28)
+        # e sqrt(pi) erfc(1)
+        s.check(self, "hyperu(0.5,0.5,1)", mpmath.e * mpmath.sqrt(mpmath.pi) * mpmath.erfc(1))
 
 if __name__ == "__main__":
     unittest.main()
