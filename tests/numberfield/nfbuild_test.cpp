@@ -284,6 +284,16 @@ TEST_F(StackTest, ReducesT2) {
   EXPECT_EQ(text_of(gabs(det(U), 0)), "1");
   ASSERT_NE(roots, nullptr);
   EXPECT_EQ(lg(roots), 3);
+  // w_1 = 1 stays first, and the reduced basis is much shorter for T2
+  // than x + 10 and x^2 + 7 x.
+  EXPECT_EQ(text_of(comp(U, 1)), "[1, 0, 0]~");
+  GEN nf = nf_build_record(&D, nullptr, 4);
+  GEN T2 = gtimes(gtrans(nf_get_G(nf)), nf_get_G(nf));
+  GEN R = gtimes(gtimes(gtrans(U), T2), U);
+  for (long j = 2; j <= 3; j++) {
+    EXPECT_LT(gcompare(mcoef(R, j, j), mcoef(T2, j, j)), 0);
+    EXPECT_LT(gexpo(mcoef(R, j, j)), 5);
+  }
 }
 
 }  // namespace
