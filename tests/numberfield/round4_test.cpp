@@ -92,6 +92,21 @@ TEST_F(Round4, PadicFactorsFromIdempotents) {
             "0");
 }
 
+TEST_F(Round4, ReducedDiscriminantAndPartialIndex) {
+  // (2 sqrt 5) meets Z in 10Z: its 2- and 5-parts.
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2-5"), ev("2*x"), ev("2"), 4)), "2");
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2-5"), ev("2*x"), ev("5"), 4)), "5");
+  // Zero modulo p^k gives p^k: (5) contains no 5-free integer below 5^2.
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2+1"), ev("25"), ev("5"), 1)), "5");
+  // IndexPartial is a multiple of the index the driver finds.
+  const char* polys[] = {"x^3-180", "x^2-5", "x^4-2^3*3^5", "polcyclo(45)", "x^5-3^2*x-3^6", "x^3-x-1"};
+  for (const char* f : polys) {
+    GEN index;
+    round4_driver(ev(f), 0, nullptr, nullptr, &index, nullptr);
+    EXPECT_EQ(text_of(gremainder(IndexPartial(ev(f), nullptr), index)), "0") << f;
+  }
+}
+
 TEST_F(Round4, PreparationErrors) {
   EXPECT_VESK_ERROR(allbase_prepare(ev("5"), 0, nullptr, nullptr), 38);
   GEN dx;
