@@ -188,9 +188,13 @@ GEN order_radical(GEN T, GEN p, long n) {
 // ideal containing pO): the kernel of y -> (multiplication by y on I/pI).
 static GEN multiplier_kernel(GEN T, GEN J, GEN p, long n) {
   GEN dJ = ZM_diag_product(J), Ji = triangular_inverse_scaled(J, dJ);
+  // Ji T_k J is divisible by dJ and wanted modulo p: modulo p dJ it
+  // suffices, which keeps the entries small.
+  GEN N = Z_mul(p, dJ);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   for (long k = 1; k <= n; k++) {
-    GEN C = ZM_modp(ZM_divexact(ZM_mul_skip(Ji, ZM_mul_skip(comp(T, k), J)), dJ), p);
+    GEN C = ZM_modp(ZM_mul_skip(ZM_modp(comp(T, k), N), J), N);
+    C = ZM_modp(ZM_divexact(ZM_modp(ZM_mul_skip(Ji, C), N), dJ), p);
     GEN c = alloc_typed((ulong)n * n + 1, t_COL);
     for (long j = 1; j <= n; j++)
       for (long i = 1; i <= n; i++) c[(j - 1) * n + i] = (long)mcoef(C, i, j);
