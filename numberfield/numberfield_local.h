@@ -1,9 +1,18 @@
 // What the files of numberfield/ share and no other directory sees.
 #pragma once
 
+#include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
+
+// ---------------------------------------------------------------------------
+// Records and elements (nfrecord.cpp, nfelt.cpp, nfbuild.cpp).
+
+// The column [copy of s, 0, ..., 0] of length n.
+GEN scalar_col_copy(GEN s, long n);
+// Fills bas, dx, dK and index of the build data from its monic pol.
+void nf_maximal_order(nf_build_data* data, long flag, GEN fa);
 
 // ---------------------------------------------------------------------------
 // Maximal orders (round2.cpp, round4.cpp).  A local order is a pair (B, D):

@@ -12,6 +12,7 @@
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "linalg/linalg.h"
+#include "numberfield/numberfield.h"
 #include "numberfield/numberfield_local.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
@@ -98,46 +99,6 @@ GEN factorisation_for(GEN fa, GEN D) {
     F = concat(F, comp(G, 2));
   }
   return factor_rows_sorted(Q, F);
-}
-
-// The monic integral polynomial L^n P(X / L) / a_n of a primitive P, L the
-// least product of prime powers that makes it integral (the leading
-// coefficient factored over the prime table; a cofactor left over is
-// treated as a prime).  *L is null when P is monic.
-GEN pol_monic_rescale(GEN P, GEN* L) {
-  *L = nullptr;
-  if (degpol(P) <= 0 || Z_equal_sword(1, pol_lead(P))) return P;
-  P = Q_strip_content(P);
-  if (sgn(pol_lead(P)) < 0) P = negation(P);
-  GEN an = pol_lead(P);
-  if (Z_equal_sword(1, an)) return P;
-  long n = degpol(P);
-  GEN fa = Z_factor_bound(an, 0), Lv = gen_1;
-  for (long t = 1; t < lg(comp(fa, 1)); t++) {
-    GEN q = mcoef(fa, t, 1);
-    long e = int_to_word(mcoef(fa, t, 2));
-    long k = (e + n - 1) / n;
-    for (bool again = true; again;) {
-      again = false;
-      for (long i = n - 1; i >= 1; i--) {
-        GEN a = pol_coef(P, i);
-        if (!sgn(a)) continue;
-        if (Z_valuation(a, q) + n * k - e < k * i) {
-          k++;
-          again = true;
-          break;
-        }
-      }
-    }
-    Lv = Z_mul(Lv, Z_pow_word(q, (ulong)k));
-  }
-  GEN y = pol_alloc(lg(P), varn(P)), w = gen_1;
-  for (long i = n; i >= 0; i--) {
-    y[i + 2] = (long)Z_divexact(Z_mul(pol_coef(P, i), w), an);
-    w = Z_mul(w, Lv);
-  }
-  *L = Lv;
-  return y;
 }
 
 // [B, D] for the order B / D of the Dedekind step, B in Hermite form.

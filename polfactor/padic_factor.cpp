@@ -228,7 +228,10 @@ GEN Zp_appr(GEN f, GEN a) {
   long prec = sgn(comp(a, 4)) ? precp(a) : valp(a);
   GEN p = comp(a, 2);
   f = ZX_squarefree_core(QpX_to_ZX(f));
-  GEN z = Zp_roots_above(f, gtrunc(a), p, prec);
+  GEN a0 = gtrunc(a);
+  // the lifting assumes a root modulo p: without one there is none above a
+  if (sgn(FpX_horner(f, Z_mod(a0, p), p))) return gc_result(av, alloc_typed(1, t_COL));
+  GEN z = Zp_roots_above(f, a0, p, prec);
   for (long i = 1; i < lg(z); i++) z[i] = (long)Z_to_padic(comp(z, i), p, prec);
   return gc_result(av, z);
 }
