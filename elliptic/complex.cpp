@@ -153,34 +153,71 @@ long series_stop(GEN zp, long prec) {
   return -32 * (prec - 2) - (long)std::ceil(9.065 * im) - 5;
 }
 
-// P(z) and, when dP is not null, P'(z) / 2, for a reduced z'.
-GEN weierstrass_p(lattice* L, GEN zp, GEN* dP) {
-  long prec = L->prec;
+// Jacobi's theta functions at v = pi z' with the nome exp(pi i tau'), the
+// first two without their common factor q^(1/4):
+//   T1 = sum (-1)^n q^(n(n+1)) 2 sin((2n+1) v),  T2 = sum q^(n(n+1)) 2 cos((2n+1) v),
+//   T3 = 1 + sum q^(n^2) 2 cos(2nv),               T4 = 1 + sum (-1)^n q^(n^2) 2 cos(2nv).
+// Their terms fall as q^(n^2), so a few dozen reach a thousand digits.
+struct theta4 {
+  GEN t1, t2, t3, t4;
+};
+
+theta4 jacobi_thetas(GEN q, GEN zp, long prec) {
   ulong av = avma, lim = gc_limit(av);
-  GEN q = q_of(L->taup, prec), u = gexp(gtimes(ell_two_pi_i(prec), zp), prec);
-  GEN one_u = gminus(gen_1, u);
-  GEN S = gplus(gquotgs(gen_1, 12), gquotient(u, sqr(one_u)));
-  GEN Sd = dP ? gquotient(gplussg(1, u), gpow_word(one_u, 3)) : gen_0;
-  long stop = series_stop(zp, prec);
-  GEN Q = gen_1;
+  GEN v = zp ? gtimes(Pi(prec), zp) : nullptr;
+  GEN y = v ? gexp(mulbyI(v), prec) : gen_1, yi = v ? inverse(y) : gen_1;
+  GEN y2 = sqr(y), yi2 = sqr(yi);
+  // the first terms from the sine and cosine themselves: no cancellation
+  GEN T1 = v ? gmul2n(gsin(v, prec), 1) : gen_0, T2 = v ? gmul2n(gcos(v, prec), 1) : gen_2;
+  GEN T3 = gen_1, T4 = gen_1;
+  GEN qn = gen_1, qsq = gen_1;          // q^n, q^(n^2)
+  GEN ye = gen_1, yie = gen_1;          // y^(2n), y^(-2n)
+  GEN yo = y, yio = yi;                 // y^(2n+1), y^(-(2n+1))
+  const long bits = 32 * (prec - 2) + 5;
   for (long n = 1; n < MAX_SERIES_TERMS; n++) {
-    Q = gtimes(Q, q);
-    GEN Qu = gtimes(Q, u), a = gminus(gen_1, Qu), b = gminus(Q, u);
-    S = gplus(S, gtimes(Q, gminus(gtimes(u, gplus(inverse(sqr(a)), inverse(sqr(b)))),
-                                  gquotient(gen_2, sqr(gminus(gen_1, Q))))));
-    if (dP)
-      Sd = gplus(Sd, gtimes(Q, gplus(gquotient(gplussg(1, Qu), gpow_word(a, 3)),
-                                     gquotient(gplus(Q, u), gpow_word(b, 3)))));
-    if (gtestzero(Q) || gexpo(Q) <= stop) break;
+    GEN q2n1 = gtimes(sqr(qn), q);      // q^(2n-1)
+    qn = gtimes(qn, q);
+    qsq = gtimes(qsq, q2n1);
+    GEN qnn = gtimes(qsq, qn);          // q^(n(n+1))
+    ye = gtimes(ye, y2);
+    yie = gtimes(yie, yi2);
+    yo = gtimes(yo, y2);
+    yio = gtimes(yio, yi2);
+    GEN c2 = gtimes(qsq, gplus(ye, yie));
+    GEN s1 = gtimes(qnn, mulbymI(gminus(yo, yio))), c1 = gtimes(qnn, gplus(yo, yio));
+    bool odd = n & 1;
+    T1 = odd ? gminus(T1, s1) : gplus(T1, s1);
+    T2 = gplus(T2, c1);
+    T3 = gplus(T3, c2);
+    T4 = odd ? gminus(T4, c2) : gplus(T4, c2);
+    long e1 = gexpo(s1), ref = v ? gexpo(T1) : 0;
+    if (gexpo(c2) < -bits && gexpo(c1) < -bits && (!v || e1 < ref - bits)) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "weipellnum");
-      gerepile_all(av, 3, &S, &Sd, &Q);
+      gerepile_all(av, 12, &T1, &T2, &T3, &T4, &qn, &qsq, &ye, &yie, &yo, &yio, &y2, &yi2);
     }
   }
-  GEN s = gquotient(ell_two_pi_i(prec), L->W2);
-  GEN P = gtimes(sqr(s), S);
+  GEN* vars[] = {&T1, &T2, &T3, &T4};
+  gerepile_many(av, vars, 4);
+  return theta4{T1, T2, T3, T4};
+}
+
+// P(z) and, when dP is not null, P'(z) / 2, for a reduced z', from the
+// theta functions of the reduced basis: with c = pi / W2,
+//   P = e1 + (c T3(0) T4(0) T2(v) / T1(v))^2, e1 = c^2 (T3(0)^4 + T4(0)^4) / 3,
+//   P' / 2 = -c^3 (T2(0) T3(0) T4(0))^2 T2(v) T3(v) T4(v) / T1(v)^3.
+GEN weierstrass_p(lattice* L, GEN zp, GEN* dP) {
+  long prec = L->prec;
+  ulong av = avma;
+  GEN q = gexp(mulbyI(gtimes(Pi(prec), L->taup)), prec);
+  theta4 o = jacobi_thetas(q, nullptr, prec), t = jacobi_thetas(q, zp, prec);
+  GEN c = gquotient(Pi(prec), L->W2);
+  GEN e1 = gquotgs(gtimes(sqr(c), gplus(gpow_word(o.t3, 4), gpow_word(o.t4, 4))), 3);
+  GEN r = gquotient(gtimes(gtimes(c, gtimes(o.t3, o.t4)), t.t2), t.t1);
+  GEN P = ell_real_if_exact(gplus(e1, sqr(r)));
   if (!dP) return gc_result(av, P);
-  GEN D = gmul2n(gtimes(gtimes(gpow_word(s, 3), u), Sd), -1);
+  GEN k = gtimes(gpow_word(c, 3), sqr(gtimes(o.t2, gtimes(o.t3, o.t4))));
+  GEN D = negation(gquotient(gtimes(k, gtimes(t.t2, gtimes(t.t3, t.t4))), gpow_word(t.t1, 3)));
   GEN* vars[] = {&P, &D};
   gerepile_many(av, vars, 2);
   *dP = D;
