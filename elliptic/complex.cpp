@@ -492,7 +492,7 @@ GEN ellpointtoz(GEN e, GEN P, long prec) {
   if (ell_is_infinity(P)) return padic ? gen_1 : gen_0;
   ulong av = avma;
   GEN a, b;
-  ell_agm_start(e, comp(P, 1), &a, &b);
+  ell_agm_start(e, &a, &b);
   GEN x = comp(P, 1), e1 = comp(ell_roots(e), 1);
   GEN s = gmul2n(gplus(x, gmul2n(gplus(gmul2n(e1, 2), ell_b2(e)), -3)), -1);
   GEN r = gsqrt(gminus(sqr(s), gtimes(a, gminus(a, b))), prec);

@@ -12,7 +12,6 @@
 
 namespace vesk {
 
-[[noreturn]] static void bad_ell() { vesk_error(43); }
 
 static GEN point_at_infinity() { return make_vec1(gen_0); }
 
