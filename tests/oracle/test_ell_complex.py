@@ -140,6 +140,17 @@ class Periods(unittest.TestCase):
                     got = num(self.wq("elleisnum(%s,%d,1)" % (base, k)))
                     self.assertTrue(close(got, w, mpf(10) ** -22), (a, k, got, w))
 
+    def test_e2_of_a_basis_that_needs_reduction(self):
+        # E2 is only quasi-modular: elleisnum(om, 2) is E2(w1 / w2) (2 pi i / w2)^2
+        # of the basis given, whatever reduction the series needed
+        for w1 in ("2.3+0.9*I", "-0.4+0.6*I", "0.1+0.5*I"):
+            tau = num(self.wq("%s" % w1))
+            q = mpmath.exp(2j * mpmath.pi * tau)
+            E2 = 1 - 24 * mpmath.nsum(lambda n: n * q ** n / (1 - q ** n), [1, mpmath.inf])
+            want = E2 * (2j * mpmath.pi) ** 2
+            got = num(self.wq("elleisnum([%s,1],2)" % w1))
+            self.assertTrue(close(got, want, mpf(10) ** -22), (w1, got, want))
+
     def test_wp_and_the_two_maps(self):
         rng = random.Random(1404)
         for a in CURVES:
