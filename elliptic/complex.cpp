@@ -10,6 +10,7 @@
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
@@ -33,6 +34,12 @@ constexpr long MAX_REDUCTION_STEPS = 10000;
 constexpr long MAX_SERIES_TERMS = 1000000;
 
 GEN to_float(GEN x, long prec) { return ell_precision(x) ? x : gtofp(x, prec); }
+
+// Every real of x at least prec words long.  A part that is tiny beside the
+// other part of a complex number carries few words after a sum or a
+// quotient; the exponentials and theta series that follow would keep only
+// those few words in the whole result.
+GEN full_length(GEN x, long prec) { return gprec_bits_up_elt(x, prec, -32 * (prec - 2)); }
 
 void get_lattice(GEN om, lattice* L, long prec, const char* name) {
   GEN w1, w2;
@@ -89,9 +96,9 @@ void get_lattice(GEN om, lattice* L, long prec, const char* name) {
   L->b = b;
   L->c = c;
   L->d = d;
-  L->W1 = gplus(gtimes(a, w1), gtimes(b, w2));
-  L->W2 = gplus(gtimes(c, w1), gtimes(d, w2));
-  L->taup = gquotient(L->W1, L->W2);
+  L->W1 = full_length(gplus(gtimes(a, w1), gtimes(b, w2)), prec);
+  L->W2 = full_length(gplus(gtimes(c, w1), gtimes(d, w2)), prec);
+  L->taup = full_length(gquotient(L->W1, L->W2), prec);
   L->x = L->y = gen_0;
 }
 
@@ -110,7 +117,7 @@ GEN reduce_z(GEN z, lattice* L) {
   L->y = y;
   if (gtestexact0(zp)) return nullptr;
   if (ell_precision(zp) && gexpo(zp) < -32 * (prec - 2) + 5) return nullptr;
-  return zp;
+  return full_length(zp, prec);
 }
 
 GEN q_of(GEN tau, long prec) {
