@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -271,8 +272,8 @@ GEN primes(long n) {
 }
 
 // The floor of x for primepi, by the rules of the kernel's floor for reals.
-// Integers, reals and fractions are the arguments that can count primes;
-// the other types would need the generic floor and are refused with error 16.
+// Any other type takes the generic floor, which refuses the types without
+// one; a floor that is not an integer is refused by the caller.
 static GEN primepi_floor(GEN x) {
   switch (typ(x)) {
     case t_INT:
@@ -293,7 +294,7 @@ static GEN primepi_floor(GEN x) {
       return Z_div(a, b);
     }
     default:
-      vesk_error(e_ARCH, "primepi");
+      return gfloor(x);
   }
 }
 

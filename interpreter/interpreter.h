@@ -121,6 +121,10 @@ long var_pop_since(entree* ep, long n);
 void var_pop_all(entree* ep);
 long var_number(const entree* ep);  // the number of a variable's record
 
+// Error 7 with the text and the parse position, for the routines of any
+// subsystem whose failure the person must see at the input.
+[[noreturn]] void input_error(const char* msg);
+
 // Recovery after an untrapped error: names made on the fly go, and the
 // values assigned since the mark are dropped; flag 0 sets the mark.
 void vars_recover(long flag);

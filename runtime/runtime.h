@@ -201,6 +201,14 @@ extern char* logfile_name;
 // The evaluation of one text, as the entries run it.
 extern GEN (*text_evaluator)(const char* text);
 long vesk_eval_to_text(char* buf, const char* text);
+// The evaluation of one text for a terminal: no trap is set, so an error
+// that no inner trap catches prints its full report on the error sink
+// (input marker, arguments, hints) and the library recovers.  Returns the
+// text of the value (from vesk_malloc), or null after an error.  A name
+// and line, when given, tell the report where the text began (a script).
+char* vesk_eval_terminal(const char* text, const char* name, long line);
+extern const char* terminal_input_name;  // null outside a named input
+extern long terminal_input_line;
 constexpr long VESK_TEXT_LIMIT = 1000000;
 
 struct growarray {
