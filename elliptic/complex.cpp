@@ -138,7 +138,7 @@ GEN eisenstein_series(long k, GEN tau, long prec) {
     if (gtestzero(t) || gexpo(t) <= stop) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "elleisnum");
-      gerepile_all(av, 2, &S, &qn);
+      gerepile_all(av, 3, &S, &qn, &q);
     }
   }
   GEN y = gplussg(1, gquotient(gmul2n(S, 1), szeta(1 - k, prec)));
@@ -402,11 +402,11 @@ GEN ellsigma(GEN om, GEN z, long flag, long prec) {
   double B = std::ceil(9.064720283652099 * std::fabs(any_to_double(imag(zp))));
   const long stop = -32 * (prec - 2) - 5;
   GEN value;
-  ulong av2 = avma, lim = gc_limit(av2);
   if (flag < 2) {
     GEN q8 = gexp(gquotgs(gtimes(ell_two_pi_i(prec), L.taup), 8), prec);
     GEN q = gpow_word(q8, 8);
     GEN v2 = sqr(v), vi2 = sqr(vi);
+    ulong av2 = avma, lim = gc_limit(av2);
     GEN S = gminus(v, vi), vp = v, vm = vi, qp = gen_1, qn = gen_1;  // q^(n(n+1)/2), q^n
     for (long n = 1; n < MAX_SERIES_TERMS; n++) {
       qn = gtimes(qn, q);
@@ -426,6 +426,7 @@ GEN ellsigma(GEN om, GEN z, long flag, long prec) {
   } else {
     GEN q = q_of(L.taup, prec), v2 = sqr(v), vi2 = sqr(vi), Q = gen_1, Pr = gen_1;
     long sstop = series_stop(zp, prec);
+    ulong av2 = avma, lim = gc_limit(av2);
     for (long n = 1; n < MAX_SERIES_TERMS; n++) {
       Q = gtimes(Q, q);
       Pr = gtimes(Pr, gquotient(gtimes(gminus(gtimes(Q, v2), gen_1), gminus(gtimes(Q, vi2), gen_1)),
