@@ -32,17 +32,17 @@ GEN builtin_invariant(long n, long N1, long N2, const GEN* x) {
   static const long disc_pairs[][2] = {{22, 11}, {5, 3}};
   static const long quint_pairs[][2] = {{22, 5}, {12, 4}, {11, 3}};
   if (n != 10) return nullptr;
+  const bool prod = is_pair(N1, N2, prod_pairs, 6), disc = is_pair(N1, N2, disc_pairs, 2),
+             quint = is_pair(N1, N2, quint_pairs, 3), diff = N1 == 22 && N2 == 12;
+  if (!prod && !disc && !quint && !diff) return nullptr;
   GEN t[5];
   for (long k = 0; k < 5; k++) t[k] = gplus(x[k + 1], x[k + 6]);
-  if (is_pair(N1, N2, prod_pairs, 6)) return gtimes(gtimes(gtimes(t[0], t[1]), gtimes(t[2], t[3])), t[4]);
-  if (is_pair(N1, N2, disc_pairs, 2)) return disc_form(t, 5);
-  if (is_pair(N1, N2, quint_pairs, 3)) return sqr(quintic_form(t));
-  if (N1 == 22 && N2 == 12) {
-    GEN p = gen_1;
-    for (long k = 1; k <= 5; k++) p = gtimes(p, gminus(x[k], x[k + 5]));
-    return gtimes(p, disc_form(t, 5));
-  }
-  return nullptr;
+  if (prod) return gtimes(gtimes(gtimes(t[0], t[1]), gtimes(t[2], t[3])), t[4]);
+  if (disc) return disc_form(t, 5);
+  if (quint) return sqr(quintic_form(t));
+  GEN p = gen_1;
+  for (long k = 1; k <= 5; k++) p = gtimes(p, gminus(x[k], x[k + 5]));
+  return gtimes(p, disc_form(t, 5));
 }
 
 }  // namespace vesk
