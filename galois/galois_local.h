@@ -45,7 +45,9 @@ void rr_init(roots_record& r, GEN f, long prec, long stored);
 void rr_setprec(roots_record& r);  // every root to the working precision
 void preci(roots_record& r);
 
-// The resolvent test and the trees.
+// The resolvent test and the trees.  isin_seconds accumulates the time
+// spent in the tests (read by the benchmarks).
+extern double isin_seconds;
 long isin_G_H(roots_record& r, long N1, long N2);
 long galois_tree8(roots_record& r);
 long galois_tree9(roots_record& r);

@@ -122,14 +122,20 @@ def find_res(n, e):
                 best = O
         if best:
             return sorted(best)
-    # monomials with repeated positions: x_a x_b^2 ...
-    for k in range(2, n):
-        for _ in range(200):
-            pos = rnd.sample(range(1, n + 1), k)
-            M = tuple(sorted(sum(([p] * (i + 1) for i, p in enumerate(pos)), [])))
+    # monomials with repeated positions, by increasing total degree
+    for d in range(2, 4 * n):
+        best = None
+        for _ in range(300):
+            M = tuple(sorted(rnd.choice(range(1, n + 1)) for _ in range(d)))
+            if len(set(M)) == len(M):
+                continue
             O = orbit(M, gens)
+            if best and len(O) >= len(best):
+                continue
             if separates(O, e["cos"]):
-                return sorted(O)
+                best = O
+        if best:
+            return sorted(best)
     sys.exit("no invariant found")
 
 
