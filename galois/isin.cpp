@@ -415,7 +415,7 @@ long isin_G_H(roots_record& r, long N1, long N2) {
   for (long a = 0; a < nstarts; a++) {
     unsigned char s[12];
     s[0] = (unsigned char)n;
-    for (long i = 1; i <= n; i++) s[i] = a ? F->starts[a - 1][i - 1] : (unsigned char)i;
+    for (long i = 1; i <= n; i++) s[i] = a ? F->starts[a - 1][i - 1] : gal.id[i];
     if (debug_level) err_printf("    ----> Group # %ld/%ld:\n", a + 1, nstarts);
     const long b = test_from_start(r, B, I, s);
     if (b < 0) continue;
