@@ -66,29 +66,38 @@ static void random_points(GEN* x, long n) {
 // Each built-in invariant is fixed by its subgroup and moved by every coset
 // representative of the table, so that it tells the cosets apart.
 TEST_F(GaloisTest, BuiltinInvariants) {
-  gal.n = 10;
   for (const auto& c : builtin_cases) {
-    SCOPED_TRACE(std::to_string(c.N1) + "," + std::to_string(c.N2));
+    SCOPED_TRACE(std::to_string(c.n) + ": " + std::to_string(c.N1) + "," + std::to_string(c.N2));
+    const ulong av = avma;
+    gal.n = c.n;
     GEN x[12], y[12];
-    random_points(x, 10);
-    GEN v = builtin_invariant(10, c.N1, c.N2, x);
+    random_points(x, c.n);
+    GEN v = builtin_invariant(c.n, c.N1, c.N2, x);
     ASSERT_NE(v, nullptr);
     for (long g = 0; g < c.ngens; g++) {
-      for (long i = 1; i <= 10; i++) y[i] = x[c.gens[g][i - 1]];
-      EXPECT_LT(gexpo(gminus(builtin_invariant(10, c.N1, c.N2, y), v)), gexpo(v) - 40);
+      for (long i = 1; i <= c.n; i++) y[i] = x[c.gens[g][i - 1]];
+      EXPECT_LT(gexpo(gminus(builtin_invariant(c.n, c.N1, c.N2, y), v)), gexpo(v) - 40);
     }
     galois_cosets B;
     galdata_cosets(B, c.N1, c.N2);
     GEN vals = alloc_typed((ulong)B.m + 1, t_VEC);
     for (long b = 0; b < B.m; b++) {
-      for (long i = 1; i <= 10; i++) y[i] = x[B.p[b][i]];
-      vals[b + 1] = (long)builtin_invariant(10, c.N1, c.N2, y);
+      for (long i = 1; i <= c.n; i++) y[i] = x[B.p[b][i]];
+      const ulong av2 = avma;
+      vals[b + 1] = (long)gerepile_copy(av2, builtin_invariant(c.n, c.N1, c.N2, y));
     }
+    long close = 0;
     for (long a = 1; a <= B.m; a++)
-      for (long b = a + 1; b <= B.m; b++)
-        EXPECT_GT(gexpo(gminus(comp(vals, a), comp(vals, b))), gexpo(v) - 40) << a << " " << b;
+      for (long b = a + 1; b <= B.m; b++) {
+        const ulong av3 = avma;
+        close += gexpo(gminus(comp(vals, a), comp(vals, b))) <= gexpo(v) - 40;
+        avma = av3;
+      }
+    EXPECT_EQ(close, 0);
+    avma = av;
   }
   EXPECT_EQ(builtin_invariant(10, 45, 44, nullptr), nullptr);
+  EXPECT_EQ(builtin_invariant(11, 7, 6, nullptr), nullptr);
 }
 
 // A data directory of our own for the readers' errors.
