@@ -582,7 +582,7 @@ void nfbasis_flagged(GEN x, long flag, GEN fa, GEN* bas, GEN* disc) {
   for (long i = 0; i <= degpol(x); i++)
     if (typ(pol_coef(x, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "nfbasis");
   GEN L;
-  GEN y = monic_rescale_least(x, &L);
+  GEN y = pol_monic_rescale(x, &L);
   if (fa && gtestexact0(fa)) fa = nullptr;
   if (fa) {
     GEN D = ZX_discr(y);

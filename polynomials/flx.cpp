@@ -516,7 +516,7 @@ static GEN flx_quotrem_newton(GEN x, GEN y, ulong p, GEN* mode) {
   GEN P = Flx_mul_raw(z + 2, y + 2, p, nq, dy + 1);
   long lP = lg(P) - 2;
   GEN r = flx_new(dy, sv);
-  for (long i = 0; i < dy; i++) r[i + 2] = (long)fl_sub((ulong)x[i + 2], i < lP ? (ulong)P[i + 2] : 0, p);
+  for (long i = 0; i < dy; i++) r[i + 2] = (long)W_submod((ulong)x[i + 2], i < lP ? (ulong)P[i + 2] : 0, p);
   r = Flx_trim(r);
   if (mode == DIV_REM) return gerepile_leaf(av, r);
   if (mode == DIV_EXACT) {
