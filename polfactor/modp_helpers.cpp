@@ -11,7 +11,7 @@ GEN modp_prepare(GEN x, GEN p) {
   if (sgn(p) <= 0 || Z_equal_sword(1, p)) vesk_error(e_MISC, "not a prime in factmod");
   const ulong av = avma;
   GEN z = RgX_modp(x, p);
-  if (lg(z) == 2) vesk_error(40, "factmod");
+  if (lg(z) == 2) vesk_error(e_ZEROPOL, "factmod");
   return gc_result(av, FpX_make_monic(z, p));
 }
 
