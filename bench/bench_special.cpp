@@ -1,10 +1,10 @@
 // Gamma, zeta(3) and zeta(1/2 + 14 i) against MPFR (built for the same
 // 32-bit target, in the same program; it has no complex zeta) and mpmath
-// (CPython, a separate process timed by bench/py_transc2_peer.py) at the
+// (CPython, a separate process timed by bench/py_special_peer.py) at the
 // same number of bits, in one run.  Prints microseconds per call and the
 // ratios vesk / MPFR and vesk / mpmath.  It measures, never asserts.
 //
-//   bench_transc2 [seconds per figure, default 0.2] [--no-python]
+//   bench_special [seconds per figure, default 0.2] [--no-python]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   struct result {
     double v, m, py;
   } res[2][NOPS] = {};
-  char path[] = "/tmp/vesk_bench_transc2XXXXXX";
+  char path[] = "/tmp/vesk_bench_specialXXXXXX";
   int fd = mkstemp(path);
   FILE* args = fd >= 0 ? fdopen(fd, "w") : nullptr;
   for (int d = 0; d < 2; d++) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   }
   if (args) fclose(args);
   if (python && fd >= 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + VESK_BENCH_DIR + "/py_transc2_peer.py " + path + " " +
+    std::string cmd = std::string("/usr/bin/python3 ") + VESK_BENCH_DIR + "/py_special_peer.py " + path + " " +
                       std::to_string(budget);
     FILE* p = popen(cmd.c_str(), "r");
     char op[16];
