@@ -885,7 +885,7 @@ GEN aprcl_large(GEN N) {
 }  // namespace
 
 GEN aprcl(GEN N) {
-  if (typ(N) != t_INT) vesk_error(33);
+  if (typ(N) != t_INT) vesk_error(e_ARITH);
   ulong av = avma;
   // No negative number is prime, whatever its size.
   if (sgn(N) < 0) return reason1(0);

@@ -109,7 +109,7 @@ GEN bitneg(GEN x, long n) {
 }
 
 long int_bittest(GEN x, GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (lgefint(n) > 3 || (lgefint(n) == 3 && (long)n[2] < 0)) {
     if (sgn(n) < 0) return 0;
     vesk_error(e_ITOS);

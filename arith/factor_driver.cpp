@@ -43,7 +43,7 @@ GEN rows_matrix(factor_rows& r) {
 }  // namespace
 
 GEN Z_factor_driver(GEN n, factor_hook hook, GEN state, long all, long flags) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!sgn(n)) vesk_error(e_MISC, "zero argument in factorint");
   ulong av = avma;
   factor_rows rows(Z_expo(n) + 3);
@@ -89,7 +89,7 @@ GEN Z_factor_driver(GEN n, factor_hook hook, GEN state, long all, long flags) {
     rows.add(Z_copy(N), 1);
     return done();
   }
-  if (all != 1) flags = 15;
+  if (all != 1) flags = IFAC_POWERS_ONLY;
   if (hook && hook(N, nullptr, nullptr, state)) {
     if (debug_level >= 3) err_printf("IFAC: (Partial fact.) Initial stop requested.\n");
     return done();
@@ -144,7 +144,7 @@ GEN boundfact(GEN x, long lim) {
       return gc_result(av, factor_join_sorted(a, b));
     }
     default:
-      vesk_error(33);
+      vesk_error(e_ARITH);
   }
 }
 

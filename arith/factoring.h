@@ -32,10 +32,15 @@ GEN ellfacteur(GEN n, long insist);
 GEN mpqs(GEN N);
 
 // ---------------------------------------------------------------------------
-// The partial factorisation engine.  Engine flags: 1 skips the quadratic
-// sieve, 2 the first elliptic-curve stage, 4 rho and SQUFOF, 8 the forced
-// elliptic-curve stage (a composite that resists is then entered as a
-// prime); 15 only takes out perfect powers.
+// The partial factorisation engine.  Engine flags: IFAC_NO_MPQS skips the
+// quadratic sieve, IFAC_NO_ECM the first elliptic-curve stage, IFAC_NO_RHO
+// rho and SQUFOF, IFAC_NO_FORCED_ECM the forced elliptic-curve stage (a
+// composite that resists is then entered as a prime); IFAC_POWERS_ONLY, all
+// of them, only takes out perfect powers.
+enum : long {
+  IFAC_NO_MPQS = 1, IFAC_NO_ECM = 2, IFAC_NO_RHO = 4, IFAC_NO_FORCED_ECM = 8,
+  IFAC_POWERS_ONLY = 15
+};
 
 // The stop hook of a factorisation: called with the unfactored part N and
 // no prime before the engine starts, then with each prime power p^e the

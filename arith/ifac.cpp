@@ -173,7 +173,7 @@ GEN take_powers(GEN v, long* k) {
 // The first result of the cracking methods the flags allow, or null.
 GEN run_crackers(GEN v, long flags) {
   GEN g = nullptr;
-  if (!(flags & 4)) {
+  if (!(flags & IFAC_NO_RHO)) {
     if (debug_level >= 4) err_printf("IFAC: trying Pollard-Brent rho method\n");
     g = pollard_brent_rho(v);
     if (!g) {
@@ -182,11 +182,11 @@ GEN run_crackers(GEN v, long flags) {
       g = squfof(v);
     }
   }
-  if (!g && !(flags & 2)) {
+  if (!g && !(flags & IFAC_NO_ECM)) {
     if (debug_level >= 4) err_printf("IFAC: trying Lenstra-Montgomery ECM\n");
     g = ellfacteur(v, 0);
   }
-  if (!g && !(flags & 1)) {
+  if (!g && !(flags & IFAC_NO_MPQS)) {
     if (debug_level >= 4) err_printf("IFAC: trying MPQS\n");
     g = mpqs(v);
   }
@@ -205,17 +205,17 @@ GEN ifac_crack(GEN rec, long i) {
     v = root;
     VAL(rec, i) = v;
     EXP(rec, i) = exp_of(e);
-    if (flags == 15 || psp_test(v)) {
+    if (flags == IFAC_POWERS_ONLY || psp_test(v)) {
       if (debug_level >= 4) err_printf("IFAC: factor %Z\n\tis prime\n", v);
       CLS(rec, i) = gen_1;
       return rec;
     }
   }
-  GEN g = flags == 15 ? nullptr : run_crackers(v, flags);
+  GEN g = flags == IFAC_POWERS_ONLY ? nullptr : run_crackers(v, flags);
   if (!g) {
-    if (flags & 8) {
+    if (flags & IFAC_NO_FORCED_ECM) {
       if (debug_level >= 2) {
-        vesk_warn(e_WARN, flags == 15 ? "IFAC: untested integer declared prime"
+        vesk_warn(e_WARN, flags == IFAC_POWERS_ONLY ? "IFAC: untested integer declared prime"
                                       : "IFAC: unfactored composite declared prime");
         if (debug_level == 2) err_printf("\t%Z\n", v);
       }
@@ -324,7 +324,7 @@ static long ifac_next(GEN* prec) {
       *prec = rec;
       GEN p = VAL(rec, i);
       long flags = engine_flags(rec);
-      if (factor_add_primes_flag && !(flags & 8) && (lgefint(p) > 3 || int_low_word(p) > 16777216UL)) {
+      if (factor_add_primes_flag && !(flags & IFAC_NO_FORCED_ECM) && (lgefint(p) > 3 || int_low_word(p) > 16777216UL)) {
         ulong av = avma;
         addprimes(p);
         avma = av;
@@ -400,7 +400,7 @@ void require_composite(GEN n, const char* name, long flags) {
   if (!sgn(n)) vesk_error(e_MISC, name == std::string_view("ifac_decomp") ? "factoring 0 in ifac_decomp"
                                                                            : "factoring 0 in ifac_start");
   // A prime would reach the forced elliptic-curve stage and never return.
-  if (Z_abs_cmp_word(1, n) >= 0 || (!(flags & 8) && psp_test(Z_abs_copy(n))))
+  if (Z_abs_cmp_word(1, n) >= 0 || (!(flags & IFAC_NO_FORCED_ECM) && psp_test(Z_abs_copy(n))))
     vesk_error(e_MISC, "ifac: argument must be composite");
 }
 

@@ -109,7 +109,7 @@ GEN odd_exponent_part(GEN x, GEN d) {
 
 GEN quaddisc(GEN x) {
   long t = typ(x);
-  if (t != t_INT && t != t_FRAC) vesk_error(33);
+  if (t != t_INT && t != t_FRAC) vesk_error(e_ARITH);
   if (t == t_INT && !sgn(x)) return gen_0;
   ulong av = avma;
   GEN d = t == t_INT ? odd_exponent_part(x, gen_1)

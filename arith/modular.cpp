@@ -20,7 +20,7 @@ namespace vesk {
 template <class F>
 static GEN map_int_leaves(GEN x, bool check, F f) {
   if (is_vec_type(typ(x))) return map_components(x, [&](GEN c) { return map_int_leaves(c, check, f); });
-  if (check && typ(x) != t_INT) vesk_error(33);
+  if (check && typ(x) != t_INT) vesk_error(e_ARITH);
   return f(x);
 }
 
@@ -581,7 +581,7 @@ static long hilbert_i(GEN x, GEN y, GEN p) {
 
 long hilbert(GEN x, GEN y, GEN p) {
   if (gtestexact0(x) || gtestexact0(y)) return 0;
-  if (p && typ(p) != t_INT) vesk_error(33);
+  if (p && typ(p) != t_INT) vesk_error(e_ARITH);
   ulong av = avma;
   long r = hilbert_i(x, y, p);
   avma = av;

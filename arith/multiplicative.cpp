@@ -18,7 +18,7 @@ namespace vesk {
 namespace {
 
 void check_arith_arg(GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!sgn(n)) vesk_error(e_MISC, "zero argument in an arithmetic function");
 }
 
@@ -128,7 +128,7 @@ long omega_int(GEN n) { return mult_long<omega_acc>(n); }
 long bigomega_int(GEN n) { return mult_long<bigomega_acc>(n); }
 
 long issquarefree_int(GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!sgn(n)) return 0;
   return mult_long<squarefree_acc>(n);
 }

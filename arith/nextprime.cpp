@@ -32,7 +32,7 @@ static_assert(wheel.gap[0] == 10 && wheel.gap[47] == 2 && wheel.index[104] == 47
 // x rounded by f (ceiling or floor) to an integer; error 33 otherwise.
 GEN integer_bound(GEN x, GEN (*f)(GEN)) {
   if (typ(x) != t_INT) x = f(x);
-  if (typ(x) != t_INT) vesk_error(33);
+  if (typ(x) != t_INT) vesk_error(e_ARITH);
   return x;
 }
 

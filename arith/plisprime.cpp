@@ -62,7 +62,7 @@ GEN plisprime(GEN N, long flag) {
     P = comp(N, 2);
     N = comp(N, 1);
   }
-  if (typ(N) != t_INT) vesk_error(33);
+  if (typ(N) != t_INT) vesk_error(e_ARITH);
   if (debug_level >= 4) err_printf("PL: proving primality of N = %Z\n", N);
   N = Z_abs_copy(N);
   if (Z_cmp_sword(2, N) >= 0) {

@@ -207,7 +207,7 @@ void float_power_walk(GEN* y, long* k, ulong q) {
 }  // namespace
 
 long isanypower(GEN x, GEN* pr) {
-  if (typ(x) != t_INT) vesk_error(20, "isanypower");
+  if (typ(x) != t_INT) vesk_error(e_TYPE, "isanypower");
   if (Z_abs_cmp_word(2, x) > 0) return 0;
   ulong av = avma;
   long k = 1;

@@ -211,7 +211,7 @@ unsigned char* primetab_init(ulong n) {
 ulong primelimit_get() { return maxprime; }
 
 void primelimit_check(ulong n) {
-  if (maxprime < n) vesk_error(35, n);
+  if (maxprime < n) vesk_error(e_PRIMELIMIT, n);
 }
 
 // The tables the walks in progress started on, innermost last, and the

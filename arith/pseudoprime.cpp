@@ -252,7 +252,7 @@ long word_isprime(ulong n) {
 }
 
 long psp_test(GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (sgn(n) <= 0) return 0;
   if (lgefint(n) == 3) return word_isprime((ulong)n[2]);
   if (!Z_mod_word(n, 2)) return 0;
@@ -270,7 +270,7 @@ long psp_test(GEN n) {
 // Strong tests to several bases.
 
 long miller_rabin_test(GEN n, long k) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   // Only positive numbers are prime, whichever number of bases is asked.
   if (sgn(n) <= 0) return 0;
   if (lgefint(n) == 3 && (ulong)n[2] <= 3) return n[2] != 1;
@@ -305,7 +305,7 @@ long miller_rabin_k(GEN n, long k) {
   static const ulong primes11[11] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
   static const ulong set17_small[] = {2, 3}, set17[] = {31, 73};
   static const ulong set16_small[] = {2, 3, 5, 7}, set16[] = {2, 13, 23, 1662803};
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!Z_mod_word(n, 2)) return 0;
   bool word = lgefint(n) == 3;
   ulong nw = word ? (ulong)n[2] : 0;

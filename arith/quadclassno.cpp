@@ -107,7 +107,7 @@ GEN regula(GEN D, long prec) {
 GEN quadregulator(GEN D, long prec) {
   if (is_vec_type(typ(D)))
     return map_components(D, [prec](GEN d) { return quadregulator(d, prec); });
-  if (typ(D) != t_INT) vesk_error(33);
+  if (typ(D) != t_INT) vesk_error(e_ARITH);
   return regula(D, prec);
 }
 
@@ -327,7 +327,7 @@ static GEN classno_search(GEN D, GEN h0, const ulong* primes, long np, long t) {
 }
 
 GEN classno(GEN x) {
-  if (typ(x) != t_INT) vesk_error(33);
+  if (typ(x) != t_INT) vesk_error(e_ARITH);
   if (sgn(x) >= 0) return classno2(x);
   quaddisc_check(x, "classno", nullptr);
   if (Z_abs_cmp_word(12, x) >= 0) return gen_1;

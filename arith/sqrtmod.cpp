@@ -17,7 +17,7 @@ namespace vesk {
 // Integer square roots and square tests.
 
 GEN sqrtint(GEN x) {
-  if (typ(x) != t_INT) vesk_error(33);
+  if (typ(x) != t_INT) vesk_error(e_ARITH);
   long s = sgn(x);
   if (!s) return gen_0;
   if (s < 0) vesk_error(e_MISC, "negative integer in sqrtint");
@@ -239,7 +239,7 @@ static GEN Fp_sqrt_cipolla(GEN a, GEN p) {
 }
 
 GEN Fp_sqrt(GEN a, GEN p) {
-  if (typ(a) != t_INT || typ(p) != t_INT) vesk_error(33);
+  if (typ(a) != t_INT || typ(p) != t_INT) vesk_error(e_ARITH);
   if (sgn(p) <= 0 || Z_equal_sword(1, p)) vesk_error(e_MISC, "not a prime in Fp_sqrt");
   if (lgefint(p) == 3) {
     ulong r = Fl_sqrt(Z_mod_word(a, (ulong)p[2]), (ulong)p[2]);

@@ -150,7 +150,7 @@ GEN Z_issquare(GEN x) {
     case t_COL:
     case t_MAT: return map_components(x, Z_issquare);
   }
-  vesk_error(20, "Z_issquare");
+  vesk_error(e_TYPE, "Z_issquare");
 }
 
 namespace {
@@ -175,7 +175,7 @@ long issquare_root(GEN x, GEN* r) {
       return 1;
     }
   }
-  vesk_error(33);
+  vesk_error(e_ARITH);
 }
 
 }  // namespace

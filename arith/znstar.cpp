@@ -52,7 +52,7 @@ GEN Zp_primroot(GEN p, long e) {
 }
 
 GEN primroot(GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!sgn(n)) vesk_error(e_MISC, "zero modulus in znprimroot");
   ulong av = avma;
   GEN N = Z_abs_copy(n);
@@ -139,7 +139,7 @@ GEN cut_vec(GEN v, long l) {
 }  // namespace
 
 GEN znstar(GEN n) {
-  if (typ(n) != t_INT) vesk_error(33);
+  if (typ(n) != t_INT) vesk_error(e_ARITH);
   if (!sgn(n)) return make_vec3(int_from_uword_pos(2), make_vec_small1(2), make_vec_small1(-1));
   if (Z_abs_cmp_word(2, n) >= 0) return make_vec3(gen_1, alloc_typed(1, t_VEC), alloc_typed(1, t_VEC));
   ulong av = avma;
@@ -179,7 +179,7 @@ GEN znorder(GEN x, GEN o) {
   ulong av = avma;
   GEN N = comp(x, 1), a = comp(x, 2);
   if (!o) o = phi(N);
-  else if (typ(o) != t_INT) vesk_error(33);
+  else if (typ(o) != t_INT) vesk_error(e_ARITH);
   // o must be a multiple of the order: the search only removes its primes
   else if (sgn(o) <= 0 || Z_cmp(Fp_power(a, o, N), Z_mod(gen_1, N)))
     vesk_error(e_CONSIST, "znorder");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench.h"
 #include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 
@@ -46,20 +47,9 @@ GEN zx_of(const std::vector<ulong>& c) {
   return z;
 }
 
-// Milliseconds: the best of the runs that fit the budget (one at least).
 template <class F>
 double best_ms(F f) {
-  using clk = std::chrono::steady_clock;
-  double best = 1e300, spent = 0;
-  for (int runs = 0; runs < 3 || spent < budget; runs++) {
-    auto t0 = clk::now();
-    f();
-    double dt = std::chrono::duration<double>(clk::now() - t0).count();
-    spent += dt;
-    if (dt < best) best = dt;
-    if (spent > budget) break;
-  }
-  return best * 1e3;
+  return bench::best_run_ms(f, budget);
 }
 
 #ifdef HAVE_FLINT_HEADERS

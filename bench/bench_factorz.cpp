@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench.h"
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
 #include "polfactor/polfactor.h"
@@ -36,17 +37,7 @@ double budget = 1.0;
 
 template <class F>
 double best_ms(F f) {
-  using clk = std::chrono::steady_clock;
-  double best = 1e300, spent = 0;
-  for (int runs = 0; runs < 3 || spent < budget; runs++) {
-    auto t0 = clk::now();
-    f();
-    double dt = std::chrono::duration<double>(clk::now() - t0).count();
-    spent += dt;
-    if (dt < best) best = dt;
-    if (spent > budget) break;
-  }
-  return best * 1e3;
+  return bench::best_run_ms(f, budget);
 }
 
 #ifdef HAVE_FLINT_HEADERS

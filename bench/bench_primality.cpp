@@ -10,12 +10,6 @@
 //
 //   bench_primality [seconds per figure, default 0.2]
 // GMP is optional: without it the peer's column shows "-".
-#ifdef VESK_HAVE_GMP
-#include <gmp.h>
-#define GMP_ONLY(...) __VA_ARGS__
-#else
-#define GMP_ONLY(...)
-#endif
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +18,7 @@
 
 #include "arith/arith.h"
 #include "arith/primality.h"
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -36,15 +31,7 @@ volatile long sink;
 
 template <class F>
 double per_call(F f) {
-  using clk = std::chrono::steady_clock;
-  long long reps = 1;
-  for (;;) {
-    auto t0 = clk::now();
-    for (long long i = 0; i < reps; i++) f();
-    double dt = std::chrono::duration<double>(clk::now() - t0).count();
-    if (dt >= budget) return dt / reps;
-    reps = dt < budget / 64 ? reps * 8 : (long long)(reps * budget * 1.2 / dt) + 1;
-  }
+  return bench::per_call(f, budget);
 }
 
 GEN random_odd(std::mt19937& rng, long limbs) {

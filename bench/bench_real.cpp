@@ -5,18 +5,13 @@
 //
 //   bench_real [seconds per figure, default 0.2]
 // GMP is optional: without it the peer's column shows "-".
-#ifdef VESK_HAVE_GMP
-#include <gmp.h>
-#define GMP_ONLY(...) __VA_ARGS__
-#else
-#define GMP_ONLY(...)
-#endif
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -26,18 +21,9 @@ namespace {
 
 double budget = 0.2;
 
-// Seconds per call of f, repeated until the budget is spent.
 template <class F>
 double per_call(F f) {
-  using clk = std::chrono::steady_clock;
-  long reps = 1;
-  for (;;) {
-    auto t0 = clk::now();
-    for (long i = 0; i < reps; i++) f();
-    double dt = std::chrono::duration<double>(clk::now() - t0).count();
-    if (dt >= budget) return dt / reps;
-    reps = dt < budget / 64 ? reps * 8 : (long)(reps * budget * 1.2 / dt) + 1;
-  }
+  return bench::per_call(f, budget);
 }
 
 GEN random_real(std::mt19937& rng, long l, long e) {

@@ -15,10 +15,7 @@
 
 #include <unistd.h>
 
-#ifdef VESK_HAVE_MPFR
-#include <mpfr.h>
-#endif
-
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -29,28 +26,9 @@ namespace {
 
 double budget = 0.2;
 
-// Seconds per call of f: the best of five rounds, each about a fifth of the
-// budget.
 template <class F>
 double per_call(F f) {
-  using clk = std::chrono::steady_clock;
-  long reps = 1;
-  double round = budget / 5, dt;
-  for (;;) {
-    auto t0 = clk::now();
-    for (long i = 0; i < reps; i++) f();
-    dt = std::chrono::duration<double>(clk::now() - t0).count();
-    if (dt >= round) break;
-    reps = dt < round / 8 ? reps * 2 : (long)(reps * round * 1.2 / dt) + 1;
-  }
-  double best = dt / reps;
-  for (int k = 0; k < 4; k++) {
-    auto t0 = clk::now();
-    for (long i = 0; i < reps; i++) f();
-    double t = std::chrono::duration<double>(clk::now() - t0).count() / reps;
-    if (t < best) best = t;
-  }
-  return best;
+  return bench::per_call_best(f, budget);
 }
 
 // A real of l words in [1/2, 1) times 2^e with random low words.

@@ -17,7 +17,7 @@ namespace vesk {
 // Discriminants.
 
 long quaddisc_check(GEN D, const char* name, long* r) {
-  if (typ(D) != t_INT) vesk_error(33);
+  if (typ(D) != t_INT) vesk_error(e_ARITH);
   long s = sgn(D);
   if (!s) vesk_error(e_MISC, "zero discriminant in %s", name);
   if (s > 0 && Z_sqrtcheck(D, nullptr)) vesk_error(e_MISC, "square discriminant in %s", name);

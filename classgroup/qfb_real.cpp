@@ -255,14 +255,14 @@ static long distance_prec(GEN d) {
 static void qfr_disc_init(GEN x, GEN D, GEN isqrtD, qfr_disc& w) {
   GEN Dx = qfb_discr(x);
   if (D) {
-    if (typ(D) != t_INT) vesk_error(33);
+    if (typ(D) != t_INT) vesk_error(e_ARITH);
     if (!Z_equal(D, Dx)) vesk_error(e_MISC, "incorrect discriminant in qfbred");
   }
   if (!sgn(Dx)) vesk_error(e_MISC, "reducible form in qfr_init");
   if (sgn(Dx) < 0) vesk_error(e_MISC, "not a real quadratic form in redreal");
   w.D = Dx;
   if (isqrtD) {
-    if (typ(isqrtD) != t_INT) vesk_error(33);
+    if (typ(isqrtD) != t_INT) vesk_error(e_ARITH);
     ulong av = avma;
     bool ok = sgn(isqrtD) >= 0 && Z_cmp(Z_sqr(isqrtD), Dx) <= 0 &&
               Z_cmp(Z_sqr(Z_add_sword(isqrtD, 1)), Dx) > 0;
@@ -281,7 +281,7 @@ static qfr_work qfr_init(GEN x, GEN D, GEN isqrtD, GEN sqrtD, qfr_disc& w) {
   long prec = distance_prec(distance_of(x));
   qfr_disc_init(x, D, isqrtD, w);
   if (sqrtD) {
-    if (typ(sqrtD) != t_REAL) vesk_error(33);
+    if (typ(sqrtD) != t_REAL) vesk_error(e_ARITH);
     w.sqrtD = sqrtD;
   } else {
     w.sqrtD = R_sqrt_abs(real_from_int(w.D, prec));
@@ -502,7 +502,7 @@ static ulong disc_mod8(GEN D) {
 // which only a composite p can give.
 static GEN prime_form_c(GEN b, GEN D, GEN p) {
   GEN q;
-  if (!Z_divides(Z_sub(Z_sqr(b), D), Z_shift(p, 2), &q)) vesk_error(51);
+  if (!Z_divides(Z_sub(Z_sqr(b), D), Z_shift(p, 2), &q)) vesk_error(e_NONRESIDUE);
   return q;
 }
 
@@ -511,11 +511,11 @@ GEN primeform(GEN D, ulong p) {
   ulong av = avma;
   GEN b;
   if (p == 2) {
-    if (s == 5) vesk_error(51);
+    if (s == 5) vesk_error(e_NONRESIDUE);
     b = s == 0 ? gen_0 : s == 1 ? gen_1 : gen_2;
   } else {
     ulong r = Fl_sqrt(Z_mod_word(D, p), p);
-    if (r == ~0UL) vesk_error(51);
+    if (r == ~0UL) vesk_error(e_NONRESIDUE);
     if ((r & 1) != (s & 1)) r = p - r;
     b = int_from_uword(r);
   }
@@ -528,7 +528,7 @@ GEN primeform(GEN D, ulong p) {
 }
 
 GEN qfbprimeform(GEN x, GEN p, long prec) {
-  if (typ(x) != t_INT || typ(p) != t_INT || !sgn(x) || !sgn(p)) vesk_error(33);
+  if (typ(x) != t_INT || typ(p) != t_INT || !sgn(x) || !sgn(p)) vesk_error(e_ARITH);
   long sx = sgn(x), sp = sgn(p);
   ulong av = avma;
   if (Z_abs_equal_word(1, p)) {
@@ -553,7 +553,7 @@ GEN qfbprimeform(GEN x, GEN p, long prec) {
     ulong s = disc_mod8(x);
     GEN ap = Z_abs_copy(p);
     b = Fp_sqrt(x, ap);
-    if (!b) vesk_error(51);
+    if (!b) vesk_error(e_NONRESIDUE);
     bool odd = (s & 1) != 0;
     if ((!sgn(b) && odd) || ((Z_mod_word(b, 2) & 1) != (ulong)odd)) b = Z_sub(ap, b);
     a = p;

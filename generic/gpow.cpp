@@ -36,7 +36,7 @@ GEN gpow_unit(GEN x) {
     case t_MAT: {
       long l = lg(x);
       if (l == 1) return alloc_typed(1, t_MAT);
-      if (lg(comp(x, 1)) != l) vesk_error(31, "gpow");
+      if (lg(comp(x, 1)) != l) vesk_error(e_NOTSQUARE, "gpow");
       GEN z = alloc_typed((ulong)l, t_MAT);
       for (long j = 1; j < l; j++) {
         GEN c = alloc_typed((ulong)l, t_COL);

@@ -88,7 +88,7 @@ static GEN Zn_pow(GEN a, GEN e, GEN N) {
   return gc_result(av, r);
 }
 
-[[noreturn]] static void non_residue() { vesk_error(51); }
+[[noreturn]] static void non_residue() { vesk_error(e_NONRESIDUE); }
 
 // A square root of u modulo the odd prime p (Tonelli and Shanks).
 static GEN Fp_sqrt_local(GEN u, GEN p) {

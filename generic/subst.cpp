@@ -28,10 +28,10 @@ GEN deflate_in(GEN x, long v, long d) {
       }
       long l = lg(x), e = t == t_SER ? valp(x) : 0;
       if (t == t_POL && l == 2) return x;
-      if (e % d) vesk_error(1);
-      if (t == t_SER && (l - 2) % d) vesk_error(1);
+      if (e % d) vesk_error(e_DEFLATE);
+      if (t == t_SER && (l - 2) % d) vesk_error(e_DEFLATE);
       for (long i = 2; i < l; i++)
-        if ((i - 2) % d && !gtestexact0(comp(x, i))) vesk_error(1);
+        if ((i - 2) % d && !gtestexact0(comp(x, i))) vesk_error(e_DEFLATE);
       long n = (l - 3) / d + 1;
       if (t == t_SER) n = (l - 2) / d;
       GEN z = alloc_typed((ulong)n + 2, t);
@@ -45,7 +45,7 @@ GEN deflate_in(GEN x, long v, long d) {
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [&](GEN c) { return deflate_in(c, v, d); });
     case t_POLMOD:
-      vesk_error(1);
+      vesk_error(e_DEFLATE);
     default:
       return x;
   }

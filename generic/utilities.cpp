@@ -191,7 +191,7 @@ long gettime() { return timer_lap(); }
 
 GEN numtoperm(long n, GEN k) {
   if (n < 0) vesk_error(e_MISC, "n too small (%ld) in numtoperm", n);
-  if (typ(k) != t_INT) vesk_error(33);
+  if (typ(k) != t_INT) vesk_error(e_ARITH);
   if (n == 0) return alloc_typed(1, t_VEC);
   const ulong av = avma;
   if (sgn(k) < 0) k = Z_mod(k, factorial_int(n));

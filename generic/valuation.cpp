@@ -242,6 +242,28 @@ static long Z_val_abs(GEN x, GEN p) {
   return Z_pval_long(x, p, nullptr);
 }
 
+// The valuation of a residue r modulo m at the p that divides(a, &quotient)
+// tests: how often p divides both (0 when it divides m alone); -1 when p
+// does not divide m, where no valuation exists.  The stack is restored.
+template <class Divides>
+static long residue_val(GEN m, GEN r, Divides divides) {
+  ulong av = avma;
+  GEN qm, qr;
+  long v = -1;
+  if (divides(m, &qm)) {
+    for (v = 0; divides(r, &qr); v++) {
+      m = qm;
+      r = qr;
+      if (!divides(m, &qm)) {
+        v++;
+        break;
+      }
+    }
+  }
+  avma = av;
+  return v;
+}
+
 long ggval(GEN x, GEN p) {
   if (gtestexact0(x)) return VAL_INFINITE;
   long tx = typ(x), tp = typ(p);
@@ -255,26 +277,15 @@ long ggval(GEN x, GEN p) {
     case t_INTMOD:
       if (tp == t_INT) {
         ulong av = avma;
-        GEN q = Z_abs_copy(p), N = comp(x, 1), r = comp(x, 2);
-        if (Z_divrem(N, q, DIV_REM) != gen_0) break;
-        long v = 0;
-        if (Z_divrem(r, q, DIV_REM) != gen_0) {
-          avma = av;
-          return 0;
-        }
-        // divide both in turn while p divides them
-        for (;;) {
-          GEN rn, rr;
-          GEN qn = Z_divrem(N, q, &rn);
-          if (rn != gen_0) break;
-          GEN qr = Z_divrem(r, q, &rr);
-          if (rr != gen_0) break;
-          N = qn;
-          r = qr;
-          v++;
-        }
+        GEN q = Z_abs_copy(p);
+        long v = residue_val(comp(x, 1), comp(x, 2), [q](GEN a, GEN* quo) {
+          GEN rem, z = Z_divrem(a, q, &rem);
+          if (rem != gen_0) return false;
+          *quo = z;
+          return true;
+        });
         avma = av;
-        return v;
+        if (v >= 0) return v;
       }
       break;
     case t_FRAC:
@@ -288,24 +299,8 @@ long ggval(GEN x, GEN p) {
       if (tp == t_INT) return ggval(r, p);
       if (tp == t_POL) {
         if (varn(p) != varn(m)) return 0;
-        ulong av = avma;
-        GEN q;
-        if (!poldivides(m, p, &q)) break;
-        if (!poldivides(r, p, &q)) {
-          avma = av;
-          return 0;
-        }
-        long v = 0;
-        for (;;) {
-          GEN qm, qr;
-          if (!poldivides(m, p, &qm)) break;
-          if (!poldivides(r, p, &qr)) break;
-          m = qm;
-          r = qr;
-          v++;
-        }
-        avma = av;
-        return v;
+        long v = residue_val(m, r, [p](GEN a, GEN* quo) { return poldivides(a, p, quo) != 0; });
+        if (v >= 0) return v;
       }
       break;
     }

@@ -497,7 +497,7 @@ long pol_lowvaluation(GEN x, GEN* rest) {
 }
 
 GEN greffe(GEN x, long l, long use_stack) {
-  if (typ(x) != t_POL) vesk_error(38, "greffe");
+  if (typ(x) != t_POL) vesk_error(e_NOTPOL, "greffe");
   if (l <= 2) vesk_error(e_MISC, "l <= 2 in greffe");
   long lx = lg(x), k = 0;
   while (k + 2 < lx && gtestexact0(comp(x, k + 2))) k++;

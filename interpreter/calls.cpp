@@ -120,7 +120,7 @@ GEN identifier() {
     case VAL_UNTIL:
     case VAL_GLOBAL: return special_form(ep);
   }
-  vesk_error(32);
+  vesk_error(e_VALENCE);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,9 +2,8 @@
 // variables with their stacks of values, the entries that evaluate texts,
 // the literal readers, and the commands that belong to the language itself.
 // The other public headers of interpreter/: loops.h (the iteration commands
-// and the evaluation of an expression at many points), marshal.h (how a
-// handler is attached to its command record) and pending.h (routines of
-// other directories that the grammar calls until their own headers land).
+// and the evaluation of an expression at many points) and marshal.h (how
+// a handler is attached to its command record).
 #pragma once
 
 #include "runtime/runtime.h"

@@ -746,7 +746,7 @@ static GEN small_int(long s, ulong m) {
 }
 
 GEN bezout(GEN x, GEN y, GEN* pu, GEN* pv) {
-  if (!is_int(x) || !is_int(y)) vesk_error(33);
+  if (!is_int(x) || !is_int(y)) vesk_error(e_ARITH);
   if (Z_abs_cmp(x, y) < 0) {
     std::swap(x, y);
     std::swap(pu, pv);
@@ -823,7 +823,7 @@ GEN bezout(GEN x, GEN y, GEN* pu, GEN* pv) {
 // Modular inverses.
 
 long invmod(GEN a, GEN b, GEN* res) {
-  if (!is_int(a) || !is_int(b)) vesk_error(33);
+  if (!is_int(a) || !is_int(b)) vesk_error(e_ARITH);
   if (!sgn(b)) {
     *res = abs_copy(a);
     return 0;
@@ -909,7 +909,7 @@ long invmod(GEN a, GEN b, GEN* res) {
 static long bit_length(GEN x) { return sgn(x) ? Z_expo(x) + 1 : 0; }
 
 long ratlift(GEN x, GEN m, GEN* pa, GEN* pb, GEN amax, GEN bmax) {
-  if (!is_int(x) || !is_int(m) || !is_int(amax) || !is_int(bmax)) vesk_error(33);
+  if (!is_int(x) || !is_int(m) || !is_int(amax) || !is_int(bmax)) vesk_error(e_ARITH);
   if (sgn(bmax) <= 0) vesk_error(e_MISC, "ratlift: bmax must be > 0, found\n\tbmax=%Z\n", bmax);
   if (sgn(amax) < 0) vesk_error(e_MISC, "ratilft: amax must be >= 0, found\n\tamax=%Z\n", amax);
   ulong av = avma;

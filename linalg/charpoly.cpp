@@ -148,11 +148,11 @@ GEN easychar(GEN A, long v, GEN* adj) {
         if (adj) *adj = empty_mat();
         return pol_1(v);
       }
-      if (nrows(A) != n) vesk_error(31, "easychar");
+      if (nrows(A) != n) vesk_error(e_NOTSQUARE, "easychar");
       return nullptr;
     }
     default:
-      vesk_error(31, "easychar");
+      vesk_error(e_NOTSQUARE, "easychar");
   }
 }
 
@@ -305,10 +305,10 @@ GEN charpoly(GEN A, long v, long flag) {
 // Hessenberg form, companion and adjoint matrices.
 
 GEN hess(GEN A) {
-  if (typ(A) != t_MAT) vesk_error(31, "hess");
+  if (typ(A) != t_MAT) vesk_error(e_NOTSQUARE, "hess");
   long n = lg(A) - 1;
   if (!n) return empty_mat();
-  if (nrows(A) != n) vesk_error(31, "hess");
+  if (nrows(A) != n) vesk_error(e_NOTSQUARE, "hess");
   ulong av = avma, lim = gc_limit(av);
   GEN H = mat_shallow_copy(A);
   for (long m = 2; m < n; m++) {
@@ -340,8 +340,8 @@ GEN hess(GEN A) {
 }
 
 GEN assmat(GEN P) {
-  if (typ(P) != t_POL) vesk_error(38, "assmat");
-  if (lg(P) == 2 || !sgn(P)) vesk_error(40, "assmat");
+  if (typ(P) != t_POL) vesk_error(e_NOTPOL, "assmat");
+  if (lg(P) == 2 || !sgn(P)) vesk_error(e_ZEROPOL, "assmat");
   long n = lg(P) - 3;
   if (!n) return empty_mat();
   ulong av = avma;

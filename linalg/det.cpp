@@ -21,9 +21,6 @@ namespace vesk {
 
 using namespace lin;
 
-static constexpr long e_NOTSQUARE = 31;
-static constexpr long e_MATINV = 30;
-
 static void swap_cols(GEN a, long i, long j) {
   long t = a[i];
   a[i] = a[j];

@@ -85,7 +85,7 @@ GEN intmod_mat_from(GEN x, GEN p) {
 // return the empty matrix; otherwise *B is a fresh matrix of right-hand
 // sides (top-level copy) and *col tells whether the answer is a column.
 static bool gauss_args(GEN A, GEN* B, bool* col) {
-  if (typ(A) != t_MAT) vesk_error(31, "gauss");
+  if (typ(A) != t_MAT) vesk_error(e_NOTSQUARE, "gauss");
   long n = lg(A) - 1;
   *col = false;
   if (!n) {
@@ -93,7 +93,7 @@ static bool gauss_args(GEN A, GEN* B, bool* col) {
     return false;
   }
   long m = nrows(A);
-  if (m < n) vesk_error(31, "gauss");
+  if (m < n) vesk_error(e_NOTSQUARE, "gauss");
   GEN b = *B;
   if (!b)
     b = matid(m);
@@ -230,7 +230,7 @@ GEN gauss_intern(GEN A, GEN B) {
 
 GEN matsolve(GEN A, GEN B) {
   GEN z = gauss_intern(A, B);
-  if (!z) vesk_error(30);
+  if (!z) vesk_error(e_MATINV);
   return z;
 }
 

@@ -355,7 +355,7 @@ struct lllfp_run {
   bool want_basis, clean = true, dependency_checked = false;
   bool stopped = false;  // a restart at the end of a pass ended the run
 
-  [[noreturn]] void fail_definite() { vesk_error(42); }
+  [[noreturn]] void fail_definite() { vesk_error(e_NOTDEFINITE); }
 
   // Ends the run without a result: null for a non-zero flag, else error 42.
   GEN give_up() {
@@ -582,7 +582,7 @@ GEN lllfp(long* marked, GEN x, long D, long flag, long prec, long gram) {
   }
   long m = nrows(x);
   if (m != n) {
-    if (gram) vesk_error(31, "lllfp");
+    if (gram) vesk_error(e_NOTSQUARE, "lllfp");
     if (n > m) vesk_error(e_MISC, "dependent vectors in lllfp");
   }
   long lreal = 0;

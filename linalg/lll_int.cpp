@@ -157,7 +157,7 @@ void gs_step_int(lll_int_state& s, long k) {
   }
   GEN u = s.L(k, k);
   long sg = sgn(u);
-  if (sg < 0) vesk_error(42);
+  if (sg < 0) vesk_error(e_NOTDEFINITE);
   if (sg > 0) {
     s.dd(k) = u;
     s.L(k, k) = gen_1;
@@ -263,7 +263,7 @@ GEN lllint_marked(long* marked, GEN x, long D, long gram, GEN* hout, GEN* flout,
   for (long i = 1; i <= n; i++) fl[i] = 0;
   if (flout) *flout = fl;
   if (n < 2) return nullptr;
-  if (gram && nrows(x) != n) vesk_error(31, "lllint");
+  if (gram && nrows(x) != n) vesk_error(e_NOTSQUARE, "lllint");
   for (long j = 1; j <= n; j++)
     for (long i = 1; i < lg(comp(x, j)); i++)
       if (typ(mcoef(x, i, j)) != t_INT) vesk_error(e_TYPE, "lllint_marked");
@@ -442,7 +442,7 @@ GEN lllgramallgen(GEN x, long flag) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "lllgramallgen");
   if (lg(x) < 3) return lll_small_case(x, flag);
   long n = ncols(x);
-  if (nrows(x) != n) vesk_error(31, "lllgramallgen");
+  if (nrows(x) != n) vesk_error(e_NOTSQUARE, "lllgramallgen");
   ulong av = avma, lim = gc_limit(av);
   lll_gen_state s;
   s.n = n;

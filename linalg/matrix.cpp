@@ -714,10 +714,10 @@ GEN matmultodiagonal(GEN x, GEN y) {
 }
 
 static GEN add_scalar(GEN x, GEN M, bool copy) {
-  if (typ(M) != t_MAT) vesk_error(31, "gaddmat");
+  if (typ(M) != t_MAT) vesk_error(e_NOTSQUARE, "gaddmat");
   long l = lg(M);
   if (l == 1) return empty_mat();
-  if (nrows(M) != l - 1) vesk_error(31, "gaddmat");
+  if (nrows(M) != l - 1) vesk_error(e_NOTSQUARE, "gaddmat");
   GEN z = alloc_typed((ulong)l, t_MAT);
   for (long j = 1; j < l; j++) {
     GEN c = comp(M, j), d = alloc_typed((ulong)l, t_COL);

@@ -194,7 +194,7 @@ GEN gtrace(GEN x) {
     case t_MAT: {
       long n = lg(x) - 1;
       if (!n) return gen_0;
-      if (nrows(x) != n) vesk_error(31, "gtrace");
+      if (nrows(x) != n) vesk_error(e_NOTSQUARE, "gtrace");
       if (n == 1) return gdup(mcoef(x, 1, 1));
       ulong av = avma;
       GEN s = mcoef(x, 1, 1);

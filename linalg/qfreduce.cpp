@@ -16,7 +16,7 @@ GEN sqred1(GEN a) {
   if (typ(a) != t_MAT) vesk_error(e_TYPE, "sqred1");
   long n = ncols(a);
   if (!n) return empty_mat();
-  if (nrows(a) != n) vesk_error(31, "sqred1");
+  if (nrows(a) != n) vesk_error(e_NOTSQUARE, "sqred1");
   ulong av = avma, lim = gc_limit(av);
   GEN R = alloc_typed((ulong)n + 1, t_MAT);
   for (long j = 1; j <= n; j++) {
@@ -55,7 +55,7 @@ GEN sqred1_checked(GEN a) {
 GEN sqred2(GEN a, long signature) {
   if (typ(a) != t_MAT) vesk_error(e_TYPE, "sqred2");
   long n = ncols(a);
-  if (n && nrows(a) != n) vesk_error(31, "sqred2");
+  if (n && nrows(a) != n) vesk_error(e_NOTSQUARE, "sqred2");
   ulong av = avma, lim = gc_limit(av);
   a = mat_shallow_copy(a);
   GEN freeidx = alloc_typed((ulong)n + 1, t_VECSMALL);
@@ -166,10 +166,10 @@ static long largest_offdiag(GEN a, long n, long* pp, long* pq) {
 }
 
 GEN jacobi(GEN a, long prec) {
-  if (typ(a) != t_MAT) vesk_error(31, "jacobi");
+  if (typ(a) != t_MAT) vesk_error(e_NOTSQUARE, "jacobi");
   long n = ncols(a);
   if (!n) return make_vec2(empty_col(), empty_mat());
-  if (nrows(a) != n) vesk_error(31, "jacobi");
+  if (nrows(a) != n) vesk_error(e_NOTSQUARE, "jacobi");
   ulong av0 = avma;
   GEN L = alloc_typed((ulong)n + 1, t_COL);
   long e1 = -EXPO_EXACT;

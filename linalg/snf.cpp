@@ -330,7 +330,7 @@ GEN gsmithall(GEN x, long all) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "gsmithall");
   long n = lg(x) - 1;
   if (!n) return all ? make_vec3(empty_mat(), empty_mat(), empty_mat()) : alloc_typed(1, t_VEC);
-  if (nrows(x) != n) vesk_error(31, "gsmithall");
+  if (nrows(x) != n) vesk_error(e_NOTSQUARE, "gsmithall");
   ulong av = avma;
   if (!all) return snf_run(x, nullptr, nullptr, true);
   GEN U, V, D = snf_run(x, &U, &V, true);
@@ -446,7 +446,7 @@ GEN matfrobenius(GEN M, long flag, long v) {
   if (v < 0) v = 0;
   if (gvar(M) <= v) vesk_error(e_MISC, "variable must have higher priority in matfrobenius");
   long n = lg(M) - 1;
-  if (n && nrows(M) != n) vesk_error(31, "matfrobenius");
+  if (n && nrows(M) != n) vesk_error(e_NOTSQUARE, "matfrobenius");
   if (flag < 0 || flag > 2) vesk_error(e_FLAG, "matfrobenius");
   ulong av = avma;
   GEN D = invariant_factors(M, v);

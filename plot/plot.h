@@ -141,7 +141,7 @@ CurveList* rectplothin(entree* ep, GEN a, GEN b, const char* text, long prec,
 CurveList* gtodblList(GEN data, long flags);
 
 // ---------------------------------------------------------------------------
-// Output (plot/output.cpp).
+// Output (plot/draw.cpp).
 
 struct DeviceGeometry {
   long width, height;

@@ -366,7 +366,7 @@ void fq_factor_general(fq_rows& L, GEN f, GEN T, GEN p) {
 
 GEN FqX_factor(GEN f, GEN T, GEN p) {
   const ulong av = avma;
-  if (lg(f) == 2) vesk_error(40, "FqX_factor");
+  if (lg(f) == 2) vesk_error(e_ZEROPOL, "FqX_factor");
   if (degpol(f) == 0) return make_vec2(alloc_typed(1, t_VEC), alloc_typed(1, t_VECSMALL));
   if (T) T = FpX_make_monic(FpX_modp(T, p), p);
   f = fqx_simplify(FqX_make_monic(FqX_reduce_any(f, T, p), T, p));
@@ -436,7 +436,7 @@ GEN factorff(GEN x, GEN p, GEN a) {
   // divisors, which are the user's modulus, not a fault of the routine
   if (!FpX_irred_test(T, p)) vesk_error(e_MISC, "reducible modulus in factorff");
   GEN f = fqx_simplify(RgX_modpT(x, T, p));
-  if (lg(f) == 2) vesk_error(40, "FqX_factor");
+  if (lg(f) == 2) vesk_error(e_ZEROPOL, "FqX_factor");
   GEN R = FqX_factor(f, T, p);
   GEN F = comp(R, 1), E = comp(R, 2);
   long n = lg(F) - 1;

@@ -116,8 +116,6 @@ static void classify(coeff_kinds& k, GEN c) {
   }
 }
 
-static long ext_code(long t, long s) { return t * 64 + s; }
-
 long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec) {
   if (typ(x) == t_POLMOD) return 0;
   if (typ(x) < t_POL) x = const_to_pol(x, 0);
@@ -136,10 +134,10 @@ long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec) {
     if (modular_or_polmod) return 0;
     return k.cx_rat ? t_COMPLEX : t_REAL;
   }
-  if (k.cx_mod || k.q_mod || k.pm_mod) return ext_code(t, t_INTMOD);
-  if (k.cx_pad || k.q_pad || k.pm_pad) return ext_code(t, t_PADIC);
+  if (k.cx_mod || k.q_mod || k.pm_mod) return coeff_ext_code(t, t_INTMOD);
+  if (k.cx_pad || k.q_pad || k.pm_pad) return coeff_ext_code(t, t_PADIC);
   if (!(k.cx_rat || k.q_rat || k.pm_rat)) return k.intmod ? t_INTMOD : k.padic ? t_PADIC : t_INT;
-  return ext_code(t, t_INT);
+  return coeff_ext_code(t, t_INT);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,7 +342,7 @@ static GEN to_residue(GEN a, GEN b, GEN T, long y) {
 }
 
 static GEN factor_extension(GEN x, long code, GEN T, GEN p) {
-  long t = code / 64, s = code % 64;
+  long t = coeff_ext_type(code), s = coeff_ext_base(code);
   if (s != t_INT && s != t_INTMOD) vesk_error(e_IMPL, "factor of general polynomial");
   temp_variables tv;
   GEN Tq = T;  // the quadratic numbers' own polynomial
@@ -469,7 +467,7 @@ GEN gisirreducible(GEN x) {
     }
     case t_INT: case t_REAL: case t_FRAC: return gen_0;
     case t_POL: return isirreducible_pol(x) ? gen_1 : gen_0;
-    default: vesk_error(38, "gisirreducible");
+    default: vesk_error(e_NOTPOL, "gisirreducible");
   }
 }
 

@@ -594,8 +594,8 @@ GEN ZX_squff_factor(GEN P, long hint) {
 }
 
 GEN factpol(GEN x, long hint) {
-  if (typ(x) != t_POL) vesk_error(38, "factpol");
-  if (gtestzero(x)) vesk_error(40, "factpol");
+  if (typ(x) != t_POL) vesk_error(e_NOTPOL, "factpol");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "factpol");
   if (!RgX_all_rational(x)) vesk_error(e_TYPE, "factpol");
   const ulong av = avma;
   GEN E, F = ZX_sqfree_parts(Q_strip_content(x), &E);
@@ -610,8 +610,8 @@ GEN factpol(GEN x, long hint) {
 }
 
 GEN nfrootsQ(GEN x) {
-  if (typ(x) != t_POL) vesk_error(38, "nfrootsQ");
-  if (gtestzero(x)) vesk_error(40, "nfrootsQ");
+  if (typ(x) != t_POL) vesk_error(e_NOTPOL, "nfrootsQ");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "nfrootsQ");
   if (!RgX_all_rational(x)) vesk_error(e_TYPE, "nfrootsQ");
   const ulong av = avma;
   GEN Q;

@@ -107,7 +107,7 @@ long FpX_sqfree_test(GEN f, GEN p) {
 
 GEN FpX_factor_small_degree(GEN f, GEN p) {
   long d = degpol(f);
-  if (d < 0) vesk_error(40, "FpX_factor_2");
+  if (d < 0) vesk_error(e_ZEROPOL, "FpX_factor_2");
   GEN L = factor_list_new(2);
   if (d == 1) factor_list_add(L, f, 1);
   if (d == 2) {
@@ -359,7 +359,7 @@ GEN FpX_factorization(GEN x, GEN p) {
 }
 
 GEN FqX_factor_clone(GEN x, GEN T, GEN p) {
-  if (T) vesk_error(16, "factorff");
+  if (T) vesk_error(e_ARCH, "factorff");
   return FpX_factorization(x, p);
 }
 

@@ -20,10 +20,10 @@ GEN polsym_gen(GEN P, GEN y0, long n, GEN T, GEN N) {
   if (typ(P) != t_POL) {
     // A constant has no roots: every power sum is 0.
     if (typ(P) >= t_POL) vesk_error(e_TYPE, "polsym");
-    if (gtestexact0(P)) vesk_error(40, "polsym");
+    if (gtestexact0(P)) vesk_error(e_ZEROPOL, "polsym");
     return zero_col(n + 1);
   }
-  if (lg(P) == 2) vesk_error(40, "polsym");
+  if (lg(P) == 2) vesk_error(e_ZEROPOL, "polsym");
   const ulong av = avma;
   long d = degpol(P), m = 1;
   GEN y = alloc_typed((ulong)n + 2, t_COL);
@@ -215,7 +215,7 @@ static double real_log_abs(GEN x) {
 
 GEN cauchy_bound(GEN p) {
   long n = degpol(p);
-  if (n < 1) vesk_error(37, "cauchy_bound");
+  if (n < 1) vesk_error(e_CONSTPOL, "cauchy_bound");
   const ulong av = avma;
   GEN q = gtimes(p, real_one(4));
   double ln = real_log_abs(gabs(pol_coef(q, n), 4)), best = -100000.0;
@@ -395,7 +395,7 @@ static GEN gdeflate_i(GEN x, long v, long d) {
   if (w < v) return map_components(x, [&](GEN c) { return gdeflate_i(c, v, d); });
   if (t == t_SER) return ser_deflate(x, d);
   long g = exponent_gcd(x, 1, 0);
-  if (g % d) vesk_error(1);
+  if (g % d) vesk_error(e_DEFLATE);
   return gdup(RgX_deflate(x, d));
 }
 

@@ -20,7 +20,7 @@ GEN modp_prepare(GEN x, GEN p) {
   }
   const ulong av = avma;
   GEN z = RgX_modp(x, p);
-  if (lg(z) == 2) vesk_error(40, "factmod");
+  if (lg(z) == 2) vesk_error(e_ZEROPOL, "factmod");
   return gc_result(av, FpX_make_monic(z, p));
 }
 

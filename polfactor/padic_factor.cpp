@@ -90,11 +90,11 @@ int padic_cmp_factor(GEN x, GEN y) {
 
 void padic_checks(GEN x, GEN p, long r, const char* name) {
   // A nonzero constant has the empty factorisation.
-  if (typ(x) != t_POL && !is_rational_scalar(x) && typ(x) != t_PADIC) vesk_error(38, name);
-  if (typ(p) != t_INT) vesk_error(33);
+  if (typ(x) != t_POL && !is_rational_scalar(x) && typ(x) != t_PADIC) vesk_error(e_NOTPOL, name);
+  if (typ(p) != t_INT) vesk_error(e_ARITH);
   // no p-adic numbers below 2: the lifts would run on a modulus of 1
   if (Z_cmp(p, gen_2) < 0) vesk_error(e_MISC, "not a prime in %s", name);
-  if (gtestzero(x)) vesk_error(40, name);
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, name);
   if (r <= 0) vesk_error(e_MISC, "non-positive precision in %s", name);
 }
 
@@ -223,8 +223,8 @@ GEN Zp_roots_above(GEN f, GEN a, GEN p, long r) {
 }
 
 GEN Zp_appr(GEN f, GEN a) {
-  if (typ(f) != t_POL) vesk_error(38, "Zp_appr");
-  if (gtestzero(f)) vesk_error(40, "Zp_appr");
+  if (typ(f) != t_POL) vesk_error(e_NOTPOL, "Zp_appr");
+  if (gtestzero(f)) vesk_error(e_ZEROPOL, "Zp_appr");
   if (typ(a) != t_PADIC) vesk_error(e_TYPE, "Zp_appr");
   const ulong av = avma;
   long prec = sgn(comp(a, 4)) ? precp(a) : valp(a);
@@ -240,8 +240,8 @@ GEN Zp_appr(GEN f, GEN a) {
 
 GEN polrootspadic(GEN x, GEN p, long r) {
   if (typ(p) != t_INT) vesk_error(e_TYPE, "rootpadic");
-  if (typ(x) != t_POL) vesk_error(38, "rootpadic");
-  if (gtestzero(x)) vesk_error(40, "rootpadic");
+  if (typ(x) != t_POL) vesk_error(e_NOTPOL, "rootpadic");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "rootpadic");
   if (r <= 0) vesk_error(e_MISC, "non-positive precision in rootpadic");
   const ulong av = avma;
   x = QpX_to_ZX(x);

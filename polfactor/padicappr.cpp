@@ -274,8 +274,8 @@ GEN root_to_padic(GEN z, GEN p, long r) {
 GEN padicappr(GEN x, GEN a) {
   if (typ(a) == t_PADIC) return Zp_appr(x, a);
   if (typ(a) != t_POLMOD) vesk_error(e_TYPE, "padicappr");
-  if (typ(x) != t_POL) vesk_error(38, "padicappr");
-  if (gtestzero(x)) vesk_error(40, "padicappr");
+  if (typ(x) != t_POL) vesk_error(e_NOTPOL, "padicappr");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "padicappr");
   const ulong av = avma;
   GEN g = gcd(x, derivpoly(x));
   if (typ(g) == t_POL && degpol(g) > 0) x = poldivrem(x, g, DIV_QUOT);

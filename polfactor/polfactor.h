@@ -361,10 +361,14 @@ GEN factorpadic_round4(GEN P, GEN p, long r);
 // ---------------------------------------------------------------------------
 // The generic factorisation.  pol_coeff_type: the kind of ring the
 // coefficients of x live in: t_INT (rationals), t_REAL, t_COMPLEX,
-// t_INTMOD, t_PADIC, or 64 t + s for an extension of type t (t_COMPLEX,
+// t_INTMOD, t_PADIC, or coeff_ext_code(t, s) = 64 t + s for an extension of type t (t_COMPLEX,
 // t_QUAD, t_POLMOD) of the base s (t_INT, t_INTMOD, t_PADIC), with T, p
 // and prec where the code needs them; 0 when no such ring exists.
 long pol_coeff_type(GEN x, GEN* T, GEN* p, long* prec);
+constexpr long COEFF_EXT = 64;
+inline long coeff_ext_code(long t, long s) { return COEFF_EXT * t + s; }
+inline long coeff_ext_type(long code) { return code / COEFF_EXT; }  // t
+inline long coeff_ext_base(long code) { return code % COEFF_EXT; }  // s
 GEN factor(GEN x);
 GEN factor0(GEN x, long lim);   // the command: lim >= 0 partial factorisation
 // Gaussian primes of a Gaussian number with rational parts, null otherwise.

@@ -384,7 +384,7 @@ GEN roots_real_order(GEN r, long l, long bit) {
 
 GEN roots(GEN p, long l) {
   ulong av = avma;
-  if (gtestzero(p)) vesk_error(40, "roots");
+  if (gtestzero(p)) vesk_error(e_ZEROPOL, "roots");
   if (typ(p) != t_POL) {
     if (!roots_coeff_valid(p)) vesk_error(e_TYPE, "roots");
     return alloc_typed(1, t_VEC);

@@ -363,7 +363,7 @@ static GEN roots2_fail(GEN x, long l, ulong av) {
 GEN roots2(GEN x, long l) {
   ulong av = avma;
   if (typ(x) != t_POL) vesk_error(e_TYPE, "roots2");
-  if (gtestzero(x)) vesk_error(40, "roots2");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "roots2");
   int exact = 1, real = 1;
   for (long i = 0; i <= degpol(x); i++) {
     GEN c = pol_coef(x, i);
@@ -507,7 +507,7 @@ static int rootsold_factor(GEN F, long k, int real, GEN z, long* c, long l, GEN 
 
 GEN rootsold(GEN x, long l) {
   ulong av = avma;
-  if (gtestzero(x)) vesk_error(40, "rootsold");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "rootsold");
   // A nonzero number is a constant: no roots.
   if (typ(x) != t_POL) {
     if (typ(x) > t_QUAD) vesk_error(e_TYPE, "rootsold");

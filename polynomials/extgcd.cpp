@@ -360,7 +360,7 @@ static long sign_at(GEN P, GEN a, bool plus) {
 
 long sturmpart(GEN x, GEN a, GEN b) {
   long tx = typ(x);
-  if (gtestzero(x)) vesk_error(40, "sturm");
+  if (gtestzero(x)) vesk_error(e_ZEROPOL, "sturm");
   if (tx == t_INT || tx == t_REAL || tx == t_FRAC) return 0;
   if (tx != t_POL) vesk_error(e_TYPE, "sturm");
   long n = degpol(x);

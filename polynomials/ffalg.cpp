@@ -206,7 +206,7 @@ GEN FpXQ_sqrtn(GEN a, GEN n, GEN T, GEN p, GEN* zeta) {
     vesk_error(e_TYPE, "FpXQ_sqrtn");
   if (degpol(T) <= 0) {
     error_context = "FpXQ_sqrtn";
-    vesk_error(37);
+    vesk_error(e_CONSTPOL);
   }
   if (!sgn(n)) vesk_error(e_MISC, "1/0 exponent in FpXQ_sqrtn");
   long vT = varn(T);

@@ -79,6 +79,66 @@ GEN Flx_bezout(GEN x, GEN y, ulong p, GEN* ptu, GEN* ptv) {
   return d;
 }
 
+// The resultant of a and b by the Euclidean remainder sequence (deg a >=
+// deg b >= 0 on entry, res the sign so far): each step folds its sign and
+// the power of the divisor's leading coefficient into res.  With
+// cofactors, *v1out receives the cofactor of b in the last remainder
+// (last = u a + v1 b, polynomials in the variable sv) and the sequence is
+// collected at the half-way limit; without, only the two current
+// remainders live and are collected every four steps.  False when the
+// polynomials have a common factor (the stack restored to av); otherwise
+// *pres is the resultant and *pb the last remainder, a nonzero constant.
+template <bool cofactors>
+static bool flx_resultant_steps(GEN a, GEN b, long da, long db, ulong* pres, ulong p, ulong sv,
+                                ulong av, GEN* pb, GEN* v1out) {
+  ulong res = *pres;
+  const ulong av2 = avma, lim = gc_limit(av);
+  GEN v0 = nullptr, v1 = nullptr;
+  if constexpr (cofactors) {
+    v0 = Flx_zero_var(sv);
+    v1 = Flx_const(1 % p, sv);
+  }
+  long steps = 0;
+  while (db > 0) {
+    GEN r, q = nullptr;
+    if constexpr (cofactors)
+      q = Flx_quotrem(a, b, p, &r);
+    else
+      r = Flx_remainder(a, b, p);
+    long dr = Flx_degree(r);
+    if (dr < 0) {
+      avma = av;
+      return false;
+    }
+    if (da & db & 1) res = W_negmod(res, p);
+    ulong lb = Flx_lead(b);
+    if (lb != 1) res = W_mulmod(res, W_powmod(lb, (ulong)(da - dr), p), p);
+    if constexpr (cofactors) {
+      GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
+      v0 = v1;
+      v1 = v2;
+    }
+    a = b;
+    b = r;
+    da = db;
+    db = dr;
+    if constexpr (cofactors) {
+      if (avma < lim) {
+        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_resultant_bezout");
+        gerepile_all(av, 4, &a, &b, &v0, &v1);
+      }
+    } else if (++steps == 4) {
+      // Only the two current remainders are live.
+      steps = 0;
+      gerepile_all(av2, 2, &a, &b);
+    }
+  }
+  *pb = b;
+  if constexpr (cofactors) *v1out = v1;
+  *pres = W_mulmod(res, W_powmod((ulong)b[2], (ulong)da, p), p);
+  return true;
+}
+
 ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
   const ulong av = avma;
   long da = Flx_degree(a), db = Flx_degree(b);
@@ -90,35 +150,14 @@ ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
     if (da & db & 1) res = W_negmod(res, p);
   }
   if (da == 0) return 1 % p;
-  long steps = 0;
-  ulong av2 = avma;
-  while (db > 0) {
-    GEN r = Flx_remainder(a, b, p);
-    long dr = Flx_degree(r);
-    if (dr < 0) {
-      avma = av;
-      return 0;
-    }
-    if (da & db & 1) res = W_negmod(res, p);
-    ulong lb = Flx_lead(b);
-    if (lb != 1) res = W_mulmod(res, W_powmod(lb, (ulong)(da - dr), p), p);
-    a = b;
-    b = r;
-    da = db;
-    db = dr;
-    if (++steps == 4) {
-      // Only the two current remainders are live.
-      steps = 0;
-      gerepile_all(av2, 2, &a, &b);
-    }
-  }
-  res = W_mulmod(res, W_powmod((ulong)b[2], (ulong)da, p), p);
+  GEN last;
+  if (!flx_resultant_steps<false>(a, b, da, db, &res, p, 0, av, &last, nullptr)) return 0;
   avma = av;
   return res;
 }
 
 ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
-  const ulong av = avma, lim = gc_limit(av);
+  const ulong av = avma;
   long da = Flx_degree(x), db = Flx_degree(y);
   if (da < 0 || db < 0) return 0;
   ulong sv = Flx_varword(x);
@@ -132,32 +171,9 @@ ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
     std::swap(outA, outB);
     if (da & db & 1) res = W_negmod(res, p);
   }
-  // r = (cofactor of B) B mod A along the remainders.
-  GEN a = A, b = B, v0 = Flx_zero_var(sv), v1 = Flx_const(1 % p, sv);
-  while (db > 0) {
-    GEN r, q = Flx_quotrem(a, b, p, &r);
-    long dr = Flx_degree(r);
-    if (dr < 0) {
-      avma = av;
-      return 0;
-    }
-    if (da & db & 1) res = W_negmod(res, p);
-    ulong lb = Flx_lead(b);
-    if (lb != 1) res = W_mulmod(res, W_powmod(lb, (ulong)(da - dr), p), p);
-    GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
-    a = b;
-    b = r;
-    da = db;
-    db = dr;
-    v0 = v1;
-    v1 = v2;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_resultant_bezout");
-      gerepile_all(av, 4, &a, &b, &v0, &v1);
-    }
-  }
+  GEN b, v1;
+  if (!flx_resultant_steps<true>(A, B, da, db, &res, p, sv, av, &b, &v1)) return 0;
   ulong b0 = (ulong)b[2];
-  res = W_mulmod(res, W_powmod(b0, (ulong)da, p), p);
   // b0 = u A + v1 B, so res = (res / b0) (u A + v1 B).
   GEN V = Flx_scale(v1, W_mulmod(res, W_invmod(b0, p), p), p);
   GEN U = Flx_quotrem(Flx_minus(Flx_const(res, sv), Flx_times(V, B, p), p), A, p, DIV_QUOT);

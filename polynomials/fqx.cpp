@@ -581,30 +581,17 @@ GEN FpXQX_gcd(GEN P, GEN Q, GEN T, GEN p) {
   if (lg(a) == 2) return gerepile_copy(av, b);
   if (lg(b) == 2) return gerepile_copy(av, a);
   if (lg(a) < lg(b)) std::swap(a, b);
-  GEN inv;
   for (;;) {
-    inv = Fq_inverse(pol_lead(b), T, p);
-    long db = degpol(b);
-    while (degpol(a) >= db) {
-      long da = degpol(a), sh = da - db;
-      GEN c = Fq_times(pol_lead(a), inv, T, p);
-      GEN z = pol_alloc(da + 2, varn(a));
-      for (long i = 0; i < da; i++) {
-        GEN ai = comp(a, i + 2);
-        if (i >= sh) ai = Fq_minus(ai, Fq_times(c, comp(b, i - sh + 2), T, p), T, p);
-        z[i + 2] = (long)ai;
-      }
-      a = ZX_renorm(z);
-      if (lg(a) == 2) break;
-      if (avma < lim) {
-        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpXQX_gcd");
-        gerepile_all(av, 3, &a, &b, &inv);
-      }
+    GEN r = FqX_remainder(a, b, T, p);
+    if (lg(r) == 2) break;
+    a = b;
+    b = r;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpXQX_gcd");
+      gerepile_all(av, 2, &a, &b);
     }
-    if (lg(a) == 2) break;
-    std::swap(a, b);
   }
-  return gerepile_copy(av, FqX_scale(b, inv, T, p));
+  return gerepile_copy(av, FqX_scale(b, Fq_inverse(pol_lead(b), T, p), T, p));
 }
 
 // ---------------------------------------------------------------------------

@@ -476,7 +476,7 @@ static GEN times_content(GEN x, GEN c) { return c ? pol_mulscalar(x, c) : gdup(x
 
 GEN modulargcd(GEN A, GEN B) {
   const ulong av = avma, lim = gc_limit(av);
-  if (typ(A) != t_POL || typ(B) != t_POL) vesk_error(38, "modulargcd");
+  if (typ(A) != t_POL || typ(B) != t_POL) vesk_error(e_NOTPOL, "modulargcd");
   if (lg(A) == 2) return gdup(B);
   if (lg(B) == 2) return gdup(A);
   GEN cA, cB;
@@ -663,9 +663,9 @@ GEN nfgcd(GEN P, GEN Q, GEN T, GEN den) {
 
 GEN QXQ_inv(GEN A, GEN B) {
   const ulong av = avma, lim = gc_limit(av);
-  if (typ(B) != t_POL) vesk_error(38, "QXQ_inv");
+  if (typ(B) != t_POL) vesk_error(e_NOTPOL, "QXQ_inv");
   if (typ(A) < t_POL) return inverse(A);
-  if (typ(A) != t_POL) vesk_error(38, "QXQ_inv");
+  if (typ(A) != t_POL) vesk_error(e_NOTPOL, "QXQ_inv");
   if (degpol(A) < 15) return ginvmod(A, B);
   GEN c, A1 = Q_split_content(A, &c);
   GEN B1 = Q_strip_content(B);

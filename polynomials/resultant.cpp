@@ -334,7 +334,7 @@ GEN discreduced_matrix(GEN f) {
 
 GEN poldiscreduced(GEN f) {
   if (typ(f) != t_POL) vesk_error(e_TYPE, "reduceddiscsmith");
-  if (degpol(f) <= 0) vesk_error(37, "reduceddiscsmith");
+  if (degpol(f) <= 0) vesk_error(e_CONSTPOL, "reduceddiscsmith");
   for (long i = 2; i < lg(f); i++)
     if (typ(comp(f, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "poldiscreduced");
   if (!gtestone(pol_lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");

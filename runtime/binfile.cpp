@@ -125,7 +125,7 @@ void writebin(const char* name0, GEN x) {
     binary_check_header(r, name);
   }
   FILE* h = std::fopen(name, "ab");
-  if (!h) vesk_error(6, "binary output", name);
+  if (!h) vesk_error(e_FILEOPEN, "binary output", name);
   veskFILE* rec = file_new(h, name, 0);
   file_guard close(rec);
   if (!exists) binary_write_header(h);

@@ -18,11 +18,18 @@ static long started;
 // megabyte for every call would cost more than most evaluations.
 static char* result_buffer;
 
-static void ensure_started() {
+// False when start-up failed (memory exhausted): the entries then answer
+// with the memory error instead of ending the host's process.
+static bool ensure_started() {
   if (started != 1) {
-    vesk_init(16000000, 100000);
+    try {
+      vesk_init_flags(16000000, 100000, INIT_SIGNALS | INIT_SETTINGS);
+    } catch (...) {
+      return false;
+    }
     started = 1;
   }
+  return true;
 }
 
 // Puts the stack back at its level before an evaluation (a stack replaced
@@ -127,10 +134,7 @@ static void write_units(uint16_t* out, const char* s, long n) {
 
 using namespace vesk;
 
-VESK_ENTRY int start_vesk() noexcept {
-  ensure_started();
-  return 1;
-}
+VESK_ENTRY int start_vesk() noexcept { return ensure_started() ? 1 : 0; }
 
 VESK_ENTRY int stop_vesk() noexcept {
   if (started) {
@@ -143,7 +147,11 @@ VESK_ENTRY int stop_vesk() noexcept {
 }
 
 VESK_ENTRY int call_vesk(uint16_t* out, const uint16_t* in, uint32_t n) noexcept {
-  ensure_started();
+  static const char no_memory[] = "[VESK error message]:\n  not enough memory";
+  if (!ensure_started()) {
+    write_units(out, no_memory, (long)sizeof no_memory - 1);
+    return (int)sizeof no_memory - 1;
+  }
   if (n > (uint32_t)VESK_TEXT_LIMIT) {
     write_units(out, "input too long", 14);
     return 14;
@@ -153,9 +161,8 @@ VESK_ENTRY int call_vesk(uint16_t* out, const uint16_t* in, uint32_t n) noexcept
   char* text = (char*)std::malloc((size_t)n + 1);
   if (!buf || !text) {
     std::free(text);
-    static const char m[] = "[VESK error message]:\n  not enough memory";
-    write_units(out, m, (long)sizeof m - 1);
-    return (int)sizeof m - 1;
+    write_units(out, no_memory, (long)sizeof no_memory - 1);
+    return (int)sizeof no_memory - 1;
   }
   for (uint32_t i = 0; i < n; i++) text[i] = (char)(in[i] & 0xff);
   text[n] = 0;

@@ -6,7 +6,9 @@
 // stack off by the size of the arguments; so the definition and every
 // caller take the declarations from here.
 //
-// start_vesk() starts the library (once) and returns 1; stop_vesk() releases
+// start_vesk() starts the library (once) and returns 1 (0 when start-up
+// finds not enough memory; call_vesk then answers with that error and tries
+// again at the next call); stop_vesk() releases
 // everything and returns 0; call_vesk(out, in, n) evaluates the n 16-bit
 // units of in (their low bytes, up to the first zero) and writes the result
 // text into the low bytes of out, which must hold 1,000,000 units, returning

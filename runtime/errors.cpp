@@ -167,7 +167,9 @@ static int recover_hook_count;
 void on_recover(void (*f)()) {
   for (int i = 0; i < recover_hook_count; i++)
     if (recover_hooks[i] == f) return;
-  if (recover_hook_count < 16) recover_hooks[recover_hook_count++] = f;
+  // a hook that found no room would leave its state unrestored after errors
+  if (recover_hook_count == 16) vesk_error(e_BUG, "on_recover (too many hooks)");
+  recover_hooks[recover_hook_count++] = f;
 }
 
 void recover_after_error() {

@@ -257,7 +257,7 @@ veskFILE* input_open(const char* name0) {
       f = try_open(full, &opened);
     }
   }
-  if (!f) vesk_error(6, "input", name);
+  if (!f) vesk_error(e_FILEOPEN, "input", name);
   if (has_suffix(opened, ".Z") || has_suffix(opened, ".gz")) {
     // decompressing would need a pipe to an external program
     std::fclose(f);

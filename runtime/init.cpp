@@ -72,7 +72,9 @@ void vesk_init_flags(ulong size, ulong limit, long flags) {
   try {
     init_steps(size, limit, flags);
   } catch (const vesk_exception&) {
-    // Start-up can only fail when memory is exhausted: nothing can go on.
+    // Start-up can only fail when memory is exhausted.  Without a return
+    // point the caller (the entries) hears of it and answers for itself.
+    if (!(flags & INIT_RETURN_POINT)) throw;
     std::fputs("  ***   Error in the VESK system. End of program.\n", stderr);
     std::exit(1);
   }

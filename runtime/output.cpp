@@ -104,7 +104,7 @@ static void write_args(const char* name0, GEN v, int mode, bool newline) {
   if (binary_file_test(name))
     vesk_error(e_MISC, "%s is a WQ binary file. Please use writebin", name);
   FILE* h = std::fopen(name, "a");
-  if (!h) vesk_error(6, "output", name);
+  if (!h) vesk_error(e_FILEOPEN, "output", name);
   veskFILE* rec = file_new(h, name, 0);
   file_guard close(rec);
   FILE* saved = out_file;

@@ -255,7 +255,7 @@ GEN sd_logfile(const char* v, int mode) {
     if (log_file && mode != M_START) {  // reopened under the new name
       std::fclose(log_file);
       log_file = std::fopen(logfile_name, "a");
-      if (!log_file) vesk_error(6, "logfile", logfile_name);
+      if (!log_file) vesk_error(e_FILEOPEN, "logfile", logfile_name);
       std::setvbuf(log_file, nullptr, _IONBF, 0);
     }
   }
@@ -569,7 +569,7 @@ GEN sd_log(const char* v, int mode) {
   if (n != old && mode != M_START) {
     if (!old) {
       log_file = std::fopen(logfile_name, "a");
-      if (!log_file) vesk_error(6, "logfile", logfile_name);
+      if (!log_file) vesk_error(e_FILEOPEN, "logfile", logfile_name);
       std::setvbuf(log_file, nullptr, _IONBF, 0);
     } else if (!n && log_file) {
       if (mode == M_PRINT) vesk_printf("   [logfile was \"%s\"]\n", logfile_name);

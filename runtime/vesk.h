@@ -79,6 +79,11 @@ enum : long {
   e_FORBID = 45, e_DIVZERO = 46, e_UNIVERSAL = 47, e_MEM = 48,
   e_ALL = 52
 };
+enum : long {
+  e_DEFLATE = 1, e_FILEOPEN = 6, e_MATINV = 30, e_NOTSQUARE = 31, e_VALENCE = 32,
+  e_ARITH = 33, e_PRIMELIMIT = 35, e_CONSTPOL = 37, e_NOTPOL = 38, e_ZEROPOL = 40,
+  e_INTITER = 41, e_NOTDEFINITE = 42, e_NEGEXP = 50, e_NONRESIDUE = 51
+};
 
 // Runs body under a trap for error number n (-1 for every error); when an
 // error the trap matches unwinds to it, the handler's value is returned.

@@ -109,7 +109,7 @@ GEN bessel_series(GEN nu, GEN z, long sign, long K) {
   if (sign) q = negation(q);
   if (typ(z) == t_SER) {
     long v = valp(z);
-    if (v < 0) vesk_error(50, "jbessel");
+    if (v < 0) vesk_error(e_NEGEXP, "jbessel");
     if (v == 0) vesk_error(e_IMPL, "jbessel around a!=0");
     K = lg(q) - v - 2;
     if (K < 1) return gc_result(av, scalar_to_ser(gen_1, varn(z), 2 * v));
@@ -222,7 +222,7 @@ static GEN jbesselh_series(long n, GEN z, long prec) {
   ulong av = avma;
   GEN s = ser_of(z, "jbesselh");
   long v = valp(s);
-  if (v < 0) vesk_error(50, "jbesselh");
+  if (v < 0) vesk_error(e_NEGEXP, "jbesselh");
   long long extra64 = (2LL * n + 1) * v;
   if (extra64 > (long long)LG_MASK) vesk_error(e_LGOVF);
   long extra = (long)extra64, l = lg(s);
@@ -443,7 +443,7 @@ GEN kn_series(long n, GEN z, long which, long K, long prec) {
   if (is_n) q = negation(q);
   if (typ(z) == t_SER) {
     long v = valp(z);
-    if (v < 0) vesk_error(50, "kbessel");
+    if (v < 0) vesk_error(e_NEGEXP, "kbessel");
     if (v == 0) vesk_error(e_IMPL, "kbessel around a!=0");
   }
   // The table of harmonic numbers has K + n + 1 entries: an index near the

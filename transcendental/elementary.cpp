@@ -71,7 +71,7 @@ static GEN serexp_positive(GEN x) {
 
 GEN serexp(GEN x, long p) {
   long v = valp(x);
-  if (v < 0) vesk_error(50, "gexp");
+  if (v < 0) vesk_error(e_NEGEXP, "gexp");
   if (gtestzero(x)) return gplussg(1, x);
   if (v > 0) return serexp_positive(x);
   ulong av = avma;
@@ -265,7 +265,7 @@ static GEN sin_or_cos(GEN x, long p, bool sine) {
     case t_SER: {
       GEN y = ser_of(x, name);
       if (gtestzero(y)) return gc_result(av, sine ? gdup(y) : gplussg(1, y));
-      if (valp(y) < 0) vesk_error(50, name);
+      if (valp(y) < 0) vesk_error(e_NEGEXP, name);
       GEN s, c;
       gsincos(y, &s, &c, p);
       return gc_result(av, sine ? s : c);
@@ -384,7 +384,7 @@ GEN gsqrt(GEN x, long p) {
       check_prime_modulus(N, "gsqrt");
       ulong av = avma;
       GEN r = Fp_sqrt(comp(x, 2), N);
-      if (!r) vesk_error(51);
+      if (!r) vesk_error(e_NONRESIDUE);
       return gc_result(av, make_intmod(r, Z_copy(N)));
     }
     case t_REAL:

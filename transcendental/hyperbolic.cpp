@@ -303,7 +303,7 @@ static GEN series_inverse(const inverse_rule& r, GEN x, long p) {
   } else if (r.f == ACH && gtestzero(y) && !valp(y)) {
     return gc_result(av, gdup(y));
   }
-  if (valp(y) < 0) vesk_error(50, r.name);
+  if (valp(y) < 0) vesk_error(e_NEGEXP, r.name);
   GEN z = empty ? y : inverse_integral(y, r.f, p);
   GEN c = empty || valp(y) ? nullptr : comp(y, 2);
   switch (r.f) {

@@ -126,7 +126,7 @@ GEN palog(GEN x) {
 // ---------------------------------------------------------------------------
 // Square roots.
 
-[[noreturn]] static void not_a_square() { vesk_error(51); }
+[[noreturn]] static void not_a_square() { vesk_error(e_NONRESIDUE); }
 
 static GEN padic_sqrt_odd(GEN p, GEN pr, GEN u, long r) {
   GEN r0 = Fp_sqrt(u, p);

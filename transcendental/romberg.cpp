@@ -118,7 +118,7 @@ GEN inverted_point(GEN t, void* d) {
 }
 
 GEN converged(GEN r) {
-  if (!r) vesk_error(41);
+  if (!r) vesk_error(e_INTITER);
   return r;
 }
 

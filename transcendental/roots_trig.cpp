@@ -251,7 +251,7 @@ static GEN tan_any(GEN x, long p, bool cot) {
         if (cot) vesk_error(e_MISC, "0 argument in cotan");
         return gc_result(av, gdup(y));
       }
-      if (valp(y) < 0) vesk_error(50, cot ? "cotan" : "gtan");
+      if (valp(y) < 0) vesk_error(e_NEGEXP, cot ? "cotan" : "gtan");
       GEN s, c;
       gsincos(y, &s, &c, p);
       return gc_result(av, cot ? gquotient(c, s) : gquotient(s, c));

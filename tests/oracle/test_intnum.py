@@ -20,7 +20,7 @@ sys.set_int_max_str_digits(0)
 sys.path.insert(0, os.path.dirname(__file__))
 EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
 from wqdriver import WQ  # noqa: E402
-from test_transcendental2 import Session, dy  # noqa: E402
+from test_special_functions import Session, dy  # noqa: E402
 
 DIGITS = [28, 100]
 SLACK = 16

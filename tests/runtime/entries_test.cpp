@@ -1,7 +1,12 @@
 // The three entries through a real 16-bit host buffer.  The evaluator is
 // replaced by a small one that stands for the interpreter, so that the host
 // boundary is tested on its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +167,37 @@ TEST_F(Entries, StatePersistsAndStackIsReleased) {
   for (int i = 0; i < 20000; i++) call_vesk(out.data(), garbage, 7);
   for (int i = 0; i < 100; i++) call_vesk(out.data(), fail, 3);
   EXPECT_EQ(avma, level);
+}
+
+// A start-up that finds no memory is reported to the host, which goes on:
+// start_vesk gives 0 and call_vesk the memory error.  In a child process
+// whose address space is capped just above its current size.
+TEST_F(Entries, StartUpWithoutMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' allocator does not return null at a limit";
+#else
+  host_call h;  // its buffer is taken before the cap
+  std::vector<uint16_t> in = {'1', '+', '1', 0};
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    stop_vesk();
+    long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f || std::fscanf(f, "%ld", &pages) != 1) _exit(2);
+    std::fclose(f);
+    rlim_t cap = (rlim_t)pages * 4096 + (4u << 20);  // below the 16 MB stack
+    struct rlimit r = {cap, cap};
+    if (setrlimit(RLIMIT_AS, &r)) _exit(3);
+    int started = start_vesk();
+    h.count = call_vesk(h.out.data(), in.data(), 3);
+    _exit(started == 0 && h.text() == "[VESK error message]:\n  not enough memory" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST_F(Entries, StartStopRestart) {

@@ -113,7 +113,7 @@ TEST(Errors, UntrappedReports) {
   EXPECT_EQ(untrapped_report([] { vesk_error(e_TYPE, "gfloor"); }), "  ***   incorrect type in gfloor.");
   EXPECT_EQ(untrapped_report([] { vesk_error(e_IMPL, "this trap keyword"); }),
             "  ***   sorry, this trap keyword is not yet implemented.");
-  EXPECT_EQ(untrapped_report([] { vesk_error(35, 200000UL); }),
+  EXPECT_EQ(untrapped_report([] { vesk_error(e_PRIMELIMIT, 200000UL); }),
             "  ***   not enough precomputed primes, need primelimit ~ 200000.");
   std::string s = untrapped_report([] { vesk_error(e_STACK); });
   EXPECT_NE(s.find("the VESK stack overflows !\n  current stack size: "), std::string::npos) << s;

@@ -7,7 +7,7 @@
 // sympy figure of n/a did not finish within the time allowed.  It
 // measures, never asserts.
 //
-//   bench_linalg2 [seconds allowed to one sympy call, default 60]
+//   bench_normal_forms [seconds allowed to one sympy call, default 60]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

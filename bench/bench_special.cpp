@@ -1,10 +1,10 @@
 // Gamma, zeta(3) and zeta(1/2 + 14 i) against MPFR (built for the same
 // 32-bit target, in the same program; it has no complex zeta) and mpmath
-// (CPython, a separate process timed by bench/py_transc2_peer.py) at the
+// (CPython, a separate process timed by bench/py_special_peer.py) at the
 // same number of bits, in one run.  Prints microseconds per call and the
 // ratios vesk / MPFR and vesk / mpmath.  It measures, never asserts.
 //
-//   bench_transc2 [seconds per figure, default 0.2] [--no-python]
+//   bench_special [seconds per figure, default 0.2] [--no-python]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +15,7 @@
 
 #include <unistd.h>
 
-#ifdef VESK_HAVE_MPFR
-#include <mpfr.h>
-#endif
-
+#include "bench/bench.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
@@ -30,28 +27,9 @@ namespace {
 
 double budget = 0.2;
 
-// Seconds per call of f: the best of five rounds, each about a fifth of the
-// budget.
 template <class F>
 double per_call(F f) {
-  using clk = std::chrono::steady_clock;
-  long reps = 1;
-  double round = budget / 5, dt;
-  for (;;) {
-    auto t0 = clk::now();
-    for (long i = 0; i < reps; i++) f();
-    dt = std::chrono::duration<double>(clk::now() - t0).count();
-    if (dt >= round) break;
-    reps = dt < round / 8 ? reps * 2 : (long)(reps * round * 1.2 / dt) + 1;
-  }
-  double best = dt / reps;
-  for (int k = 0; k < 4; k++) {
-    auto t0 = clk::now();
-    for (long i = 0; i < reps; i++) f();
-    double t = std::chrono::duration<double>(clk::now() - t0).count() / reps;
-    if (t < best) best = t;
-  }
-  return best;
+  return bench::per_call_best(f, budget);
 }
 
 // A real of l words in [2^(e-1), 2^e) with random low words.
@@ -94,7 +72,7 @@ int main(int argc, char** argv) {
   struct result {
     double v, m, py;
   } res[2][NOPS] = {};
-  char path[] = "/tmp/vesk_bench_transc2XXXXXX";
+  char path[] = "/tmp/vesk_bench_specialXXXXXX";
   int fd = mkstemp(path);
   FILE* args = fd >= 0 ? fdopen(fd, "w") : nullptr;
   for (int d = 0; d < 2; d++) {
@@ -132,7 +110,7 @@ int main(int argc, char** argv) {
   }
   if (args) fclose(args);
   if (python && fd >= 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + VESK_BENCH_DIR + "/py_transc2_peer.py " + path + " " +
+    std::string cmd = std::string("/usr/bin/python3 ") + VESK_BENCH_DIR + "/py_special_peer.py " + path + " " +
                       std::to_string(budget);
     FILE* p = popen(cmd.c_str(), "r");
     char op[16];

@@ -77,7 +77,7 @@ GEN quadmod_norm(GEN r, GEN m) {
 GEN mat_add_scalar(GEN x, GEN M) {
   long l = lg(M);
   if (l == 1) return alloc_typed(1, t_MAT);
-  if (lg(comp(M, 1)) != l) vesk_error(31, "gaddmat");
+  if (lg(comp(M, 1)) != l) vesk_error(e_NOTSQUARE, "gaddmat");
   GEN z = alloc_typed((ulong)l, t_MAT);
   for (long j = 1; j < l; j++) {
     GEN c = comp(M, j), d = alloc_typed((ulong)l, t_COL);

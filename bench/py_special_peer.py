@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Times mpmath on the cases written by bench_transc2: each line
+"""Times mpmath on the cases written by bench_special: each line
 "op bits hexmantissa exponent" (gamma's argument is mantissa * 2^exponent;
 the zeta cases ignore it); prints "op bits microseconds" for each."""
 

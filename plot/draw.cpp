@@ -157,7 +157,7 @@ void postscript_draw(const long* ne, const long* x, const long* y, long n, long 
   for (long i = 0; i < n; i++) window_get(ne[i]);  // bad numbers before the file
   const char* name = psfile_name ? psfile_name : "vesk.ps";
   FILE* h = std::fopen(name, "a");
-  if (!h) vesk_error(6, "postscript", name);
+  if (!h) vesk_error(e_FILEOPEN, "postscript", name);
   file_guard close(file_new(h, name, 0));
   c_numeric_scope c_locale;
   std::fprintf(h,
