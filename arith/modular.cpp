@@ -7,7 +7,6 @@
 
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 #include "runtime/runtime.h"
 

@@ -2,11 +2,11 @@
 // Pascal matrices, the Laplace transform and Hadamard product of series,
 // changes of precision, reciprocal polynomials and binomial coefficients.
 #include "arith/arith.h"
+#include "generic/generic.h"
 #include "generic/generic_local.h"
-#include "transcendental/transcendental.h"
 #include "generic/perm.h"
 #include "interpreter/pending.h"
-#include "polfactor/polfactor.h"
+#include "kernel/kernel.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

@@ -16,7 +16,7 @@ namespace vesk {
 
 // The modulus of the coefficients of x when they are all t_INTMOD of one
 // modulus equal to p (p null: any); null otherwise.
-static GEN intmod_pol_modulus(GEN x, GEN p) {
+GEN intmod_pol_modulus(GEN x, GEN p) {
   long l = lg(x);
   if (l == 2) return nullptr;
   for (long i = 2; i < l; i++) {
@@ -31,7 +31,7 @@ static GEN intmod_pol_modulus(GEN x, GEN p) {
   return p;
 }
 
-static GEN intmod_pol_lift(GEN x) {
+GEN intmod_pol_lift(GEN x) {
   long l = lg(x);
   GEN z = alloc_typed((ulong)l, t_POL);
   z[1] = x[1];

@@ -1,11 +1,11 @@
 // Substitution of a variable, of several at once and of a polynomial; the
 // reversion of power series; the evaluation of polynomials and of
 // quadratic, bilinear and Hermitian forms.
+#include "generic/generic.h"
 #include "generic/generic_local.h"
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -6,7 +6,7 @@
 #include "generic/perm.h"
 #include "interpreter/pending.h"
 #include "linalg/linalg.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

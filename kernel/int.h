@@ -113,6 +113,12 @@ GEN Z_mul_uword(ulong u, GEN y);
 GEN Z_mul_sword(long s, GEN y);
 GEN Z_mul_uwords(ulong u, ulong v);
 GEN Z_mul_swords(long s, long t);
+
+// Powers.
+GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
+GEN Z_pow_words(ulong a, ulong n);
+GEN Z_pow_abs(GEN x, ulong n, long s);  // s |x|^n for x != 0, n >= 1
+ulong W_pow(ulong a, ulong n);   // a^n in a machine word, no overflow check
 GEN Z_add_uword_mul(ulong a, ulong b, GEN y);  // a + b abs(y)
 GEN Z_add_shifted(GEN x, GEN y, long d);       // x 2^(32 d) + y, x, y >= 0
 

@@ -68,6 +68,8 @@ GEN FpM_inverse(GEN A, GEN p);
 GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p);
 GEN Flm_gauss_worker(GEN A, GEN B, ulong p);  // A, B overwritten
 GEN Flm_inverse(GEN A, ulong p);
+ulong Flm_det_inplace(GEN A, ulong p);       // A square, overwritten; p prime
+GEN FpM_det(GEN A, GEN p);                    // entries integers, p prime
 GEN matid_Flm(long n);
 long hnfdivide(GEN A, GEN B);
 GEN hnf_invimage(GEN A, GEN b);

@@ -517,6 +517,12 @@ struct lllfp_run {
       if (debug_level > 3) err_printf("\nChecking LLL basis...");
       fold(s, !want_basis);
       long p = (4 * s.kmax + gexpo(comp(s.ref, s.kmax))) / 32;
+      // The check is only as good as the working copy of the basis: a
+      // mantissa shorter than the entries rounds their low bits away, and
+      // the coefficients then look reduced while the exact ones are not.
+      // The mantissa holds every entry with 4 kmax bits to spare.
+      long exact_words = (gexpo(s.ref) + 1 + 4 * s.kmax + 31) / 32 + 2;
+      if (p < exact_words) p = exact_words;
       s.prec = p > 4 ? p : 4;
       if (debug_level > 3) err_printf("in precision %ld\n", s.prec);
       s.x = mat_to_fp(s.ref, s.prec);

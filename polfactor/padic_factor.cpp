@@ -4,6 +4,7 @@
 // squarefree reduction.
 #include <climits>
 
+#include "numberfield/maxord.h"
 #include "polfactor/polfactor_local.h"
 
 namespace vesk {
@@ -291,11 +292,16 @@ GEN factorpadic_round4(GEN P, GEN p, long r) {
     GEN Q = comp(F, i);
     GEN fa = FpX_factor_berlekamp(FpX_make_monic(FpX_modp(Q, p), p), p);
     GEN ex = comp(fa, 2);
-    for (long j = 1; j < lg(ex); j++)
-      // A repeated factor modulo p needs the maximal-order step, which
-      // this system does not have.
-      if (!gtestone(comp(ex, j))) vesk_error(e_ARCH, "factorpadic (reduction modulo p not squarefree)");
-    L[i] = (long)hensel_lift_clone(Q, comp(fa, 1), nullptr, p, pr, r);
+    bool simple = true;
+    for (long j = 1; j < lg(ex) && simple; j++) simple = gtestone(comp(ex, j));
+    if (simple)
+      L[i] = (long)hensel_lift_clone(Q, comp(fa, 1), nullptr, p, pr, r);
+    else {
+      // A repeated factor modulo p: the factors come from the primes of
+      // the p-maximal order.
+      GEN z = round4_step(Q, p, r);
+      L[i] = (long)(z ? z : make_col1(Q));
+    }
     total += lg(comp(L, i)) - 1;
   }
   return gc_result(av, factor_from_lists(L, E, total));
@@ -341,9 +347,9 @@ GEN factorpadic_r4(GEN x, GEN p, long r) {
   return gc_result(av, factor_sort_fn(z, padic_cmp_factor));
 }
 
-// The route through the prime ideals above p: its checks and the cases
-// that need no integral basis; the rest needs the maximal orders of
-// number fields, which this system does not have.
+// The route through the prime ideals above p: its checks, then the
+// factorisation of the monic polynomial, which is the one the primes of
+// the p-maximal order give.
 GEN factorpadic2(GEN x, GEN p, long r) {
   padic_checks(x, p, r, "factorpadic");
   if (typ(x) != t_POL || degpol(x) <= 0) return factor_empty();
@@ -352,8 +358,8 @@ GEN factorpadic2(GEN x, GEN p, long r) {
   if (degpol(y) == 1)
     return gc_result(av, make_mat2(make_col1(ZX_to_ZpX(y, p, Z_pow_word(p, (ulong)r), r)), make_col1(gen_1)));
   if (!Z_equal_sword(1, pol_lead(y))) vesk_error(e_IMPL, "factorpadic2 for non-monic polynomial");
-  vesk_error(e_ARCH, "factorpadic2");
-  return nullptr;
+  avma = av;
+  return factorpadic_r4(x, p, r);
 }
 
 GEN factorpadic(GEN x, GEN p, long r, long flag) {

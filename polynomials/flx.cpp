@@ -4,7 +4,7 @@
 // inverse series that replaces it for a fixed divisor.
 #include <utility>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {

@@ -3,7 +3,7 @@
 // interpolation.
 #include <utility>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {

@@ -5,7 +5,7 @@
 // and product trees.
 #include <utility>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {

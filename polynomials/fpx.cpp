@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {

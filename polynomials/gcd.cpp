@@ -147,7 +147,27 @@ static bool negligible_against(GEN r, GEN x) {
   return true;
 }
 
+// The same Euclidean sequence on the residues modulo the prime p; its last
+// nonzero remainder back as residues.
+static GEN intmod_pol_gcd(GEN x, GEN y, GEN p) {
+  ulong av = avma;
+  GEN X = intmod_pol_lift(x), Y = intmod_pol_lift(y);
+  GEN r = FpX_euclid(X, Y, p, DIV_REM);
+  if (lg(r) == 2) {
+    avma = av;
+    return gdup(y);
+  }
+  GEN d = FpX_pgcd(Y, r, p);
+  if (degpol(d) <= 0) {
+    avma = av;
+    return gen_1;
+  }
+  return gc_result(av, FpX_to_intmod_pol(d, p, varn(x)));
+}
+
 GEN RgX_gcd_simple(GEN x, GEN y) {
+  if (degpol(x) + degpol(y) >= RgX_intmod_limit)
+    if (GEN p = intmod_pols_prime(x, y)) return intmod_pol_gcd(x, y, p);
   ulong av = avma, lim = gc_limit(av);
   bool exact = !has_real_component(x) && !has_real_component(y);
   bool first = true;

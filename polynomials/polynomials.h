@@ -25,6 +25,12 @@ namespace vesk {
 //                   (the stack then restored; r is not used).
 enum class divmode : long { quot = 0, rem = 1, exact = 2 };
 
+// The degree from which divisions and gcds of polynomials whose
+// coefficients are all residues modulo one prime run on the residues (the
+// word and multi-word paths modulo p); below it the generic division is as
+// fast as the test of the modulus.
+extern long RgX_intmod_limit;
+
 // ---------------------------------------------------------------------------
 // Products and squares.  The kernels take the address of the first (constant)
 // coefficient of an array and a count, and return a t_POL of variable 0;

@@ -7,6 +7,7 @@
 
 #include "arith/arith.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "polynomials/modp.h"
@@ -25,6 +26,11 @@ inline void set_pol_flag(GEN x, bool nz) { set_sgn(x, nz ? 1 : 0); }
 GEN normpol(GEN x);
 // The same dropping every trailing coefficient that tests zero.
 GEN normpol_inexact(GEN x);
+// Two nonzero polynomials in one variable whose coefficients are all
+// residues modulo one prime p, neither leading one zero: p, else null.
+GEN intmod_pols_prime(GEN x, GEN y);
+// The polynomial in v of the residues of the integers of z modulo p.
+GEN FpX_to_intmod_pol(GEN z, GEN p, long v);
 
 // ---------------------------------------------------------------------------
 // Small generic helpers.

@@ -12,7 +12,7 @@
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
 #include "generic/perm.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -505,7 +505,7 @@ GEN FpXQ_charpoly(GEN A, GEN B, GEN p) {
 GEN FpX_roots_gcd(GEN A, GEN B, GEN p) {
   const ulong av = avma;
   GEN R = gerepile_copy(av, fpxq_charpoly_i(A, B, p));
-  GEN g = FpX_pgcd(R, FpX_deriv_p(R, p), p);
+  GEN g = FpX_pgcd(R, FpX_modp(derivpoly(R), p), p);
   if (lg(g) > 2 && !Z_equal_sword(1, pol_lead(g))) g = FpX_make_monic(g, p);
   return gerepile_copy(av, FpX_euclid(R, g, p, DIV_QUOT));
 }

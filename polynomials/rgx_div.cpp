@@ -118,8 +118,70 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
   return z;
 }
 
+// ---------------------------------------------------------------------------
+// Polynomials whose coefficients are all residues modulo one prime.
+
+namespace polyi {
+GEN intmod_pols_prime(GEN x, GEN y) {
+  if (typ(x) != t_POL || typ(y) != t_POL || varn(x) != varn(y)) return nullptr;
+  if (lg(x) == 2 || lg(y) == 2) return nullptr;
+  GEN p = intmod_pol_modulus(x, nullptr);
+  if (!p || !(p = intmod_pol_modulus(y, p))) return nullptr;
+  // a leading residue that vanishes is left to the generic rules
+  if (gtestzero(pol_lead(x)) || gtestzero(pol_lead(y))) return nullptr;
+  return is_prime_modulus(p) ? p : nullptr;
+}
+
+GEN FpX_to_intmod_pol(GEN z, GEN p, long v) {
+  long l = lg(z);
+  GEN r = pol_alloc(l, v);
+  for (long i = 2; i < l; i++) r[i] = (long)make_intmod(comp(z, i), p);
+  return r;
+}
+}  // namespace polyi
+
+// The division on the residues (words, or Newton's division above its
+// threshold), the results in the form the generic division gives them:
+// the quotient's vanishing coefficients are the exact 0, every other
+// coefficient a residue; a zero remainder is the zero polynomial.
+static GEN intmod_pol_euclid(GEN x, GEN y, GEN p, divmode mode, GEN* pr) {
+  ulong av = avma;
+  long vx = varn(x), dz = degpol(x) - degpol(y);
+  GEN R, Q = FpX_euclid(intmod_pol_lift(x), intmod_pol_lift(y), p,
+                        mode == divmode::rem ? DIV_REM : mode == divmode::exact ? DIV_EXACT : pr ? &R : DIV_QUOT);
+  if (!Q) {
+    avma = av;
+    return nullptr;
+  }
+  auto remainder = [&](GEN r) {
+    long l = lg(r);
+    if (l == 2) {
+      GEN z = pol_alloc(3, vx);
+      z[2] = (long)make_intmod(gen_0, p);
+      return normpol(z);
+    }
+    GEN z = FpX_to_intmod_pol(r, p, vx);
+    return l == 3 ? normpol(z) : z;
+  };
+  if (mode == divmode::rem) return gc_result(av, remainder(Q));
+  GEN z = pol_alloc(dz + 3, vx);
+  for (long i = 0; i <= dz; i++) {
+    GEN c = i + 2 < lg(Q) ? comp(Q, i + 2) : gen_0;
+    z[i + 2] = (long)(i < dz && !sgn(c) ? gen_0 : make_intmod(c, p));
+  }
+  if (mode == divmode::exact || !pr) return gc_result(av, z);
+  GEN r = remainder(R);
+  gerepile_all(av, 2, &z, &r);
+  *pr = r;
+  return z;
+}
+
+long RgX_intmod_limit = 16;
+
 GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
   if (!pol_flag(y)) vesk_error(e_DIVZERO);
+  if (degpol(x) >= RgX_intmod_limit && degpol(y) >= 1 && degpol(x) >= degpol(y))
+    if (GEN p = intmod_pols_prime(x, y)) return intmod_pol_euclid(x, y, p, mode, pr);
   long dy = degpol(y), vx = varn(x);
   if (gtestzero(pol_coef(y, dy))) {
     vesk_warn(e_WARN, "normalizing a polynomial with 0 leading term");

@@ -5,7 +5,6 @@
 #include "interpreter/pending.h"
 #include "runtime/changevar.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

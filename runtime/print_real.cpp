@@ -4,7 +4,6 @@
 
 #include "kernel/kernel.h"
 #include "runtime/print.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -148,6 +148,11 @@ static GEN jbessel_scalar(GEN nu, GEN z, long sign, long prec) {
   }
   z = gtofp(z, p2);
   long K = series_terms(16 * LOG2 * (double)(p - 2) / L, L);
+  // The count holds for nu >= 0.  A negative index makes the terms past
+  // the count larger by about (2K/|z|)^|nu| against the sum, which about
+  // |nu|/2 more terms absorb: 2|nu| leave a margin.
+  double re_nu = dbl_of(typ(nu) == t_COMPLEX ? comp(nu, 1) : nu);
+  if (re_nu < 0) K += (long)std::ceil(-2 * re_nu);
   GEN r = gtimes(F, bessel_series(nu, z, sign, K));
   return gc_result(av, shorten_real(r, p));
 }
@@ -341,6 +346,10 @@ GEN hyperu(GEN a, GEN b, GEN x, long prec) {
   // a guard word: the truncated expansion and the steps each lose a few bits
   const long l = l0 + 1, bits = 32 * (l - 2);
   x = gtofp(x, l);
+  // real parameters at the working length too: at their own length every
+  // step of the descent would drop the guard word
+  a = extend_real(a, l);
+  b = extend_real(b, l);
   GEN p1 = gplussg(1, gminus(a, b));
   double ap = abs_dbl(gtimes(a, p1));
   long N = bounded_count(3.141592653589 * sqrt(ap) + NATS_PER_WORD * (double)(l - 2), "parameters too large in hyperu");
@@ -528,7 +537,11 @@ static GEN kn_scalar(long which, GEN nu, GEN z, long prec) {
     return gc_result(av, kbessel(nu, z, p));
   double L = half_e_abs(z);
   long grow = which ? 1 : 2, p2 = p;
-  if (L >= HALF_E) p2 = p + 1 + grow * loss_words(L);
+  // K is as small as e^-|z| where J and I are as large as e^|z|: the
+  // difference loses twice the words of the series, counted before the
+  // truncation (doubling a truncated count drops up to two words), with a
+  // word for the factors sqrt(2 pi |z|) between them.
+  if (L >= HALF_E) p2 = p + 2 + loss_words(grow * L);
   GEN n = integral_index(nu);
   GEN r = n ? kn_integral(which, n, z, p, p2, L) : kn_nonintegral(which, nu, z, p, p2, grow);
   return gc_result(av, r);

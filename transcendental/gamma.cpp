@@ -84,6 +84,23 @@ static GEN shift_product(GEN x, GEN y, long nn, bool log_sum, long l) {
   return P;
 }
 
+// log(s) for s = sin(pi x)/sqrt(pi/2).  On the lines Re x = -1/2 - 2j the
+// sine is a negative real whose imaginary part is zero but for rounding,
+// so its logarithm sits on the cut: the branch is the one reached from
+// Re x slightly above the line, whose imaginary part is pi times the sign
+// of Im x, and which the correction by 2 pi k of the caller continues.
+static GEN log_reflection_sine(GEN x, GEN s, long wl) {
+  if (typ(x) != t_COMPLEX || typ(s) != t_COMPLEX) return glog(s, wl);
+  GEN n;
+  ulong av = avma;
+  if (!isint(gmul2n(comp(x, 1), 1), &n) || !sgn(n) || !((ulong)n[lgefint(n) - 1] & 1) || gsigne(comp(s, 1)) >= 0) {
+    avma = av;
+    return glog(s, wl);
+  }
+  GEN pi = Pi(wl);
+  return make_complex(glog(negation(comp(s, 1)), wl), gsigne(comp(x, 2)) > 0 ? pi : negation(pi));
+}
+
 GEN cxgamma(GEN x, long flag, long p) {
   ulong av = avma;
   long q;
@@ -142,7 +159,7 @@ GEN cxgamma(GEN x, long flag, long p) {
       res = gminus(gplus(L, glog(sq2pi, wl)), lP);
     else {
       GEN s = gsin(gtimes(Pi(wl), extend_real(x0, wl)), wl);
-      res = gminus(gplus(negation(L), lP), glog(gquotient(s, gmul2n(sq2pi, -1)), wl));
+      res = gminus(gplus(negation(L), lP), log_reflection_sine(x0, gquotient(s, gmul2n(sq2pi, -1)), wl));
       long k = (long)ceil((2 * a - 3) / 4);
       if (k) {
         if (typ(y) == t_COMPLEX && gsigne(comp(y, 2)) < 0) k = -k;
@@ -340,7 +357,7 @@ GEN ggamd(GEN x, long p) {
 
 // log Gamma of a series 1 - t near 1: t (gamma + zeta(2) t/2 + zeta(3) t^2/3 ...).
 static GEN lngamma_series(GEN y, long p) {
-  if (valp(y)) vesk_error(e_VALPOVF, "glngamma");
+  if (valp(y)) vesk_error(50, "glngamma");
   ulong av = avma;
   GEN t = gminus(gen_1, y);
   if (gtestzero(t) || valp(t) <= 0) vesk_error(e_IMPL, "lngamma around a!=1");

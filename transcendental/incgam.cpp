@@ -162,7 +162,16 @@ GEN incgam2(GEN s, GEN x, long p) {
   if (gtestzero(x)) return gc_result(av, incgam0(s, x, nullptr, p));
   if (gexpo(x) < 0) return gc_result(av, incgam_small(s, x, p));
   if (gtestzero(s) && typ(x) == t_REAL && sgn(x) > 0) return gc_result(av, eint1_cf(x));
-  long l = prec_of(x, p), n = cf_terms(abs_dbl(x), l, abs_dbl(gtofp(s, 3)));
+  // The fraction converges like exp(-4 sqrt(n) Re sqrt(x)): off the
+  // positive axis its count is that of the real (Re sqrt x)^2 = (|x| +
+  // Re x)/2.  Near the negative axis, where that vanishes, the count stays
+  // that of |x|/16, as the fraction there needs another method anyway.
+  double ax = abs_dbl(x), a = ax;
+  if (typ(x) == t_COMPLEX) {
+    a = 0.5 * (ax + any_to_double(comp(x, 1)));
+    if (a < ax / 16) a = ax / 16;
+  }
+  long l = prec_of(x, p), n = cf_terms(a, l, abs_dbl(gtofp(s, 3)));
   ulong av2 = avma, lim = gc_limit(av2, 3);
   GEN q = gminus(x, s);
   GEN t = gquotient(gplussg(-n, s), gplussg(2 * n, q));

@@ -605,8 +605,13 @@ GEN intnum_core(point_fn f, void* E, GEN a, GEN b, GEN tab, long prec) {
   } else if (labs(ca) <= 1)
     r = int_to_infinity(f, E, a, ca, b, cb, tab, prec);
   else {
-    // An integral between two infinities of one sign has no value to give.
-    if (ca * cb > 0) vesk_error(e_MISC, "integral from infty to infty or from -infty to -infty");
+    // From an infinity to the same infinity the interval is empty: the
+    // integral is 0, as the table built for such ends is.
+    if (ca * cb > 0) {
+      vesk_warn(e_WARN, "integral from infty to infty or from -infty to -infty");
+      avma = av;
+      return gen_0;
+    }
     if (ca > 0) {
       std::swap(a, b);
       std::swap(ca, cb);

@@ -183,7 +183,7 @@ GEN polylog_dmod(long m, GEN x, long flag, long p) {
   GEN D = re_m(m, polylog(m, x, p)), c = gen_1;
   for (long k = 1; k < m; k++) {
     c = gquotgs(gtimes(c, a), k);
-    D = gplus(D, gtimes(c, re_m(m - k, polylog(m - k, x, p))));
+    D = gplus(D, gtimes(c, re_m(m, polylog(m - k, x, p))));
   }
   if (m & 1) {
     if (!flag)
@@ -209,9 +209,9 @@ GEN polylog_pmod(long m, GEN x, long p) {
   for (long k = 1; k < m; k++) {
     c = gquotgs(gtimes(c, L), k);
     if (k == 1)
-      P = gminus(P, gtimes(gmul2n(c, -1), re_m(m - 1, polylog(m - 1, x, p))));
+      P = gminus(P, gtimes(gmul2n(c, -1), re_m(m, polylog(m - 1, x, p))));
     else if (!(k & 1))
-      P = gplus(P, gtimes(gtimes(c, bernreal(k, p)), re_m(m - k, polylog(m - k, x, p))));
+      P = gplus(P, gtimes(gtimes(c, bernreal(k, p)), re_m(m, polylog(m - k, x, p))));
   }
   if (!(m & 1) && inv) P = negation(P);
   return gc_result(av, P);

@@ -2,6 +2,8 @@
 // line are added directly, the tail is the integral of the summand against
 // tanh(pi t) (or 1 / cosh(pi t) for alternating series), whose weights the
 // summation tables carry.
+#include <cmath>
+
 #include "generic/generic.h"
 #include "interpreter/loops.h"
 #include "kernel/kernel.h"
@@ -46,7 +48,21 @@ void weigh(GEN x, GEN* w, long sgn, long prec) {
   *w = gtimes(*w, k);
 }
 
+// The default step of a summation table.  The kernel has poles at +-i/2
+// whatever the precision, and the error of the rule at step 2^-m then
+// falls only like exp(-c 2^m / m): about 4.8 2^m / (m log 2) digits.  The
+// integration step, which grows with the precision like 2^m, falls short
+// of it above about 200 digits, so the step is refined until the rule
+// reaches every digit of the working precision with a tenth to spare.
+long sumnumstep(long prec) {
+  long m = intnumstep(prec);
+  double digits = (double)(prec - 2) * 9.6329598612473982 * 1.1;
+  while (m < 30 && std::ldexp(6.9, (int)m) / (double)m < digits) m++;
+  return m;
+}
+
 GEN sumnuminit_i(GEN ab, long m, long sgn, long prec) {
+  if (m <= 0) m = sumnumstep(prec);
   GEN al = comp(ab, 2);
   GEN t = gtestzero(al) ? intnuminit(make_vec1(gen_m1), make_vec1(gen_1), m, prec)
                         : intnuminit(gen_0, inf_end(al), m, prec);
@@ -57,9 +73,11 @@ GEN sumnuminit_i(GEN ab, long m, long sgn, long prec) {
   for (long side = 4; side <= 6; side += 2) {
     GEN X = comp(t, side), W = gdup_shallow(comp(t, side + 1));
     for (long k = 1; k < lg(W); k++) {
+      // each kernel value leaves its garbage: keep only the weight
+      ulong av = avma;
       GEN w = comp(W, k);
       weigh(comp(X, k), &w, sgn, prec);
-      W[k] = (long)w;
+      W[k] = (long)gc_result(av, w);
     }
     t[side + 1] = (long)W;
   }
@@ -102,8 +120,12 @@ GEN sumnum_core(point_fn f, void* E, GEN a, GEN sig, GEN tab, long flag, long sg
   GEN ab = sumnum_abscissa(sig);
   GEN s = comp(ab, 1), al = comp(ab, 2);
   if (typ(a) >= 10) vesk_error(e_MISC, "incorrect beginning value in sumnum");
-  if (!tab || typ(tab) == t_INT)
-    tab = sumnuminit_i(ab, tab ? int_to_word(tab) : 0, sgn, prec);
+  if (!tab || typ(tab) == t_INT) {
+    // the table without the garbage of its building, which at high
+    // precision is several times its size
+    ulong avt = avma;
+    tab = gerepile_copy(avt, sumnuminit_i(ab, tab ? int_to_word(tab) : 0, sgn, prec));
+  }
   else if (!table_valid(tab) && !table_composite(tab))
     vesk_error(e_TYPE, "sumnuminit0");
   GEN N = gceil(a);

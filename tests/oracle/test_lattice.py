@@ -133,6 +133,26 @@ class Lll(unittest.TestCase):
                 y = columns(matmul(x, h))
                 self.assertTrue(lll_reduced(y), (n, bits, kind, flag))
 
+    def test_nearly_parallel_columns(self):
+        # Columns that differ by a few units from one long vector: the
+        # reduced basis has short vectors and one of the size of the input,
+        # whose coefficients the floating check must see exactly.
+        x = [[977559964171817910419371, 977559964171817910419370, 977559964171817910419372],
+             [-591767601993087694082981, -591767601993087694082978, -591767601993087694082976],
+             [-174030057156839678531079, -174030057156839678531079, -174030057156839678531083]]
+        cases = [x]
+        rng = random.Random(47)
+        for n, bits in [(3, 20), (3, 80), (4, 40), (5, 60), (6, 80), (7, 30), (8, 80)]:
+            for _ in range(12):
+                v = [rng.randrange(-2 ** bits, 2 ** bits) for _ in range(n)]
+                rows = [[v[i] + rng.randrange(-5, 6) for _ in range(n)] for i in range(n)]
+                if det_int(rows):
+                    cases.append(rows)
+        for rows in cases:
+            h = self.reduce(rows, 0)
+            self.assertEqual(abs(det_int(h)), 1, rows)
+            self.assertTrue(lll_reduced(columns(matmul(rows, h))), rows)
+
     def test_real_precision_input(self):
         rng = random.Random(7)
         for n in (4, 8):

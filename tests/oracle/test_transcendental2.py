@@ -113,6 +113,23 @@ class Transcendental2(unittest.TestCase):
                     want = mpmath.re(want)
                 s.check(self, "lngamma(%s)" % text, want)
 
+    def test_lngamma_is_continuous_across_the_reflection_cut(self):
+        # On Re x = -1/2 - 2j the reflection's sine is a negative real: the
+        # value must be the one continuous with both sides of the line.
+        def branch(s, text, x):
+            s.wq("y=lngamma(%s)" % text)
+            im = mpf(s.wq("imag(y)").replace(" E", "e"))
+            return mpmath.nint((im - mpmath.im(mpmath.loggamma(x))) / (2 * mpmath.pi))
+        for s in self.sessions():
+            for re in (dy(-1, 1), dy(-5, 1), dy(-9, 1), dy(-41, 1)):
+                for im in (dy(1, 3), dy(-1, 3), dy(1), dy(-3, 2), dy(7)):
+                    text, x = cx(re, im)
+                    k = branch(s, text, x)
+                    for side in (-1, 1):
+                        near = cx(dy(re[1] * 2 ** 20 + side, 20), im)
+                        self.assertEqual(branch(s, *near), k, (text, side, s.digits))
+                    s.check(self, "lngamma(%s)" % text, mpmath.loggamma(x) + 2j * mpmath.pi * k)
+
     def test_zeta_at_integers(self):
         for s in self.sessions():
             for k in [2, 3, 4, 5, 7, 10, 11, 51, 100, 101, 333]:
@@ -140,6 +157,48 @@ class Transcendental2(unittest.TestCase):
                 for text, x in pts:
                     s.check(self, "polylog(%d,%s)" % (m, text), mpmath.polylog(m, x))
             s.check(self, "dilog(%s)" % dy(3, 2)[0], mpmath.polylog(2, mpf(3) / 4))
+
+    def test_modified_polylogarithms(self):
+        # Every term of the D and P forms takes the part (real for odd m,
+        # imaginary for even m) of the outer order m.
+        def re_m(m, z):
+            return mpmath.re(z) if m % 2 else mpmath.im(z)
+
+        def modified(m, x, kind):
+            inv = abs(x) >= 1
+            if inv:
+                x = 1 / x
+            a = -mpmath.log(abs(x))
+            if kind == "p":
+                L = -2 * a
+                v = re_m(m, mpmath.polylog(m, x)) + (L / 4 if m == 1 else 0)
+                for k in range(1, m):
+                    c = L ** k / mpmath.factorial(k)
+                    if k == 1:
+                        v -= c / 2 * re_m(m, mpmath.polylog(m - 1, x))
+                    elif k % 2 == 0:
+                        v += c * mpmath.bernoulli(k) * re_m(m, mpmath.polylog(m - k, x))
+            else:
+                v = mpmath.fsum(a ** k / mpmath.factorial(k) * re_m(m, mpmath.polylog(m - k, x))
+                                for k in range(m))
+                if m % 2 and kind == "d":
+                    v += mpmath.log(abs(1 - x)) * a ** (m - 1) / mpmath.factorial(m)
+                elif m % 2:
+                    v -= a ** m / (2 * mpmath.factorial(m))
+            return -v if inv and m % 2 == 0 else v
+
+        pts = [cx(dy(1, 1), dy(1, 1)), dy(1, 1), dy(-3, 2), cx(dy(-1, 3), dy(5, 2)), dy(7, 1), cx(dy(3), dy(-2))]
+        for s in (Session(self.wq, 28), Session(self.wq, 100)):
+            for m in (2, 3, 4, 5):
+                for text, x in pts:
+                    if m % 2 == 0 and mpmath.im(x) == 0:
+                        continue  # the imaginary part of a real point's terms
+                    for flag, kind in ((1, "d"), (2, "dold"), (3, "p")):
+                        s.check(self, "polylog(%d,%s,%d)" % (m, text, flag), modified(m, x, kind))
+        # the values the forms are known by
+        s = Session(self.wq, 28)
+        s.check(self, "polylog(2,1/2+I/2,1)", mpf("0.91596559417721901505460351493238411077414937"))
+        s.check(self, "polylog(3,1/2,1)", mpf("1.0517997902646449997247708913225187419"))
 
     def test_eta_and_j(self):
         taus = [cx(dy(0), dy(1)), cx(dy(1, 3), dy(3, 2)), cx(dy(5, 1), dy(1, 4)),

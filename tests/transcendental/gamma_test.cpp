@@ -6,6 +6,7 @@
 #include <string>
 
 #include "generic/generic.h"
+#include "interpreter/interpreter.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
@@ -46,6 +47,17 @@ TEST_F(Gamma, ErrorMessages) {
       {[] { thetanullk(real_of(0.5), -1, 4); }, "negative order"},
   };
   for (const Case& c : cases) EXPECT_NE(testsupport::error_output(c.f).find(c.says), std::string::npos) << c.says;
+}
+
+// Log gamma of a series is expanded around 1: a series of nonzero
+// valuation is refused as a negative exponent, and gamma of a series goes
+// through log gamma.
+TEST_F(Gamma, SeriesOfNonzeroValuation) {
+  for (const char* text : {"lngamma(x+O(x^3))", "lngamma(1/x+O(x))", "lngamma(x^5+O(x^9))", "gamma(x+O(x^3))",
+                           "gamma(1/x^2+O(x))"})
+    EXPECT_EQ(testsupport::eval_text(text), "error 50") << text;
+  EXPECT_NE(testsupport::error_output([] { glngamma(vesk::eval_text("x+O(x^3)"), 4); }).find("in glngamma"),
+            std::string::npos);
 }
 
 TEST_F(Gamma, MoritaAtIntegers) {

@@ -162,6 +162,24 @@ TEST_F(Intnum, ClassicIntegralsThroughCallbacks) {
   }
 }
 
+// Both ends at the same infinity: the integral warns and is the exact 0,
+// like the table built for those ends.
+TEST_F(Intnum, SameInfinityAtBothEnds) {
+  const char* ends[][2] = {{"[1]", "[[1], 1]"}, {"[-1]", "[-2]"}, {"[[1], 1]", "[[1], 1]"}, {"[-1]", "[[-1], I]"},
+                           {"[[1], -3/2]", "[2]"}};
+  for (auto& e : ends) {
+    GEN r = nullptr;
+    bool raised = true;
+    std::string said = testsupport::error_output(
+        [&] { r = intnum_worker(one_fn, nullptr, wq(e[0]), wq(e[1]), nullptr, 4); }, &raised);
+    EXPECT_FALSE(raised) << e[0] << " " << e[1];
+    EXPECT_EQ(r, gen_0) << e[0] << " " << e[1];
+    EXPECT_NE(said.find("integral from infty to infty or from -infty to -infty"), std::string::npos) << said;
+  }
+  EXPECT_EQ(testsupport::eval_text("intnum(x=[1],[1],1/(1+x^2))"), "0");
+  EXPECT_EQ(testsupport::eval_text("intnuminit([1],[1])"), "0");
+}
+
 TEST_F(Intnum, ErrorMessages) {
   struct Case {
     std::function<void()> f;
@@ -171,10 +189,6 @@ TEST_F(Intnum, ErrorMessages) {
   const Case cases[] = {
       {[] { intnuminit(gen_0, gen_1, 31, 4); }, "m too large in intnuminit"},
       {[] { intnuminit(gen_0, gen_1, 20, 4); }, "incorrect table length in intnum initialization"},
-      {[] { intnum_worker(one_fn, nullptr, wq("[1]"), wq("[[1], 1]"), nullptr, 4); },
-       "integral from infty to infty or from -infty to -infty"},
-      {[] { intnum_worker(one_fn, nullptr, wq("[-1]"), wq("[-2]"), nullptr, 4); },
-       "integral from infty to infty or from -infty to -infty"},
       {[] { intnuminit0(gen_0, gen_1, wq("[1, 2]"), 4); }, "intnuminit0"},
       {[&] { intnum_core(one_fn, nullptr, gen_0, gen_1, make_vec2(t, t), 4); }, "intnum"},
       {[&] { intnum_core(one_fn, nullptr, gen_0, wq("Mod(1,3)"), t, 4); }, "intnum"},
