@@ -28,6 +28,9 @@
 #include "runtime/print.h"
 #include "runtime/runtime.h"
 
+#ifdef VESK_HAVE_GMP
+#include <gmp.h>
+#endif
 #ifdef VESK_HAVE_FLINT
 #include <flint/fmpz_mat.h>
 #include <flint/fmpz_mod_poly.h>
@@ -216,13 +219,13 @@ void section_poly() {
     RgX_intmod_limit = LONG_MAX;  // the generic division and Euclid on residues
     double bdiv = time_vesk([&] {
       GEN r;
-      (void)RgX_euclid(A, B, divmode::quot, &r);
+      (void)RgX_euclid(A, B, &r);
     }, 0.1);
     double bgcd = time_vesk([&] { (void)gcd(B, C); }, 0.1);
     RgX_intmod_limit = keep;
     double div = time_vesk([&] {
       GEN r;
-      (void)RgX_euclid(A, B, divmode::quot, &r);
+      (void)RgX_euclid(A, B, &r);
     });
     double g = time_vesk([&] { (void)gcd(B, C); });
     double mul = time_vesk([&] { (void)gtimes(B, C); });
@@ -233,6 +236,91 @@ void section_poly() {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Integer products of n limbs by n limbs, and squares.
+
+GEN random_int(std::mt19937& rng, long n) {
+  GEN z = alloc_int((ulong)n + 2);
+  z[1] = (long)(sign_field(1) | (ulong)(n + 2));
+  for (long i = 2; i < n + 2; i++) z[i] = (long)rng();
+  z[2] |= (long)1;
+  return z;
+}
+
+void section_mul() {
+  std::mt19937 rng(777);
+  for (long n : {2000L, 10000L, 100000L, 1000000L}) {
+    ulong av = avma;
+    GEN a = random_int(rng, n), b = random_int(rng, n);
+    double budget = n >= 1000000 ? 0.1 : 0.5;
+    long km = ntt_mul_limit, ks = ntt_sqr_limit;
+    ntt_mul_limit = ntt_sqr_limit = LONG_MAX;
+    double bmul = n <= 100000 ? time_vesk([&] { (void)Z_mul(a, b); }, budget) : -1;
+    double bsqr = n <= 100000 ? time_vesk([&] { (void)Z_sqr(a); }, budget) : -1;
+    ntt_mul_limit = km, ntt_sqr_limit = ks;
+    double mul = time_vesk([&] { (void)Z_mul(a, b); }, budget);
+    double sqr = time_vesk([&] { (void)Z_sqr(a); }, budget);
+    double pmul = -1, psqr = -1;
+#ifdef VESK_HAVE_GMP
+    mpz_t A, B, C;
+    mpz_init(A), mpz_init(B), mpz_init(C);
+    // the same limbs, least significant first for GMP
+    mpz_import(A, (size_t)n, 1, sizeof(ulong), 0, 0, a + 2);
+    mpz_import(B, (size_t)n, 1, sizeof(ulong), 0, 0, b + 2);
+    pmul = time_ms([&] { mpz_mul(C, A, B); }, budget);
+    psqr = time_ms([&] { mpz_mul(C, A, A); }, budget);
+    mpz_clear(A), mpz_clear(B), mpz_clear(C);
+#endif
+    std::string size = std::to_string(n) + " limbs";
+    row("Z_mul", size, bmul, mul, pmul);
+    row("Z_sqr", size, bsqr, sqr, psqr);
+    avma = av;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Determinants of integer matrices: entries below 1000 in absolute value,
+// and of 10 decimal digits.
+
+void section_zmat() {
+  std::mt19937 rng(99);
+  for (long digits : {3L, 10L})
+    for (long n : {50L, 100L, 200L}) {
+      ulong av = avma;
+      GEN M = alloc_typed((ulong)n + 1, t_MAT);
+      std::vector<std::string> text((size_t)(n * n));
+      for (long j = 1; j <= n; j++) {
+        GEN c = alloc_typed((ulong)n + 1, t_COL);
+        for (long i = 1; i <= n; i++) {
+          std::string t = rng() & 1 ? "-" : "";
+          for (long k = 0; k < digits; k++) t += (char)('0' + rng() % 10);
+          c[i] = (long)eval_text(t.c_str());
+          text[(size_t)((i - 1) * n + (j - 1))] = t;
+        }
+        M[j] = (long)c;
+      }
+      long keep = ZM_det_modular_limit;
+      ZM_det_modular_limit = LONG_MAX;
+      double before = n <= 100 ? time_vesk([&] { (void)det(M); }, 0.1) : -1;
+      ZM_det_modular_limit = keep;
+      double now = time_vesk([&] { (void)det(M); });
+      double peer = -1;
+#ifdef VESK_HAVE_FLINT
+      fmpz_mat_t A;
+      fmpz_mat_init(A, n, n);
+      for (long i = 0; i < n; i++)
+        for (long j = 0; j < n; j++) fmpz_set_str(fmpz_mat_entry(A, i, j), text[(size_t)(i * n + j)].c_str(), 10);
+      fmpz_t d;
+      fmpz_init(d);
+      peer = time_ms([&] { fmpz_mat_det(d, A); });
+      fmpz_clear(d);
+      fmpz_mat_clear(A);
+#endif
+      row("matdet over Z", std::to_string(n) + " " + std::to_string(digits) + " digits", before, now, peer);
+      avma = av;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +328,7 @@ int main(int argc, char** argv) {
   header();
   if (wanted(argc, argv, "det")) section_det();
   if (wanted(argc, argv, "poly")) section_poly();
+  if (wanted(argc, argv, "mul")) section_mul();
+  if (wanted(argc, argv, "zmat")) section_zmat();
   return 0;
 }

@@ -92,6 +92,7 @@ GEN prodinf0(entree* ep, GEN a, const char* expr, long flag, long prec) {
 GEN prodeuler0(entree* ep, GEN a, GEN b, const char* expr, long prec) {
   ulong av = avma;
   GEN p = real_one(prec);
+  prime_table_holder hold;
   prime_range r;
   if (!prime_loop_init(a, b, &r)) return gerepile_copy(av, p);
   frame_int cnt;
@@ -139,6 +140,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
   }
   GEN top_bound = bf;
   if (c && gcompare(c, bf) < 0) top_bound = c;
+  prime_table_holder hold;
   prime_range r;
   if (n < 0 || gcomparesg(2, bf) > 0 || !prime_loop_init(a, top_bound, &r) || r.w.p > r.b) {
     avma = av;

@@ -7,6 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
+
 #include "arith/arith.h"
 #include "arith/primality.h"
 #include "interpreter/interpreter.h"
@@ -200,15 +203,84 @@ GEN FpM_det(GEN A, GEN p) {
 static GEN det_intmod_prime(GEN M, GEN p) {
   ulong av = avma;
   GEN a = intmod_lift_matrix(M), d;
-  if (is_word(p)) d = int_from_uword(Flm_det_inplace(intmat_to_Flm(a, (ulong)p[2]), (ulong)p[2]));
+  if (is_word_modulus(p)) d = int_from_uword(Flm_det_inplace(intmat_to_Flm(a, (ulong)p[2]), (ulong)p[2]));
   else d = FpM_det(a, p);
   return gc_result(av, make_intmod(d, Z_copy(p)));
+}
+
+// ---------------------------------------------------------------------------
+// Determinants of integer matrices, modulo word primes below 2^31 until
+// their product exceeds twice Hadamard's bound, then by Chinese remainders:
+// the integer the fraction-free elimination gives, at the cost of word
+// eliminations.
+
+// Above log2 of Hadamard's bound, the product of the column norms; -1 when
+// a column vanishes (and the determinant with it).
+static double hadamard_bits(GEN M) {
+  long n = lg(M) - 1;
+  double bits = 0;
+  for (long j = 1; j <= n; j++) {
+    long top = -1;
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(M, i, j);
+      if (sgn(e)) top = std::max(top, Z_expo(e) + 1);
+    }
+    if (top < 0) return -1;
+    double s = 0;  // sum of (2^(expo + 1 - top))^2, each |e| below 2^(expo + 1)
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(M, i, j);
+      if (sgn(e)) s += std::ldexp(1.0, (int)(2 * (Z_expo(e) + 1 - top)));
+    }
+    bits += (double)top + 0.5 * std::log2(s);
+  }
+  return bits;
+}
+
+static bool mat_is_integer(GEN M) {
+  long n = lg(M) - 1;
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= n; i++)
+      if (typ(mcoef(M, i, j)) != t_INT) return false;
+  return true;
+}
+
+long ZM_det_modular_limit = 8;
+
+static GEN ZM_det_modular(GEN M) {
+  ulong av = avma;
+  double bound = hadamard_bits(M);
+  if (bound < 0) return gen_0;
+  bound += 2;  // the sign, and rounding in the bound
+  GEN h = nullptr, q = gen_1;
+  ulong lim = gc_limit(av);
+  double got = 0;
+  for (ulong p = 2147483647UL; got <= bound; p -= 2) {
+    if (p < (1UL << 30)) vesk_error(e_MISC, "ZM_det: out of primes");
+    if (!word_isprime(p)) continue;
+    ulong av2 = avma;
+    ulong d = Flm_det_inplace(intmat_to_Flm(M, p), p);
+    avma = av2;
+    if (!h) {
+      h = d ? (d <= p / 2 ? int_from_uword_pos(d) : int_from_uword_neg(p - d)) : gen_0;
+      q = int_from_uword_pos(p);
+    } else {
+      GEN qp = Z_mul_uword(p, q);
+      Z_incremental_CRT(&h, d, q, qp, p);
+      q = qp;
+    }
+    got += std::log2((double)p) - 1e-9;
+    if (avma < lim) {
+      GEN* vars[] = {&h, &q};
+      gerepile_many(av, vars, 2);
+    }
+  }
+  return gc_result(av, Z_copy(h));
 }
 
 // Quotient known to be exact: polynomials in one variable by Euclidean
 // division, any other pair by the generic quotient.
 static GEN exact_div(GEN x, GEN y) {
-  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, divmode::quot);
+  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, DIV_QUOT);
   return gquotient(x, y);
 }
 
@@ -303,6 +375,7 @@ GEN det(GEN M) {
   if (lg(M) == 1) return gen_1;
   if (GEN N = common_intmod(M)) return is_prime_modulus(N) ? det_intmod_prime(M, N) : det_intmod(M, N);
   if (mat_is_inexact(M)) return det_gauss(M, 1);
+  if (lg(M) - 1 >= ZM_det_modular_limit && mat_is_integer(M)) return ZM_det_modular(M);
   return det_bareiss(M);
 }
 
@@ -310,6 +383,7 @@ GEN det2(GEN M) {
   check_square(M, "det2");
   if (lg(M) == 1) return gen_1;
   if (GEN N = common_intmod(M)) return is_prime_modulus(N) ? det_intmod_prime(M, N) : det_intmod(M, N);
+  if (lg(M) - 1 >= ZM_det_modular_limit && mat_is_integer(M)) return ZM_det_modular(M);
   return det_gauss(M, mat_is_inexact(M));
 }
 

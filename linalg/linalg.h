@@ -185,6 +185,10 @@ GEN quadmod_norm(GEN A, GEN T);
 // ---------------------------------------------------------------------------
 // Determinants, the multimodular inverse and systems modulo N.
 
+// Integer matrices from this size on: the determinant modulo word primes
+// and Chinese remainders up to Hadamard's bound, the integer the
+// eliminations give.
+extern long ZM_det_modular_limit;
 GEN det(GEN M);                      // (det): fraction-free elimination
 GEN det2(GEN M);                     // (det2): plain elimination
 GEN eigen(GEN x, long prec);         // (mateigen, eigen): eigenvectors as columns
