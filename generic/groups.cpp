@@ -6,6 +6,7 @@
 
 #include "generic/generic_local.h"
 #include "generic/perm.h"
+#include "linalg/linalg.h"
 #include "runtime/print.h"
 #include "runtime/settings.h"
 
@@ -417,67 +418,16 @@ GEN group_isabelian(GEN G, GEN E) {
   return gerepile_copy(av, M);
 }
 
-// The elementary divisors of a square integer matrix, largest first, the
-// entries 1 left out.
+// The elementary divisors of a nonsingular square integer matrix, largest
+// first, the entries 1 left out.
 static GEN elementary_divisors(GEN M) {
-  const long k = lg(M) - 1;
   const ulong av = avma;
-  // A[i][j] as a table of k*k integers, row i, column j (0-based).
-  GEN A = alloc_typed((ulong)(k * k) + 1, t_VEC);
-  auto at = [&](long i, long j) -> GEN& { return compref(A, 1 + i * k + j); };
-  for (long i = 0; i < k; i++)
-    for (long j = 0; j < k; j++) at(i, j) = mcoef(M, i + 1, j + 1);
-  auto row_sub = [&](long i, long t, GEN q, long from) {  // row i -= q row t
-    for (long j = from; j < k; j++) at(i, j) = Z_sub(at(i, j), Z_mul(q, at(t, j)));
-  };
-  auto col_sub = [&](long j, long t, GEN q, long from) {  // column j -= q column t
-    for (long i = from; i < k; i++) at(i, j) = Z_sub(at(i, j), Z_mul(q, at(i, t)));
-  };
-  for (long t = 0; t < k; t++) {
-    for (;;) {
-      // The pivot: a nonzero entry of least size in the corner.
-      long pi = -1, pj = -1;
-      for (long i = t; i < k; i++)
-        for (long j = t; j < k; j++)
-          if (sgn(at(i, j)) && (pi < 0 || Z_abs_cmp(at(i, j), at(pi, pj)) < 0)) {
-            pi = i;
-            pj = j;
-          }
-      if (pi < 0) break;
-      for (long j = 0; j < k; j++) std::swap(at(t, j), at(pi, j));
-      for (long i = 0; i < k; i++) std::swap(at(i, t), at(i, pj));
-      bool clean = true;
-      for (long i = t + 1; i < k; i++) {
-        if (!sgn(at(i, t))) continue;
-        row_sub(i, t, Z_divrem_floor(at(i, t), at(t, t), DIV_QUOT), t);
-        if (sgn(at(i, t))) clean = false;
-      }
-      for (long j = t + 1; j < k; j++) {
-        if (!sgn(at(t, j))) continue;
-        col_sub(j, t, Z_divrem_floor(at(t, j), at(t, t), DIV_QUOT), t);
-        if (sgn(at(t, j))) clean = false;
-      }
-      if (!clean) continue;
-      // The pivot must divide the rest of the corner.
-      long bad = -1;
-      for (long i = t + 1; i < k && bad < 0; i++)
-        for (long j = t + 1; j < k; j++)
-          if (sgn(Z_divrem(at(i, j), at(t, t), DIV_REM))) {
-            bad = i;
-            break;
-          }
-      if (bad < 0) break;
-      for (long j = t; j < k; j++) at(t, j) = Z_add(at(t, j), at(bad, j));
-    }
-  }
-  GEN d = alloc_typed((ulong)k + 1, t_VEC);
+  GEN D = smith(M);
   long m = 0;
-  for (long t = k - 1; t >= 0; t--) {
-    GEN e = Z_abs_copy(at(t, t));
-    if (!Z_equal_sword(1, e)) d[++m] = (long)e;
-  }
-  set_lg(d, (ulong)m + 1);
-  return gerepile_copy(av, d);
+  for (long i = 1; i < lg(D); i++)
+    if (!Z_equal_sword(1, comp(D, i))) D[++m] = D[i];
+  set_lg(D, (ulong)m + 1);
+  return gerepile_copy(av, D);
 }
 
 GEN group_abelian_invariants(GEN G, GEN E) {

@@ -58,6 +58,7 @@ FILE* real_out;       // batch mode: the process's standard output
 std::string printed;  // batch mode: what the library printed in this call
 uint16_t* out_units;
 uint16_t* in_units;
+char* capture_buffer;
 
 ssize_t capture_write(void*, const char* buf, size_t n) {
   printed.append(buf, n);
@@ -68,7 +69,8 @@ void install_capture() {
   real_out = fdopen(dup(1), "w");
   cookie_io_functions_t io = {nullptr, capture_write, nullptr, nullptr};
   FILE* cap = fopencookie(nullptr, "w", io);
-  setvbuf(cap, (char*)malloc(CAPTURE_BUFFER), _IOFBF, CAPTURE_BUFFER);
+  capture_buffer = (char*)malloc(CAPTURE_BUFFER);  // lives as long as the process
+  setvbuf(cap, capture_buffer, _IOFBF, CAPTURE_BUFFER);
   stdout = cap;
 }
 

@@ -358,9 +358,19 @@ GEN FpX_factorization(GEN x, GEN p) {
   return gc_result(av, FpX_factor_berlekamp(f, p));
 }
 
+// Over F_q the factors come in the order of FqX_factor, degree first.
 GEN FqX_factor_clone(GEN x, GEN T, GEN p) {
-  if (T) vesk_error(e_ARCH, "factorff");
-  return FpX_factorization(x, p);
+  if (!T) return FpX_factorization(x, p);
+  const ulong av = avma;
+  GEN pr = FqX_factor(x, T, p), F = comp(pr, 1), E = comp(pr, 2);
+  long n = lg(F) - 1;
+  if (!n) return gc_result(av, alloc_typed(1, t_MAT));
+  GEN X = alloc_typed((ulong)n + 1, t_COL), C = alloc_typed((ulong)n + 1, t_COL);
+  for (long i = 1; i <= n; i++) {
+    C[i] = F[i];
+    X[i] = (long)int_from_word(E[i]);
+  }
+  return gc_result(av, make_mat2(C, X));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 #include "transcendental/transcendental_local.h"
@@ -146,9 +147,15 @@ GEN gpolylog(long m, GEN x, long p) {
     case t_INTMOD:
     case t_PADIC:
       vesk_error(e_IMPL, "padic polylogarithm");
-    case t_POLMOD:
-      // the values at the complex roots of the modulus need the root finder
-      vesk_error(e_ARCH, "gpolylog");
+    case t_POLMOD: {
+      // the values at the conjugates: the lift at each complex root of the
+      // modulus
+      ulong av = avma;
+      GEN r = roots_tidy(comp(x, 1), p), a = comp(x, 2);
+      GEN z = alloc_typed((ulong)lg(r), t_COL);
+      for (long i = 1; i < lg(r); i++) z[i] = (long)polylog(m, poleval(a, (GEN)r[i]), p);
+      return gerepile_copy(av, z);
+    }
     case t_VEC:
     case t_COL:
     case t_MAT:

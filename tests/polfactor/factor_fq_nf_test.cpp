@@ -234,6 +234,31 @@ TEST_F(FactorNf, MultiplicitiesFromTheSquarefreeParts) {
 
 }  // namespace
 
+// The factorisation matrix over F_q: the factors of FqX_factor in a column,
+// their exponents as integers; without a modulus the one over F_p.
+TEST(FqFactor, MatrixFormWithAndWithoutModulus) {
+  const ulong av = avma;
+  GEN T = wq("y^2+1"), p = wq("3");
+  GEN f = wq("(x^2+1)^2*(x+y)");  // (x - y)^2 (x + y)^3 over F_9
+  GEN R = FqX_factor(f, T, p), M = FqX_factor_clone(f, T, p);
+  ASSERT_EQ(typ(M), t_MAT);
+  ASSERT_EQ(lg(M), 3);
+  GEN F = comp(M, 1), X = comp(M, 2);
+  ASSERT_EQ(lg(F), 3);
+  long e[2];
+  for (long i = 1; i <= 2; i++) {
+    EXPECT_TRUE(gtestequal(comp(F, i), comp(comp(R, 1), i)));
+    ASSERT_EQ(typ(comp(X, i)), t_INT);
+    e[i - 1] = int_to_word(comp(X, i));
+    EXPECT_EQ(e[i - 1], comp(R, 2)[i]);
+  }
+  EXPECT_EQ(e[0] + e[1], 5);
+  EXPECT_EQ(e[0] * e[1], 6);
+  GEN g = wq("x^4+1");
+  EXPECT_EQ(text_of(FqX_factor_clone(g, nullptr, wq("5"))), text_of(FpX_factorization(g, wq("5"))));
+  avma = av;
+}
+
 // Moduli that make no field are the user's error, with its own message:
 // a reducible modulus in factorff, a prime below 2 in factorpadic, a
 // coefficient modulo a number that p does not divide in factormod.
