@@ -7,9 +7,7 @@
 #include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

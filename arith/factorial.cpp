@@ -1,7 +1,7 @@
 // Products of ranges of machine integers and the factorial.
 #include "arith/arith.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "runtime/runtime.h"
 
 namespace vesk {

@@ -16,7 +16,6 @@
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "runtime/settings.h"
-#include "transcendental/transcendental.h"
 
 #include <string_view>
 

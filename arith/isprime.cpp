@@ -8,7 +8,6 @@
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

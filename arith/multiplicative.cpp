@@ -12,7 +12,6 @@
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -37,6 +37,11 @@ long word_isprime(ulong n);
 // 1 for a probable prime, 0 for n <= 1 and composites; error 33 for a
 // non-integer.
 long psp_test(GEN n);
+// A modulus that is prime: exactly for one word, by psp_test above it.
+inline bool is_prime_modulus(GEN p) {
+  if (typ(p) != t_INT || sgn(p) <= 0) return false;
+  return lgefint(p) == 3 ? word_isprime((ulong)p[2]) != 0 : psp_test(p) != 0;
+}
 // Strong tests to k bases drawn from the library's random generator (one
 // generator step per base, as random() takes); negative n are not prime.
 long miller_rabin_test(GEN n, long k);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -29,14 +30,6 @@ static const ulong sieve_arena = 63 * 1024;
 static const double sieve_alpha = 0.38;
 static const double sieve_cutoff = 0.018;
 static const double sieve_slow2 = 0.36;
-
-// Frees a run-time block when an error leaves the sieve early.
-struct malloc_guard {
-  void* p;
-  ~malloc_guard() {
-    if (p) vesk_free(p);
-  }
-};
 
 // Appends the difference d to the table at t[pos], with the 0xff rule.
 static inline ulong put_diff(unsigned char* t, ulong pos, ulong d) {
@@ -144,9 +137,9 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong cap = (ulong)std::floor(1.09 * (double)N / std::log((double)N)) + 146;
   ulong rlen, rlast;
   unsigned char* root = primes_sieve(r, &rlen, &rlast);
-  malloc_guard root_guard{root};
+  heap_block_guard root_guard{root};
   if (cap < rlen + 1) cap = rlen + 1;
-  malloc_guard out_guard{vesk_malloc(cap)};
+  heap_block_guard out_guard{vesk_malloc(cap)};
   unsigned char* out = (unsigned char*)out_guard.p;
   std::memcpy(out, root, rlen);
   vesk_free(root);
@@ -156,7 +149,7 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong pos = root_end, prev = rlast;
   ulong remains = (N - r) >> 1;
   const ulong bsize = sieve_block_size(r, remains);
-  malloc_guard block_guard{nullptr};
+  heap_block_guard block_guard{nullptr};
   unsigned char* block;
   if (avma - bot > bsize)
     block = (unsigned char*)bot;  // the free part of the object stack
@@ -308,8 +301,8 @@ GEN primes(long n) {
 }
 
 // The floor of x for primepi, by the rules of the kernel's floor for reals.
-// Integers, reals and fractions are the arguments that can count primes;
-// the other types would need the generic floor and are refused with error 16.
+// Any other type takes the generic floor, which refuses the types without
+// one; a floor that is not an integer is refused by the caller.
 static GEN primepi_floor(GEN x) {
   switch (typ(x)) {
     case t_INT:
@@ -330,7 +323,7 @@ static GEN primepi_floor(GEN x) {
       return Z_div(a, b);
     }
     default:
-      vesk_error(e_ARCH, "primepi");
+      return gfloor(x);
   }
 }
 

@@ -361,15 +361,9 @@ GEN classno(GEN x) {
     if (p > (ulong)L) break;
   }
   long t = lg(comp(Z_factor_full(Z_abs_copy(D)), 1)) - 1;
-  // the search finds the order of the group the recorded primes generate:
-  // the series decides when that is not the whole group (or when no prime
-  // up to L splits, leaving nothing to search with)
-  GEN ha = classno_series(D, nullptr);
-  GEN h = np ? Z_shift(classno_search(D, h0, split, np, t), t - 1) : ha;
-  if (!Z_equal(h, ha)) {
-    if (debug_level >= 1) err_printf("classno: the forms give %Z, the series %Z\n", h, ha);
-    h = ha;
-  }
+  // With no prime up to L that splits there is nothing to search with:
+  // the series, whose cost grows like |D|^(1/2), answers instead.
+  GEN h = np ? Z_shift(classno_search(D, h0, split, np, t), t - 1) : classno_series(D, nullptr);
   return gc_result(av, Z_mul(h, m));
 }
 

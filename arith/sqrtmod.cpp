@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "arith/arith.h"
+#include "arith/factoring.h"
 #include "arith/modular.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -110,30 +110,30 @@ ulong Fl_sqrt(ulong a, ulong p) {
       long k = kronecker_uu(n, p);
       if (!k) Fl_composite(p);
       if (k > 0) continue;
-      y = Fl_powmod(n, q, p);
+      y = W_powmod(n, q, p);
       // its order must be 2^e exactly (only a composite p can fail this)
       ulong z = y;
       int i = 0;
-      for (; i < e && z != 1; i++) z = Fl_sqr(z, p);
+      for (; i < e && z != 1; i++) z = W_sqrmod(z, p);
       if (i == e) break;
     }
   }
-  ulong w = Fl_powmod(a, q >> 1, p);
-  ulong x = Fl_mul(a, w, p), b = Fl_mul(x, w, p);
+  ulong w = W_powmod(a, q >> 1, p);
+  ulong x = W_mulmod(a, w, p), b = W_mulmod(x, w, p);
   while (b != 1) {
     ulong z = b;
     int m = 0;
     do {
-      z = Fl_sqr(z, p);
+      z = W_sqrmod(z, p);
       m++;
     } while (z != 1 && m < e);
     if (z != 1 || m >= e) return ~0UL;
     ulong t = y;
-    for (int i = 0; i < e - m - 1; i++) t = Fl_sqr(t, p);
-    y = Fl_sqr(t, p);
+    for (int i = 0; i < e - m - 1; i++) t = W_sqrmod(t, p);
+    y = W_sqrmod(t, p);
     e = m;
-    x = Fl_mul(x, t, p);
-    b = Fl_mul(b, y, p);
+    x = W_mulmod(x, t, p);
+    b = W_mulmod(b, y, p);
   }
   return std::min(x, p - x);
 }
@@ -303,45 +303,6 @@ static GEN Fp_shanks(GEN x, GEN g, GEN p, GEN q) {
   return nullptr;
 }
 
-// A prime divisor list of m > 1 by trial division with the prime table:
-// a t_VEC of the primes (increasing) and a t_VECSMALL of their exponents.
-static void factor_by_table(GEN m, GEN* P, GEN* E) {
-  ulong cap = 2 + (ulong)Z_expo(m);
-  GEN pr = alloc_typed(cap, t_VEC), ex = alloc_typed(cap, t_VECSMALL);
-  long k = 0;
-  prime_walk w = prime_walk_start();
-  while (!Z_equal_sword(1, m)) {
-    if (prime_walk_done(w)) break;
-    ulong q = prime_walk_step(w);
-    // no factor up to sqrt(m): m is prime
-    if (lgefint(m) == 3 && (uint64_t)q * q > (ulong)m[2]) break;
-    ulong r;
-    GEN t = Z_divrem_uword(m, q, &r);
-    if (r) continue;
-    long e = 0;
-    do {
-      m = t;
-      e++;
-      t = Z_divrem_uword(m, q, &r);
-    } while (!r);
-    k++;
-    pr[k] = (long)int_from_uword_pos(q);
-    ex[k] = e;
-  }
-  if (!Z_equal_sword(1, m)) {
-    // every prime of the table is gone: below its square m is prime
-    if (prime_walk_done(w) && Z_cmp(m, Z_mul_uwords(maxprime, maxprime)) >= 0)
-      vesk_error(e_IMPL, "Fp_sqrtn with an exponent of large prime factors");
-    k++;
-    pr[k] = (long)m;
-    ex[k] = 1;
-  }
-  set_lg(pr, (ulong)k + 1);
-  set_lg(ex, (ulong)k + 1);
-  *P = pr;
-  *E = ex;
-}
-
 // An l-th root of a modulo p, l prime, p - 1 = l^r q with q prime to l, z
 // of order l^r; null when a is not an l-th power.  The root y and the error
 // err keep y^l = a err, err of order l^j; each step lowers j.
@@ -403,12 +364,11 @@ GEN Fp_sqrtn(GEN a, GEN n, GEN p, GEN* zeta) {
   GEN m = bezout(n, p1, &u, &v);  // u n + v (p - 1) = m
   GEN Z = gen_1;
   if (!Z_equal_sword(1, m)) {
-    GEN P, E;
-    factor_by_table(m, &P, &E);
+    GEN F = Z_factor_full(m), P = comp(F, 1), E = comp(F, 2);
     ulong lim = gc_limit(avma), av1 = avma;
     for (long i = lg(P) - 1; i >= 1; i--) {
       GEN l = comp(P, i);
-      long f = E[i];
+      long f = int_to_word(comp(E, i));
       GEN q;
       long r = Z_pvalrem(p1, l, &q);
       GEN z;
@@ -489,7 +449,7 @@ ulong Fl_primroot_fact(ulong p, GEN L) {
     if (g % p == 0) continue;
     long i = k - 1;
     for (; i >= 0; i--)
-      if (Fl_powmod(g % p, ex[i], p) == 1) break;
+      if (W_powmod(g % p, ex[i], p) == 1) break;
     if (i < 0) return g;
   }
 }

@@ -8,7 +8,6 @@
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -5,7 +5,7 @@
 
 #include "arith/modular.h"
 #include "generic/generic_local.h"
-#include "transcendental/transcendental.h"
+#include "kernel/kernel.h"
 
 namespace vesk {
 

@@ -8,7 +8,7 @@
 #include "generic/generic_local.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {

@@ -59,6 +59,7 @@ long break_status() { return P.brk; }
   vesk_error(e_SYNTAX, msg, at, P.start);
 }
 [[noreturn]] void syntax_error_at_pos(const char* msg) { syntax_error(msg, P.pos); }
+[[noreturn]] void input_error(const char* msg) { syntax_error(msg, P.pos); }
 [[noreturn]] void positioned_error(long n, const char* at) { vesk_error(n, at, P.start); }
 
 [[noreturn]] void break_error(const char* msg) {

@@ -5,7 +5,6 @@
 
 #include "interpreter/interpreter_local.h"
 #include "kernel/kernel.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

@@ -1,5 +1,6 @@
 // Integer products and squares: schoolbook below the Karatsuba limits of
-// the thresholds block, Karatsuba above them.
+// the thresholds block, Karatsuba above them, number-theoretic transforms
+// (int_ntt.cpp) for the largest.
 #include "kernel/kernel_local.h"
 
 #if defined(__SSE2__)
@@ -205,6 +206,10 @@ static void sqr_rec(ulong* r, const ulong* a, long n, long T) {
     sqr_basecase(r, a, n);
     return;
   }
+  if (n >= ntt_sqr_limit && L_mul_ntt_fits(n, n)) {
+    L_sqr_ntt(r, a, n);
+    return;
+  }
   long h = n / 2, m = n - h;
   const ulong* a1 = a;      // h most significant limbs
   const ulong* a0 = a + h;  // m least significant limbs
@@ -261,6 +266,10 @@ static void mul_rec(ulong* r, const ulong* a, long na, const ulong* b, long nb, 
       off += len;
     }
     avma = av;
+    return;
+  }
+  if (nb >= ntt_mul_limit && L_mul_ntt_fits(na, nb)) {
+    L_mul_ntt(r, a, na, b, nb);
     return;
   }
   long hb = nb - m;

@@ -306,5 +306,9 @@ inline ulong L_rshift(ulong* r, const ulong* a, long n, int k, ulong in = 0) {
 // below avma and given back.
 void L_mul(ulong* r, const ulong* a, long na, const ulong* b, long nb);
 void L_sqr(ulong* r, const ulong* a, long n);
+// The same by number-theoretic transforms, for na + nb - 1 <= 2^25 (what
+// L_mul_ntt_fits tells); scratch space from the allocator.
+void L_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb);
+void L_sqr_ntt(ulong* r, const ulong* a, long n);
 
 }  // namespace vesk

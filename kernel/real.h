@@ -35,6 +35,7 @@ GEN R_mul(GEN x, GEN y);
 GEN R_mul_Z(GEN n, GEN y);
 GEN R_mul_sword(long s, GEN y);
 GEN R_mul_uword(ulong u, GEN y);
+GEN R_pow_uword(ulong a, ulong n, long p);  // a^n as a real of p words
 
 // Quotients; error 46 for a zero divisor.  A zero integer or word numerator
 // gives gen_0.

@@ -3,7 +3,17 @@
 // matrix scaled by a multiple of its determinant, computed modulo one
 // word-size prime after another and glued by Chinese remainders, and the
 // solution of linear systems of congruences.
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+
 #include "arith/arith.h"
+#include "arith/primality.h"
+#include "interpreter/interpreter.h"
+#include "polfactor/polfactor.h"
 #include "linalg/linalg_local.h"
 #include "polynomials/modp.h"
 
@@ -65,10 +75,212 @@ static GEN det_intmod(GEN M, GEN N) {
   return gc_result(av, make_intmod(d, Z_copy(N)));
 }
 
+// ---------------------------------------------------------------------------
+// Determinants modulo a prime, by elimination with the first nonzero pivot
+// of each row: the same residue as the fraction-free elimination over Z
+// reduced at the end, at the cost of word operations.
+
+// x[j] += c y[j] modulo p for j < len, entries in [0, p).  The product by
+// the fixed c uses the precomputed quotient cq = floor(c 2^32 / p), which
+// leaves c y - floor(cq y / 2^32) p in [0, 2p): two multiplications and no
+// division per entry.  Below 2^31 every intermediate fits a 32-bit lane,
+// so four entries go through the SSE2 registers at once; a difference in
+// (-p, p) then tells by its sign whether p must be added back.
+static inline ulong addmul_fixed_1(ulong x, ulong y, ulong c, ulong cq, ulong p) {
+  ulong q = (ulong)(((uint64_t)cq * y) >> 32);
+  ulong r = c * y - q * p;
+  if (r >= p) r -= p;
+  r += x;
+  return r >= p ? r - p : r;
+}
+
+static void Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p) {
+  ulong cq = (ulong)(((uint64_t)c << 32) / p);
+  long j = 0;
+  if (p >= (1UL << 31)) {
+    for (; j < len; j++) {
+      ulong q = (ulong)(((uint64_t)cq * y[j]) >> 32);
+      uint64_t r = (uint64_t)c * y[j] - (uint64_t)q * p;
+      if (r >= p) r -= p;
+      r += x[j];
+      if (r >= p) r -= p;
+      x[j] = (ulong)r;
+    }
+    return;
+  }
+#ifdef __SSE2__
+  const __m128i vc = _mm_set1_epi32((int)c), vq = _mm_set1_epi32((int)cq), vp = _mm_set1_epi32((int)p);
+  const __m128i lo = _mm_set_epi32(0, -1, 0, -1);
+  for (; j + 4 <= len; j += 4) {
+    __m128i yv = _mm_loadu_si128((const __m128i*)(y + j));
+    __m128i yo = _mm_srli_epi64(yv, 32);
+    // q = floor(cq y / 2^32) in the four lanes, from the even and odd products
+    __m128i q = _mm_or_si128(_mm_srli_epi64(_mm_mul_epu32(yv, vq), 32), _mm_andnot_si128(lo, _mm_mul_epu32(yo, vq)));
+    __m128i qo = _mm_srli_epi64(q, 32);
+    __m128i cy = _mm_or_si128(_mm_and_si128(_mm_mul_epu32(yv, vc), lo), _mm_slli_epi64(_mm_mul_epu32(yo, vc), 32));
+    __m128i qp = _mm_or_si128(_mm_and_si128(_mm_mul_epu32(q, vp), lo), _mm_slli_epi64(_mm_mul_epu32(qo, vp), 32));
+    __m128i r = _mm_sub_epi32(_mm_sub_epi32(cy, qp), vp);
+    r = _mm_add_epi32(r, _mm_and_si128(_mm_srai_epi32(r, 31), vp));
+    r = _mm_sub_epi32(_mm_add_epi32(r, _mm_loadu_si128((const __m128i*)(x + j))), vp);
+    r = _mm_add_epi32(r, _mm_and_si128(_mm_srai_epi32(r, 31), vp));
+    _mm_storeu_si128((__m128i*)(x + j), r);
+  }
+#endif
+  for (; j < len; j++) x[j] = addmul_fixed_1(x[j], y[j], c, cq, p);
+}
+
+ulong Flm_det_inplace(GEN a, ulong p) {
+  long n = lg(a) - 1;
+  ulong d = 1 % p;
+  bool neg = false;
+  for (long k = 1; k <= n; k++) {
+    long piv = k;
+    while (piv <= n && !((ulong*)a[piv])[k]) piv++;
+    if (piv > n) return 0;
+    if (piv != k) {
+      swap_cols(a, k, piv);
+      neg = !neg;
+    }
+    const ulong* ck = (const ulong*)a[k];
+    d = W_mulmod(d, ck[k], p);
+    if (k == n) break;
+    ulong inv = W_invmod(ck[k], p);
+    for (long i = k + 1; i <= n; i++) {
+      ulong* ci = (ulong*)a[i];
+      if (!ci[k]) continue;
+      Flv_addmul_fixed(ci + k + 1, ck + k + 1, n - k, p - W_mulmod(ci[k], inv, p), p);
+    }
+  }
+  return neg ? W_negmod(d, p) : d;
+}
+
+// Above a word: each column update reduces its sums once.
+GEN FpM_det(GEN A, GEN p) {
+  ulong av = avma, lim = gc_limit(av, 2);
+  long n = lg(A) - 1;
+  GEN a = alloc_typed((ulong)n + 1, t_MAT), d = gen_1;
+  for (long j = 1; j <= n; j++) {
+    GEN c = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 1; i <= n; i++) c[i] = (long)Z_mod(mcoef(A, i, j), p);
+    a[j] = (long)c;
+  }
+  bool neg = false;
+  for (long k = 1; k <= n; k++) {
+    long piv = k;
+    while (piv <= n && !sgn(mcoef(a, k, piv))) piv++;
+    if (piv > n) {
+      avma = av;
+      return gen_0;
+    }
+    if (piv != k) {
+      swap_cols(a, k, piv);
+      neg = !neg;
+    }
+    GEN pv = mcoef(a, k, k);
+    d = Z_mod(Z_mul(d, pv), p);
+    if (k == n) break;
+    GEN minv = Z_sub(p, Fp_invert(pv, p));
+    for (long i = k + 1; i <= n; i++) {
+      GEN e = mcoef(a, k, i);
+      if (!sgn(e)) continue;
+      GEN m = Z_mod(Z_mul(e, minv), p);
+      for (long j = k + 1; j <= n; j++)
+        if (sgn(mcoef(a, j, k))) entry(a, j, i) = Z_mod(Z_add(mcoef(a, j, i), Z_mul(m, mcoef(a, j, k))), p);
+    }
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "det. col = %ld", k);
+      // Only the columns after k and the rows below it are read again.
+      for (long j = 1; j <= k; j++) a[j] = (long)gen_0;
+      GEN* vars[] = {&a, &d};
+      gerepile_many(av, vars, 2);
+    }
+  }
+  if (neg && sgn(d)) d = Z_sub(p, d);
+  return gc_result(av, Z_copy(d));
+}
+
+// det M over Z/pZ for a prime p, M of residues modulo p and integers.
+static GEN det_intmod_prime(GEN M, GEN p) {
+  ulong av = avma;
+  GEN a = intmod_lift_matrix(M), d;
+  if (is_word_modulus(p)) d = int_from_uword(Flm_det_inplace(intmat_to_Flm(a, (ulong)p[2]), (ulong)p[2]));
+  else d = FpM_det(a, p);
+  return gc_result(av, make_intmod(d, Z_copy(p)));
+}
+
+// ---------------------------------------------------------------------------
+// Determinants of integer matrices, modulo word primes below 2^31 until
+// their product exceeds twice Hadamard's bound, then by Chinese remainders:
+// the integer the fraction-free elimination gives, at the cost of word
+// eliminations.
+
+// Above log2 of Hadamard's bound, the product of the column norms; -1 when
+// a column vanishes (and the determinant with it).
+static double hadamard_bits(GEN M) {
+  long n = lg(M) - 1;
+  double bits = 0;
+  for (long j = 1; j <= n; j++) {
+    long top = -1;
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(M, i, j);
+      if (sgn(e)) top = std::max(top, Z_expo(e) + 1);
+    }
+    if (top < 0) return -1;
+    double s = 0;  // sum of (2^(expo + 1 - top))^2, each |e| below 2^(expo + 1)
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(M, i, j);
+      if (sgn(e)) s += std::ldexp(1.0, (int)(2 * (Z_expo(e) + 1 - top)));
+    }
+    bits += (double)top + 0.5 * std::log2(s);
+  }
+  return bits;
+}
+
+static bool mat_is_integer(GEN M) {
+  long n = lg(M) - 1;
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= n; i++)
+      if (typ(mcoef(M, i, j)) != t_INT) return false;
+  return true;
+}
+
+long ZM_det_modular_limit = 8;
+
+static GEN ZM_det_modular(GEN M) {
+  ulong av = avma;
+  double bound = hadamard_bits(M);
+  if (bound < 0) return gen_0;
+  bound += 2;  // the sign, and rounding in the bound
+  GEN h = nullptr, q = gen_1;
+  ulong lim = gc_limit(av);
+  double got = 0;
+  for (ulong p = 2147483647UL; got <= bound; p -= 2) {
+    if (p < (1UL << 30)) vesk_error(e_MISC, "ZM_det: out of primes");
+    if (!word_isprime(p)) continue;
+    ulong av2 = avma;
+    ulong d = Flm_det_inplace(intmat_to_Flm(M, p), p);
+    avma = av2;
+    if (!h) {
+      h = d ? (d <= p / 2 ? int_from_uword_pos(d) : int_from_uword_neg(p - d)) : gen_0;
+      q = int_from_uword_pos(p);
+    } else {
+      GEN qp = Z_mul_uword(p, q);
+      Z_incremental_CRT(&h, d, q, qp, p);
+      q = qp;
+    }
+    got += std::log2((double)p) - 1e-9;
+    if (avma < lim) {
+      GEN* vars[] = {&h, &q};
+      gerepile_many(av, vars, 2);
+    }
+  }
+  return gc_result(av, Z_copy(h));
+}
+
 // Quotient known to be exact: polynomials in one variable by Euclidean
 // division, any other pair by the generic quotient.
 static GEN exact_div(GEN x, GEN y) {
-  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, divmode::quot);
+  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, DIV_QUOT);
   return gquotient(x, y);
 }
 
@@ -161,15 +373,17 @@ static GEN det_bareiss(GEN M) {
 GEN det(GEN M) {
   check_square(M, "det");
   if (lg(M) == 1) return gen_1;
-  if (GEN N = common_intmod(M)) return det_intmod(M, N);
+  if (GEN N = common_intmod(M)) return is_prime_modulus(N) ? det_intmod_prime(M, N) : det_intmod(M, N);
   if (mat_is_inexact(M)) return det_gauss(M, 1);
+  if (lg(M) - 1 >= ZM_det_modular_limit && mat_is_integer(M)) return ZM_det_modular(M);
   return det_bareiss(M);
 }
 
 GEN det2(GEN M) {
   check_square(M, "det2");
   if (lg(M) == 1) return gen_1;
-  if (GEN N = common_intmod(M)) return det_intmod(M, N);
+  if (GEN N = common_intmod(M)) return is_prime_modulus(N) ? det_intmod_prime(M, N) : det_intmod(M, N);
+  if (lg(M) - 1 >= ZM_det_modular_limit && mat_is_integer(M)) return ZM_det_modular(M);
   return det_gauss(M, mat_is_inexact(M));
 }
 
@@ -177,6 +391,52 @@ GEN matdet(GEN M, long flag) {
   if (flag == 0) return det(M);
   if (flag == 1) return det2(M);
   vesk_error(e_FLAG, "matdet");
+}
+
+// ---------------------------------------------------------------------------
+// Eigenvectors.
+
+// The columns of the kernels of x - r Id over the roots r of the
+// characteristic polynomial, each root counted once: a root within 2^e of
+// the previous one, e = 16 - (bits of the precision), is the same root.
+// A root that is an integer to that accuracy is taken exact, so that an
+// integral matrix with integral eigenvalues has exact eigenvectors.
+GEN eigen(GEN x, long prec) {
+  if (typ(x) != t_MAT) vesk_error(e_TYPE, "eigen");
+  long n = lg(x) - 1;
+  if (n && nrows(x) != n) vesk_error(e_NOTSQUARE, "eigen");
+  if (n <= 1) return gdup(x);
+  ulong av = avma;
+  long e = 16 - 32 * (prec - 2);
+  GEN rr = roots(caradj(x, 0, nullptr), prec);
+  long d = lg(rr) - 1;
+  for (long i = 1; i <= d; i++) {
+    GEN r = (GEN)rr[i];
+    if (typ(r) != t_COMPLEX) continue;
+    GEN im = (GEN)r[2];
+    if (gtestexact0(im) || gexpo(im) < gexpo(r) + e) rr[i] = (long)(GEN)r[1];
+  }
+  GEN y = alloc_typed((ulong)n + 1, t_MAT);
+  long ly = 1;
+  for (long i = 1; i <= d && ly <= n;) {
+    GEN r = (GEN)rr[i];
+    long err;
+    GEN ri = grndtoi(r, &err);
+    if (err < e) r = ri;
+    GEN k = gauss_pivot_ker(x, r);
+    long l = lg(k) - 1;
+    if (!l || ly - 1 + l > n)
+      input_error(
+          "missing eigenspace. Compute the matrix to higher accuracy, then restart eigen at the "
+          "current precision");
+    for (long j = 1; j <= l; j++) y[ly++] = k[j];
+    for (i++; i <= d; i++) {
+      GEN diff = gminus((GEN)rr[i], r);
+      if (!gtestexact0(diff) && gexpo(diff) >= e) break;
+    }
+  }
+  set_lg(y, (ulong)ly);
+  return gerepile_copy(av, y);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,11 +25,6 @@ static GEN intmod_modulus(GEN x, GEN p) {
   return m;
 }
 
-static bool is_prime_modulus(GEN p) {
-  if (typ(p) != t_INT || sgn(p) <= 0) return false;
-  return is_word(p) ? word_isprime((ulong)p[2]) != 0 : psp_test(p) != 0;
-}
-
 GEN intmod_mat_prime(GEN x) {
   if (typ(x) != t_MAT || lg(x) == 1) return nullptr;
   long m = lg(comp(x, 1));
@@ -407,7 +402,7 @@ GEN FpM_gauss(GEN A, GEN B, GEN p) {
     return empty_mat();
   }
   GEN X;
-  if (is_word(p)) {
+  if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     X = Flm_gauss_worker(intmat_to_Flm(A, pp), intmat_to_Flm(B, pp), pp);
     if (!X) {

@@ -197,7 +197,7 @@ struct fq_pivot {
 static void intmod_pivots(GEN x0, GEN p, pivot_record& pr) {
   ulong av = avma;
   GEN x = intmod_mat_lift(x0);
-  if (is_word(p)) {
+  if (is_word_modulus(p)) {
     long n = lg(x) - 1;
     long* d = new_pivot_block(n, pr);
     pr.r = n - Flm_pivots(intmat_to_Flm(x, (ulong)p[2]), (ulong)p[2], d);
@@ -227,12 +227,18 @@ GEN gauss_pivot_ker(GEN x0, GEN a) {
   long m = nrows(x0);
   if (a && m != n) vesk_error(e_CONSIST, "gauss_pivot_ker");
   ulong av = avma;
+  // x - a Id is the matrix eliminated: its exactness and its entries before
+  // elimination decide the pivots (an eigenvalue known to the precision
+  // makes an exact matrix inexact).
+  if (a) {
+    GEN xa = mat_shallow_copy(x0);
+    for (long k = 1; k <= n; k++) entry(xa, k, k) = gminus(mcoef(xa, k, k), a);
+    x0 = xa;
+  }
   long inexact = mat_is_inexact(x0);
   GEN c = zero_marks(m), d = zero_marks(n);
   ulong av1 = avma, lim = gc_limit(av1);
   GEN x = mat_shallow_copy(x0);
-  if (a)
-    for (long k = 1; k <= n; k++) entry(x, k, k) = gminus(mcoef(x, k, k), a);
   long r = 0;
   for (long k = 1; k <= n; k++) {
     long j = find_pivot(x, k, c, inexact, x0, k);

@@ -68,6 +68,8 @@ GEN FpM_inverse(GEN A, GEN p);
 GEN FqM_gauss(GEN A, GEN B, GEN T, GEN p);
 GEN Flm_gauss_worker(GEN A, GEN B, ulong p);  // A, B overwritten
 GEN Flm_inverse(GEN A, ulong p);
+ulong Flm_det_inplace(GEN A, ulong p);       // A square, overwritten; p prime
+GEN FpM_det(GEN A, GEN p);                    // entries integers, p prime
 GEN matid_Flm(long n);
 long hnfdivide(GEN A, GEN B);
 GEN hnf_invimage(GEN A, GEN b);
@@ -183,8 +185,13 @@ GEN quadmod_norm(GEN A, GEN T);
 // ---------------------------------------------------------------------------
 // Determinants, the multimodular inverse and systems modulo N.
 
+// Integer matrices from this size on: the determinant modulo word primes
+// and Chinese remainders up to Hadamard's bound, the integer the
+// eliminations give.
+extern long ZM_det_modular_limit;
 GEN det(GEN M);                      // (det): fraction-free elimination
 GEN det2(GEN M);                     // (det2): plain elimination
+GEN eigen(GEN x, long prec);         // (mateigen, eigen): eigenvectors as columns
 GEN det_gauss(GEN M, long inexact);  // inexact: pivots of largest exponent
 GEN matdet(GEN M, long flag);        // (matdet)
 // d M^-1 for a square integer matrix (d null: det M); error 30 when M is

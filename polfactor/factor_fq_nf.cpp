@@ -514,7 +514,7 @@ GEN polfnf(GEN a, GEN t) {
   GEN G = nf_gcd(A, derivpoly(A), T, den);
   bool sqfree = degpol(G) <= 0;
   if (!sqfree) {
-    A = Q_strip_content(lift_v(pol_divrem(A, G, T, divmode::quot), -1));
+    A = Q_strip_content(lift_v(pol_divrem(A, G, T, DIV_QUOT), -1));
     G = Q_strip_content(lift_v(G, -1));
   }
   long k = 0;

@@ -4,6 +4,7 @@
 // squarefree reduction.
 #include <climits>
 
+#include "numberfield/maxord.h"
 #include "polfactor/polfactor_local.h"
 
 namespace vesk {
@@ -73,7 +74,7 @@ GEN shift_scale(GEN f, GEN a, GEN p) {
 
 GEN ZX_squarefree_core(GEN x) {
   GEN g = modulargcd(x, derivpoly(x));
-  return degpol(g) > 0 ? RgX_euclid(x, g, divmode::exact) : x;
+  return degpol(g) > 0 ? RgX_euclid(x, g, DIV_EXACT) : x;
 }
 
 // A zero before anything; then the larger valuation first, equal ones by
@@ -229,7 +230,10 @@ GEN Zp_appr(GEN f, GEN a) {
   long prec = sgn(comp(a, 4)) ? precp(a) : valp(a);
   GEN p = comp(a, 2);
   f = ZX_squarefree_core(QpX_to_ZX(f));
-  GEN z = Zp_roots_above(f, gtrunc(a), p, prec);
+  GEN a0 = gtrunc(a);
+  // the lifting assumes a root modulo p: without one there is none above a
+  if (sgn(FpX_horner(f, Z_mod(a0, p), p))) return gc_result(av, alloc_typed(1, t_COL));
+  GEN z = Zp_roots_above(f, a0, p, prec);
   for (long i = 1; i < lg(z); i++) z[i] = (long)Z_to_padic(comp(z, i), p, prec);
   return gc_result(av, z);
 }
@@ -290,11 +294,16 @@ GEN factorpadic_round4(GEN P, GEN p, long r) {
     GEN Q = comp(F, i);
     GEN fa = FpX_factor_berlekamp(FpX_make_monic(FpX_modp(Q, p), p), p);
     GEN ex = comp(fa, 2);
-    for (long j = 1; j < lg(ex); j++)
-      // A repeated factor modulo p needs the maximal-order step, which
-      // this system does not have.
-      if (!gtestone(comp(ex, j))) vesk_error(e_ARCH, "factorpadic (reduction modulo p not squarefree)");
-    L[i] = (long)hensel_lift_clone(Q, comp(fa, 1), nullptr, p, pr, r);
+    bool simple = true;
+    for (long j = 1; j < lg(ex) && simple; j++) simple = gtestone(comp(ex, j));
+    if (simple)
+      L[i] = (long)hensel_lift_clone(Q, comp(fa, 1), nullptr, p, pr, r);
+    else {
+      // A repeated factor modulo p: the factors come from the primes of
+      // the p-maximal order.
+      GEN z = round4_step(Q, p, r);
+      L[i] = (long)(z ? z : make_col1(Q));
+    }
     total += lg(comp(L, i)) - 1;
   }
   return gc_result(av, factor_from_lists(L, E, total));
@@ -340,9 +349,9 @@ GEN factorpadic_r4(GEN x, GEN p, long r) {
   return gc_result(av, factor_sort_fn(z, padic_cmp_factor));
 }
 
-// The route through the prime ideals above p: its checks and the cases
-// that need no integral basis; the rest needs the maximal orders of
-// number fields, which this system does not have.
+// The route through the prime ideals above p: its checks, then the
+// factorisation of the monic polynomial, which is the one the primes of
+// the p-maximal order give.
 GEN factorpadic2(GEN x, GEN p, long r) {
   padic_checks(x, p, r, "factorpadic");
   if (typ(x) != t_POL || degpol(x) <= 0) return factor_empty();
@@ -351,8 +360,8 @@ GEN factorpadic2(GEN x, GEN p, long r) {
   if (degpol(y) == 1)
     return gc_result(av, make_mat2(make_col1(ZX_to_ZpX(y, p, Z_pow_word(p, (ulong)r), r)), make_col1(gen_1)));
   if (!Z_equal_sword(1, pol_lead(y))) vesk_error(e_IMPL, "factorpadic2 for non-monic polynomial");
-  vesk_error(e_ARCH, "factorpadic2");
-  return nullptr;
+  avma = av;
+  return factorpadic_r4(x, p, r);
 }
 
 GEN factorpadic(GEN x, GEN p, long r, long flag) {

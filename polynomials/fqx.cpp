@@ -5,7 +5,7 @@
 // routines work over F_p.
 #include <utility>
 
-#include "polfactor/polfactor.h"
+#include "generic/generic.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {

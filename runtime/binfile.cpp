@@ -11,7 +11,6 @@
 #include "kernel/kernel.h"
 #include "runtime/files.h"
 #include "runtime/print.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

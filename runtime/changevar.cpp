@@ -2,10 +2,8 @@
 // the variables (reorder).
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/pending.h"
 #include "runtime/changevar.h"
 #include "runtime/runtime.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
 

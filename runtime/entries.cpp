@@ -25,6 +25,16 @@ static void ensure_started() {
   }
 }
 
+// Puts the stack back at its level before an evaluation (a stack replaced
+// during it starts empty), then lets a stack size asked for take effect.
+static void end_evaluation(const stack_mark_t& mark) {
+  avma = mark.get();
+  try {
+    apply_pending_stack();
+  } catch (const vesk_exception&) {  // reported already; the old size stays
+  }
+}
+
 // The evaluation runs under a trap that catches every error; on both paths
 // the stack goes back to its level at entry, and a stack size asked for by
 // the evaluation takes effect.
@@ -33,8 +43,7 @@ long vesk_eval_to_text(char* buf, const char* text) {
     buf[0] = 0;
     return 0;
   }
-  ulong from_top = top - avma;
-  long generation = stack_generation;
+  stack_mark_t mark;
   trap_cell* cell = trap_push(-1);
   long n = 0, err = -1;
   try {
@@ -60,18 +69,53 @@ long vesk_eval_to_text(char* buf, const char* text) {
   // only the value's echo is pending, and the host decides what to do with
   // it.
   if (err >= 0) out_flush();
-  // a stack replaced during the evaluation starts empty
-  avma = stack_generation == generation ? top - from_top : top;
-  try {
-    apply_pending_stack();
-  } catch (const vesk_exception&) {  // reported already; the old size stays
-  }
+  end_evaluation(mark);
   if (err < 0) return n;
   const char* msg = error_messages[err];
   long lm = (long)std::strlen(msg);
   std::memcpy(buf, error_header, error_header_len);
   std::memcpy(buf + error_header_len, msg, (size_t)lm);
   return error_header_len + lm;
+}
+
+const char* terminal_input_name;
+long terminal_input_line;
+
+// No trap is pushed: an error that no inner trap catches is reported in
+// full by the error function, which recovers before it unwinds to here.
+// The guards the unwinding runs may put back what recovery had reset, so
+// recovery runs once more, as the entries do after a caught error.
+char* vesk_eval_terminal(const char* text, const char* name, long line) {
+  ensure_started();
+  stack_mark_t mark;
+  terminal_input_name = name;
+  terminal_input_line = line;
+  // an interrupt that came while nothing ran has nothing to stop
+  pending_interrupts = 0;
+  char* s = nullptr;
+  bool failed = false;
+  try {
+    GEN v = text_evaluator(text);
+    out_flush();
+    // a text with no value (a print, a loop, a definition) shows nothing
+    s = v == gnil ? vesk_strdup("") : gen_to_cstr(v);
+  } catch (const vesk_exception&) {
+    failed = true;
+  } catch (...) {  // the standard library's allocation failures
+    failed = true;
+    try {
+      vesk_error(e_MEM);
+    } catch (const vesk_exception&) {
+    }
+  }
+  if (failed) {
+    recover_after_error();
+    trap_clear_all();
+    out_flush();
+  }
+  terminal_input_name = nullptr;
+  end_evaluation(mark);
+  return s;
 }
 
 static void write_units(uint16_t* out, const char* s, long n) {

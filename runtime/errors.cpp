@@ -316,7 +316,9 @@ static void print_error(long n, va_list ap) {
     trap_head = c->next;
     vesk_free(c);
   }
-  // No trap: report on the error output, then recover.
+  // No trap: report on the error output, then recover.  What the
+  // evaluation printed goes out first: both streams may be one terminal.
+  sink_standard.flush();
   {
     sink_guard g(err_sink);
     if (!at_line_start) out_putc('\n');
@@ -333,6 +335,10 @@ static void print_error(long n, va_list ap) {
       err_printf("\n  current stack size: %lu (%.3f Mbytes)\n", s, (double)s / 1048576.0);
       err_printf("  [hint] you can increase WQ stack with allocatemem()\n");
     }
+    if (terminal_input_name) {
+      if (!at_line_start) out_putc('\n');
+      err_printf("  ***   in %s, line %ld", terminal_input_name, terminal_input_line);
+    }
   }
   va_end(ap);
   error_context = nullptr;
@@ -343,6 +349,7 @@ static void print_error(long n, va_list ap) {
 void vesk_warn(long kind, ...) {
   va_list ap;
   va_start(ap, kind);
+  sink_standard.flush();
   sink_guard g(err_sink);
   if (!at_line_start) out_putc('\n');
   out_flush();

@@ -2,6 +2,8 @@
 # the exact command to run, then configures and builds.
 #   need_packages PKG...    ensure the Debian packages are installed
 #   build_dir DIR [CMAKE ARGS...]   configure on first use, then build
+#                                   everything (the variable TARGETS, when
+#                                   set, names the only targets to build)
 need_packages() {
   local missing=()
   for p in "$@"; do
@@ -21,10 +23,15 @@ need_packages() {
 
 build_dir() {
   local dir=$1; shift
+  local targets=(${TARGETS:-})
+  # A first build takes minutes: say so rather than sit in silence.
+  if [ ! -f "$dir/build.ninja" ] || { [ ${#targets[@]} -gt 0 ] && [ ! -e "$dir/${targets[0]}" ]; }; then
+    echo "building ${targets[*]:-everything} in $dir on first use..." >&2
+  fi
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
   fi
-  ninja -C "$dir" >/dev/null || { ninja -C "$dir"; exit 1; }
+  ninja -C "$dir" "${targets[@]}" >/dev/null || { ninja -C "$dir" "${targets[@]}"; exit 1; }
 }
 
 BUILD_PACKAGES=(g++-multilib cmake ninja-build googletest)

@@ -6,7 +6,6 @@
 
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 #include "transcendental/transcendental_local.h"

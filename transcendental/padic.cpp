@@ -4,7 +4,6 @@
 #include "arith/modular.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
-#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 

@@ -1,6 +1,10 @@
-// Transcendental functions and numerical analysis.
+// Transcendental functions and numerical analysis.  Integer powers of
+// objects are generic/generic.h's (gpow_word, gpow_Z, ...), powers of
+// integers and words the kernel's.
 #pragma once
 
+#include "generic/generic.h"
+#include "kernel/kernel.h"
 #include "runtime/vesk.h"
 
 namespace vesk {
@@ -39,21 +43,6 @@ GEN sqrtr(GEN x);                // square root of a real; complex for x < 0
 // Stores the real x into the preallocated real y: cut and rounded to y's
 // length, or y shortened to x's (the freed words become one filler).
 void obj_shrink_to(GEN x, GEN y);
-
-// ---------------------------------------------------------------------------
-// Integer powers of objects.
-GEN gpow_unit(GEN x);            // x^0: the unit of x's type
-GEN gpow_word(GEN x, long n);    // x^n for a machine word n
-GEN gpow_Z(GEN x, GEN N);        // x^N for a t_INT N
-// x^n for a word n >= 0 where x^0 is the integer 1 whatever x is (gpow_word
-// gives the unit of x's type): for formulas whose empty product is 1.
-GEN gpow_int1(GEN x, ulong n);
-GEN gpow_half(GEN x, long n);    // x^(n/2)
-GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
-GEN Z_pow_words(ulong a, ulong n);
-ulong W_pow(ulong a, ulong n);   // a^n in a machine word, no overflow check
-GEN R_pow_uword(ulong a, ulong n, long p);  // a^n as a real of p words
-
 
 // ---------------------------------------------------------------------------
 // Kernels of the logarithm and the exponential on reals.  Each works one

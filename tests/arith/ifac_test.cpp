@@ -4,7 +4,6 @@
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
-#include "transcendental/transcendental.h"
 
 using namespace vesk;
 using testsupport::int_from_dec;

@@ -310,7 +310,8 @@ TEST(PrimeCommands, PrimeCountingArguments) {
       {"2^40 in 3 words", real_of(0x80000000UL, 40, 3), e_PREC},
       {"200000", int_from_uword(200000), 35},
       {"100512", int_from_uword(100512), 35},
-      {"a vector", alloc_typed(1, t_VEC), e_ARCH},
+      {"a vector", alloc_typed(1, t_VEC), e_TYPE},
+      {"I, a non-real", gi, e_TYPE},
   };
   for (auto& c : cases) EXPECT_EQ(error_of([&] { primepi(c.x); }), c.err) << c.what;
 }

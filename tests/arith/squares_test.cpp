@@ -11,7 +11,6 @@
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
-#include "transcendental/transcendental.h"
 
 using namespace vesk;
 using testsupport::eval_text;

@@ -1,4 +1,6 @@
 // Integer products and squares.
+#include <climits>
+
 #include "tests/kernel/kernel_test.h"
 
 using namespace vesk;
@@ -69,4 +71,47 @@ TEST_F(Kernel, ThresholdsAreReadAtEachCall) {
   }
   kara_mul_limit = 32;
   kara_sqr_limit = 62;
+}
+
+// Products by transforms against the Karatsuba products of the same limbs:
+// random operands, operands of all-ones limbs (the largest coefficients
+// the transform must carry), unbalanced ones that go through blocks of the
+// shorter length, and lengths on both sides of a power of two.
+TEST_F(Kernel, TransformProductsMatchKaratsuba) {
+  struct limb_case {
+    long na, nb;
+    bool ones;
+  } cases[] = {{700, 700, false}, {700, 700, true},   {1025, 1024, false}, {1023, 1023, true},
+               {2048, 2049, false}, {3000, 600, false}, {5000, 650, true},  {1600, 1500, false},
+               {900, 899, false}};
+  uint64_t s = 12345;
+  auto next = [&] {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (ulong)(s >> 32);
+  };
+  auto make = [&](long n, bool ones) {
+    GEN z = alloc_int((ulong)n + 2);
+    z[1] = (long)(sign_field(1) | (ulong)(n + 2));
+    for (long i = 2; i < n + 2; i++) z[i] = (long)(ones ? ~0UL : next());
+    z[2] |= 1;
+    return z;
+  };
+  const long km = ntt_mul_limit, ks = ntt_sqr_limit;
+  for (const auto& c : cases) {
+    GEN a = make(c.na, c.ones), b = make(c.nb, c.ones);
+    ntt_mul_limit = ntt_sqr_limit = LONG_MAX;
+    GEN ref = Z_mul(a, b), refs = Z_sqr(a);
+    ntt_mul_limit = ntt_sqr_limit = 300;
+    EXPECT_TRUE(Z_equal(Z_mul(a, b), ref)) << c.na << " x " << c.nb;
+    EXPECT_TRUE(Z_equal(Z_mul(b, a), ref)) << c.nb << " x " << c.na;
+    EXPECT_TRUE(Z_equal(Z_sqr(a), refs)) << c.na;
+    EXPECT_TRUE(Z_equal(Z_mul(a, a), refs)) << c.na;
+  }
+  // (2^(32n) - 1)^2 = 2^(64n) - 2^(32n + 1) + 1, by hand
+  GEN m = make(1200, true);
+  GEN want = Z_add_sword(Z_sub(Z_shift(gen_1, 64 * 1200), Z_shift(gen_1, 32 * 1200 + 1)), 1);
+  EXPECT_TRUE(Z_equal(Z_sqr(m), want));
+  EXPECT_TRUE(Z_equal(Z_mul(m, m), want));
+  ntt_mul_limit = km;
+  ntt_sqr_limit = ks;
 }

@@ -1,4 +1,4 @@
-"""Rank, inverse, solution, image and index rank of matrices of Mod(., p)
+"""Rank, inverse, solution, image, index rank and determinant of matrices of Mod(., p)
 against an elimination modulo p written here with Python's integers:
 seeded square and rectangular matrices, singular ones of chosen rank,
 primes of one bit to multi-word ones, and a composite modulus whose
@@ -56,6 +56,25 @@ def solve(rows, rhs, p):
                 a[t] = [(x - f * y) % p for x, y in zip(a[t], a[k])]
     nb = len(rhs[0])
     return [[a[i][n + c] for i in range(n)] for c in range(nb)]
+
+
+def bareiss_det(rows):
+    """The determinant over Z by fraction-free elimination in Python's
+    integers."""
+    a = [list(r) for r in rows]
+    n, sign, prev = len(a), 1, 1
+    for k in range(n - 1):
+        if a[k][k] == 0:
+            j = next((i for i in range(k + 1, n) if a[i][k]), None)
+            if j is None:
+                return 0
+            a[k], a[j] = a[j], a[k]
+            sign = -sign
+        for i in range(k + 1, n):
+            for j in range(k + 1, n):
+                a[i][j] = (a[k][k] * a[i][j] - a[i][k] * a[k][j]) // prev
+        prev = a[k][k]
+    return sign * a[n - 1][n - 1]
 
 
 def wq_mat(rows, p):
@@ -135,6 +154,34 @@ class IntmodLinalg(unittest.TestCase):
             b[8][1] += 1
             bt = "[%s]" % ";".join(",".join(str(v) for v in r) for r in b)
             self.assertTrue(self.wq("matsolve(%s,%s)" % (wq_mat(a, p), bt)).startswith(ERROR_HEADER))
+
+    def test_determinant(self):
+        # the residue of the integer determinant, whatever pivots the
+        # elimination modulo p meets: full rank, low rank, a zero leading
+        # block that forces exchanges, and plain integers among the residues
+        rnd = random.Random(35)
+        for p in PRIMES + [1073741789, 2147483629]:
+            for n, r in [(1, None), (2, None), (7, None), (23, None), (23, 11), (9, 0)]:
+                a = random_matrix(rnd, n, n, p, r)
+                if n >= 7:
+                    for i in range(3):
+                        for j in range(3):
+                            a[i][j] = 0
+                want = "Mod(%d, %d)" % (bareiss_det(a) % p, p)
+                text = wq_mat(a, p)
+                self.assertEqual(self.wq("matdet(%s)" % text), want, (p, n, r))
+                self.assertEqual(self.wq("matdet(%s, 1)" % text), want, (p, n, r))
+                if n >= 2:
+                    # the first row plain integers, the others residues
+                    b = [[rnd.randrange(-3 * p, 3 * p) for _ in range(n)]] + a[1:]
+                    mixed = "[%s]" % ";".join(
+                        ",".join(str(x) if i == 0 else "Mod(%d,%d)" % (x, p) for x in row)
+                        for i, row in enumerate(b))
+                    self.assertEqual(self.wq("matdet(%s)" % mixed), "Mod(%d, %d)" % (bareiss_det(b) % p, p))
+        # a composite modulus, the pivots of whose elimination are no units
+        for m in [15, 2 ** 64]:
+            a = random_matrix(rnd, 6, 6, m)
+            self.assertEqual(self.wq("matdet(%s)" % wq_mat(a, m)), "Mod(%d, %d)" % (bareiss_det(a) % m, m))
 
     def test_singular_and_composite(self):
         rnd = random.Random(33)

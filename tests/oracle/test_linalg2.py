@@ -93,6 +93,25 @@ class LinalgOracle(unittest.TestCase):
                 want = sympy.Matrix(A).det(method="bareiss")
                 for flag in (0, 1):
                     self.assertEqual(self.wq("matdet(%s,%d)" % (wq_mat(A), flag)), str(want))
+        # Determinants at Hadamard's bound (Sylvester's +-1 matrices, a
+        # diagonal of large entries), singular ones of rank n - 1, a zero
+        # column, and entries of very different sizes
+        H = [[1]]
+        while len(H) < 16:
+            H = [r + r for r in H] + [r + [-x for x in r] for r in H]
+        diag = [[(-1) ** i * (2 ** 61 - 1 + i) if i == j else 0 for j in range(9)] for i in range(9)]
+        low = rand_rows(rng, 19, 20, -50, 50)
+        low = low + [[sum(r[j] * c for r, c in zip(low, range(-9, 10))) for j in range(20)]]
+        zero = rand_rows(rng, 10, 10, -9, 9)
+        for r in zero:
+            r[3] = 0
+        mixed = rand_rows(rng, 12, 12, -3, 3)
+        for i in range(12):
+            mixed[i][i] = rng.randint(-10 ** 40, 10 ** 40)
+        for A in (H[:8] and [r[:8] for r in H[:8]], H, diag, low, zero, mixed):
+            want = sympy.Matrix(A).det(method="bareiss")
+            for flag in (0, 1):
+                self.assertEqual(self.wq("matdet(%s,%d)" % (wq_mat(A), flag)), str(want), len(A))
         for n in (3, 8):
             A = [[sympy.Rational(rng.randint(-20, 20), rng.randint(1, 9)) for _ in range(n)] for _ in range(n)]
             want = sympy.Matrix(A).det(method="bareiss")

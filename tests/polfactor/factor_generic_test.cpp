@@ -8,7 +8,6 @@
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
 #include "linalg/linalg.h"
-#include "transcendental/transcendental.h"
 #include "polfactor/polfactor.h"
 #include "tests/support/support.h"
 

@@ -3,11 +3,9 @@
 // the result from the random generator.
 #include <gtest/gtest.h>
 
-#include "kernel/int.h"
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "polfactor/polfactor.h"
-#include "transcendental/transcendental.h"
 #include "polynomials/modp.h"
 #include "tests/polfactor/modp_support.h"
 #include "tests/support/support.h"

@@ -5,12 +5,11 @@
 
 #include <cmath>
 
-#include "kernel/real.h"
 #include "generic/generic.h"
 #include "kernel/int.h"
+#include "kernel/real.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
-#include "transcendental/transcendental.h"
 #include "tests/polfactor/modp_support.h"
 #include "tests/support/support.h"
 

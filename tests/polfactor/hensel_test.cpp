@@ -5,7 +5,6 @@
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "polfactor/polfactor.h"
-#include "transcendental/transcendental.h"
 #include "polynomials/modp.h"
 #include "tests/polfactor/modp_support.h"
 #include "tests/support/support.h"

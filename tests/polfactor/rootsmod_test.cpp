@@ -6,7 +6,6 @@
 #include "kernel/int.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
-#include "transcendental/transcendental.h"
 #include "tests/polfactor/modp_support.h"
 #include "tests/support/support.h"
 

@@ -1,7 +1,8 @@
 // Products and squares of word-size polynomials against a convolution over
 // Python's integers: the primes and lengths put every product path to work
 // (schoolbook with one-word and two-word sums, Karatsuba balanced and not,
-// the one-integer product on both sides of its no-carry bound), with zero
+// the one-integer product on both sides of its no-carry bound, and the
+// transform, its limit lowered so that it takes every length), with zero
 // low coefficients that each path strips and restores.
 #include "tests/polynomials/modp_helpers.h"
 
@@ -18,7 +19,10 @@ static const long kLens[7] = {29, 30, 31, 99, 100, 101, 250};
 class FlxProduct : public StackTest {};
 
 TEST_F(FlxProduct, TableAgainstConvolution) {
+  const long keep = Flx_ntt_limit;
+  for (long limit : {keep, 20L})
   for (int ip = 0; ip < 8; ip++) {
+    Flx_ntt_limit = limit;
     ulong p = kPrimes[ip];
     for (int ia = 0; ia < 7; ia++)
       for (int ib = 0; ib < 7; ib++) {
@@ -30,7 +34,7 @@ TEST_F(FlxProduct, TableAgainstConvolution) {
         GEN x = flx_from(a), y = flx_from(b);
         GEN z = Flx_times(x, y, p);
         EXPECT_EQ(digest(coeffs_of(z)), product_digests[ip][ia][ib])
-            << "p=" << p << " la=" << la << " lb=" << lb;
+            << "p=" << p << " la=" << la << " lb=" << lb << " limit=" << limit;
         // Both orders give the same product.
         EXPECT_EQ(coeffs_of(Flx_times(y, x, p)), coeffs_of(z));
         avma = av;
@@ -42,8 +46,9 @@ TEST_F(FlxProduct, TableAgainstConvolution) {
       const ulong av = avma;
       GEN x = flx_from(a);
       EXPECT_EQ(digest(coeffs_of(Flx_square(x, p))), square_digests[ip][ia])
-          << "p=" << p << " la=" << la;
+          << "p=" << p << " la=" << la << " limit=" << limit;
       avma = av;
     }
+    Flx_ntt_limit = keep;
   }
 }

@@ -25,12 +25,18 @@ static void word_inputs(const word_case& c, GEN* a, GEN* b) {
   *b = y;
 }
 
+// Both divisions, the schoolbook loop and Newton's (its limit lowered so
+// that every case with a quotient and divisor of two coefficients takes
+// it), against the same figures.
 TEST_F(FlxArith, DivisionModesAgainstSympy) {
+  const long keep = Flx_newton_div_limit;
+  for (long limit : {keep, 2L})
   for (const word_case& c : word_cases) {
+    Flx_newton_div_limit = limit;
     GEN a, b;
     word_inputs(c, &a, &b);
     GEN r, q = Flx_quotrem(a, b, c.p, &r);
-    SCOPED_TRACE(testing::Message() << "p=" << c.p << " dx=" << c.dx << " dy=" << c.dy);
+    SCOPED_TRACE(testing::Message() << "p=" << c.p << " dx=" << c.dx << " dy=" << c.dy << " limit=" << limit);
     EXPECT_EQ(digest(coeffs_of(q)), c.q);
     EXPECT_EQ(digest(coeffs_of(r)), c.r);
     EXPECT_EQ(coeffs_of(Flx_quotrem(a, b, c.p, DIV_QUOT)), coeffs_of(q));
@@ -47,6 +53,7 @@ TEST_F(FlxArith, DivisionModesAgainstSympy) {
     GEN e2 = Flx_quotrem(ab, b, c.p, DIV_EXACT);
     ASSERT_NE(e2, nullptr);
     EXPECT_EQ(coeffs_of(e2), coeffs_of(a));
+    Flx_newton_div_limit = keep;
   }
 }
 

@@ -2,9 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/runtime/print_helpers.h"
 #include "kernel/kernel.h"
-#include "transcendental/transcendental.h"
+#include "tests/runtime/print_helpers.h"
 
 namespace vesk_test {
 namespace {

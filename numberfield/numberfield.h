@@ -1,0 +1,224 @@
+// Number fields: the nf record with the record checks and kinds that find
+// it inside every number-theoretic record, the named accessors of the nf
+// and of the components of the bnf, bnr, rnf, bid and prime-ideal records
+// that the checks read, element arithmetic on the integral basis, and the
+// builder of the record with its change of precision.
+//
+// K = Q(theta), theta a root of the monic integral P of degree n, w_1 = 1,
+// ..., w_n the integral basis.  An element is a column of n rationals on
+// the basis (the canonical form), a polynomial in the variable of P, a
+// polmod modulo P or a rational scalar.
+//
+// Topical public header: numberfield/maxord.h (integral bases, field
+// discriminants, nfbasis and nfdisc).
+#pragma once
+
+#include "generic/generic.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// The layout of the records: the only place that knows component numbers.
+
+// nf: a t_VEC of 9 components.
+enum : long {
+  NF_POL = 1, NF_SIGN = 2, NF_DISC = 3, NF_INDEX = 4, NF_MATRICES = 5,
+  NF_ROOTS = 6, NF_ZK = 7, NF_INVBASIS = 8, NF_MULTABLE = 9, NF_LENGTH = 10
+};
+// Entries of nf component 5.
+enum : long {
+  NFM_M = 1, NFM_G = 2, NFM_ZERO = 3, NFM_T = 4, NFM_DIFF = 5, NFM_TI = 6,
+  NFM_CODIFF2 = 7, NFM_LENGTH = 8
+};
+
+inline GEN nf_get_pol(GEN nf) { return comp(nf, NF_POL); }
+inline long nf_get_degree(GEN nf) { return degpol(nf_get_pol(nf)); }
+inline long nf_get_varn(GEN nf) { return varn(nf_get_pol(nf)); }
+inline GEN nf_get_sig(GEN nf) { return comp(nf, NF_SIGN); }
+inline GEN nf_get_disc(GEN nf) { return comp(nf, NF_DISC); }
+inline GEN nf_get_index(GEN nf) { return comp(nf, NF_INDEX); }
+inline GEN nf_get_matrices(GEN nf) { return comp(nf, NF_MATRICES); }
+inline GEN nf_get_M(GEN nf) { return comp(nf_get_matrices(nf), NFM_M); }
+inline GEN nf_get_G(GEN nf) { return comp(nf_get_matrices(nf), NFM_G); }
+inline GEN nf_get_T(GEN nf) { return comp(nf_get_matrices(nf), NFM_T); }
+inline GEN nf_get_diff(GEN nf) { return comp(nf_get_matrices(nf), NFM_DIFF); }
+inline GEN nf_get_TI(GEN nf) { return comp(nf_get_matrices(nf), NFM_TI); }
+inline GEN nf_get_codiff2(GEN nf) { return comp(nf_get_matrices(nf), NFM_CODIFF2); }
+inline GEN nf_get_roots(GEN nf) { return comp(nf, NF_ROOTS); }
+inline GEN nf_get_zk(GEN nf) { return comp(nf, NF_ZK); }
+inline GEN nf_get_invbasis(GEN nf) { return comp(nf, NF_INVBASIS); }
+inline GEN nf_get_multable(GEN nf) { return comp(nf, NF_MULTABLE); }
+inline GEN& nf_ref(GEN nf, long k) { return compref(nf, k); }
+inline GEN& nf_matrices_ref(GEN m, long k) { return compref(m, k); }
+
+// bnf: a t_VEC of 10 components; component 8 is [clgp, R, 1, zu, fu] cut
+// to 3, 4 or 5 entries.
+enum : long { BNF_ARCH = 3, BNF_NF = 7, BNF_RES = 8, BNF_LENGTH = 11 };
+enum : long { BNFRES_FU = 5 };
+inline GEN bnf_get_nf(GEN bnf) { return comp(bnf, BNF_NF); }
+inline GEN bnf_get_arch(GEN bnf) { return comp(bnf, BNF_ARCH); }
+inline GEN bnf_get_res(GEN bnf) { return comp(bnf, BNF_RES); }
+
+// bnr: a t_VEC of 6 components, its bnf first and its ray class group
+// [h, cyc, gen] fifth.
+enum : long { BNR_BNF = 1, BNR_CLGP = 5, BNR_LENGTH = 7 };
+inline GEN bnr_get_bnf(GEN bnr) { return comp(bnr, BNR_BNF); }
+inline GEN bnr_get_clgp(GEN bnr) { return comp(bnr, BNR_CLGP); }
+
+// rnf: a t_VEC of 12 components.
+enum : long {
+  RNF_POL = 1, RNF_PSEUDOBASIS = 7, RNF_INVBASIS = 8, RNF_NF = 10,
+  RNF_LENGTH = 13
+};
+inline GEN rnf_get_pol(GEN rnf) { return comp(rnf, RNF_POL); }
+inline long rnf_get_degree(GEN rnf) { return degpol(rnf_get_pol(rnf)); }
+inline GEN rnf_get_pseudobasis(GEN rnf) { return comp(rnf, RNF_PSEUDOBASIS); }
+inline GEN rnf_get_basis(GEN rnf) { return comp(rnf_get_pseudobasis(rnf), 1); }
+inline GEN rnf_get_invbasis(GEN rnf) { return comp(rnf, RNF_INVBASIS); }
+inline GEN rnf_get_nf(GEN rnf) { return comp(rnf, RNF_NF); }
+
+// bid: a t_VEC of 5 components, the modulus [f, arch] first.
+enum : long { BID_MOD = 1, BID_THIRD = 3, BID_LENGTH = 6 };
+inline GEN bid_get_mod(GEN bid) { return comp(bid, BID_MOD); }
+inline GEN bid_get_third(GEN bid) { return comp(bid, BID_THIRD); }
+
+// Prime ideal [p, a, e, f, b]: pZ_K + aZ_K, ramification index e, residue
+// degree f, b the element that the valuation multiplies by.
+enum : long { PR_P = 1, PR_GEN = 2, PR_E = 3, PR_F = 4, PR_B = 5, PR_LENGTH = 6 };
+inline GEN pr_get_p(GEN pr) { return comp(pr, PR_P); }
+inline GEN pr_get_gen(GEN pr) { return comp(pr, PR_GEN); }
+inline GEN pr_get_e(GEN pr) { return comp(pr, PR_E); }
+inline GEN pr_get_f(GEN pr) { return comp(pr, PR_F); }
+inline GEN pr_get_b(GEN pr) { return comp(pr, PR_B); }
+
+// Galois record: 8 components, the second a t_VEC of 3.
+enum : long { GAL_LENGTH = 9, GAL_SECOND = 2 };
+// Elliptic curves: 13 components in the small form, 19 in the full one.
+enum : long { ELL_SMALL_LENGTH = 14, ELL_FULL_LENGTH = 20 };
+// Class-unit matrix of one column of 6 or 9 entries; quadratic class group
+// result [h, cyc, gen, reg].
+enum : long { QUADCLASS_LENGTH = 5 };
+
+// ---------------------------------------------------------------------------
+// Record kinds and the finders.
+enum record_kind : long {
+  rk_none = 0, rk_pol = 1, rk_quad = 2, rk_nf = 3, rk_bnf = 4, rk_bnr = 5,
+  rk_classunit = 6, rk_ell = 7, rk_quadclass = 8, rk_galois = 9, rk_bid = 10
+};
+GEN record_get_nf(GEN x, long* kind);
+GEN record_get_bnf(GEN x, long* kind);
+GEN record_get_prime(GEN x);
+GEN find_nf_inside(GEN x);
+GEN find_bnf_inside(GEN x);
+
+// ---------------------------------------------------------------------------
+// Record checks: each returns or raises its error; none changes x.  checknf
+// also checks the types of the components that element arithmetic reads
+// (error 20 naming "checknf" for a vector of 9 that is no nf).
+GEN checknf(GEN x);
+GEN checkbnf(GEN x);
+GEN checkbnf_units(GEN x, const char* name);
+void checkrnf(GEN x);
+void checkbigray(GEN x);
+void checkbigray_gen(GEN x);
+void check_bigideal(GEN x);
+void check_prime_record(GEN x);
+void check_ideal_matrix(GEN x, long n);
+void check_pol_int(GEN x, const char* name);
+void check_pol_int_xy(GEN x, const char* name);
+GEN checknfpolmod(GEN nf, GEN x, const char* name);
+
+// The signature, checked (error 8 with the accessor's name, error 23 when
+// a value does not fit a word).
+long nf_get_r1(GEN nf);
+long nf_get_r2(GEN nf);
+void nf_get_sign(GEN nf, long* r1, long* r2);
+// Precision in words of the stored roots; 4 when there are none.
+long nfroots_prec(GEN x);
+
+// ---------------------------------------------------------------------------
+// Element conversions.
+GEN algtobasis(GEN nf, GEN x);          // (nfalgtobasis, algtobasis)
+GEN algtobasis_i(GEN nf, GEN x);        // shares; no nf check
+GEN to_basis_copy(GEN nf, GEN x);
+GEN pol_to_basis(GEN B, GEN p);         // B the inverse basis, deg p < n
+GEN pol_to_basis_mod(GEN nf, GEN p);
+GEN basistoalg(GEN nf, GEN x);          // (nfbasistoalg, basistoalg)
+GEN basis_to_polmod(GEN nf, GEN x);
+GEN coltoalg_lazy(GEN nf, GEN x);
+GEN basis_to_pol(GEN nf, GEN x);        // zk . x, not reduced
+GEN polmod_to_pol(GEN x);
+GEN matalgtobasis(GEN nf, GEN M);
+GEN matbasistoalg(GEN nf, GEN M);
+GEN rnfalgtobasis(GEN rnf, GEN x);
+GEN rnfbasistoalg(GEN rnf, GEN x);
+
+// Products, powers, quotients.  nf_or_table: an nf, or its multiplication
+// table itself (a t_MAT).
+GEN element_mul(GEN nf, GEN x, GEN y);  // (nfeltmul, nfmul)
+GEN element_sqr(GEN nf, GEN x);
+GEN element_muli(GEN nf_or_table, GEN x, GEN y);
+GEN element_mulid(GEN nf_or_table, GEN x, long i);
+GEN element_sqr_int(GEN nf_or_table, GEN x);
+GEN element_sqr_table(GEN table, GEN x);
+GEN table_entry(GEN nf_or_table, long i, long j);
+GEN mulid_matrix(GEN nf_or_table, long i);
+GEN eltmul_matrix(GEN nf, GEN x);
+GEN element_inv(GEN nf, GEN x);
+GEN element_div(GEN nf, GEN x, GEN y);  // (nfeltdiv, nfdiv)
+GEN element_pow(GEN nf, GEN x, GEN k);  // (nfeltpow, nfpow)
+GEN element_powid_mod_p(GEN nf, long i, GEN k, GEN p);
+long nfeltval(GEN nf, GEN x, GEN pr);   // (nfeltval, nfval)
+long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* y);
+GEN nfeltdiveuc(GEN nf, GEN a, GEN b);  // (nfeltdiveuc, nfdiveuc)
+GEN nfeltmod(GEN nf, GEN a, GEN b);     // (nfeltmod, nfmod)
+GEN nfeltdivrem(GEN nf, GEN a, GEN b);  // (nfeltdivrem, nfdivres)
+long vec_tail_is_zero(GEN x);
+long col_is_rational(GEN x);
+GEN norm_from_embeddings(long r1, GEN v);
+// x - M round(M^-1 x): x reduced modulo the lattice of the columns of M.
+GEN reduce_mod_lattice(GEN x, GEN M);
+GEN nfeltreduce(GEN nf, GEN a, GEN id);  // (nfeltreduce, nfreduce)
+
+// ---------------------------------------------------------------------------
+// The builder.  nf_build_data: what an nf is assembled from (a null field
+// is absent).
+struct nf_build_data {
+  GEN pol = nullptr;     // monic integral P
+  GEN dK = nullptr;      // field discriminant
+  GEN index = nullptr;   // [Z_K : Z[theta]]
+  GEN bas = nullptr;     // integral basis, n polynomials
+  long r1 = 0;
+  GEN lead = nullptr;    // rescaling factor of a non-monic input
+  GEN dx = nullptr;      // discriminant of P
+  GEN basden = nullptr;  // [num, den] of basis_split_den
+};
+// The floating data of the embeddings.
+struct nf_embed_data {
+  GEN pol = nullptr;
+  GEN roots = nullptr;   // null: to be computed
+  long r1 = 0;
+  GEN basden = nullptr;
+  long prec = 0;         // words
+  long extra = -1;       // extra words, -1 until computed
+  GEN M = nullptr;
+  GEN G = nullptr;
+};
+
+GEN basis_split_den(GEN bas);
+void nf_build_prepare(GEN x, long flag, GEN fa, nf_build_data* data);
+GEN nf_build_record(nf_build_data* data, GEN roots, long prec);
+void nfbasic_from_nf(GEN nf, nf_embed_data* embed, long prec);
+void embed_roots(nf_embed_data* embed);
+void embed_matrix_M(nf_embed_data* embed, bool truncate);
+void embed_matrix_G(nf_embed_data* embed);
+GEN nf_multable(GEN P, GEN bas_or_basden, GEN invbasis);
+GEN basis_trace_form(GEN P, GEN bas);
+GEN basis_index(GEN bas);
+GEN get_red_G(nf_build_data* data, GEN* roots);
+GEN primpol_to_monic(GEN P, GEN* L);
+GEN pol_monic_rescale(GEN P, GEN* L);
+GEN nfnewprec(GEN x, long prec);        // (nfnewprec)
+GEN nfnewprec_core(GEN nf, long prec);
+
+}  // namespace vesk
