@@ -56,6 +56,9 @@ static GEN div_nonzero(GEN x, GEN y, long s) {
   w[lr - 1] = lx > ly ? X[lr - 2] : 0;
   const ulong y0 = Y[0], y1 = Y[1];
   for (long i = 0; i < lr - 1; i++) {
+    // a quotient of 10^5 words takes minutes and allocates nothing on the
+    // way: the interrupt is polled every 256 digits
+    if (!(i & 255) && pending_interrupts) ctrlc_dispatch();
     long L = lr - 1 - i < ny ? lr - 1 - i : ny;  // words of y inside the window
     // The previous digit was too small: subtract y, aligned with the top of
     // the window, and raise the quotient above.

@@ -167,6 +167,12 @@ void postscript_draw(const long* ne, const long* x, const long* y, long n, long 
                F, A, B);
   draw_windows(&postscript_driver, h, ne, x, y, n, 1.0, 1.0);
   std::fputs("stroke showpage\n", h);
+  // a picture the device did not take is an error, not a warning: a full
+  // disc shows at the flush or at the close
+  if (std::fflush(h) || std::ferror(h)) vesk_error(e_MISC, "write failed");
+  veskFILE* r = close.f;
+  close.f = nullptr;
+  if (!file_close_ok(r)) vesk_error(e_MISC, "write failed");
 }
 
 void postscript_draw_plain(const long* ne, const long* x, const long* y, long n) {

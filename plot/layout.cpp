@@ -21,11 +21,17 @@ using namespace plot_detail;
 // least minstep that puts at most n ticks between lo and hi.  False when
 // none does; otherwise the first and the number of ticks and the period of
 // the long ones.
+static const long TICKS_MAX = 10000;
+
 static bool tick_step(double lo, double hi, double span, double minstep, long* n,
                       double* step_out, double* first, long* period) {
   static const double multiplier[3] = {2, 2.5, 2};
   double step = std::pow(10.0, std::floor(std::log10(minstep)));
-  for (long i = 0; step < 2.5 * span; i++) {
+  // a span below the doubles' range (denormal) or beyond it gives a step
+  // of 0 or infinity, which the walk would never leave; otherwise the
+  // step passes 2.5 span within a few dozen turns, a thousand cap them
+  if (!(step > 0) || !std::isfinite(step) || !std::isfinite(span)) return false;
+  for (long i = 0; step < 2.5 * span && i < 1000; i++) {
     if (step >= minstep) {
       double a = std::ceil(lo / step), b = std::floor(hi / step);
       if (a <= b && b - a + 1 <= *n) {
@@ -50,8 +56,12 @@ void window_ticks(const DeviceGeometry* G, long ne, double x1, double y1, double
   double dx = std::fabs(X2 - X1), dy = std::fabs(Y2 - Y1), dmax = std::max(dx, dy);
   double ux = std::floor(dx / G->hunit), uy = std::floor(dy / G->vunit);
   double len = std::trunc(std::sqrt(ux * ux + uy * uy));
-  long n = (long)std::min(std::trunc((len + 2.5) * 0.25), 2147483647.0);
-  if (!n) return;
+  // A segment of 10^9 device units would carry 2.5 10^8 ticks: no device
+  // shows more than a few thousand, so their number is capped (a longer
+  // segment gets a coarser scale); an infinite or undefined length none.
+  double count = std::trunc((len + 2.5) * 0.25);
+  if (!(count >= 1)) return;
+  long n = count > (double)TICKS_MAX ? TICKS_MAX : (long)count;
   double lo = std::min(l1, l2), hi = std::max(l1, l2), span = hi - lo;
   double minstep = span / (n + 1);
   if (!(flags & TICKS_NO_MARGIN)) {  // two device units free at each end

@@ -159,6 +159,9 @@ static void hqr(std::vector<std::vector<double>>& a, long n, double* wr, double*
   while (nn >= 1) {
     long its = 0;
     do {
+      // each sweep costs O(n^2) doubles and allocates nothing: the
+      // interrupt is polled here, or a large degree would ignore it
+      if (pending_interrupts) ctrlc_dispatch();
       for (l = nn; l >= 2; l--) {
         s = std::fabs(a[l - 1][l - 1]) + std::fabs(a[l][l]);
         if (s == 0) s = anorm;
@@ -272,6 +275,7 @@ static double to_dbl(GEN x) {
 // i multiplied), so that the QR iteration in doubles loses less accuracy.
 static void companion_balance(GEN H, long n) {
   for (bool changed = true; changed;) {
+    if (pending_interrupts) ctrlc_dispatch();
     changed = false;
     for (long i = 1; i <= n; i++) {
       double c = 0, r = 0;

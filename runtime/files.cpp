@@ -73,20 +73,27 @@ static void input_reset() {
   in_file = stdin;
 }
 
-void file_close(veskFILE* r) {
+// Unlinks and frees the record; false when closing its handle failed
+// (warning 12 first when warn is set, while the name is still there).
+static bool close_record(veskFILE* r, bool warn) {
   veskFILE** list = (r->kind & FILE_KEPT) ? &kept_files_newest : &files_newest;
   if (r->next)
     r->next->prev = r->prev;
   else
     *list = r->prev;
   if (r->prev) r->prev->next = r->next;
-  if (!(r->kind & FILE_NOCLOSE) && std::fclose(r->file))
-    vesk_warn(e_WARNFILE, "close", r->name);
+  const bool ok = (r->kind & FILE_NOCLOSE) || !std::fclose(r->file);
+  if (!ok && warn) vesk_warn(e_WARNFILE, "close", r->name);
   if (debugfiles_level) err_printf("I/O: closing file %s (code %d) \n", r->name, (int)r->kind);
   bool was_input = (r->kind & FILE_INPUT) != 0;
   vesk_free(r);
   if (was_input) input_reset();
+  return ok;
 }
+
+void file_close(veskFILE* r) { close_record(r, true); }
+
+bool file_close_ok(veskFILE* r) { return close_record(r, false); }
 
 void file_pop_input() {
   veskFILE* r = files_newest;

@@ -70,6 +70,9 @@ extern char* last_input_name;
 veskFILE* file_new(FILE* f, const char* name, long kind);
 veskFILE* file_open(const char* name, const char* mode);
 void file_close(veskFILE* f);
+// Closes f without the warning: false when the close failed (the data
+// buffered for it are then lost).
+bool file_close_ok(veskFILE* f);
 void file_pop_input();
 void file_close_all(long all);
 void file_remove(const char* name);

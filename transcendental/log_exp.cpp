@@ -232,7 +232,16 @@ GEN exp1r_abs(GEN x) {
 // e^x by the series, inverted for negative x.
 static GEN exp_series(GEN x) {
   ulong av = avma;
-  GEN y = R_add_sword(1, exp1r_abs(x));
+  GEN e1 = exp1r_abs(x);
+  // 1 + e1 holds every bit down to the last of e1: for a tiny x that is a
+  // real as long as the exponent of x, which the precision asked of e^x
+  // does not need; below its last bit e^x is 1
+  const long l = lg(x);
+  if (expo(e1) < -32 * (l - 1)) {
+    avma = av;
+    return real_one(l);
+  }
+  GEN y = R_add_sword(1, e1);
   if (sgn(x) < 0) y = R_sword_div(1, y);
   return gerepile_leaf(av, y);
 }

@@ -4,6 +4,8 @@
 // Hurwitz-type sum.
 #include <cmath>
 
+#include <algorithm>
+
 #include "arith/arith.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
@@ -338,6 +340,29 @@ static GEN czeta_direct(GEN y, long q) {
   return gplus(Z, tail);
 }
 
+// The exponent of the largest part of x that is not zero (a zero part
+// only tells the precision it was computed at).
+static long nonzero_expo(GEN x) {
+  if (typ(x) != t_COMPLEX) return gexpo(x);
+  long e = -(1L << 29);
+  for (long i = 1; i <= 2; i++)
+    if (!gtestzero(comp(x, i))) e = std::max(e, gexpo(comp(x, i)));
+  return e;
+}
+
+// A complex number with an exact zero part counts its precision from the
+// other part's exponent, which for a tiny s is as long as that exponent:
+// the test against zeta's expansion at 0 takes the lengths of the reals
+// themselves.
+// Returns that length when s is below its last bit, else 0.
+static long tiny_in_own_precision(GEN s) {
+  if (typ(s) != t_COMPLEX) return 0;
+  long l = 0;
+  for (long i = 1; i <= 2; i++)
+    if (typ(comp(s, i)) == t_REAL) l = std::max(l, lg(comp(s, i)));
+  return l && nonzero_expo(s) < -32 * (l - 1) ? l : 0;
+}
+
 GEN czeta(GEN s, long p) {
   ulong av = avma;
   if (typ(s) == t_COMPLEX && gtestzero(comp(s, 2))) s = comp(s, 1);
@@ -349,8 +374,12 @@ GEN czeta(GEN s, long p) {
     y = n;
     s = n;
   }
-  if (gtestzero(y)) {
-    GEN z = real_one(q);
+  // zeta(s) = -1/2 - s log(2 pi)/2 + O(s^2): below the last bit of the
+  // precision asked the value is -1/2, and 1 - s, as long as the exponent
+  // of s, is never formed
+  const long own = tiny_in_own_precision(s);
+  if (own || gtestzero(y) || nonzero_expo(y) < -32 * (q - 1)) {
+    GEN z = real_one(own && own < q ? own : q);
     set_expo(z, -1);
     set_sgn(z, -1);
     return gc_result(av, z);

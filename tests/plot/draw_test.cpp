@@ -90,6 +90,31 @@ TEST_F(Output, UnwritableFileIsAnError) {
   EXPECT_NE(text.find("error opening postscript file"), std::string::npos) << text;
 }
 
+// A device that takes no byte: the picture is lost, which is an error
+// (not a warning after which the drawing seems done), and no file is left
+// in the list of open files.
+TEST_F(Output, FullDeviceIsAnError) {
+  if (FILE* probe = std::fopen("/dev/full", "a")) {
+    std::fclose(probe);
+  } else {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  initrect(0, 100, 100);
+  window_point_xy(0, 10, 20, 0);
+  vesk_free(psfile_name);
+  psfile_name = vesk_strdup("/dev/full");
+  for (int round = 0; round < 2; round++) {
+    long n = -1;
+    bool raised = false;
+    std::string text = error_text([] { rectdraw_postscript(wq("[0,0,0]")); }, &n);
+    std::string said = testsupport::error_output([] { rectdraw_postscript(wq("[0,0,0]")); }, &raised);
+    EXPECT_EQ(n, e_MISC);
+    EXPECT_TRUE(raised);
+    EXPECT_NE(text.find("write failed"), std::string::npos) << text;
+    EXPECT_EQ(said.find("Warning"), std::string::npos) << said;
+  }
+}
+
 TEST_F(Output, StringsAreJustifiedAroundTheirPoint) {
   // "ab" at (100, 50): two characters of width 6, height 15, units 5.
   struct Case {

@@ -78,6 +78,29 @@ TEST_F(Layout, TicksOfAScale) {
   EXPECT_TRUE(cells(0).empty());
 }
 
+// Scales at the edges of the doubles: a denormal span of labels has no
+// step (no ticks, and the walk through the steps ends); a segment of 10^9
+// device units gets a bounded number of ticks; an infinite one none.
+TEST_F(Layout, TicksAtTheEdgesOfTheDoubles) {
+  const DeviceGeometry* G = postscript_geometry_ready();
+  const struct {
+    double scale, l1, l2;
+    size_t at_most;
+  } cases[] = {
+      {20, 0, 4.9e-323, 0},          // denormal span
+      {20, 1e-310, 3e-310, 10},      // denormal labels, a step of 10^-311
+      {1e8, 0, 10, 10000},           // 10^9 device units
+      {1e300, 0, 10, 0},             // an infinite segment
+      {20, 0, 1e308, 10},            // a span near the largest double
+  };
+  for (auto& c : cases) {
+    initrect(0, 200, 50);
+    window_scale_xy(0, 0, 10 * c.scale / 20, 0, 50);
+    window_ticks(G, 0, 0, 0, 10, 0, c.l1, c.l2, TICKS_SIDE_PLUS);
+    EXPECT_LE(cells(0).size(), c.at_most) << c.scale << " " << c.l2;
+  }
+}
+
 TEST_F(Layout, DataPlotOfOnePoint) {
   initrect(3, 100, 100);
   GEN r = window_plot_data(3, wq("[[1],[2]]"), PLOT_HIDE_FRAME);
