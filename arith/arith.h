@@ -29,6 +29,19 @@ unsigned char* primes_sieve(ulong n, ulong* len, ulong* last);
 // the old one.  Error 8 for n >= 4294965248.
 unsigned char* primetab_init(ulong n);
 ulong primelimit_get();
+// Installs a new table in prime_diffs.  While a walk that evaluates user
+// text (forprime, prodeuler, direuler) holds the table, the old one is
+// kept until the last such walk lets go, since the text may change the
+// limit under the walk.
+void prime_table_replace(unsigned char* t);
+void prime_table_hold();
+void prime_table_release();
+struct prime_table_holder {
+  prime_table_holder() { prime_table_hold(); }
+  ~prime_table_holder() { prime_table_release(); }
+  prime_table_holder(const prime_table_holder&) = delete;
+  prime_table_holder& operator=(const prime_table_holder&) = delete;
+};
 // Error 35 when the table does not reach n.
 void primelimit_check(ulong n);
 // Shut-down: frees the table and the block of the added-primes list (its

@@ -120,7 +120,7 @@ GEN sfcont_rfrac(GEN A, GEN B, long nmax) {
   long n = 0;
   while (n < L - 1) {
     GEN r;
-    V[++n] = (long)poldivrem(A, B, divmode::quot, &r);
+    V[++n] = (long)poldivrem(A, B, &r);
     if (gtestexact0(r)) break;
     A = B;
     B = r;

@@ -324,7 +324,7 @@ static long ifac_next(GEN* prec) {
       *prec = rec;
       GEN p = VAL(rec, i);
       long flags = engine_flags(rec);
-      if (factor_add_primes_flag && !(flags & 8) && (lgefint(p) > 3 || (ulong)p[2] > 16777216UL)) {
+      if (factor_add_primes_flag && !(flags & 8) && (lgefint(p) > 3 || int_low_word(p) > 16777216UL)) {
         ulong av = avma;
         addprimes(p);
         avma = av;

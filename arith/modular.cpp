@@ -55,27 +55,6 @@ GEN assoc_fold(arith_fn2 f, GEN x, GEN y) {
 }
 
 // ---------------------------------------------------------------------------
-// Words modulo a word.
-
-ulong Fl_mul(ulong a, ulong b, ulong p) { return (ulong)(((uint64_t)a * b) % p); }
-
-ulong Fl_sqr(ulong a, ulong p) { return (ulong)(((uint64_t)a * a) % p); }
-
-ulong Fl_powmod(ulong a, ulong n, ulong p) {
-  if (n == 0) return 1;
-  if (n == 1) return a;
-  if (n == 2) return Fl_sqr(a, p);
-  if (a <= 1) return a;
-  ulong y = 1;
-  for (;;) {
-    if (n & 1) y = Fl_mul(y, a, p);
-    n >>= 1;
-    if (!n) return y;
-    a = Fl_sqr(a, p);
-  }
-}
-
-// ---------------------------------------------------------------------------
 // Inverses.
 
 GEN Fp_invert(GEN a, GEN N) {
@@ -103,10 +82,10 @@ GEN Fp_invert_or_zero(GEN a, GEN N) {
 // Word residues for exponents of several limbs: the base and the modulus
 // travel as one-limb integers.
 static GEN word_sqr_step(void* d, GEN x) {
-  return int_from_uword(Fl_sqr(int_low_word(x), *(ulong*)d));
+  return int_from_uword(W_sqrmod(int_low_word(x), *(ulong*)d));
 }
 static GEN word_mul_step(void* d, GEN x, GEN y) {
-  return int_from_uword(Fl_mul(int_low_word(x), int_low_word(y), *(ulong*)d));
+  return int_from_uword(W_mulmod(int_low_word(x), int_low_word(y), *(ulong*)d));
 }
 
 // How the products of a multi-limb powering are reduced.
@@ -209,7 +188,7 @@ GEN Fp_power(GEN x, GEN n, GEN N) {
     if (sn < 0) a = W_invmod(a, p);
     ulong r;
     if (lgefint(n) == 3)
-      r = Fl_powmod(a, (ulong)n[2], p);
+      r = W_powmod(a, (ulong)n[2], p);
     else if (a <= 1)
       r = a;
     else {
@@ -248,7 +227,7 @@ GEN Fp_power_ulong(GEN x, ulong n, GEN N) {
     ulong p = (ulong)N[2];
     if (n == 0) return gen_1;
     ulong a = Z_mod_word(x, p);
-    ulong r = Fl_powmod(a, n, p);
+    ulong r = W_powmod(a, n, p);
     return int_from_uword(r);
   }
   if (n == 0) return gen_1;
@@ -274,7 +253,7 @@ GEN Fp_power_long(GEN x, long n, GEN N) {
     ulong p = (ulong)N[2];
     ulong a = W_invmod(Z_mod_word(x, p), p);
     avma = av;
-    return int_from_uword(Fl_powmod(a, m, p));
+    return int_from_uword(W_powmod(a, m, p));
   }
   x = Fp_invert(x, N);
   if (Z_equal_sword(1, x)) {
@@ -324,10 +303,10 @@ static GEN chinese_polmod(GEN x, GEN y) {
   GEN U, V;
   GEN D = RgX_extgcd(P, Q, &U, &V);  // U P + V Q = D
   GEN t = gminus(B, A);
-  if (!gtestzero(poldivrem(t, D, divmode::rem))) vesk_error(e_TYPE, "chinese");
-  GEN Pd = poldivrem(P, D, divmode::quot);
+  if (!gtestzero(poldivrem(t, D, DIV_REM))) vesk_error(e_TYPE, "chinese");
+  GEN Pd = poldivrem(P, D, DIV_QUOT);
   GEN M = gtimes(Pd, Q);
-  GEN c = poldivrem(gplus(A, gtimes(gtimes(U, Pd), t)), M, divmode::rem);
+  GEN c = poldivrem(gplus(A, gtimes(gtimes(U, Pd), t)), M, DIV_REM);
   return gerepile_copy(av, make_polmod(c, M));
 }
 

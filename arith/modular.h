@@ -30,12 +30,6 @@ GEN arith_map2_long(arith_long_fn2 f, GEN x, GEN y);
 GEN assoc_fold(arith_fn2 f, GEN x, GEN y);
 
 // ---------------------------------------------------------------------------
-// Words modulo a word p: operands below p.
-ulong Fl_mul(ulong a, ulong b, ulong p);
-ulong Fl_sqr(ulong a, ulong p);
-ulong Fl_powmod(ulong a, ulong n, ulong p);
-
-// ---------------------------------------------------------------------------
 // Integers modulo N > 0; results in [0, N).
 // The inverse of a modulo N; error 36 with Mod(g, N), g the gcd, when there
 // is none.  The _or_zero form returns null instead.

@@ -557,7 +557,7 @@ long mpqs_eval_candidates(mpqs_handle* h, FILE* fnew, FILE* lpnew) {
       continue;
     }
     bool is_full = Z_equal_sword(1, cof);
-    if (!is_full && (lgefint(cof) > 3 || (ulong)cof[2] > h->lp_bound)) {
+    if (!is_full && (lgefint(cof) > 3 || int_low_word(cof) > h->lp_bound)) {
       avma = av;
       continue;
     }

@@ -144,7 +144,7 @@ long oddpower_helper(GEN n, ulong p, GEN* root) {
     if (debug_level >= 5) err_printf("\tchecking modulo %ld\n", (long)q);
     ulong r = Z_mod_word(n, q);
     // r is a p-th power modulo q exactly when r^((q-1)/p) = 1.
-    if (r && Fl_powmod(r, (q - 1) / p, q) != 1) {
+    if (r && W_powmod(r, (q - 1) / p, q) != 1) {
       if (debug_level >= 6) err_printf("\t- ruled out\n");
       return 0;
     }

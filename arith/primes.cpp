@@ -1,4 +1,6 @@
 // The prime table and the list of added primes.
+#include <vector>
+
 #include "arith/arith.h"
 
 #include <cmath>
@@ -28,14 +30,6 @@ static const ulong sieve_arena = 63 * 1024;
 static const double sieve_alpha = 0.38;
 static const double sieve_cutoff = 0.018;
 static const double sieve_slow2 = 0.36;
-
-// Frees a run-time block when an error leaves the sieve early.
-struct malloc_guard {
-  void* p;
-  ~malloc_guard() {
-    if (p) vesk_free(p);
-  }
-};
 
 // Appends the difference d to the table at t[pos], with the 0xff rule.
 static inline ulong put_diff(unsigned char* t, ulong pos, ulong d) {
@@ -143,9 +137,9 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong cap = (ulong)std::floor(1.09 * (double)N / std::log((double)N)) + 146;
   ulong rlen, rlast;
   unsigned char* root = primes_sieve(r, &rlen, &rlast);
-  malloc_guard root_guard{root};
+  heap_block_guard root_guard{root};
   if (cap < rlen + 1) cap = rlen + 1;
-  malloc_guard out_guard{vesk_malloc(cap)};
+  heap_block_guard out_guard{vesk_malloc(cap)};
   unsigned char* out = (unsigned char*)out_guard.p;
   std::memcpy(out, root, rlen);
   vesk_free(root);
@@ -155,7 +149,7 @@ static unsigned char* sieve_segmented(ulong n, ulong* len, ulong* last) {
   ulong pos = root_end, prev = rlast;
   ulong remains = (N - r) >> 1;
   const ulong bsize = sieve_block_size(r, remains);
-  malloc_guard block_guard{nullptr};
+  heap_block_guard block_guard{nullptr};
   unsigned char* block;
   if (avma - bot > bsize)
     block = (unsigned char*)bot;  // the free part of the object stack
@@ -220,7 +214,42 @@ void primelimit_check(ulong n) {
   if (maxprime < n) vesk_error(35, n);
 }
 
+// The tables the walks in progress started on, innermost last, and the
+// tables replaced while one of them stood in them.
+static std::vector<unsigned char*> held_tables, retired_tables;
+
+static bool table_held(const unsigned char* t) {
+  for (const unsigned char* h : held_tables)
+    if (h == t) return true;
+  return false;
+}
+
+void prime_table_replace(unsigned char* t) {
+  unsigned char* old = prime_diffs;
+  prime_diffs = t;
+  if (!old) return;
+  if (table_held(old))
+    retired_tables.push_back(old);
+  else
+    vesk_free(old);
+}
+
+void prime_table_hold() { held_tables.push_back(prime_diffs); }
+
+void prime_table_release() {
+  if (held_tables.empty()) return;
+  held_tables.pop_back();
+  for (size_t i = retired_tables.size(); i-- > 0;)
+    if (!table_held(retired_tables[i])) {
+      vesk_free(retired_tables[i]);
+      retired_tables.erase(retired_tables.begin() + (long)i);
+    }
+}
+
 void primes_close() {
+  for (unsigned char* t : retired_tables) vesk_free(t);
+  retired_tables.clear();
+  held_tables.clear();
   if (prime_diffs) vesk_free(prime_diffs);
   prime_diffs = nullptr;
   maxprime = 0;

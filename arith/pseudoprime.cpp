@@ -75,19 +75,19 @@ long Fl_lucas(ulong n) {
   // n > 1016800: P, 2 and P^2 - 2 are residues already
   ulong V = P, W = P * P - 2;
   for (int j = 30 - W_clz(m); j >= 0; j--) {
-    ulong VW = W_submod(Fl_mul(V, W, n), P, n);
+    ulong VW = W_submod(W_mulmod(V, W, n), P, n);
     if ((m >> j) & 1) {
       V = VW;
-      W = W_submod(Fl_sqr(W, n), 2, n);
+      W = W_submod(W_sqrmod(W, n), 2, n);
     } else {
       W = VW;
-      V = W_submod(Fl_sqr(V, n), 2, n);
+      V = W_submod(W_sqrmod(V, n), 2, n);
     }
   }
   if (V == 2 || V == n - 2) return 1;
   for (long r = 1; r < s; r++) {
     if (!V) return 1;
-    V = W_submod(Fl_sqr(V, n), 2, n);
+    V = W_submod(W_sqrmod(V, n), 2, n);
     if (V == 2) return 0;
   }
   return 0;
@@ -170,10 +170,10 @@ static long Fl_mr_root(Fl_mr_record* S, ulong c) {
 }
 
 long Fl_mr_witness(Fl_mr_record* S, ulong a) {
-  ulong n = S->n, c = Fl_powmod(a % n, S->t, n);
+  ulong n = S->n, c = W_powmod(a % n, S->t, n);
   if (c == 1 || c == S->n1) return 0;
   for (long i = 1; i < S->v; i++) {
-    ulong c2 = Fl_sqr(c, n);
+    ulong c2 = W_sqrmod(c, n);
     if (c2 == S->n1) return Fl_mr_root(S, c);
     if (c2 == 1) return 1;  // stays 1: -1 is never reached
     c = c2;

@@ -110,30 +110,30 @@ ulong Fl_sqrt(ulong a, ulong p) {
       long k = kronecker_uu(n, p);
       if (!k) Fl_composite(p);
       if (k > 0) continue;
-      y = Fl_powmod(n, q, p);
+      y = W_powmod(n, q, p);
       // its order must be 2^e exactly (only a composite p can fail this)
       ulong z = y;
       int i = 0;
-      for (; i < e && z != 1; i++) z = Fl_sqr(z, p);
+      for (; i < e && z != 1; i++) z = W_sqrmod(z, p);
       if (i == e) break;
     }
   }
-  ulong w = Fl_powmod(a, q >> 1, p);
-  ulong x = Fl_mul(a, w, p), b = Fl_mul(x, w, p);
+  ulong w = W_powmod(a, q >> 1, p);
+  ulong x = W_mulmod(a, w, p), b = W_mulmod(x, w, p);
   while (b != 1) {
     ulong z = b;
     int m = 0;
     do {
-      z = Fl_sqr(z, p);
+      z = W_sqrmod(z, p);
       m++;
     } while (z != 1 && m < e);
     if (z != 1 || m >= e) return ~0UL;
     ulong t = y;
-    for (int i = 0; i < e - m - 1; i++) t = Fl_sqr(t, p);
-    y = Fl_sqr(t, p);
+    for (int i = 0; i < e - m - 1; i++) t = W_sqrmod(t, p);
+    y = W_sqrmod(t, p);
     e = m;
-    x = Fl_mul(x, t, p);
-    b = Fl_mul(b, y, p);
+    x = W_mulmod(x, t, p);
+    b = W_mulmod(b, y, p);
   }
   return std::min(x, p - x);
 }
@@ -449,7 +449,7 @@ ulong Fl_primroot_fact(ulong p, GEN L) {
     if (g % p == 0) continue;
     long i = k - 1;
     for (; i >= 0; i--)
-      if (Fl_powmod(g % p, ex[i], p) == 1) break;
+      if (W_powmod(g % p, ex[i], p) == 1) break;
     if (i < 0) return g;
   }
 }

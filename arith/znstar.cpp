@@ -180,6 +180,9 @@ GEN znorder(GEN x, GEN o) {
   GEN N = comp(x, 1), a = comp(x, 2);
   if (!o) o = phi(N);
   else if (typ(o) != t_INT) vesk_error(33);
+  // o must be a multiple of the order: the search only removes its primes
+  else if (sgn(o) <= 0 || Z_cmp(Fp_power(a, o, N), Z_mod(gen_1, N)))
+    vesk_error(e_CONSIST, "znorder");
   GEN F = Z_factor_full(o), P = comp(F, 1), E = comp(F, 2);
   for (long i = lg(P) - 1; i >= 1; i--) {
     GEN p = comp(P, i);

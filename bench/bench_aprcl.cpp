@@ -71,5 +71,6 @@ int main(int argc, char** argv) {
     prev = mean;
     prev_digits = digits;
   }
+  vesk_close(INIT_ALL);
   return 0;
 }

@@ -154,6 +154,6 @@ int main(int argc, char** argv) {
       }
       avma = av;
     }
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

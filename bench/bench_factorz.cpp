@@ -161,6 +161,6 @@ int main(int argc, char** argv) {
     avma = av;
   }
   std::fclose(in);
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

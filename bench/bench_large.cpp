@@ -223,13 +223,13 @@ void section_poly() {
     RgX_intmod_limit = LONG_MAX;  // the generic division and Euclid on residues
     double bdiv = time_vesk([&] {
       GEN r;
-      (void)RgX_euclid(A, B, divmode::quot, &r);
+      (void)RgX_euclid(A, B, &r);
     }, 0.1);
     double bgcd = time_vesk([&] { (void)gcd(B, C); }, 0.1);
     RgX_intmod_limit = keep;
     double div = time_vesk([&] {
       GEN r;
-      (void)RgX_euclid(A, B, divmode::quot, &r);
+      (void)RgX_euclid(A, B, &r);
     });
     double g = time_vesk([&] { (void)gcd(B, C); });
     double mul = time_vesk([&] { (void)gtimes(B, C); });

@@ -207,5 +207,6 @@ int main(int argc, char** argv) {
         fflush(stdout);
       }
     }
+  vesk_close(INIT_ALL);
   return 0;
 }

@@ -211,6 +211,6 @@ int main(int argc, char** argv) {
     fflush(stdout);
     avma = av;
   }
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

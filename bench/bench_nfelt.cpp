@@ -173,9 +173,9 @@ int main() {
   printf("%-4s %6s %10s %10s %10s %7s %10s %7s %10s %7s\n", "n", "digits", "table us", "square us", "polmod us",
          "t/pm", "flint us", "t/fl", "sympy us", "t/sy");
   for (const field_case& f : fields) {
-    std::string spec = std::string("[") + f.pol + "," + f.basis + "]";
+    std::string input = std::string("[") + f.pol + "," + f.basis + "]";
     nf_build_data D;
-    nf_build_prepare(eval_text(spec.c_str()), 0, nullptr, &D);
+    nf_build_prepare(eval_text(input.c_str()), 0, nullptr, &D);
     GEN nf = nf_build_record(&D, nullptr, 4);
     GEN P = nf_get_pol(nf);
     for (int digits : {10, 100}) {

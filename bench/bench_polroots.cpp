@@ -107,5 +107,6 @@ int main(int argc, char** argv) {
     avma = av;
   }
   rmdir(dir);
+  vesk_close(INIT_ALL);
   return 0;
 }

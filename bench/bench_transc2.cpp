@@ -153,6 +153,6 @@ int main(int argc, char** argv) {
              r.m * 1e6, r.m > 0 ? r.v / r.m : 0.0, r.py * 1e6, r.py > 0 ? r.v / r.py : 0.0);
     }
   }
-  vesk_close(7);
+  vesk_close(INIT_ALL);
   return 0;
 }

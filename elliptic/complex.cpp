@@ -10,6 +10,7 @@
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
 
@@ -33,6 +34,12 @@ constexpr long MAX_REDUCTION_STEPS = 10000;
 constexpr long MAX_SERIES_TERMS = 1000000;
 
 GEN to_float(GEN x, long prec) { return ell_precision(x) ? x : gtofp(x, prec); }
+
+// Every real of x at least prec words long.  A part that is tiny beside the
+// other part of a complex number carries few words after a sum or a
+// quotient; the exponentials and theta series that follow would keep only
+// those few words in the whole result.
+GEN full_length(GEN x, long prec) { return gprec_bits_up_elt(x, prec, -32 * (prec - 2)); }
 
 void get_lattice(GEN om, lattice* L, long prec, const char* name) {
   GEN w1, w2;
@@ -89,9 +96,9 @@ void get_lattice(GEN om, lattice* L, long prec, const char* name) {
   L->b = b;
   L->c = c;
   L->d = d;
-  L->W1 = gplus(gtimes(a, w1), gtimes(b, w2));
-  L->W2 = gplus(gtimes(c, w1), gtimes(d, w2));
-  L->taup = gquotient(L->W1, L->W2);
+  L->W1 = full_length(gplus(gtimes(a, w1), gtimes(b, w2)), prec);
+  L->W2 = full_length(gplus(gtimes(c, w1), gtimes(d, w2)), prec);
+  L->taup = full_length(gquotient(L->W1, L->W2), prec);
   L->x = L->y = gen_0;
 }
 
@@ -110,7 +117,7 @@ GEN reduce_z(GEN z, lattice* L) {
   L->y = y;
   if (gtestexact0(zp)) return nullptr;
   if (ell_precision(zp) && gexpo(zp) < -32 * (prec - 2) + 5) return nullptr;
-  return zp;
+  return full_length(zp, prec);
 }
 
 GEN q_of(GEN tau, long prec) {
@@ -131,7 +138,7 @@ GEN eisenstein_series(long k, GEN tau, long prec) {
     if (gtestzero(t) || gexpo(t) <= stop) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "elleisnum");
-      gerepile_all(av, 2, &S, &qn);
+      gerepile_all(av, 3, &S, &qn, &q);
     }
   }
   GEN y = gplussg(1, gquotient(gmul2n(S, 1), szeta(1 - k, prec)));
@@ -153,34 +160,71 @@ long series_stop(GEN zp, long prec) {
   return -32 * (prec - 2) - (long)std::ceil(9.065 * im) - 5;
 }
 
-// P(z) and, when dP is not null, P'(z) / 2, for a reduced z'.
-GEN weierstrass_p(lattice* L, GEN zp, GEN* dP) {
-  long prec = L->prec;
+// Jacobi's theta functions at v = pi z' with the nome exp(pi i tau'), the
+// first two without their common factor q^(1/4):
+//   T1 = sum (-1)^n q^(n(n+1)) 2 sin((2n+1) v),  T2 = sum q^(n(n+1)) 2 cos((2n+1) v),
+//   T3 = 1 + sum q^(n^2) 2 cos(2nv),               T4 = 1 + sum (-1)^n q^(n^2) 2 cos(2nv).
+// Their terms fall as q^(n^2), so a few dozen reach a thousand digits.
+struct theta4 {
+  GEN t1, t2, t3, t4;
+};
+
+theta4 jacobi_thetas(GEN q, GEN zp, long prec) {
   ulong av = avma, lim = gc_limit(av);
-  GEN q = q_of(L->taup, prec), u = gexp(gtimes(ell_two_pi_i(prec), zp), prec);
-  GEN one_u = gminus(gen_1, u);
-  GEN S = gplus(gquotgs(gen_1, 12), gquotient(u, sqr(one_u)));
-  GEN Sd = dP ? gquotient(gplussg(1, u), gpow_word(one_u, 3)) : gen_0;
-  long stop = series_stop(zp, prec);
-  GEN Q = gen_1;
+  GEN v = zp ? gtimes(Pi(prec), zp) : nullptr;
+  GEN y = v ? gexp(mulbyI(v), prec) : gen_1, yi = v ? inverse(y) : gen_1;
+  GEN y2 = sqr(y), yi2 = sqr(yi);
+  // the first terms from the sine and cosine themselves: no cancellation
+  GEN T1 = v ? gmul2n(gsin(v, prec), 1) : gen_0, T2 = v ? gmul2n(gcos(v, prec), 1) : gen_2;
+  GEN T3 = gen_1, T4 = gen_1;
+  GEN qn = gen_1, qsq = gen_1;          // q^n, q^(n^2)
+  GEN ye = gen_1, yie = gen_1;          // y^(2n), y^(-2n)
+  GEN yo = y, yio = yi;                 // y^(2n+1), y^(-(2n+1))
+  const long bits = 32 * (prec - 2) + 5;
   for (long n = 1; n < MAX_SERIES_TERMS; n++) {
-    Q = gtimes(Q, q);
-    GEN Qu = gtimes(Q, u), a = gminus(gen_1, Qu), b = gminus(Q, u);
-    S = gplus(S, gtimes(Q, gminus(gtimes(u, gplus(inverse(sqr(a)), inverse(sqr(b)))),
-                                  gquotient(gen_2, sqr(gminus(gen_1, Q))))));
-    if (dP)
-      Sd = gplus(Sd, gtimes(Q, gplus(gquotient(gplussg(1, Qu), gpow_word(a, 3)),
-                                     gquotient(gplus(Q, u), gpow_word(b, 3)))));
-    if (gtestzero(Q) || gexpo(Q) <= stop) break;
+    GEN q2n1 = gtimes(sqr(qn), q);      // q^(2n-1)
+    qn = gtimes(qn, q);
+    qsq = gtimes(qsq, q2n1);
+    GEN qnn = gtimes(qsq, qn);          // q^(n(n+1))
+    ye = gtimes(ye, y2);
+    yie = gtimes(yie, yi2);
+    yo = gtimes(yo, y2);
+    yio = gtimes(yio, yi2);
+    GEN c2 = gtimes(qsq, gplus(ye, yie));
+    GEN s1 = gtimes(qnn, mulbymI(gminus(yo, yio))), c1 = gtimes(qnn, gplus(yo, yio));
+    bool odd = n & 1;
+    T1 = odd ? gminus(T1, s1) : gplus(T1, s1);
+    T2 = gplus(T2, c1);
+    T3 = gplus(T3, c2);
+    T4 = odd ? gminus(T4, c2) : gplus(T4, c2);
+    long e1 = gexpo(s1), ref = v ? gexpo(T1) : 0;
+    if (gexpo(c2) < -bits && gexpo(c1) < -bits && (!v || e1 < ref - bits)) break;
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "weipellnum");
-      gerepile_all(av, 3, &S, &Sd, &Q);
+      gerepile_all(av, 12, &T1, &T2, &T3, &T4, &qn, &qsq, &ye, &yie, &yo, &yio, &y2, &yi2);
     }
   }
-  GEN s = gquotient(ell_two_pi_i(prec), L->W2);
-  GEN P = gtimes(sqr(s), S);
+  GEN* vars[] = {&T1, &T2, &T3, &T4};
+  gerepile_many(av, vars, 4);
+  return theta4{T1, T2, T3, T4};
+}
+
+// P(z) and, when dP is not null, P'(z) / 2, for a reduced z', from the
+// theta functions of the reduced basis: with c = pi / W2,
+//   P = e1 + (c T3(0) T4(0) T2(v) / T1(v))^2, e1 = c^2 (T3(0)^4 + T4(0)^4) / 3,
+//   P' / 2 = -c^3 (T2(0) T3(0) T4(0))^2 T2(v) T3(v) T4(v) / T1(v)^3.
+GEN weierstrass_p(lattice* L, GEN zp, GEN* dP) {
+  long prec = L->prec;
+  ulong av = avma;
+  GEN q = gexp(mulbyI(gtimes(Pi(prec), L->taup)), prec);
+  theta4 o = jacobi_thetas(q, nullptr, prec), t = jacobi_thetas(q, zp, prec);
+  GEN c = gquotient(Pi(prec), L->W2);
+  GEN e1 = gquotgs(gtimes(sqr(c), gplus(gpow_word(o.t3, 4), gpow_word(o.t4, 4))), 3);
+  GEN r = gquotient(gtimes(gtimes(c, gtimes(o.t3, o.t4)), t.t2), t.t1);
+  GEN P = ell_real_if_exact(gplus(e1, sqr(r)));
   if (!dP) return gc_result(av, P);
-  GEN D = gmul2n(gtimes(gtimes(gpow_word(s, 3), u), Sd), -1);
+  GEN k = gtimes(gpow_word(c, 3), sqr(gtimes(o.t2, gtimes(o.t3, o.t4))));
+  GEN D = negation(gquotient(gtimes(k, gtimes(t.t2, gtimes(t.t3, t.t4))), gpow_word(t.t1, 3)));
   GEN* vars[] = {&P, &D};
   gerepile_many(av, vars, 2);
   *dP = D;
@@ -358,11 +402,11 @@ GEN ellsigma(GEN om, GEN z, long flag, long prec) {
   double B = std::ceil(9.064720283652099 * std::fabs(any_to_double(imag(zp))));
   const long stop = -32 * (prec - 2) - 5;
   GEN value;
-  ulong av2 = avma, lim = gc_limit(av2);
   if (flag < 2) {
     GEN q8 = gexp(gquotgs(gtimes(ell_two_pi_i(prec), L.taup), 8), prec);
     GEN q = gpow_word(q8, 8);
     GEN v2 = sqr(v), vi2 = sqr(vi);
+    ulong av2 = avma, lim = gc_limit(av2);
     GEN S = gminus(v, vi), vp = v, vm = vi, qp = gen_1, qn = gen_1;  // q^(n(n+1)/2), q^n
     for (long n = 1; n < MAX_SERIES_TERMS; n++) {
       qn = gtimes(qn, q);
@@ -382,6 +426,7 @@ GEN ellsigma(GEN om, GEN z, long flag, long prec) {
   } else {
     GEN q = q_of(L.taup, prec), v2 = sqr(v), vi2 = sqr(vi), Q = gen_1, Pr = gen_1;
     long sstop = series_stop(zp, prec);
+    ulong av2 = avma, lim = gc_limit(av2);
     for (long n = 1; n < MAX_SERIES_TERMS; n++) {
       Q = gtimes(Q, q);
       Pr = gtimes(Pr, gquotient(gtimes(gminus(gtimes(Q, v2), gen_1), gminus(gtimes(Q, vi2), gen_1)),
@@ -455,7 +500,7 @@ GEN ellpointtoz(GEN e, GEN P, long prec) {
   if (ell_is_infinity(P)) return padic ? gen_1 : gen_0;
   ulong av = avma;
   GEN a, b;
-  ell_agm_start(e, comp(P, 1), &a, &b);
+  ell_agm_start(e, &a, &b);
   GEN x = comp(P, 1), e1 = comp(ell_roots(e), 1);
   GEN s = gmul2n(gplus(x, gmul2n(gplus(gmul2n(e1, 2), ell_b2(e)), -3)), -1);
   GEN r = gsqrt(gminus(sqr(s), gtimes(a, gminus(a, b))), prec);

@@ -86,8 +86,8 @@ GEN ellordinate(GEN e, GEN x, long prec);
 GEN ellpow(GEN e, GEN P, GEN n);
 GEN ellpow_prec(GEN e, GEN P, GEN n, long prec);
 
-// The AGM start of a record at the abscissa x (null: the record's root e1).
-void ell_agm_start(GEN e, GEN x, GEN* a, GEN* b);
+// The AGM start of a full record from its first root e1.
+void ell_agm_start(GEN e, GEN* a, GEN* b);
 // The p-adic AGM of a, b modulo m with the auxiliary value *x (null: none);
 // returns 1 / (4 a_final) and leaves the final auxiliary value in *x.
 GEN ell_padic_agm(GEN a, GEN b, GEN m, GEN* x);

@@ -16,7 +16,5 @@ GEN ell_two_pi_i(long l);
 GEN ell_real_if_exact(GEN x);
 // The precision in words of a number (0 for exact ones).
 long ell_precision(GEN x);
-// The p-adic precision of x (its precp), 0 for zero.
-inline long ell_padic_prec(GEN x) { return precp(x); }
 
 }  // namespace vesk

@@ -12,7 +12,6 @@
 
 namespace vesk {
 
-[[noreturn]] static void bad_ell() { vesk_error(43); }
 
 static GEN point_at_infinity() { return make_vec1(gen_0); }
 
@@ -194,6 +193,16 @@ static GEN CM_ellpow(GEN e, GEN P, GEN n) {
   if (!done || degree(p1) > Nw) vesk_error(e_MISC, "not a complex multiplication in powell");
   GEN b2_12 = gquotgs(ell_b2(e), 12);
   GEN x = comp(P, 1), y = comp(P, 2);
+  // A point with real or complex coordinates meets the quadratic numbers of
+  // the multiplier and the fraction as complex numbers.
+  long lx = ell_precision(x), ly = ell_precision(y);
+  long pr = lx && ly ? (lx < ly ? lx : ly) : (lx ? lx : ly);
+  if (pr && typ(x) != t_PADIC && typ(y) != t_PADIC) {
+    auto to_fp = [pr](GEN c) { return gtofp(c, pr); };
+    if (typ(p1) == t_POL) p1 = map_components(p1, to_fp);
+    if (typ(q1) == t_POL) q1 = map_components(q1, to_fp);
+    n = gtofp(n, pr);
+  }
   GEN X0 = gplus(x, b2_12);
   GEN pv = poleval(p1, X0), qv = poleval(q1, X0);
   GEN dp = poleval(deriv(p1, 0), X0), dq = poleval(deriv(q1, 0), X0);

@@ -102,8 +102,7 @@ static void agm_start_at(GEN e, GEN e1, GEN w, GEN* a, GEN* b, long prec) {
   *b = gmul2n(w, -1);
 }
 
-void ell_agm_start(GEN e, GEN x, GEN* a, GEN* b) {
-  (void)x;
+void ell_agm_start(GEN e, GEN* a, GEN* b) {
   GEN e1 = comp(ell_roots(e), 1);
   long prec = ell_precision(e1);
   if (!prec) prec = real_prec_words;
@@ -286,13 +285,14 @@ static void real_init(GEN e, long prec) {
 
 GEN ell_init_full(GEN x, long prec) {
   ulong av = avma;
-  GEN e = alloc_typed(ELL_FULL_LEN, t_VEC);
-  ell_coeffs_init(x, e);
+  ell_check_coeffs(x);
+  // The primes are compared before the invariants are formed, whose sums
+  // of different p-adic fields would fail without saying why.
   GEN p = nullptr;
   long pe = 0;
   bool other = false;
   for (long i = 1; i <= 5; i++) {
-    GEN c = ell_coeff(e, i);
+    GEN c = comp(x, i);
     switch (typ(c)) {
       case t_INT: case t_REAL: case t_FRAC: break;
       case t_PADIC: {
@@ -310,6 +310,8 @@ GEN ell_init_full(GEN x, long prec) {
       default: other = true;
     }
   }
+  GEN e = alloc_typed(ELL_FULL_LEN, t_VEC);
+  ell_coeffs_init(x, e);
   if (p)
     padic_init(e, p, pe);
   else if (other)

@@ -75,7 +75,7 @@ static void table_path(char* path, size_t size, const char* prefix, long N1, lon
 
 long galdata_open(const char* prefix, long n, long N1, long N2, long part) {
   char path[1024];
-  (void)n;
+  if (n != gal.n) vesk_error(e_BUG, "galdata_open");
   table_path(path, sizeof path, prefix, N1, N2, part);
   if (debug_level > 3) err_printf("opening %s\n", path);
   const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -5,6 +5,8 @@
 
 namespace vesk {
 
+static const unsigned char sigma_3[11] = {1, 2, 3, 5, 6, 7, 8, 4};
+static const unsigned char sigma_6[11] = {1, 3, 5, 7, 2, 4, 6, 8};
 static const unsigned char starts_10[][11] = {{1, 2, 3, 8, 5, 6, 7, 4}};
 static const unsigned char starts_17[][11] = {{1, 2, 4, 3, 5, 6, 8, 7}, {1, 3, 2, 4, 5, 7, 6, 8}};
 static const unsigned char starts_23[][11] = {{1, 2, 3, 8, 5, 6, 7, 4}};
@@ -30,37 +32,81 @@ static const unsigned char starts_70[][11] = {{1, 2, 8, 4, 6, 5, 7, 3}, {1, 3, 2
 static const unsigned char starts_76[][11] = {{1, 4, 3, 6, 5, 8, 7, 2}};
 static const unsigned char starts_77[][11] = {{1, 2, 7, 8, 5, 6, 3, 4}};
 static const unsigned char starts_78[][11] = {{1, 2, 3, 6, 7, 4, 5, 8}};
+static const unsigned char sigma_81[11] = {1, 2, 4, 5, 6, 7, 8, 9, 3};
 static const unsigned char starts_82[][11] = {{1, 2, 3, 4, 5, 6, 7, 9, 8}};
 static const unsigned char starts_89[][11] = {{1, 2, 6, 7, 8, 3, 4, 5, 9}};
 static const unsigned char starts_91[][11] = {{1, 2, 6, 7, 8, 3, 4, 5, 9}};
 static const unsigned char starts_96[][11] = {{1, 2, 3, 4, 5, 8, 6, 7, 9}, {1, 2, 3, 4, 5, 7, 8, 6, 9}};
 static const unsigned char starts_97[][11] = {{1, 2, 9, 4, 5, 3, 7, 8, 6}, {1, 2, 6, 4, 5, 9, 7, 8, 3}};
 static const unsigned char starts_102[][11] = {{1, 2, 4, 5, 3, 8, 6, 7, 9}, {1, 2, 5, 3, 4, 7, 8, 6, 9}};
+static const unsigned char sigma_103[11] = {1, 2, 4, 5, 6, 7, 8, 9, 3};
+static const unsigned char sigma_105[11] = {1, 2, 4, 5, 6, 7, 8, 9, 3};
 static const unsigned char sigma_118[11] = {1, 4, 7, 2, 5, 8, 3, 6, 9};
 static const unsigned char starts_119[][11] = {{1, 2, 3, 4, 5, 8, 6, 7, 9}, {1, 2, 3, 4, 5, 7, 8, 6, 9}};
 static const unsigned char starts_120[][11] = {{1, 4, 6, 9, 3, 8, 2, 5, 7}};
+static const unsigned char sigma_124[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_125[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_127[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_128[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char starts_129[][11] = {{1, 2, 3, 4, 5, 6, 7, 10, 9, 8}};
+static const unsigned char sigma_129[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_130[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char starts_131[][11] = {{1, 2, 3, 4, 5, 6, 7, 10, 9, 8}};
+static const unsigned char sigma_131[11] = {1, 9, 5, 7, 3, 6, 4, 10, 2, 8};
+static const unsigned char sigma_132[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char sigma_133[11] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 9};
-static const unsigned char sigma_138[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
-static const unsigned char sigma_140[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
-static const unsigned char sigma_142[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_134[11] = {1, 9, 5, 7, 3, 6, 4, 10, 2, 8};
+static const unsigned char sigma_135[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_136[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_137[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_138[11] = {1, 8, 9, 4, 5, 2, 7, 10, 3, 6};
+static const unsigned char sigma_139[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_140[11] = {1, 4, 9, 8, 5, 2, 3, 10, 7, 6};
+static const unsigned char sigma_141[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_142[11] = {1, 8, 9, 4, 5, 2, 7, 10, 3, 6};
+static const unsigned char sigma_145[11] = {1, 6, 3, 8, 5, 7, 4, 10, 2, 9};
 static const unsigned char starts_146[][11] = {{1, 2, 4, 6, 3, 5, 10, 9, 7, 8}};
 static const unsigned char sigma_146[11] = {1, 2, 3, 10, 6, 5, 7, 4, 8, 9};
-static const unsigned char sigma_149[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_147[11] = {1, 7, 9, 3, 5, 2, 8, 10, 4, 6};
+static const unsigned char sigma_148[11] = {1, 9, 3, 7, 5, 2, 10, 4, 8, 6};
+static const unsigned char sigma_149[11] = {1, 8, 9, 6, 3, 2, 7, 10, 5, 4};
 static const unsigned char starts_150[][11] = {{1, 2, 3, 6, 5, 10, 7, 4, 9, 8}};
+static const unsigned char sigma_151[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_152[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char starts_153[][11] = {{1, 2, 3, 6, 5, 10, 7, 4, 9, 8}};
-static const unsigned char sigma_154[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
-static const unsigned char sigma_157[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_153[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_154[11] = {1, 10, 3, 6, 5, 2, 7, 8, 9, 4};
+static const unsigned char sigma_155[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_157[11] = {1, 10, 5, 8, 3, 2, 9, 6, 7, 4};
+static const unsigned char sigma_158[11] = {1, 2, 5, 4, 8, 6, 7, 10, 9, 3};
+static const unsigned char sigma_159[11] = {1, 9, 5, 7, 3, 6, 4, 10, 2, 8};
+static const unsigned char sigma_160[11] = {1, 10, 4, 8, 2, 6, 5, 9, 3, 7};
+static const unsigned char sigma_161[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_162[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char starts_163[][11] = {{1, 2, 3, 6, 5, 10, 7, 4, 9, 8}};
 static const unsigned char starts_164[][11] = {{1, 2, 3, 6, 5, 10, 7, 4, 9, 8}};
 static const unsigned char starts_167[][11] = {{1, 2, 3, 10, 5, 8, 7, 6, 9, 4}};
-static const unsigned char sigma_168[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
-static const unsigned char sigma_169[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_167[11] = {1, 9, 5, 8, 7, 6, 4, 10, 3, 2};
+static const unsigned char sigma_168[11] = {1, 2, 5, 8, 3, 10, 9, 4, 7, 6};
+static const unsigned char sigma_169[11] = {1, 8, 7, 10, 5, 2, 9, 6, 3, 4};
+static const unsigned char sigma_170[11] = {1, 9, 2, 10, 3, 6, 4, 7, 5, 8};
+static const unsigned char sigma_171[11] = {1, 10, 4, 8, 2, 6, 5, 9, 3, 7};
 static const unsigned char starts_172[][11] = {{1, 2, 3, 10, 5, 8, 7, 6, 9, 4}};
+static const unsigned char sigma_172[11] = {1, 3, 7, 5, 9, 6, 8, 2, 10, 4};
 static const unsigned char starts_173[][11] = {{1, 2, 3, 10, 5, 8, 7, 6, 9, 4}};
 static const unsigned char starts_174[][11] = {{1, 2, 3, 10, 5, 8, 7, 6, 9, 4}};
+static const unsigned char sigma_174[11] = {1, 9, 5, 3, 7, 6, 4, 10, 8, 2};
+static const unsigned char sigma_176[11] = {1, 3, 5, 9, 7, 6, 8, 10, 4, 2};
+static const unsigned char sigma_178[11] = {1, 9, 5, 8, 2, 6, 4, 10, 3, 7};
+static const unsigned char sigma_181[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
+static const unsigned char sigma_182[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_184[11] = {1, 6, 2, 7, 3, 8, 4, 9, 5, 10};
 static const unsigned char starts_185[][11] = {{1, 2, 3, 6, 5, 10, 7, 4, 9, 8}};
+static const unsigned char sigma_185[11] = {1, 6, 5, 8, 4, 10, 3, 7, 2, 9};
+static const unsigned char sigma_186[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_187[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_188[11] = {1, 3, 5, 7, 9, 2, 4, 6, 8, 10};
+static const unsigned char sigma_189[11] = {1, 9, 3, 7, 5, 2, 10, 4, 8, 6};
 static const unsigned char starts_192[][11] = {{1, 2, 4, 6, 3, 5, 10, 9, 7, 8}};
 static const unsigned char starts_193[][11] = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10}};
 static const unsigned char sigma_194[11] = {1, 2, 3, 7, 8, 6, 11, 5, 9, 4, 10};
@@ -70,10 +116,10 @@ static const galois_pair_facts pair_facts[] = {
     {8, 50, 47, 0, nullptr, nullptr, false},
     {8, 50, 44, 0, nullptr, nullptr, false},
     {8, 50, 43, 0, nullptr, nullptr, false},
-    {8, 47, 46, 0, nullptr, nullptr, false},
+    {8, 47, 46, 0, nullptr, sigma_3, true},
     {8, 47, 35, 0, nullptr, nullptr, false},
     {8, 46, 28, 0, nullptr, nullptr, false},
-    {8, 44, 40, 0, nullptr, nullptr, false},
+    {8, 44, 40, 0, nullptr, sigma_6, true},
     {8, 44, 38, 0, nullptr, nullptr, false},
     {8, 44, 35, 0, nullptr, nullptr, false},
     {8, 40, 26, 0, nullptr, nullptr, false},
@@ -148,7 +194,7 @@ static const galois_pair_facts pair_facts[] = {
     {8, 9, 4, 1, starts_78, nullptr, false},
     {8, 9, 3, 0, nullptr, nullptr, false},
     {8, 9, 2, 0, nullptr, nullptr, false},
-    {9, 33, 30, 0, nullptr, nullptr, false},
+    {9, 33, 30, 0, nullptr, sigma_81, true},
     {9, 33, 32, 1, starts_82, nullptr, false},
     {9, 33, 23, 0, nullptr, nullptr, false},
     {9, 30, 25, 0, nullptr, nullptr, false},
@@ -170,9 +216,9 @@ static const galois_pair_facts pair_facts[] = {
     {9, 32, 27, 0, nullptr, nullptr, false},
     {9, 23, 14, 0, nullptr, nullptr, false},
     {9, 14, 9, 2, starts_102, nullptr, false},
-    {9, 34, 31, 0, nullptr, nullptr, false},
+    {9, 34, 31, 0, nullptr, sigma_103, true},
     {9, 34, 26, 0, nullptr, nullptr, false},
-    {9, 31, 29, 0, nullptr, nullptr, false},
+    {9, 31, 29, 0, nullptr, sigma_105, true},
     {9, 31, 28, 0, nullptr, nullptr, false},
     {9, 31, 24, 0, nullptr, nullptr, false},
     {9, 29, 20, 0, nullptr, nullptr, false},
@@ -191,72 +237,72 @@ static const galois_pair_facts pair_facts[] = {
     {9, 26, 19, 0, nullptr, nullptr, false},
     {9, 19, 16, 0, nullptr, nullptr, false},
     {9, 19, 15, 0, nullptr, nullptr, false},
-    {10, 45, 43, 0, nullptr, nullptr, false},
-    {10, 45, 39, 0, nullptr, nullptr, false},
+    {10, 45, 43, 0, nullptr, sigma_124, true},
+    {10, 45, 39, 0, nullptr, sigma_125, true},
     {10, 45, 35, 0, nullptr, nullptr, false},
-    {10, 43, 41, 0, nullptr, nullptr, false},
-    {10, 43, 33, 0, nullptr, nullptr, false},
-    {10, 41, 40, 1, starts_129, nullptr, false},
-    {10, 41, 27, 0, nullptr, nullptr, false},
-    {10, 41, 22, 1, starts_131, nullptr, true},
-    {10, 40, 21, 0, nullptr, nullptr, false},
+    {10, 43, 41, 0, nullptr, sigma_127, true},
+    {10, 43, 33, 0, nullptr, sigma_128, true},
+    {10, 41, 40, 1, starts_129, sigma_129, true},
+    {10, 41, 27, 0, nullptr, sigma_130, true},
+    {10, 41, 22, 1, starts_131, sigma_131, true},
+    {10, 40, 21, 0, nullptr, sigma_132, true},
     {10, 40, 12, 0, nullptr, sigma_133, false},
-    {10, 40, 11, 0, nullptr, nullptr, true},
-    {10, 39, 38, 0, nullptr, nullptr, false},
-    {10, 39, 36, 0, nullptr, nullptr, false},
-    {10, 39, 29, 0, nullptr, nullptr, false},
-    {10, 39, 22, 0, nullptr, sigma_138, false},
-    {10, 38, 25, 0, nullptr, nullptr, false},
-    {10, 38, 12, 0, nullptr, sigma_140, false},
-    {10, 36, 23, 0, nullptr, nullptr, false},
-    {10, 36, 11, 0, nullptr, sigma_142, false},
+    {10, 40, 11, 0, nullptr, sigma_134, true},
+    {10, 39, 38, 0, nullptr, sigma_135, true},
+    {10, 39, 36, 0, nullptr, sigma_136, true},
+    {10, 39, 29, 0, nullptr, sigma_137, true},
+    {10, 39, 22, 0, nullptr, sigma_138, true},
+    {10, 38, 25, 0, nullptr, sigma_139, true},
+    {10, 38, 12, 0, nullptr, sigma_140, true},
+    {10, 36, 23, 0, nullptr, sigma_141, true},
+    {10, 36, 11, 0, nullptr, sigma_142, true},
     {10, 35, 32, 0, nullptr, nullptr, false},
     {10, 35, 30, 0, nullptr, nullptr, false},
-    {10, 33, 27, 0, nullptr, nullptr, false},
+    {10, 33, 27, 0, nullptr, sigma_145, true},
     {10, 32, 13, 1, starts_146, sigma_146, false},
-    {10, 29, 25, 0, nullptr, nullptr, false},
-    {10, 29, 23, 0, nullptr, nullptr, false},
-    {10, 29, 5, 0, nullptr, sigma_149, false},
+    {10, 29, 25, 0, nullptr, sigma_147, true},
+    {10, 29, 23, 0, nullptr, sigma_148, true},
+    {10, 29, 5, 0, nullptr, sigma_149, true},
     {10, 27, 21, 1, starts_150, nullptr, false},
-    {10, 27, 20, 0, nullptr, nullptr, false},
-    {10, 27, 19, 0, nullptr, nullptr, false},
-    {10, 27, 17, 1, starts_153, nullptr, false},
-    {10, 25, 4, 0, nullptr, sigma_154, false},
-    {10, 23, 16, 0, nullptr, nullptr, false},
+    {10, 27, 20, 0, nullptr, sigma_151, true},
+    {10, 27, 19, 0, nullptr, sigma_152, true},
+    {10, 27, 17, 1, starts_153, sigma_153, true},
+    {10, 25, 4, 0, nullptr, sigma_154, true},
+    {10, 23, 16, 0, nullptr, sigma_155, true},
     {10, 23, 14, 0, nullptr, nullptr, false},
-    {10, 23, 3, 0, nullptr, sigma_157, false},
-    {10, 22, 12, 0, nullptr, nullptr, true},
-    {10, 22, 11, 0, nullptr, nullptr, true},
-    {10, 22, 5, 0, nullptr, nullptr, true},
-    {10, 21, 10, 0, nullptr, nullptr, false},
-    {10, 21, 9, 0, nullptr, nullptr, false},
+    {10, 23, 3, 0, nullptr, sigma_157, true},
+    {10, 22, 12, 0, nullptr, sigma_158, true},
+    {10, 22, 11, 0, nullptr, sigma_159, true},
+    {10, 22, 5, 0, nullptr, sigma_160, true},
+    {10, 21, 10, 0, nullptr, sigma_161, true},
+    {10, 21, 9, 0, nullptr, sigma_162, true},
     {10, 20, 10, 1, starts_163, nullptr, false},
     {10, 19, 9, 1, starts_164, nullptr, false},
     {10, 17, 10, 0, nullptr, nullptr, false},
     {10, 17, 9, 0, nullptr, nullptr, false},
-    {10, 17, 5, 1, starts_167, nullptr, true},
-    {10, 16, 2, 0, nullptr, sigma_168, false},
-    {10, 14, 1, 0, nullptr, sigma_169, false},
-    {10, 12, 4, 0, nullptr, nullptr, true},
-    {10, 11, 3, 0, nullptr, nullptr, true},
-    {10, 10, 4, 1, starts_172, nullptr, true},
+    {10, 17, 5, 1, starts_167, sigma_167, true},
+    {10, 16, 2, 0, nullptr, sigma_168, true},
+    {10, 14, 1, 0, nullptr, sigma_169, true},
+    {10, 12, 4, 0, nullptr, sigma_170, true},
+    {10, 11, 3, 0, nullptr, sigma_171, true},
+    {10, 10, 4, 1, starts_172, sigma_172, true},
     {10, 9, 6, 1, starts_173, nullptr, false},
-    {10, 9, 3, 1, starts_174, nullptr, true},
+    {10, 9, 3, 1, starts_174, sigma_174, true},
     {10, 6, 2, 0, nullptr, nullptr, false},
-    {10, 6, 1, 0, nullptr, nullptr, true},
+    {10, 6, 1, 0, nullptr, sigma_176, true},
     {10, 5, 4, 0, nullptr, nullptr, false},
-    {10, 5, 3, 0, nullptr, nullptr, true},
+    {10, 5, 3, 0, nullptr, sigma_178, true},
     {10, 3, 2, 0, nullptr, nullptr, false},
     {10, 3, 1, 0, nullptr, nullptr, false},
-    {10, 44, 42, 0, nullptr, nullptr, false},
-    {10, 44, 37, 0, nullptr, nullptr, false},
+    {10, 44, 42, 0, nullptr, sigma_181, true},
+    {10, 44, 37, 0, nullptr, sigma_182, true},
     {10, 44, 31, 0, nullptr, nullptr, false},
-    {10, 42, 28, 0, nullptr, nullptr, false},
-    {10, 28, 18, 1, starts_185, nullptr, false},
-    {10, 37, 34, 0, nullptr, nullptr, false},
-    {10, 37, 24, 0, nullptr, nullptr, false},
-    {10, 34, 15, 0, nullptr, nullptr, false},
-    {10, 24, 15, 0, nullptr, nullptr, false},
+    {10, 42, 28, 0, nullptr, sigma_184, true},
+    {10, 28, 18, 1, starts_185, sigma_185, true},
+    {10, 37, 34, 0, nullptr, sigma_186, true},
+    {10, 37, 24, 0, nullptr, sigma_187, true},
+    {10, 34, 15, 0, nullptr, sigma_188, true},
+    {10, 24, 15, 0, nullptr, sigma_189, true},
     {10, 15, 8, 0, nullptr, nullptr, false},
     {10, 31, 26, 0, nullptr, nullptr, false},
     {10, 26, 7, 1, starts_192, nullptr, false},

@@ -10,8 +10,8 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Driver state of one Galoisbig call (not re-entrant).
 struct galois_state {
-  long n;             // degree
-  bool even;          // the discriminant is a square
+  long n;                // degree
+  bool even;             // the discriminant is a square
   unsigned char id[12];  // identity permutation, id[0] = n
 };
 extern galois_state gal;
@@ -20,13 +20,11 @@ extern galois_state gal;
 typedef unsigned char perm_t[12];
 
 // ---------------------------------------------------------------------------
-// The roots record: a t_VEC of five components.
-//   1 working precision (words)       2 precision of the stored roots
-//   3 the polynomial                  4 root sets: a t_VEC of clones, set 1
-//                                       the roots of f, set j + 1 the j-th
-//                                       Tschirnhaus image
-//   5 the Tschirnhaus transforms (coefficient lists, one per set past 1)
-// The record and its two lists are heap blocks owned by the driver.
+// The roots record of one Galoisbig call: the working precision, the
+// precision of the stored roots, the polynomial, the root sets (set 1 the
+// roots of f, set j + 1 their images under the j-th Tschirnhaus transform,
+// all in one order of the roots) and the transforms.  Its objects are clones
+// that the record releases, on errors too.
 struct roots_record {
   long prec = 0;        // working precision in words
   long stored = 0;      // precision of the stored roots
@@ -37,7 +35,6 @@ struct roots_record {
   GEN tsch[12] = {};    // clones: coefficients c_1.. of transform j (j >= 2)
   ~roots_record();
 };
-inline long rr_prec(const roots_record& r) { return r.prec; }
 inline GEN rr_root(const roots_record& r, long j, long i) { return comp(r.work[j], i); }
 
 // Set 1 from the roots of f computed at stored words, viewed at prec words.
@@ -45,7 +42,9 @@ void rr_init(roots_record& r, GEN f, long prec, long stored);
 void rr_setprec(roots_record& r);  // every root to the working precision
 void preci(roots_record& r);
 
-// The resolvent test and the trees.
+// The resolvent test and the trees.  isin_seconds accumulates the time
+// spent in the tests (read by the benchmarks).
+extern double isin_seconds;
 long isin_G_H(roots_record& r, long N1, long N2);
 long galois_tree8(roots_record& r);
 long galois_tree9(roots_record& r);
@@ -86,6 +85,5 @@ const galois_pair_facts* galois_pair_lookup(long n, long N1, long N2);
 // Cycle-type lists: entry k (1-based) of degree n is a signed count
 // followed by positions in the partition list; null past the lists.
 const short* galois_cycle_types(long n, long k);
-long galois_group_count(long n);
 
 }  // namespace vesk

@@ -2,6 +2,8 @@
 // lie in a conjugate of T_N2?  The roots record with its precision
 // management, the evaluation of invariants at permuted roots, the test
 // itself and the decision trees of degrees 8 to 11.
+#include <chrono>
+
 #include "galois/galois_local.h"
 #include "generic/perm.h"
 #include "kernel/int.h"
@@ -392,7 +394,13 @@ static long test_from_start(roots_record& r, const galois_cosets& B, const invar
   }
 }
 
+double isin_seconds;
+
 long isin_G_H(roots_record& r, long N1, long N2) {
+  const auto t0 = std::chrono::steady_clock::now();
+  scope_exit timer([t0] {
+    isin_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  });
   const long n = gal.n;
   if (debug_level) err_printf("\n*** Entering isin_%ld_G_H_(%ld,%ld)\n", n, N1, N2);
   const galois_pair_facts* F = galois_pair_lookup(n, N1, N2);
@@ -407,7 +415,7 @@ long isin_G_H(roots_record& r, long N1, long N2) {
   for (long a = 0; a < nstarts; a++) {
     unsigned char s[12];
     s[0] = (unsigned char)n;
-    for (long i = 1; i <= n; i++) s[i] = a ? F->starts[a - 1][i - 1] : (unsigned char)i;
+    for (long i = 1; i <= n; i++) s[i] = a ? F->starts[a - 1][i - 1] : gal.id[i];
     if (debug_level) err_printf("    ----> Group # %ld/%ld:\n", a + 1, nstarts);
     const long b = test_from_start(r, B, I, s);
     if (b < 0) continue;

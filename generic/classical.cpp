@@ -5,7 +5,6 @@
 #include "generic/generic.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
-#include "interpreter/pending.h"
 #include "kernel/kernel.h"
 #include "polynomials/polynomials.h"
 
@@ -47,7 +46,7 @@ GEN polcyclo(long n, long v) {
     else if (mu < 0)
       D = times(D, q);
   }
-  GEN z = RgX_euclid(N, D, divmode::quot);
+  GEN z = RgX_euclid(N, D, DIV_QUOT);
   set_varn(z, v);
   return gerepile_copy(av, z);
 }

@@ -32,16 +32,6 @@ inline bool var_before(long v, long w) { return v < w; }
   vesk_error(e_FORBID, op, x, y);
 }
 
-// A block of the run-time allocator released when the scope ends, also
-// when an error passes.
-struct heap_block_guard {
-  GEN p;
-  explicit heap_block_guard(GEN q) : p(q) {}
-  ~heap_block_guard() { vesk_free(p); }
-  heap_block_guard(const heap_block_guard&) = delete;
-  heap_block_guard& operator=(const heap_block_guard&) = delete;
-};
-
 // The valuation of the nonzero t_INT x at the t_INT p > 1; *rest (when
 // given) receives x / p^v.  At most lim factors are counted (lim < 0: no
 // limit).
@@ -87,17 +77,6 @@ GEN rewrite_in_var(GEN x, long v);
 
 // The variables v and w of x exchanged, every other variable kept.
 GEN swap_variables(GEN x, long v, long w);
-
-// A temporary variable from the interpreter's manager, released when the
-// scope ends (an error that passes included).  Temporaries go in the
-// reverse order of their creation, which nested scopes keep.
-struct temp_variable {
-  long v;
-  temp_variable();
-  ~temp_variable();
-  temp_variable(const temp_variable&) = delete;
-  temp_variable& operator=(const temp_variable&) = delete;
-};
 
 // Polynomial rewritten in v^d (error 1 when it is not a function of v^d).
 GEN deflate_in(GEN x, long v, long d);

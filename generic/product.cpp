@@ -252,7 +252,7 @@ static GEN poltype_times_rfrac(GEN p, GEN y) {
 // variable at least as long as m.
 static GEN polmod_reduce(GEN r, GEN m) {
   if (typ(r) == t_POL && varn(r) == varn(m) && lg(r) >= lg(m))
-    return poldivrem(r, m, divmode::rem);
+    return poldivrem(r, m, DIV_REM);
   return r;
 }
 
@@ -783,7 +783,7 @@ GEN sqr(GEN x) {
     case t_POLMOD: {
       ulong av = avma;
       GEN m = comp(x, 1);
-      GEN r = poldivrem(sqr(comp(x, 2)), m, divmode::rem);
+      GEN r = poldivrem(sqr(comp(x, 2)), m, DIV_REM);
       return gc_result(av, make_polmod(r, gdup(m)));
     }
     case t_POL:

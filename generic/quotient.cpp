@@ -113,7 +113,7 @@ GEN gred(GEN num, GEN den) {
   }
   if (!ginexact(n1) && !ginexact(d1)) {
     GEN r;
-    GEN q = poldivrem(n1, d1, divmode::quot, &r);
+    GEN q = poldivrem(n1, d1, &r);
     if (gtestzero(r) && !ginexact(r)) return gc_result(av, times_xpow(q, e, vd));
     GEN g = srgcd(d1, r);
     if (typ(g) == t_POL && lg(g) > 3) {
@@ -134,7 +134,7 @@ GEN gred(GEN num, GEN den) {
 
 static GEN polmod_reduce_q(GEN r, GEN m) {
   if (typ(r) == t_POL && varn(r) == varn(m) && lg(r) >= lg(m))
-    return poldivrem(r, m, divmode::rem);
+    return poldivrem(r, m, DIV_REM);
   return r;
 }
 

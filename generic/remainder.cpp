@@ -18,7 +18,7 @@ GEN gfloor(GEN x) {
     case t_FRAC:
       return Z_divrem_floor(comp(x, 1), comp(x, 2), DIV_QUOT);
     case t_RFRAC:
-      return poldivrem(comp(x, 1), comp(x, 2), divmode::quot);
+      return poldivrem(comp(x, 1), comp(x, 2), DIV_QUOT);
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [](GEN c) { return gfloor(c); });
     default:
@@ -110,7 +110,7 @@ GEN gremainder(GEN x, GEN y) {
       long vm = varn(m);
       if (vm == vy) {
         GEN g = gcd(m, y);
-        GEN r = poldivrem(comp(x, 2), g, divmode::rem);
+        GEN r = poldivrem(comp(x, 2), g, DIV_REM);
         return gc_result(av, make_polmod(r, g));
       }
       if (vm < vy) return gen_0;
@@ -119,11 +119,11 @@ GEN gremainder(GEN x, GEN y) {
       if (lg(y) == 3 && !gtestzero(y)) return gen_0;
       return gdup(x);
     }
-    if (tx == t_POL) return poldivrem(x, y, divmode::rem);
+    if (tx == t_POL) return poldivrem(x, y, DIV_REM);
     if (tx == t_SER && is_monomial(y) && varn(x) == vy) return ser_rem_monomial(x, y);
     if (tx == t_RFRAC) {
       GEN t = gtimes(comp(x, 1), ginvmod(comp(x, 2), y));
-      return gc_result(av, poldivrem(t, y, divmode::rem));
+      return gc_result(av, poldivrem(t, y, DIV_REM));
     }
     err_forbidden("%", x, y);
   }
@@ -212,7 +212,7 @@ GEN gquotient_euclid(GEN x, GEN y) {
   }
   if (is_real_or_frac(ty)) return euclid_divrem_rational(x, y, nullptr);
   if (ty == t_POL) {
-    if (tx == t_POL) return poldivrem(x, y, divmode::quot);
+    if (tx == t_POL) return poldivrem(x, y, DIV_QUOT);
     if (tx < t_POLMOD) {
       if (lg(y) == 3) return gquotient(x, y);
       return gen_0;
@@ -297,7 +297,7 @@ GEN divres(GEN x, GEN y) {
   if (ty == t_POL) {
     if (tx == t_POL) {
       GEN r;
-      GEN q = poldivrem(x, y, divmode::quot, &r);
+      GEN q = poldivrem(x, y, &r);
       return gc_result(av, col_pair(q, r));
     }
     if (tx < t_POLMOD) {
@@ -315,7 +315,7 @@ GEN gdivmod(GEN x, GEN y, GEN* r) {
     *r = Z_copy(x);
     return gen_0;
   }
-  if (tx == t_POL) return poldivrem(x, y, divmode::quot, r);
+  if (tx == t_POL) return poldivrem(x, y, r);
   vesk_error(e_TYPE, "gdivmod");
 }
 
@@ -376,7 +376,7 @@ GEN divrem(GEN x, GEN y, long v) {
     rewritten = true;
   }
   GEN r;
-  GEN q = poldivrem(x, y, divmode::quot, &r);
+  GEN q = poldivrem(x, y, &r);
   if (v != 0 && rewritten) {
     GEN X = pol_x(v);
     q = poleval(q, X);

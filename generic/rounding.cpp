@@ -40,7 +40,7 @@ GEN gceil(GEN x) {
       return gc_result(av, q);
     }
     case t_RFRAC:
-      return poldivrem(comp(x, 1), comp(x, 2), divmode::quot);
+      return poldivrem(comp(x, 1), comp(x, 2), DIV_QUOT);
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [](GEN c) { return gceil(c); });
     default:
@@ -243,7 +243,7 @@ GEN gtrunc(GEN x) {
     case t_SER:
       return ser_to_pol_or_rfrac(x);
     case t_RFRAC:
-      return poldivrem(comp(x, 1), comp(x, 2), divmode::quot);
+      return poldivrem(comp(x, 1), comp(x, 2), DIV_QUOT);
     case t_VEC: case t_COL: case t_MAT:
       return map_components(x, [](GEN c) { return gtrunc(c); });
     default:
@@ -459,7 +459,7 @@ GEN gtopoly(GEN x, long v, long rev) {
     case t_POL: case t_SER: case t_RFRAC: {
       if (gvar(x) < v) err_gtopoly_var();
       if (t == t_POL) return gdup(x);
-      if (t == t_RFRAC) return poldivrem(comp(x, 1), comp(x, 2), divmode::quot);
+      if (t == t_RFRAC) return poldivrem(comp(x, 1), comp(x, 2), DIV_QUOT);
       GEN p = ser_to_pol_or_rfrac(x);
       if (typ(p) != t_POL) vesk_error(e_MISC, "t_SER with negative valuation in gtopoly");
       return p;

@@ -12,9 +12,6 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Helpers.
 
-temp_variable::temp_variable() : v(var_new()) {}
-temp_variable::~temp_variable() { var_drop(); }
-
 // x rewritten in v^d: every exponent of v must be a multiple of d, and a
 // series must end at a multiple of d.
 GEN deflate_in(GEN x, long v, long d) {
@@ -248,20 +245,6 @@ GEN subst(GEN x, long v, GEN y) {
 // ---------------------------------------------------------------------------
 // Simultaneous substitution.
 
-// Temporaries made one after another, released together in the reverse
-// order when the scope ends.
-struct temp_variables {
-  long count = 0;
-  long make() {
-    long v = var_new();
-    count++;
-    return v;
-  }
-  ~temp_variables() {
-    while (count-- > 0) var_drop();
-  }
-};
-
 GEN substvec(GEN x, GEN V, GEN W) {
   long tv = typ(V), tw = typ(W);
   if ((tv != t_VEC && tv != t_COL) || (tw != t_VEC && tw != t_COL)) vesk_error(e_TYPE, "substvec");
@@ -276,7 +259,7 @@ GEN substvec(GEN x, GEN V, GEN W) {
   temp_variables temps;
   GEN T = alloc_typed((ulong)l, t_VECSMALL);
   for (long i = 1; i < l; i++) {
-    T[i] = temps.make();
+    T[i] = temps.take();
     x = subst(x, varn(comp(V, i)), pol_x(T[i]));
   }
   for (long i = 1; i < l; i++) x = subst(x, T[i], comp(W, i));
@@ -288,18 +271,19 @@ GEN substvec(GEN x, GEN V, GEN W) {
 
 GEN substpol_general(GEN x, GEN y, GEN z) {
   ulong av = avma;
-  temp_variable t;
-  GEN T = pol_x(t.v);
+  temp_variables temps;
+  const long tv = temps.take();
+  GEN T = pol_x(tv);
   GEN ys = simplify_i(y), P;
   if (typ(ys) == t_RFRAC)
     P = gminus(comp(ys, 1), gtimes(T, comp(ys, 2)));
   else
     P = gminus(ys, T);
   long vy = gvar(ys);
-  if (vy >= t.v) err_subst("subst: unexpected variable precedence");
+  if (vy >= tv) err_subst("subst: unexpected variable precedence");
   GEN r = gtimes(x, mod(gen_1, P));
   r = typ(r) == t_POLMOD ? comp(r, 2) : lift_v(r, vy);
-  return gerepile_copy(av, subst(r, t.v, z));
+  return gerepile_copy(av, subst(r, tv, z));
 }
 
 GEN substpol(GEN x, GEN y, GEN z) {

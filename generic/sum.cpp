@@ -160,7 +160,7 @@ static GEN rfrac_add(GEN x, GEN y) {
   GEN s = gplus(gtimes(n1, e2), gtimes(n2, e1));
   if (gtestzero(s)) return gc_result(av, s);
   GEN D = gtimes(e1, e2), r;
-  GEN q = poldivrem(s, g, divmode::quot, &r);
+  GEN q = poldivrem(s, g, &r);
   if (!gtestzero(r)) {
     GEN h = gcd(g, r);
     if (!gtestone(h)) {

@@ -4,7 +4,6 @@
 #include "arith/arith.h"
 #include "generic/generic_local.h"
 #include "generic/perm.h"
-#include "interpreter/pending.h"
 #include "linalg/linalg.h"
 #include "generic/generic.h"
 #include "polynomials/polynomials.h"

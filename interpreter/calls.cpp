@@ -84,6 +84,8 @@ static GEN variable_access(entree* ep) {
     }
     return x;
   }
+  // the right side of an assignment must not free the record it goes to
+  entree_holder hold(ep);
   if (c == '[') {
     comp_ref r;
     // the parent stays alive even if the right side reassigns the variable

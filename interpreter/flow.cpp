@@ -34,6 +34,8 @@ GEN break0(long n) {
 }
 
 void allocatemem0(long n) {
+  // refused before the old stack goes, which the loop still reads
+  if (loop_binding_depth > 0) syntax_error_at_pos("can't allow allocatemem() in loops");
   stack_realloc((ulong)n);
   P.brk = BR_ALLOCMEM;
 }

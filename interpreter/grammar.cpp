@@ -9,7 +9,7 @@
 #include "arith/arith.h"
 #include "generic/generic.h"
 #include "interpreter/interpreter_local.h"
-#include "interpreter/pending.h"
+#include "linalg/linalg.h"
 #include "runtime/settings.h"
 #include "transcendental/transcendental.h"
 

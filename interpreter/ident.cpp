@@ -161,7 +161,7 @@ static void kill_aliases_of(entree* target) {
 }
 
 void kill0(entree* ep) {
-  if (is_static(ep)) syntax_error("can't kill that", P.sym_mark ? P.sym_mark : P.pos);
+  if (is_static(ep) || entree_held(ep)) syntax_error("can't kill that", P.sym_mark ? P.sym_mark : P.pos);
   long val = valence_of(ep);
   if (val == VAL_USER || val == VAL_NEW) kill_aliases_of(ep);
   if (val == VAL_VAR || val == VAL_GVAR) {

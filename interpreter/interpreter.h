@@ -106,6 +106,23 @@ extern GEN* var_one_table;     // the t_POL 1 of degree 0 in v
 long var_manage(long mode, entree* ep);
 inline long var_new() { return var_manage(0, nullptr); }
 inline long var_drop() { return var_manage(1, nullptr); }
+// Temporary variables taken one after another for a scope, dropped together
+// (in the reverse order of their creation, as var_drop goes) when it ends,
+// an error that passes included.
+struct temp_variables {
+  long count = 0;
+  temp_variables() = default;
+  long take() {
+    long v = var_new();
+    count++;
+    return v;
+  }
+  ~temp_variables() {
+    while (count-- > 0) var_drop();
+  }
+  temp_variables(const temp_variables&) = delete;
+  temp_variables& operator=(const temp_variables&) = delete;
+};
 long named_var_count();
 entree* var_entry_fetch(const char* name);
 long var_of_name(const char* name);
@@ -124,6 +141,23 @@ long var_number(const entree* ep);  // the number of a variable's record
 // Error 7 with the text and the parse position, for the routines of any
 // subsystem whose failure the person must see at the input.
 [[noreturn]] void input_error(const char* msg);
+
+// Records that a loop or an assignment in progress still reads: kill
+// refuses them, since freeing one would leave its holder a dangling record.
+void entree_hold(entree* ep);
+void entree_release(entree* ep);
+bool entree_held(const entree* ep);
+// The variables bound by loops, sums and integrals in progress: their
+// values and the loops' own data live on the object stack, which
+// allocatemem must not replace under them.
+extern long loop_binding_depth;
+struct entree_holder {
+  entree* ep;
+  explicit entree_holder(entree* e) : ep(e) { entree_hold(ep); }
+  ~entree_holder() { entree_release(ep); }
+  entree_holder(const entree_holder&) = delete;
+  entree_holder& operator=(const entree_holder&) = delete;
+};
 
 // Recovery after an untrapped error: names made on the fly go, and the
 // values assigned since the mark are dropped; flag 0 sets the mark.

@@ -24,15 +24,6 @@ struct parser_state {
 };
 extern parser_state P;
 
-// A stack mark that survives a replacement of the stack: a distance from the
-// top, void once the stack has been replaced (everything older is gone then).
-struct stack_mark_t {
-  ulong from_top;
-  long generation;
-  stack_mark_t() : from_top(top - avma), generation(stack_generation) {}
-  ulong get() const { return generation == stack_generation ? top - from_top : top; }
-};
-
 // Saves the parse position and the input start, points them at a text and
 // puts them back on every path.
 struct parse_guard {

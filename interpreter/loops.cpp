@@ -151,6 +151,7 @@ void forstep0(entree* ep, GEN a, GEN b, GEN s, const char* seq) {
 
 void forprime0(entree* ep, GEN a, GEN b, const char* seq) {
   ulong av = avma;
+  prime_table_holder hold;
   prime_range r;
   if (!prime_loop_init(a, b, &r)) return;
   avma = av;

@@ -24,10 +24,18 @@ GEN eval_expr_at(GEN x, void* record);
 // every path, an error's included.
 struct var_binding {
   entree* ep;
-  var_binding(entree* e, GEN x) : ep(e) { var_push(ep, x); }
+  var_binding(entree* e, GEN x) : ep(e) {
+    var_push(ep, x);
+    entree_hold(ep);
+    loop_binding_depth++;
+  }
   ~var_binding() { release(); }
   void release() {
-    if (ep) var_pop(ep);
+    if (ep) {
+      loop_binding_depth--;
+      entree_release(ep);
+      var_pop(ep);
+    }
     ep = nullptr;
   }
   var_binding(const var_binding&) = delete;

@@ -92,6 +92,7 @@ GEN prodinf0(entree* ep, GEN a, const char* expr, long flag, long prec) {
 GEN prodeuler0(entree* ep, GEN a, GEN b, const char* expr, long prec) {
   ulong av = avma;
   GEN p = real_one(prec);
+  prime_table_holder hold;
   prime_range r;
   if (!prime_loop_init(a, b, &r)) return gerepile_copy(av, p);
   frame_int cnt;
@@ -139,6 +140,7 @@ GEN direuler0(entree* ep, GEN a, GEN b, const char* expr, GEN c) {
   }
   GEN top_bound = bf;
   if (c && gcompare(c, bf) < 0) top_bound = c;
+  prime_table_holder hold;
   prime_range r;
   if (n < 0 || gcomparesg(2, bf) > 0 || !prime_loop_init(a, top_bound, &r) || r.w.p > r.b) {
     avma = av;
@@ -227,19 +229,58 @@ GEN pol_deriv(GEN g) {
   return normalizepol(z);
 }
 
-// P(-X).
-GEN pol_reflect(GEN P) {
-  if (typ(P) != t_POL) return P;
-  long l = lg(P);
-  GEN z = alloc_typed((ulong)l, t_POL);
-  z[1] = P[1];
-  for (long i = 2; i < l; i++) z[i] = (long)(((i - 2) & 1) ? negation(comp(P, i)) : comp(P, i));
+
+// The coefficient of degree i of g (0 outside it).
+GEN coef_or_0(GEN g, long i) { return i >= 0 && i + 2 < lg(g) ? comp(g, i + 2) : gen_0; }
+
+// a x + b y for machine integers a, b, skipping the exact zeros.
+GEN comb2(long a, GEN x, long b, GEN y) {
+  bool zx = gtestexact0(x) || !a, zy = gtestexact0(y) || !b;
+  if (zx) return zy ? gen_0 : gmulsg(b, y);
+  return zy ? gmulsg(a, x) : gplus(gmulsg(a, x), gmulsg(b, y));
+}
+
+GEN as_pol(GEN g) {
+  if (typ(g) == t_POL) return g;
+  GEN z = alloc_typed(3, t_POL);
+  z[1] = pol_x(0)[1];
+  z[2] = (long)g;
   return z;
 }
 
-}  // namespace
+// (2x - 2x^2) g and (1 - 2x) g + (2x - 2x^2) g', coefficient by coefficient,
+// each collected as it is made: a step leaves one polynomial, so the working
+// set is the two polynomials the step reads and writes.
+GEN times_B(GEN g) {
+  g = as_pol(g);
+  long n = lg(g) - 3;
+  GEN z = alloc_typed((ulong)n + 5, t_POL);
+  z[1] = g[1];
+  for (long i = 0; i <= n + 2; i++) {
+    ulong av = avma;
+    z[i + 2] = (long)gerepile_copy(av, comb2(2, coef_or_0(g, i - 1), -2, coef_or_0(g, i - 2)));
+  }
+  return normalizepol(z);
+}
+GEN zagier_step(GEN g) {
+  g = as_pol(g);
+  long n = lg(g) - 3;
+  GEN z = alloc_typed((ulong)n + 4, t_POL);
+  z[1] = g[1];
+  for (long i = 0; i <= n + 1; i++) {
+    ulong av = avma;
+    z[i + 2] = (long)gerepile_copy(av, comb2(2 * i + 1, coef_or_0(g, i), -2 * i, coef_or_0(g, i - 1)));
+  }
+  return normalizepol(z);
+}
 
-GEN polzagier(long n, long m) {
+// The polynomial of polzagier, exact when prec is 0.  Otherwise its
+// coefficients are reals of prec words from the Chebyshev factor on, and
+// the constant divisor d^2 (m + 1)! is left out: the recurrence below keeps
+// their relative accuracy, and the polynomial then takes n prec words
+// instead of growing like n^2 digits, which would fill the stack for the
+// weights of a sum at a few thousand digits.
+GEN zagier_poly(long n, long m, long prec) {
   ulong av = avma;
   // compared before the difference, which can leave a word; with m < n
   // below, m + 1 stays in a word too
@@ -247,7 +288,6 @@ GEN polzagier(long n, long m) {
   const long d = n - m;
   GEN X = pol_x(0);
   GEN A = gminus(gen_1, gmulsg(2, X));                  // 1 - 2x
-  GEN B = gmulsg(2, gminus(X, gtimes(X, X)));           // 2x - 2x^2
   // Every step below replaces a polynomial whose coefficients grow to
   // hundreds of digits: the working values are collected whenever half of
   // the free stack is used, or the steps together overflow it.
@@ -267,21 +307,29 @@ GEN polzagier(long n, long m) {
   }
   GEN U = d == 1 ? gen_1 : u1;
   GEN g = gmulsg(d, U), t = gen_0;
+  if (prec && typ(g) == t_POL) {
+    g = gdup_shallow(g);
+    for (long i = 2; i < lg(g); i++) g[i] = (long)gtofp(comp(g, i), prec);
+  } else if (prec) {
+    g = gtofp(g, prec);
+  }
   long e = (m + 1) / 2;
   for (long k = 0; k < e; k++) {
-    g = gtimes(g, B);
+    g = times_B(g);
     collect(&g, &t, k);
   }
   for (long k = m; k >= 0; k--) {
-    if (k & 1)
-      g = pol_deriv(g);
-    else
-      g = gplus(gtimes(A, g), gtimes(B, pol_deriv(g)));
+    g = k & 1 ? pol_deriv(g) : zagier_step(g);
     collect(&g, &t, k);
   }
+  if (prec) return gerepile_copy(av, g);
   GEN den = Z_mul(Z_mul_swords(d, d), factorial_int(m + 1));
   return gerepile_copy(av, gquotient(g, den));
 }
+
+}  // namespace
+
+GEN polzagier(long n, long m) { return zagier_poly(n, m, 0); }
 
 namespace {
 
@@ -291,14 +339,21 @@ namespace {
 // small on [0, 1]; it is reflected so that the quotient by X - 1 carries the
 // signs of the terms.
 GEN zagier_weights(long N, long prec, GEN* D) {
-  GEN P = pol_reflect(polzagier(N, N / 2));
-  GEN Pr = alloc_typed((ulong)lg(P), t_POL);
-  Pr[1] = P[1];
-  for (long i = 2; i < lg(P); i++) Pr[i] = (long)gtofp(comp(P, i), prec + 1);
-  GEN r;
-  GEN q = RgX_div_linear(Pr, gen_1, &r);
-  *D = r;
-  return q;
+  // P(-X) = (X - 1) q + D by synthetic division from the top; a constant
+  // factor of P cancels in the sum's quotient
+  GEN g = as_pol(zagier_poly(N, N / 2, prec + 1));
+  long n = lg(g) - 3;
+  GEN q = alloc_typed((ulong)n + 2, t_POL);
+  q[1] = g[1];
+  GEN c = gen_0;
+  for (long i = n; i >= 1; i--) {
+    ulong av = avma;
+    GEN p = comp(g, i + 2);
+    c = gerepile_copy(av, gplus(i & 1 ? negation(p) : p, c));
+    q[i + 1] = (long)c;
+  }
+  *D = gplus(comp(g, 2), c);
+  return normalizepol(q);
 }
 
 // (3 + sqrt 8)^N, then (d + 1/d) / 2.

@@ -8,7 +8,6 @@
 
 #include "generic/generic.h"
 #include "interpreter/interpreter_local.h"
-#include "interpreter/pending.h"
 
 namespace vesk {
 

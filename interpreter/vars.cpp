@@ -1,6 +1,7 @@
 // Numbered variables: the tables that describe them, the variable manager,
 // and the stacks of values that bind and assign them.
 #include <cstring>
+#include <vector>
 
 #include "interpreter/interpreter_local.h"
 
@@ -218,6 +219,27 @@ long var_pop_since(entree* ep, long n) {
 
 void var_pop_all(entree* ep) {
   while (ep->vstack) var_pop(ep);
+}
+
+long loop_binding_depth = 0;
+
+// The holders nest, so the table is a stack; it stays a few entries deep.
+static std::vector<entree*> held_entries;
+
+void entree_hold(entree* ep) { held_entries.push_back(ep); }
+
+void entree_release(entree* ep) {
+  for (size_t i = held_entries.size(); i-- > 0;)
+    if (held_entries[i] == ep) {
+      held_entries.erase(held_entries.begin() + (long)i);
+      return;
+    }
+}
+
+bool entree_held(const entree* ep) {
+  for (const entree* e : held_entries)
+    if (e == ep) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

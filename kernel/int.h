@@ -123,6 +123,9 @@ GEN Z_mul_sword(long s, GEN y);
 GEN Z_mul_uwords(ulong u, ulong v);
 GEN Z_mul_swords(long s, long t);
 
+// True for a one-limb positive integer p: a modulus that fits a word.
+inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
+
 // Powers.
 GEN Z_pow_word(GEN x, ulong n);  // x^n for a t_INT x
 GEN Z_pow_words(ulong a, ulong n);
@@ -132,13 +135,18 @@ GEN Z_add_uword_mul(ulong a, ulong b, GEN y);  // a + b abs(y)
 GEN Z_add_shifted(GEN x, GEN y, long d);       // x 2^(32 d) + y, x, y >= 0
 
 // ---------------------------------------------------------------------------
-// Quotients.  The mode argument of the three-mode divisions: DIV_QUOT asks
-// for the quotient, DIV_REM for the remainder alone (returned), any other
-// value is a slot that receives the remainder while the quotient is
-// returned.  Truncated quotients have the sign of the product of the signs,
-// truncated remainders the sign of the dividend.
+// Quotients.  The mode argument of the divisions (of integers here, of
+// polynomials elsewhere): DIV_QUOT asks for the quotient, DIV_REM for the
+// remainder alone (returned), DIV_EXACT (polynomials) for the quotient of
+// an exact division or null, any other value is a slot that receives the
+// remainder while the quotient is returned.  Truncated quotients have the
+// sign of the product of the signs, truncated remainders the sign of the
+// dividend.
 inline GEN* const DIV_QUOT = nullptr;
 inline GEN* const DIV_REM = reinterpret_cast<GEN*>(1);
+inline GEN* const DIV_EXACT = reinterpret_cast<GEN*>(2);
+// The slot of a mode that asks for both results, else null.
+inline GEN* div_slot(GEN* mode) { return reinterpret_cast<uintptr_t>(mode) > 2 ? mode : nullptr; }
 
 GEN Z_divrem(GEN x, GEN y, GEN* mode);
 GEN Z_div(GEN x, GEN y);  // truncated quotient; error 46 for y = 0

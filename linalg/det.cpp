@@ -203,7 +203,7 @@ GEN FpM_det(GEN A, GEN p) {
 static GEN det_intmod_prime(GEN M, GEN p) {
   ulong av = avma;
   GEN a = intmod_lift_matrix(M), d;
-  if (is_word(p)) d = int_from_uword(Flm_det_inplace(intmat_to_Flm(a, (ulong)p[2]), (ulong)p[2]));
+  if (is_word_modulus(p)) d = int_from_uword(Flm_det_inplace(intmat_to_Flm(a, (ulong)p[2]), (ulong)p[2]));
   else d = FpM_det(a, p);
   return gc_result(av, make_intmod(d, Z_copy(p)));
 }
@@ -280,7 +280,7 @@ static GEN ZM_det_modular(GEN M) {
 // Quotient known to be exact: polynomials in one variable by Euclidean
 // division, any other pair by the generic quotient.
 static GEN exact_div(GEN x, GEN y) {
-  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, divmode::quot);
+  if (typ(x) == t_POL && typ(y) == t_POL && varn(x) == varn(y)) return RgX_euclid(x, y, DIV_QUOT);
   return gquotient(x, y);
 }
 

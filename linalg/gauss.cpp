@@ -402,7 +402,7 @@ GEN FpM_gauss(GEN A, GEN B, GEN p) {
     return empty_mat();
   }
   GEN X;
-  if (is_word(p)) {
+  if (is_word_modulus(p)) {
     ulong pp = (ulong)p[2];
     X = Flm_gauss_worker(intmat_to_Flm(A, pp), intmat_to_Flm(B, pp), pp);
     if (!X) {

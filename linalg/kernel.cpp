@@ -197,7 +197,7 @@ struct fq_pivot {
 static void intmod_pivots(GEN x0, GEN p, pivot_record& pr) {
   ulong av = avma;
   GEN x = intmod_mat_lift(x0);
-  if (is_word(p)) {
+  if (is_word_modulus(p)) {
     long n = lg(x) - 1;
     long* d = new_pivot_block(n, pr);
     pr.r = n - Flm_pivots(intmat_to_Flm(x, (ulong)p[2]), (ulong)p[2], d);

@@ -26,7 +26,6 @@ GEN Flm_copy(GEN A);
 // a precision makes it inexact.
 long mat_is_inexact(GEN x);
 
-inline bool is_word(GEN p) { return lgefint(p) == 3; }
 
 // Matrices of residues Mod(., p) with one common prime modulus p, which the
 // eliminations hand to the word or multi-word paths modulo p: p when every

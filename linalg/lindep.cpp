@@ -492,13 +492,22 @@ GEN sum_abs(GEN c) {
 GEN zncoppersmith(GEN P0, GEN N, GEN X, GEN B) {
   ulong av = avma;
   if (typ(P0) != t_POL || typ(N) != t_INT) vesk_error(e_TYPE, "zncoppersmith");
+  // the lattice holds the coefficients as integers, and the search reads
+  // them as such: a real or a polynomial among them is a type error
+  for (long i = 2; i < lg(P0); i++)
+    if (typ(comp(P0, i)) != t_INT) vesk_error(e_TYPE, "zncoppersmith");
+  if (sgn(N) <= 0) vesk_error(e_MISC, "non-positive modulus in zncoppersmith");
   if (typ(X) != t_INT) {
     X = gfloor(X);
     if (typ(X) != t_INT) vesk_error(e_TYPE, "zncoppersmith");
   }
   if (sgn(X) < 0) vesk_error(e_MISC, "negative bound in zncoppersmith");
   if (!B) B = N;
-  else if (typ(B) != t_INT) B = gceil(B);
+  else if (typ(B) != t_INT) {
+    B = gceil(B);
+    if (typ(B) != t_INT) vesk_error(e_TYPE, "zncoppersmith");
+  }
+  if (sgn(B) <= 0) vesk_error(e_MISC, "non-positive bound in zncoppersmith");
   if (Z_cmp_sword(1000, X) >= 0) {
     long Xs = int_to_word_or_zero(X);
     GEN r = alloc_typed((ulong)(2 * Xs + 2), t_VEC);

@@ -3,6 +3,7 @@
 // integral vectors of the lattice or of the rational space spanned by the
 // columns; and the intersection of two spaces given by bases.
 #include "arith/arith.h"
+#include "arith/factoring.h"
 #include "linalg/linalg_local.h"
 
 namespace vesk {
@@ -29,26 +30,6 @@ static GEN centred_mod(GEN K, GEN q) {
     z[j] = (long)d;
   }
   return z;
-}
-
-// The prime factors of g > 1 in increasing order: the primes of the table,
-// then what remains (prime when below the square of the table's end; a
-// larger cofactor is taken as it stands).
-static GEN prime_factors(GEN g) {
-  GEN v = alloc_typed(64 + 1, t_VEC);
-  long k = 0;
-  g = Z_abs_copy(g);
-  prime_walk w = prime_walk_start();
-  while (!prime_walk_done(w) && !gtestone(g)) {
-    ulong p = prime_walk_step(w);
-    if (Z_mod_word(g, p)) continue;
-    if (k < 64) v[++k] = (long)int_from_uword(p);
-    do g = Z_divexact_uword(g, p);
-    while (!Z_mod_word(g, p));
-  }
-  if (!gtestone(g) && k < 64) v[++k] = (long)g;
-  set_lg(v, (ulong)k + 1);
-  return v;
 }
 
 static GEN primitive_columns(GEN x) {
@@ -89,7 +70,7 @@ GEN matrixqz(GEN x, GEN p) {
     GEN g = Z_gcd(d1, d2);
     if (!sgn(g)) vesk_error(e_IMPL, "matrixqz when the first 2 dets are zero");
     if (gtestone(g)) return gc_result(av, gdup(x));
-    qs = prime_factors(g);
+    qs = comp(Z_factor_full(Z_abs_copy(g)), 1);  // the primes, increasing
   }
   ulong lim = gc_limit(av);
   for (long t = 1; t < lg(qs); t++) {

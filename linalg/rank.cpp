@@ -409,7 +409,7 @@ static GEN Fq_ker_words(GEN x0, GEN T, GEN p, long flag) {
 static GEN FpM_ker_worker(GEN x, GEN p, long flag) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "FpM_ker");
   if (lg(x) == 1) return empty_mat();
-  if (!is_word(p)) return Fq_ker_words(x, nullptr, p, flag);
+  if (!is_word_modulus(p)) return Fq_ker_words(x, nullptr, p, flag);
   ulong av = avma, pp = (ulong)p[2];
   GEN z = Flm_ker_worker(intmat_to_Flm(x, pp), pp, flag);
   if (!z) {
@@ -488,7 +488,7 @@ GEN FqM_ker(GEN x, GEN T, GEN p) {
   if (!T) return FpM_ker(x, p);
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "FqM_ker");
   if (lg(x) == 1) return empty_mat();
-  if (!is_word(p)) return Fq_ker_words(x, T, p, 0);
+  if (!is_word_modulus(p)) return Fq_ker_words(x, T, p, 0);
   ulong av = avma, pp = (ulong)p[2];
   GEN Tp = ZX_modp_Flx(T, pp);
   GEN K = FlxqM_ker(FqM_to_FlxM(x, T, p), Tp, pp);

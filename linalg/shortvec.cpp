@@ -34,6 +34,13 @@ double to_double(GEN x) {
 }
 
 // The integer vector u x of the coordinates x (n words).
+// A count of vectors, which may pass a word.
+GEN int_from_count(long long c) {
+  if (c <= 0x7fffffffLL) return int_from_word((long)c);
+  GEN hi = gmul2n(int_from_uword((ulong)((unsigned long long)c >> 32)), 32);
+  return gplus(hi, int_from_uword((ulong)(c & 0xffffffffLL)));
+}
+
 GEN coords_to_col(const long* x, long n) {
   GEN c = alloc_typed((ulong)n + 1, t_COL);
   for (long i = 1; i <= n; i++) c[i] = (long)int_from_word(x[i]);
@@ -165,7 +172,7 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
   long Np = n * (n + 1) / 2;
   if (flag == 2) pr.reset(Np);
   ulong av = avma, lim_stack = gc_limit(av);
-  long count = 0;
+  long long count = 0;  // a large bound finds more vectors than a word counts
   for (long i = 1; i <= n; i++) x[i] = 0, y[i] = z[i] = 0;
   long k = n;
   x[n] = (long)std::sqrt(lim / v[n]);
@@ -249,11 +256,11 @@ GEN minim0(GEN a, GEN bound, GEN maxnum, long flag) {
     case 3: case 4: return counts;
     default: break;
   }
-  long kept = count < maxn ? count : maxn;
+  long kept = count < maxn ? (long)count : maxn;
   GEN L = alloc_typed((ulong)kept + 1, t_MAT);
   for (long i = 1; i <= kept; i++) L[i] = store[i];
   GEN mm = m >= 0 ? int_from_word((long)std::floor(m + 0.5)) : int_from_word(ibound);
-  GEN res = make_vec3(int_from_word(2 * count), mm, gtimes(u, L));
+  GEN res = make_vec3(int_from_count(2 * count), mm, gtimes(u, L));
   return gc_result(av0, res);
 }
 
@@ -316,7 +323,8 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
     step[i] = 1;
   }
   GEN m = gen_0;
-  long count = 0, refused = 1;
+  long long count = 0;
+  long refused = 1;
   bool stop = false;
   GEN qprec_tol = real_pow2(-16 * (p - 2), 3);
   ulong av = avma, lim = gc_limit(av, 2);
@@ -460,12 +468,12 @@ GEN smallvectors(GEN q, GEN bound, long maxnum, fp_check* check) {
       gerepile_many(av, vars, norms ? 8 : 7);
     }
   }
-  long kept = count < stockmax ? count : stockmax;
+  long kept = count < stockmax ? (long)count : stockmax;
   if (!check) {
     GEN L = alloc_typed((ulong)kept + 1, t_MAT);
     for (long i = 1; i <= kept; i++) L[i] = store[i];
     GEN mm = minimum_mode ? mp_sub(lim1, eps) : m;
-    return gc_result(av0, make_vec3(int_from_word(2 * count), mm, L));
+    return gc_result(av0, make_vec3(int_from_count(2 * count), mm, L));
   }
   // with a record: by increasing norm, accepted ones up to the bound
   if (debug_level > 0) err_printf("final sort & check...\n");

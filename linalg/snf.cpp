@@ -137,13 +137,13 @@ bool is_zero_entry(GEN a) { return gtestzero(a); }
 GEN equot(const snf_state& s, GEN a, GEN b) {
   if (!s.poly) return Z_divrem_floor(a, b, DIV_QUOT);
   if (typ(b) != t_POL || degpol(b) <= 0) return gquotient(a, b);
-  return poldivrem(a, b, divmode::quot);
+  return poldivrem(a, b, DIV_QUOT);
 }
 
 GEN eremainder(const snf_state& s, GEN a, GEN b) {
   if (!s.poly) return Z_divrem_floor(a, b, DIV_REM);
   if (typ(b) != t_POL || degpol(b) <= 0) return gen_0;
-  return poldivrem(a, b, divmode::rem);
+  return poldivrem(a, b, DIV_REM);
 }
 
 // row i = row i - q row t, in A and U.
@@ -479,7 +479,7 @@ GEN minpoly(GEN A, long v) {
     GEN dP = deriv(P, -1);
     if (gtestzero(dP)) return gc_result(av, P);
     GEN g = gcd(P, dP);
-    if (typ(g) == t_POL && degpol(g) > 0) P = poldivrem(P, gquotient(g, pol_lead(g)), divmode::quot);
+    if (typ(g) == t_POL && degpol(g) > 0) P = poldivrem(P, gquotient(g, pol_lead(g)), DIV_QUOT);
     return gc_result(av, P);
   }
   if (lg(A) == 1) return pol_1(v);

@@ -39,6 +39,14 @@ GEN dedekind_order(GEN p, GEN f, long mf, GEN U);
 // Q_p.  Found from the primitive idempotents of the order modulo p, lifted
 // to p^r.
 GEN round4_step(GEN f, GEN p, long r);
+// The least positive integer of the ideal (g) of Z[X]/(f) modulo a power
+// of p: tried modulo p^e for e doubling from the powers of p that fit a
+// word, up to p^k (p^k itself when it is zero there).  With g = f' it is
+// the p-part of the reduced discriminant of f.
+GEN reduced_disc_mod_p(GEN f, GEN g, GEN p, long k);
+// A positive multiple of the index [Z_K : Z[theta]], from the
+// discriminant d of f (null: computed) factored over the prime table.
+GEN IndexPartial(GEN f, GEN d);
 // In place: the entries above each pivot d > 2 brought into (-d/2, d/2]
 // by subtracting the pivot's column.
 void hnf_center_cols(GEN H);

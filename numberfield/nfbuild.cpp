@@ -11,6 +11,7 @@
 #include "kernel/real.h"
 #include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
+#include "numberfield/maxord.h"
 #include "numberfield/numberfield_local.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
@@ -44,7 +45,7 @@ GEN basis_coeff_matrix(GEN bas, long n) {
 
 // p mod P for p of any degree.
 GEN rem_P(GEN p, GEN P) {
-  if (typ(p) == t_POL && degpol(p) >= degpol(P)) return RgX_euclid(p, P, divmode::rem);
+  if (typ(p) == t_POL && degpol(p) >= degpol(P)) return RgX_euclid(p, P, DIV_REM);
   return p;
 }
 
@@ -134,9 +135,14 @@ GEN ideal_inverse_dual(GEN tab, GEN I) {
 
 }  // namespace
 
-// The maximal order comes from the integral basis code, which this build
-// does not hold yet.
-void nf_maximal_order(nf_build_data*, long, GEN) { vesk_error(e_ARCH, "nfbasis"); }
+// The maximal order of the monic polynomial of the build data.
+void nf_maximal_order(nf_build_data* D, long flag, GEN fa) {
+  GEN dx, dK, index, f = fa;
+  D->bas = round4_driver(D->pol, flag, &dx, &dK, &index, fa ? &f : nullptr);
+  D->dx = dx;
+  D->dK = dK;
+  D->index = index;
+}
 
 GEN scalar_col_copy(GEN s, long n) {
   GEN z = zero_col(n);

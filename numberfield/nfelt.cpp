@@ -23,8 +23,12 @@ GEN table_of(GEN nf_or_table) {
   return nf_get_multable(checknf(nf_or_table));
 }
 inline long table_degree(GEN tab) { return lg(tab) == 1 ? 0 : lg(comp(tab, 1)) - 1; }
+// An entry of the table: an integer in every record that checknf lets
+// through with a true table; anything else is refused as it is read.
 inline GEN table_coef(GEN tab, long n, long i, long j, long k) {
-  return comp(comp(tab, (i - 1) * n + j), k);
+  GEN c = comp(comp(tab, (i - 1) * n + j), k);
+  if (typ(c) != t_INT) vesk_error(e_TYPE, "checknf");
+  return c;
 }
 
 // The scalar column [s, 0, ..., 0] sharing s.
@@ -44,7 +48,7 @@ bool same_modulus(GEN m, GEN P) {
 
 GEN reduce_mod(GEN p, GEN P) {
   if (typ(p) == t_POL && varn(p) == varn(P) && degpol(p) >= degpol(P))
-    return RgX_euclid(p, P, divmode::rem);
+    return RgX_euclid(p, P, DIV_REM);
   return p;
 }
 
@@ -163,7 +167,7 @@ GEN pol_to_basis(GEN B, GEN p) {
     GEN s = gen_0;
     for (long k = 0; k < d && k < n; k++) {
       GEN c = pol_coef(p, k), b = mcoef(B, i, k + 1);
-      if (gtestexact0(c) || !sgn(b)) continue;
+      if (gtestexact0(c) || gtestexact0(b)) continue;
       s = gplus(s, gtimes(c, b));
     }
     z[i] = (long)gc_result(av, s);
@@ -591,8 +595,29 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
     return 0x7fffffff;
   }
   GEN M = typ(b) == t_MAT ? b : eltmul_matrix(nf, b);
+  if (typ(M) != t_MAT || lg(M) != n + 1) vesk_error(e_MISC, "incorrect prime ideal");
+  for (long j = 1; j <= n; j++) {
+    GEN c = comp(M, j);
+    if (typ(c) != t_COL || lg(c) != n + 1) vesk_error(e_MISC, "incorrect prime ideal");
+    for (long i = 1; i <= n; i++)
+      if (typ(comp(c, i)) != t_INT) vesk_error(e_MISC, "incorrect prime ideal");
+  }
+  if (Z_abs_cmp_word(1, p) >= 0) vesk_error(e_MISC, "incorrect prime ideal");
   GEN y = x;
+  // With a true prime record x (b/p)^v stays integral only while v is at
+  // most the valuation, and N(P)^v | N(x) bounds that by v_p(N(x)); a
+  // record that passes the shape check but is no prime (b = 0, b = p, b a
+  // unit) would loop for ever.  The bound costs a determinant, taken only
+  // once the valuation grows past a few steps.
+  constexpr long CHECK_AFTER = 32;
+  long bound = -1;
+  ulong av2 = avma;
   for (long v = 0;; v++) {
+    if (v == CHECK_AFTER) {
+      bound = Z_valuation(det(eltmul_matrix(nf, x)), p);
+      y = gc_result(av2, y);
+    }
+    if (bound >= 0 && v > bound) vesk_error(e_MISC, "incorrect prime ideal");
     GEN q = alloc_typed((ulong)n + 1, t_COL);
     for (long k = 1; k <= n; k++) {
       GEN s = gen_0;
@@ -612,8 +637,14 @@ long zk_elt_val(GEN nf, GEN x, GEN p, GEN b, GEN* py) {
       }
       q[k] = (long)qk;
     }
+    bool same = true, zero = true;
+    for (long k = 1; k <= n && (same || zero); k++) {
+      if (sgn(comp(q, k))) zero = false;
+      if (!gtestequal(comp(q, k), comp(y, k))) same = false;
+    }
+    if (same || zero) vesk_error(e_MISC, "incorrect prime ideal");
     y = q;
-    if (low_stack(gc_limit(av))) y = gc_result(av, y);
+    if (low_stack(gc_limit(av2))) y = gc_result(av2, y);
   }
 }
 

@@ -44,6 +44,16 @@ void check_nf_components(GEN nf) {
       typ(B) != t_MAT || lg(B) != n + 1 || lg(comp(B, 1)) != n + 1 || typ(T) != t_MAT ||
       lg(T) != n * n + 1 || lg(comp(T, 1)) != n + 1)
     vesk_error(e_TYPE, "checknf");
+  // The signature: its own accessors judge its shape; a signature of the
+  // right shape must fit the degree, since the embeddings are laid out by
+  // it.
+  GEN s = nf_get_sig(nf);
+  if (is_vec_of(s, 3) && is_int(comp(s, 1)) && is_int(comp(s, 2))) {
+    GEN r1 = comp(s, 1), r2 = comp(s, 2);
+    if (sgn(r1) < 0 || sgn(r2) < 0 || lgefint(r1) > 3 || lgefint(r2) > 3 ||
+        int_to_word(r1) + 2 * int_to_word(r2) != n)
+      vesk_error(e_TYPE, "checknf");
+  }
 }
 
 }  // namespace

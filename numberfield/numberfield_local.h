@@ -1,13 +1,14 @@
 // What the files of numberfield/ share and no other directory sees.
 #pragma once
 
-#include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
 
 // ---------------------------------------------------------------------------
-// Records and elements (nfrecord.cpp, nfelt.cpp, nfbuild.cpp).
+// Records and elements (nfrecord.cpp, nfelt.cpp, nfbuild.cpp), which
+// include numberfield/numberfield.h themselves.
+struct nf_build_data;
 
 // The column [copy of s, 0, ..., 0] of length n.
 GEN scalar_col_copy(GEN s, long n);

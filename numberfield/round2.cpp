@@ -8,6 +8,10 @@
 // lies in the lattice of B.
 #include "numberfield/maxord.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "linalg/linalg.h"
@@ -123,7 +127,7 @@ GEN order_multable(GEN f, GEN B, GEN D) {
   for (long k = 1; k <= n; k++) T[k] = (long)alloc_typed((ulong)n + 1, t_MAT);
   for (long k = 1; k <= n; k++)
     for (long j = k; j <= n; j++) {
-      GEN w = poldivrem(ZX_prod(comp(W, k), comp(W, j)), f, divmode::rem);
+      GEN w = poldivrem(ZX_prod(comp(W, k), comp(W, j)), f, DIV_REM);
       GEN c = ZM_divexact(ZM_mul_col(Bi, RgX_coeffcol(w, n)), den);
       comp(T, k)[j] = (long)c;
       comp(T, j)[k] = (long)c;
@@ -154,6 +158,23 @@ GEN order_pow_mod(GEN T, GEN x, GEN q, GEN p) {
   return y;
 }
 
+// z = x y in the order modulo a word p, from the table tab (entry (i, j)
+// of the k-th matrix at ((k n) + j) n + i).
+static void order_mul_words(const std::vector<ulong>& tab, const std::vector<ulong>& x,
+                            const std::vector<ulong>& y, std::vector<ulong>& z, long n, ulong p) {
+  std::vector<uint64_t> acc(n, 0);
+  for (long k = 0; k < n; k++) {
+    if (!x[k]) continue;
+    for (long j = 0; j < n; j++) {
+      if (!y[j]) continue;
+      uint64_t c = (uint64_t)x[k] * y[j] % p;
+      const ulong* t = &tab[((size_t)k * n + j) * n];
+      for (long i = 0; i < n; i++) acc[i] = (acc[i] + c * t[i]) % p;
+    }
+  }
+  for (long i = 0; i < n; i++) z[i] = (ulong)acc[i];
+}
+
 GEN order_radical(GEN T, GEN p, long n) {
   if (Z_cmp_sword(n, p) < 0) {
     // Above n the radical is the kernel of the trace form modulo p.
@@ -175,22 +196,49 @@ GEN order_radical(GEN T, GEN p, long n) {
       }
     return FpM_ker(G, p);
   }
-  // Otherwise the kernel of x -> x^q, q the least power of p >= n.
-  GEN q = p;
-  while (Z_cmp_sword(n, q) > 0) q = Z_mul(q, p);
-  GEN Tp = ZM_modp(T, p);
-  GEN F = alloc_typed((ulong)n + 1, t_MAT);
-  for (long i = 1; i <= n; i++) F[i] = (long)order_pow_mod(Tp, unit_col(n, i), q, p);
-  return FpM_ker(F, p);
+  // Otherwise the kernel of x -> x^q, q the least power of p >= n: the
+  // j-th power of the matrix of the Frobenius x -> x^p, which is F_p-linear.
+  // p <= n is a word: the table goes into words.
+  ulong pl = int_to_uword(p);
+  std::vector<ulong> tab((size_t)n * n * n);
+  for (long k = 1; k <= n; k++)
+    for (long j = 1; j <= n; j++)
+      for (long i = 1; i <= n; i++) tab[((size_t)(k - 1) * n + (j - 1)) * n + (i - 1)] = Z_mod_word(mcoef(comp(T, k), i, j), pl);
+  std::vector<ulong> F((size_t)n * n), x(n), y(n), z(n);
+  for (long c = 0; c < n; c++) {
+    // e_c^p by binary powering
+    std::fill(x.begin(), x.end(), 0);
+    x[c] = 1;
+    std::fill(y.begin(), y.end(), 0);
+    y[0] = 1;
+    for (ulong e = pl; e; e >>= 1) {
+      if (e & 1) order_mul_words(tab, y, x, z, n, pl), y.swap(z);
+      if (e > 1) order_mul_words(tab, x, x, z, n, pl), x.swap(z);
+    }
+    for (long i = 0; i < n; i++) F[(size_t)c * n + i] = y[i];
+  }
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  for (long c = 0; c < n; c++) {
+    GEN col = alloc_typed((ulong)n + 1, t_VECSMALL);
+    for (long i = 0; i < n; i++) col[i + 1] = (long)F[(size_t)c * n + i];
+    M[c + 1] = (long)col;
+  }
+  GEN Fj = M;
+  for (ulong q = pl; q < (ulong)n; q *= pl) Fj = Flm_product(Fj, M, pl);
+  return Flm_to_intmat(Flm_kernel(Fj, pl));
 }
 
 // The y in O / pO with y I contained in p I, I = the lattice of J (an
 // ideal containing pO): the kernel of y -> (multiplication by y on I/pI).
 static GEN multiplier_kernel(GEN T, GEN J, GEN p, long n) {
   GEN dJ = ZM_diag_product(J), Ji = triangular_inverse_scaled(J, dJ);
+  // Ji T_k J is divisible by dJ and wanted modulo p: modulo p dJ it
+  // suffices, which keeps the entries small.
+  GEN N = Z_mul(p, dJ);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
   for (long k = 1; k <= n; k++) {
-    GEN C = ZM_modp(ZM_divexact(ZM_mul_skip(Ji, ZM_mul_skip(comp(T, k), J)), dJ), p);
+    GEN C = ZM_modp(ZM_mul_skip(ZM_modp(comp(T, k), N), J), N);
+    C = ZM_modp(ZM_divexact(ZM_modp(ZM_mul_skip(Ji, C), N), dJ), p);
     GEN c = alloc_typed((ulong)n * n + 1, t_COL);
     for (long j = 1; j <= n; j++)
       for (long i = 1; i <= n; i++) c[(j - 1) * n + i] = (long)mcoef(C, i, j);

@@ -8,9 +8,11 @@
 
 #include "arith/factoring.h"
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "generic/generic.h"
 #include "kernel/int.h"
 #include "linalg/linalg.h"
+#include "numberfield/numberfield.h"
 #include "numberfield/numberfield_local.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
@@ -99,46 +101,6 @@ GEN factorisation_for(GEN fa, GEN D) {
   return factor_rows_sorted(Q, F);
 }
 
-// The monic integral polynomial L^n P(X / L) / a_n of a primitive P, L the
-// least product of prime powers that makes it integral (the leading
-// coefficient factored over the prime table; a cofactor left over is
-// treated as a prime).  *L is null when P is monic.
-GEN monic_rescale_least(GEN P, GEN* L) {
-  *L = nullptr;
-  if (degpol(P) <= 0 || Z_equal_sword(1, pol_lead(P))) return P;
-  P = Q_strip_content(P);
-  if (sgn(pol_lead(P)) < 0) P = negation(P);
-  GEN an = pol_lead(P);
-  if (Z_equal_sword(1, an)) return P;
-  long n = degpol(P);
-  GEN fa = Z_factor_bound(an, 0), Lv = gen_1;
-  for (long t = 1; t < lg(comp(fa, 1)); t++) {
-    GEN q = mcoef(fa, t, 1);
-    long e = int_to_word(mcoef(fa, t, 2));
-    long k = (e + n - 1) / n;
-    for (bool again = true; again;) {
-      again = false;
-      for (long i = n - 1; i >= 1; i--) {
-        GEN a = pol_coef(P, i);
-        if (!sgn(a)) continue;
-        if (Z_valuation(a, q) + n * k - e < k * i) {
-          k++;
-          again = true;
-          break;
-        }
-      }
-    }
-    Lv = Z_mul(Lv, Z_pow_word(q, (ulong)k));
-  }
-  GEN y = pol_alloc(lg(P), varn(P)), w = gen_1;
-  for (long i = n; i >= 0; i--) {
-    y[i + 2] = (long)Z_divexact(Z_mul(pol_coef(P, i), w), an);
-    w = Z_mul(w, Lv);
-  }
-  *L = Lv;
-  return y;
-}
-
 // [B, D] for the order B / D of the Dedekind step, B in Hermite form.
 GEN dedekind_pair(GEN p, GEN f, long mf, GEN U) {
   long n = degpol(f);
@@ -158,7 +120,8 @@ GEN dedekind_pair(GEN p, GEN f, long mf, GEN U) {
     } else {
       M[i + 1] = (long)ZM_modp(RgX_coeffcol(u, n), p);
       M[i + 1] = (long)map_components(comp(M, i + 1), [&](GEN c) { return Z_mul(c, pmp); });
-      u = poldivrem(RgX_xshift(u, 1), f, divmode::rem);
+      u = poldivrem(RgX_xshift(u, 1), f, DIV_REM);
+      if (typ(u) != t_POL) u = const_to_pol(u, varn(f));
     }
   }
   GEN B = allhnfmod(M, pm, 1), D = pm;
@@ -426,6 +389,70 @@ GEN local_order_p(GEN p, GEN f, long mf) {
   return gc_result(av, gquotient(comp(z, 1), comp(z, 2)));
 }
 
+// The first pivot of the Hermite form modulo N of the multiplication by g
+// in Z[X]/(f): the least positive integer of (g) modulo N, 0 when it is N.
+static GEN min_int_in_ideal_mod(GEN f, GEN g, GEN N) {
+  const ulong av = avma;
+  long n = degpol(f);
+  GEN M = alloc_typed((ulong)n + 1, t_MAT), u = poldivrem(g, f, DIV_REM);
+  if (typ(u) != t_POL) u = const_to_pol(u, varn(f));
+  for (long i = 1; i <= n; i++) {
+    M[i] = (long)ZM_modp(RgX_coeffcol(u, n), N);
+    if (i < n) u = poldivrem(RgX_xshift(u, 1), f, DIV_REM);
+    if (typ(u) != t_POL) u = const_to_pol(u, varn(f));
+  }
+  GEN r = mcoef(allhnfmod(M, N, 1), 1, 1);
+  if (Z_equal(r, N)) r = gen_0;
+  return gerepile_int(av, r);
+}
+
+GEN reduced_disc_mod_p(GEN f, GEN g, GEN p, long k) {
+  const ulong av = avma;
+  long b = Z_expo(p);
+  long e = b > 0 ? 32 / b : 32;
+  if (e < 1) e = 1;
+  for (;;) {
+    if (e >= k) {
+      GEN pk = Z_pow_word(p, (ulong)k);
+      GEN r = min_int_in_ideal_mod(f, g, pk);
+      return gerepile_int(av, sgn(r) ? r : pk);
+    }
+    GEN r = min_int_in_ideal_mod(f, g, Z_pow_word(p, (ulong)e));
+    if (sgn(r)) return gerepile_int(av, r);
+    if (2 * e > k) e = k; else e *= 2;
+  }
+}
+
+GEN IndexPartial(GEN f, GEN d) {
+  const ulong av = avma;
+  timer_rec T;
+  if (debug_level >= 5) timer_start(&T);
+  if (!d) d = ZX_discr(f);
+  d = Z_abs_copy(d);
+  if (debug_level >= 5) timer_msg_at(&T, "IndexPartial: discriminant");
+  GEN fa = Z_factor_bound(d, 0);
+  if (debug_level >= 5) timer_msg_at(&T, "IndexPartial: factorization");
+  GEN P = comp(fa, 1), E = comp(fa, 2), res = gen_1, df = derivpoly(f);
+  long l = lg(P);
+  for (long i = 1; i < l; i++) {
+    GEN q = comp(P, i), ee = comp(E, i);
+    if (lgefint(ee) > 3 || (lgefint(ee) == 3 && ee[2] < 0)) vesk_error(e_ITOS);
+    long e = int_to_word(ee), k = e / 2;
+    GEN c;
+    if (i == l - 1) {
+      if ((e & 1) && !psp_test(q)) k++;
+      c = Z_pow_word(q, (ulong)k);
+    } else if (k >= 2) {
+      if (debug_level >= 5) err_printf("IndexPartial: factor %Z^%ld ", q, k);
+      c = reduced_disc_mod_p(f, df, q, k);
+      if (debug_level >= 5) err_printf("--> %Z : ", c);
+    } else
+      c = q;
+    res = Z_mul(res, c);
+  }
+  return gerepile_int(av, res);
+}
+
 GEN allbase_prepare(GEN f, long flag, GEN* dx, GEN fa) {
   timer_rec T;
   if (debug_level >= 1) timer_start(&T);
@@ -555,7 +582,7 @@ void nfbasis_flagged(GEN x, long flag, GEN fa, GEN* bas, GEN* disc) {
   for (long i = 0; i <= degpol(x); i++)
     if (typ(pol_coef(x, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "nfbasis");
   GEN L;
-  GEN y = monic_rescale_least(x, &L);
+  GEN y = pol_monic_rescale(x, &L);
   if (fa && gtestexact0(fa)) fa = nullptr;
   if (fa) {
     GEN D = ZX_discr(y);

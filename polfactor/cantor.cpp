@@ -36,7 +36,7 @@ GEN Flx_frobenius_table(GEN f, ulong p) {
 }
 
 static GEN frobenius_table(GEN w, GEN p) {
-  if (is_word_prime(p)) return Flx_frobenius_table(ZX_modp_Flx(w, (ulong)p[2]), (ulong)p[2]);
+  if (is_word_modulus(p)) return Flx_frobenius_table(ZX_modp_Flx(w, (ulong)p[2]), (ulong)p[2]);
   long n = degpol(w);
   GEN S = alloc_typed((ulong)n + 1, t_VEC);
   S[1] = (long)pol_1(varn(w));
@@ -86,7 +86,7 @@ static GEN spec_pow_word(GEN Y, GEN S, ulong p, long n) {
 static GEN spec_FpXQ_pow(GEN Y, GEN S, GEN p) {
   if (lg(Y) == 2) vesk_error(e_MISC, "zero polynomial in FpXQ_pow. %Z not prime", p);
   long n = lg(S) - 1;
-  if (is_word_prime(p)) return spec_pow_word(Y, S, (ulong)p[2], n);
+  if (is_word_modulus(p)) return spec_pow_word(Y, S, (ulong)p[2], n);
   const ulong av = avma, lim = gc_limit(av);
   GEN z = const_to_pol(pol_coef(Y, 0), varn(Y));
   for (long i = 1; i <= degpol(Y); i++) {

@@ -432,6 +432,9 @@ GEN factorff(GEN x, GEN p, GEN a) {
   const ulong av = avma;
   GEN T = RgX_modp(a, p);
   if (degpol(T) <= 0) vesk_error(e_TYPE, "factorff");
+  // the field is F_p[y]/(T): over a reducible T the splitting meets zero
+  // divisors, which are the user's modulus, not a fault of the routine
+  if (!FpX_irred_test(T, p)) vesk_error(e_MISC, "reducible modulus in factorff");
   GEN f = fqx_simplify(RgX_modpT(x, T, p));
   if (lg(f) == 2) vesk_error(40, "FqX_factor");
   GEN R = FqX_factor(f, T, p);
@@ -511,7 +514,7 @@ GEN polfnf(GEN a, GEN t) {
   GEN G = nf_gcd(A, derivpoly(A), T, den);
   bool sqfree = degpol(G) <= 0;
   if (!sqfree) {
-    A = Q_strip_content(lift_v(pol_divrem(A, G, T, divmode::quot), -1));
+    A = Q_strip_content(lift_v(pol_divrem(A, G, T, DIV_QUOT), -1));
     G = Q_strip_content(lift_v(G, -1));
   }
   long k = 0;

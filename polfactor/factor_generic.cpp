@@ -335,16 +335,6 @@ static GEN factor_complex(GEN x, long prec) {
 // ---------------------------------------------------------------------------
 // Polynomials over finite fields and number fields.
 
-namespace {
-// Drops the temporary variable when the scope ends, errors included.
-struct temp_var {
-  long v = -1;
-  ~temp_var() {
-    if (v >= 0) var_drop();
-  }
-};
-}  // namespace
-
 // a + b w (or a + b i) as Mod(b y + a, T).
 static GEN to_residue(GEN a, GEN b, GEN T, long y) {
   GEN c = pol_alloc(4, y);
@@ -356,7 +346,7 @@ static GEN to_residue(GEN a, GEN b, GEN T, long y) {
 static GEN factor_extension(GEN x, long code, GEN T, GEN p) {
   long t = code / 64, s = code % 64;
   if (s != t_INT && s != t_INTMOD) vesk_error(e_IMPL, "factor of general polynomial");
-  temp_var tv;
+  temp_variables tv;
   GEN Tq = T;  // the quadratic numbers' own polynomial
   bool converted = false;
   long y = -1;
@@ -365,7 +355,7 @@ static GEN factor_extension(GEN x, long code, GEN T, GEN p) {
     GEN c = comp(X, i);
     if (typ(c) != t_COMPLEX && typ(c) != t_QUAD) continue;
     if (!converted) {
-      tv.v = y = var_new();
+      y = tv.take();
       T = gdup(T);
       set_varn(T, y);
       converted = true;

@@ -619,7 +619,7 @@ GEN nfrootsQ(GEN x) {
   GEN z;
   if (degpol(Q) > 0) {
     GEN g = modulargcd(Q, derivpoly(Q));
-    if (degpol(g) > 0) Q = Q_strip_content(RgX_euclid(Q, g, divmode::exact));
+    if (degpol(g) > 0) Q = Q_strip_content(RgX_euclid(Q, g, DIV_EXACT));
     if (sgn(pol_lead(Q)) < 0) Q = negation(Q);
     z = DDF(Q, 1, 1);
   } else

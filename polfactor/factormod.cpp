@@ -260,7 +260,7 @@ long FpX_berlekamp_split(GEN t, GEN p) {
   long d = degpol(f);
   if (d <= 1) return d;
   const ulong av = avma;
-  berlekamp_kernel B{nullptr, is_word_prime(p) ? (ulong)p[2] : 0, p, varn(f)};
+  berlekamp_kernel B{nullptr, is_word_modulus(p) ? (ulong)p[2] : 0, p, varn(f)};
   B.K = B.pw ? Flx_berlekamp_kernel(ZX_modp_Flx(f, B.pw), B.pw) : FpX_berlekamp_kernel(f, p);
   long r = lg(B.K) - 1;
   if (r <= 1) {

@@ -418,12 +418,12 @@ GEN ZX_sqfree_parts(GEN P, GEN* pE) {
   long n = 0;
   if (d > 0) {
     GEN T = modulargcd(derivpoly(Q), Q);
-    GEN V = RgX_euclid(Q, T, divmode::exact);
+    GEN V = RgX_euclid(Q, T, DIV_EXACT);
     for (long k = 1;; k++) {
       GEN W = modulargcd(T, V);
-      T = RgX_euclid(T, W, divmode::exact);
+      T = RgX_euclid(T, W, DIV_EXACT);
       if (degpol(V) != degpol(W)) {
-        F[++n] = (long)RgX_euclid(V, W, divmode::exact);
+        F[++n] = (long)RgX_euclid(V, W, DIV_EXACT);
         E[n] = k;
       }
       if (degpol(W) <= 0) break;

@@ -9,6 +9,15 @@ GEN modp_prepare(GEN x, GEN p) {
   if (typ(x) != t_POL || typ(p) != t_INT) vesk_error(e_TYPE, "factmod");
   // A modulus below 2 is refused before anything is reduced by it.
   if (sgn(p) <= 0 || Z_equal_sword(1, p)) vesk_error(e_MISC, "not a prime in factmod");
+  // a residue modulo N means something modulo p only when p divides N
+  for (long i = 2; i < lg(x); i++) {
+    GEN c = comp(x, i);
+    if (typ(c) != t_INTMOD) continue;
+    const ulong av0 = avma;
+    const bool ok = !sgn(Z_mod(comp(c, 1), p));
+    avma = av0;
+    if (!ok) vesk_error(e_CONSIST, "factmod");
+  }
   const ulong av = avma;
   GEN z = RgX_modp(x, p);
   if (lg(z) == 2) vesk_error(40, "factmod");

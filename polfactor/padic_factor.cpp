@@ -74,7 +74,7 @@ GEN shift_scale(GEN f, GEN a, GEN p) {
 
 GEN ZX_squarefree_core(GEN x) {
   GEN g = modulargcd(x, derivpoly(x));
-  return degpol(g) > 0 ? RgX_euclid(x, g, divmode::exact) : x;
+  return degpol(g) > 0 ? RgX_euclid(x, g, DIV_EXACT) : x;
 }
 
 // A zero before anything; then the larger valuation first, equal ones by
@@ -92,6 +92,8 @@ void padic_checks(GEN x, GEN p, long r, const char* name) {
   // A nonzero constant has the empty factorisation.
   if (typ(x) != t_POL && !is_rational_scalar(x) && typ(x) != t_PADIC) vesk_error(38, name);
   if (typ(p) != t_INT) vesk_error(33);
+  // no p-adic numbers below 2: the lifts would run on a modulus of 1
+  if (Z_cmp(p, gen_2) < 0) vesk_error(e_MISC, "not a prime in %s", name);
   if (gtestzero(x)) vesk_error(40, name);
   if (r <= 0) vesk_error(e_MISC, "non-positive precision in %s", name);
 }

@@ -278,7 +278,7 @@ GEN padicappr(GEN x, GEN a) {
   if (gtestzero(x)) vesk_error(40, "padicappr");
   const ulong av = avma;
   GEN g = gcd(x, derivpoly(x));
-  if (typ(g) == t_POL && degpol(g) > 0) x = poldivrem(x, g, divmode::quot);
+  if (typ(g) == t_POL && degpol(g) > 0) x = poldivrem(x, g, DIV_QUOT);
   GEN p = nullptr;
   long r = 32767;
   padic_data(comp(a, 2), &p, &r);

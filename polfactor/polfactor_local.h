@@ -20,7 +20,6 @@ namespace vesk {
 inline ulong small_prime_word(GEN p) {
   return lgefint(p) == 3 && (ulong)p[2] < (1UL << 30) ? (ulong)p[2] : 0;
 }
-inline bool is_word_prime(GEN p) { return lgefint(p) == 3; }
 
 // Checks of the commands modulo p: x a t_POL and p a t_INT (error 20 naming
 // "factmod"), p at least 2 (error 8 "not a prime in factmod"); then x

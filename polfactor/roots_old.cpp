@@ -407,7 +407,7 @@ GEN roots2(GEN x, long l) {
       if (real && !is_real) {
         GEN cj = gconj(r);
         for (long t = 0; t < k; t++) root_assign(cj, (GEN)z[++c]);
-        ad = RgX_euclid(ad, conj_pair_pol(r), divmode::quot);
+        ad = RgX_euclid(ad, conj_pair_pol(r), DIV_QUOT);
         ad = map_components(ad, [](GEN a) { return typ(a) == t_COMPLEX ? comp(a, 1) : a; });
       } else {
         ad = RgX_div_linear(ad, r, nullptr);
@@ -494,7 +494,7 @@ static int rootsold_factor(GEN F, long k, int real, GEN z, long* c, long l, GEN 
       if (real) {
         GEN cj = gconj(r);
         for (long t = 0; t < k; t++) root_assign(cj, (GEN)z[++*c]);
-        pp = RgX_euclid(pp, conj_pair_pol(r), divmode::quot);
+        pp = RgX_euclid(pp, conj_pair_pol(r), DIV_QUOT);
         j++;
       } else
         pp = RgX_div_linear(pp, r, nullptr);
@@ -535,7 +535,7 @@ GEN rootsold(GEN x, long l) {
     if (exact) {
       A = gcd(xc, xd0);
       m = degpol(A);
-      if (m > 0) B = RgX_euclid(xc, A, divmode::quot);
+      if (m > 0) B = RgX_euclid(xc, A, DIV_QUOT);
     }
     // Each round places the roots of multiplicity k; none exceeds the degree.
     for (long k = 1; c < n; k++) {
@@ -545,8 +545,8 @@ GEN rootsold(GEN x, long l) {
       else {
         GEN A2 = gcd(A, derivpoly(A));
         m = degpol(A2);
-        GEN B2 = m > 0 ? RgX_euclid(A, A2, divmode::quot) : A;
-        F = RgX_euclid(B, B2, divmode::quot);
+        GEN B2 = m > 0 ? RgX_euclid(A, A2, DIV_QUOT) : A;
+        F = RgX_euclid(B, B2, DIV_QUOT);
         P = A, B = B2, A = A2;
       }
       int status = degpol(F) > 0 ? rootsold_factor(F, k, real, z, &c, l, z0) : ROOT_OK;

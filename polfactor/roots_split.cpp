@@ -181,7 +181,7 @@ static GEN exp_real(double v) {
 // ---------------------------------------------------------------------------
 // Newton refinement of a factor.
 
-static GEN rem_by(GEN x, GEN F) { return RgX_euclid(x, F, divmode::rem); }
+static GEN rem_by(GEN x, GEN F) { return RgX_euclid(x, F, DIV_REM); }
 
 GEN refine_H(GEN F, GEN G, GEN H, long b, long sb) {
   ulong av = avma, lim = gc_limit(av);
@@ -210,7 +210,7 @@ long refine_F(GEN p, GEN* pF, GEN* pG, GEN* pH, long b, double gamma) {
   ulong av = avma, lim = gc_limit(av);
   long n = degpol(p);
   GEN F = *pF, H = *pH, r;
-  GEN G = RgX_euclid(p, F, divmode::quot, &r);
+  GEN G = RgX_euclid(p, F, &r);
   long nF = gexpo(F), nG = gexpo(G), eh = max_l(gexpo(H), 0);
   double ln = std::log2((double)n);
   long sb = nF + 2 * nG + eh + (long)(4 * ln + gamma) + 1;
@@ -235,7 +235,7 @@ long refine_F(GEN p, GEN* pF, GEN* pG, GEN* pH, long b, double gamma) {
     b1 = min_l(-2 * err + sb, b2);
     F = gplus(gprec_bits(F, b1), f0);
     b1 = min_l(-3 * err + sb, b2);
-    G = RgX_euclid(gprec_bits(p, b1), gprec_bits(F, b1), divmode::quot, &r);
+    G = RgX_euclid(gprec_bits(p, b1), gprec_bits(F, b1), &r);
     err = max_l(gexpo(r), -b1);
   }
   if (err > -b) {

@@ -2,8 +2,10 @@
 // quadratic characters for odd p, direct rules modulo 2 and 4, the naive
 // search, the root of a quadratic and the counts of roots.
 //
-// Every path returns the distinct roots in increasing order: a root of
-// multiplicity above one is listed once, whichever method found it.
+// The routines return the distinct roots in increasing order.  The command
+// lists them as its two methods find them: the direct formula for a
+// quadratic gives a double root twice, and the naive search appends the
+// root of the linear factor it has left, which may repeat one found.
 #include "polfactor/polfactor_local.h"
 
 namespace vesk {
@@ -172,47 +174,57 @@ GEN FpX_roots_main(GEN x, GEN p) {
 }
 
 // ---------------------------------------------------------------------------
-// The naive search.
+// The naive search: each residue a is tried once, and a root divides the
+// polynomial once.  When one degree is left to find, the remaining linear
+// factor gives the last root.
 
 static GEN roots_naive(GEN x, GEN p) {
   ulong pp = small_prime_word(p);
   if (!pp) vesk_error(e_MISC, "prime too big in rootmod2");
   if (is_even(p)) return roots_even(x, p);
   GEN f = ZX_modp_Flx(x, pp);
+  long want = degpol(x) - 1;
   GEN col = alloc_typed((ulong)degpol(x) + 2, t_COL);
   long n = 0;
   if (f[2] == 0) {
     col[++n] = (long)gen_0;
-    while (Flx_degree(f) > 0 && f[2] == 0) {
-      ulong r;
-      f = Flx_div_linear(f, 0, pp, &r);
-    }
+    ulong r;
+    f = Flx_div_linear(f, 0, pp, &r);
   }
-  // Each root is divided out with all its multiplicity, so the last linear
-  // factor holds a root not yet seen, above every one recorded.
-  for (ulong a = 1; a < pp && Flx_degree(f) > 0; a++) {
-    if (Flx_degree(f) == 1) {
-      ulong c0 = (ulong)f[2], c1 = (ulong)f[3];
-      col[++n] = (long)int_from_uword(W_mulmod(W_negmod(c0, pp), W_invmod(c1, pp), pp));
-      break;
-    }
+  for (ulong a = 1; a < pp && n < want; a++) {
     ulong r;
     ulong av = avma;
     GEN q = Flx_div_linear(f, a, pp, &r);
     if (r) {
-      // Only the quotients by roots are kept: p tries at most.
-      avma = av;
+      avma = av;  // only the quotients by roots are kept
       continue;
     }
     col[++n] = (long)int_from_uword(a);
-    for (f = q; Flx_degree(f) > 0; f = q) {
-      av = avma;
-      q = Flx_div_linear(f, a, pp, &r);
-      if (r) {
-        avma = av;
-        break;
-      }
-    }
+    f = q;
+  }
+  // the roots so far increase; the last one goes to its place among them
+  if (n >= want && Flx_degree(f) == 1) {
+    ulong c0 = (ulong)f[2], c1 = (ulong)f[3];
+    GEN last = int_from_uword(W_mulmod(W_negmod(c0, pp), W_invmod(c1, pp), pp));
+    long i = n++;
+    for (; i >= 1 && Z_cmp((GEN)col[i], last) > 0; i--) col[i + 1] = col[i];
+    col[i + 1] = (long)last;
+  }
+  set_lg(col, (ulong)n + 1);
+  return col;
+}
+
+// The command's quadratic X^v g, g of degree 2 prime to X: 0 when v > 0,
+// then both roots of g by the formula, increasing, a double root twice.
+static GEN quadratic_roots_listed(GEN f, GEN g, GEN p) {
+  GEN col = alloc_typed(4, t_COL);
+  long n = 0;
+  if (degpol(f) > 2) col[++n] = (long)gen_0;
+  if (GEN r = FpX_quad_root(g, p, 1)) {
+    GEN s = Z_mod(Z_neg_copy(Z_add(pol_coef(g, 1), r)), p);
+    bool swap = Z_cmp(s, r) < 0;
+    col[++n] = (long)(swap ? s : r);
+    col[++n] = (long)(swap ? r : s);
   }
   set_lg(col, (ulong)n + 1);
   return col;
@@ -231,8 +243,11 @@ GEN polrootsmod(GEN x, GEN p, long flag) {
     r = roots_naive(f, p);
   else if (is_even(p))
     r = roots_even(f, p);
-  else
-    r = FpX_roots_odd(f, p);
+  else {
+    GEN g;
+    ZX_lowvaluation(f, &g);
+    r = degpol(g) == 2 ? quadratic_roots_listed(f, g, p) : FpX_roots_odd(f, p);
+  }
   return gc_result(av, FpC_to_intmod(r, p));
 }
 

@@ -383,7 +383,7 @@ GEN gdivexact(GEN x, GEN y) {
         ulong av = avma;
         return gc_result(av, gtimes(x, inverse(y)));
       }
-      if (ty == t_POL && varn(y) == varn(x)) return poldivrem(x, y, divmode::quot);
+      if (ty == t_POL && varn(y) == varn(x)) return poldivrem(x, y, DIV_QUOT);
       long l = lg(x);
       GEN z = alloc_typed((ulong)l, t_POL);
       z[1] = x[1];

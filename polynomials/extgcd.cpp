@@ -3,6 +3,7 @@
 // count of real roots by a Sturm sequence.
 #include <utility>
 
+#include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -122,7 +123,7 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
     }
   }
   GEN rem;
-  GEN v = RgX_euclid(gminus(q, gtimes(uze, p0)), y0, divmode::quot, &rem);
+  GEN v = RgX_euclid(gminus(q, gtimes(uze, p0)), y0, &rem);
   if (!gtestzero(rem)) vesk_warn(e_WARN, "inexact computation in RgX_extgcd");
   GEN u = uze;
   if (cx) u = gquotient(u, cx);
@@ -234,7 +235,7 @@ GEN subresext(GEN x, GEN y, GEN* U, GEN* V) {
     uze = negation(uze);
   }
   GEN rem;
-  GEN v = RgX_euclid(gminus(r, gtimes(uze, p0)), y0, divmode::quot, &rem);
+  GEN v = RgX_euclid(gminus(r, gtimes(uze, p0)), y0, &rem);
   if (!gtestzero(rem)) vesk_warn(e_WARN, "inexact computation in subresext");
   GEN u = uze;
   if (cx || cy) {
@@ -268,7 +269,7 @@ static GEN ginvmod_inexact(GEN x, GEN y) {
   long n = dx + dy;
   GEN e = zero_col(n);
   e[n] = (long)gen_1;
-  GEN z = la_matsolve(S, e);
+  GEN z = matsolve(S, e);
   GEN w = alloc_typed((ulong)dy + 2, t_POL);
   w[1] = (long)(sign_field(1) | varn_field(varn(x)));
   for (long i = 0; i < dy; i++) w[i + 2] = z[n - i];

@@ -54,7 +54,7 @@ static GEN subcyclo_prime(long n, long d, long v) {
   cls[1] = d;
   rep[d + 1] = 0;
   ulong x = 1;
-  for (long j = 0; j < n - 1; j++, x = Fl_mul(x, g, (ulong)n)) {
+  for (long j = 0; j < n - 1; j++, x = W_mulmod(x, g, (ulong)n)) {
     cls[x + 1] = j % d;
     if (j < d) rep[j + 1] = (long)x;
     if (j % d == 0) H[j / d + 1] = (long)x;
@@ -129,7 +129,7 @@ static ulong order_mod(ulong a, ulong r) {
   GEN P = comp(Z_factor_full(int_from_word((long)o)), 1);
   for (long i = 1; i < lg(P); i++) {
     ulong l = (ulong)int_to_word(comp(P, i));
-    while (o % l == 0 && Fl_powmod(a, o / l, r) == 1) o /= l;
+    while (o % l == 0 && W_powmod(a, o / l, r) == 1) o /= l;
   }
   avma = av;
   return o;

@@ -145,7 +145,7 @@ GEN Flx_addspec(const long* x, const long* y, ulong p, long nx, long ny) {
   }
   GEN z = flx_new(nx, 0);
   long i = 0;
-  for (; i < ny; i++) z[i + 2] = (long)fl_add((ulong)x[i], (ulong)y[i], p);
+  for (; i < ny; i++) z[i + 2] = (long)W_addmod_wide((ulong)x[i], (ulong)y[i], p);
   for (; i < nx; i++) z[i + 2] = x[i];
   return Flx_trim(z);
 }
@@ -154,15 +154,15 @@ GEN Flx_subspec(const long* x, const long* y, ulong p, long nx, long ny) {
   long n = nx > ny ? nx : ny, m = nx < ny ? nx : ny;
   GEN z = flx_new(n, 0);
   long i = 0;
-  for (; i < m; i++) z[i + 2] = (long)fl_sub((ulong)x[i], (ulong)y[i], p);
+  for (; i < m; i++) z[i + 2] = (long)W_submod((ulong)x[i], (ulong)y[i], p);
   for (; i < nx; i++) z[i + 2] = x[i];
-  for (; i < ny; i++) z[i + 2] = (long)fl_neg((ulong)y[i], p);
+  for (; i < ny; i++) z[i + 2] = (long)W_negmod((ulong)y[i], p);
   return Flx_trim(z);
 }
 
 GEN Flx_negspec(const long* x, ulong p, long n) {
   GEN z = flx_new(n, 0);
-  for (long i = 0; i < n; i++) z[i + 2] = (long)fl_neg((ulong)x[i], p);
+  for (long i = 0; i < n; i++) z[i + 2] = (long)W_negmod((ulong)x[i], p);
   return Flx_trim(z);
 }
 
@@ -200,7 +200,7 @@ GEN Flx_make_monic(GEN x, ulong p) {
   if (lg(x) == 2) return x;
   ulong lc = Flx_lead(x);
   if (lc == 1) return x;
-  return Flx_scale(x, fl_inv(lc, p), p);
+  return Flx_scale(x, W_invmod(lc, p), p);
 }
 
 // x X^d + y.
@@ -212,7 +212,7 @@ GEN Flx_addshift(GEN x, GEN y, ulong p, long d) {
   for (long i = 0; i < n; i++) {
     ulong a = i < ly ? (ulong)y[i + 2] : 0;
     ulong b = (i >= d && i - d < lx) ? (ulong)x[i - d + 2] : 0;
-    z[i + 2] = (long)fl_add(a, b, p);
+    z[i + 2] = (long)W_addmod_wide(a, b, p);
   }
   return Flx_trim(z);
 }
@@ -305,12 +305,12 @@ static GEN kara_assemble(GEN c0, GEN s, GEN c2, long m, long n, long v, ulong p,
   ulong* r = (ulong*)z + 2 + v;
   long l0 = lg(c0) - 2, ls = lg(s) - 2, l2 = c2 ? lg(c2) - 2 : 0;
   for (long i = 0; i < l0; i++) r[i] = (ulong)c0[i + 2];
-  for (long i = 0; i < ls; i++) r[i + m] = fl_add(r[i + m], (ulong)s[i + 2], p);
+  for (long i = 0; i < ls; i++) r[i + m] = W_addmod_wide(r[i + m], (ulong)s[i + 2], p);
   if (sub) {
-    for (long i = 0; i < l0; i++) r[i + m] = fl_sub(r[i + m], (ulong)c0[i + 2], p);
-    for (long i = 0; i < l2; i++) r[i + m] = fl_sub(r[i + m], (ulong)c2[i + 2], p);
+    for (long i = 0; i < l0; i++) r[i + m] = W_submod(r[i + m], (ulong)c0[i + 2], p);
+    for (long i = 0; i < l2; i++) r[i + m] = W_submod(r[i + m], (ulong)c2[i + 2], p);
   }
-  for (long i = 0; i < l2; i++) r[i + 2 * m] = fl_add(r[i + 2 * m], (ulong)c2[i + 2], p);
+  for (long i = 0; i < l2; i++) r[i + 2 * m] = W_addmod_wide(r[i + 2 * m], (ulong)c2[i + 2], p);
   return Flx_trim(z);
 }
 
@@ -374,8 +374,8 @@ static GEN flx_sqr_school(const long* a, ulong p, long n, long v) {
       for (long i = ilo; i <= ihi; i++)
         if (A[i]) t.add(A[i], A[k - i]);
       s = t.mod(p);
-      s = fl_add(s, s, p);
-      if (!(k & 1)) s = fl_add(s, W_mulmod(A[k >> 1], A[k >> 1], p), p);
+      s = W_addmod_wide(s, s, p);
+      if (!(k & 1)) s = W_addmod_wide(s, W_mulmod(A[k >> 1], A[k >> 1], p), p);
     }
     c[k] = (long)s;
   }
@@ -466,7 +466,7 @@ static void flx_quot_coeffs(ulong* q, const ulong* x, const ulong* y, long dx, l
       fl_acc s;
       for (long j = k + 1; j <= jhi; j++)
         if (q[j]) s.add(q[j], y[i - j]);
-      ulong t = fl_sub(x[i], s.mod(p), p);
+      ulong t = W_submod(x[i], s.mod(p), p);
       q[k] = inv == 1 ? t : W_mulmod(t, inv, p);
     }
   }
@@ -485,7 +485,7 @@ static inline ulong flx_rem_coeff(const ulong* q, const ulong* x, const ulong* y
   fl_acc s;
   for (long j = 0; j <= jhi; j++)
     if (q[j]) s.add(q[j], y[i - j]);
-  return fl_sub(x[i], s.mod(p), p);
+  return W_submod(x[i], s.mod(p), p);
 }
 
 static void inv_series_newton(ulong* s, const ulong* t, long n, long N, ulong p);
@@ -516,7 +516,7 @@ static GEN flx_quotrem_newton(GEN x, GEN y, ulong p, GEN* mode) {
   GEN P = Flx_mul_raw(z + 2, y + 2, p, nq, dy + 1);
   long lP = lg(P) - 2;
   GEN r = flx_new(dy, sv);
-  for (long i = 0; i < dy; i++) r[i + 2] = (long)fl_sub((ulong)x[i + 2], i < lP ? (ulong)P[i + 2] : 0, p);
+  for (long i = 0; i < dy; i++) r[i + 2] = (long)W_submod((ulong)x[i + 2], i < lP ? (ulong)P[i + 2] : 0, p);
   r = Flx_trim(r);
   if (mode == DIV_REM) return gerepile_leaf(av, r);
   if (mode == DIV_EXACT) {
@@ -540,7 +540,7 @@ GEN Flx_quotrem(GEN x, GEN y, ulong p, GEN* mode) {
     // Exact by a constant: no remainder.
     if (mode == DIV_REM) return Flx_zero_var(sv);
     ulong c = (ulong)y[2];
-    GEN q = c == 1 ? Flx_copy(x) : Flx_scale(x, fl_inv(c, p), p);
+    GEN q = c == 1 ? Flx_copy(x) : Flx_scale(x, W_invmod(c, p), p);
     if (mode != DIV_QUOT && mode != DIV_EXACT) *mode = Flx_zero_var(sv);
     return q;
   }
@@ -553,7 +553,7 @@ GEN Flx_quotrem(GEN x, GEN y, ulong p, GEN* mode) {
   long dz = dx - dy;
   if (dy >= Flx_newton_div_limit && dz >= Flx_newton_div_limit) return flx_quotrem_newton(x, y, p, mode);
   ulong lc = Flx_lead(y);
-  ulong inv = lc == 1 ? 1 : fl_inv(lc, p);
+  ulong inv = lc == 1 ? 1 : W_invmod(lc, p);
   const ulong* X = (const ulong*)x + 2;
   const ulong* Y = (const ulong*)y + 2;
   if (mode == DIV_REM) {
@@ -593,12 +593,12 @@ GEN Flx_remainder(GEN x, GEN y, ulong p) { return Flx_quotrem(x, y, p, DIV_REM);
 // The first N coefficients of 1/R (R given by its reversed coefficients
 // r_j = t_(n-j), r_0 invertible) by the recurrence, into s.
 static void inv_series_direct(ulong* s, const ulong* t, long n, long N, ulong p) {
-  ulong inv = fl_inv(t[n], p);
+  ulong inv = W_invmod(t[n], p);
   // R made monic: r_j = t_(n-j) inv.
   const ulong av = avma;
   GEN Rg = flx_new(n + 1, 0);
   ulong* r = (ulong*)Rg + 2;
-  for (long j = 0; j <= n; j++) r[j] = fl_mul(t[n - j], inv, p);
+  for (long j = 0; j <= n; j++) r[j] = W_mulmod(t[n - j], inv, p);
   s[0] = 1 % p;
   for (long k = 1; k < N; k++) {
     long jhi = k < n ? k : n;
@@ -614,9 +614,9 @@ static void inv_series_direct(ulong* s, const ulong* t, long n, long N, ulong p)
         if (r[j]) a.add(r[j], s[k - j]);
       v = a.mod(p);
     }
-    s[k] = fl_neg(v, p);
+    s[k] = W_negmod(v, p);
   }
-  for (long k = 0; k < N; k++) s[k] = fl_mul(s[k], inv, p);
+  for (long k = 0; k < N; k++) s[k] = W_mulmod(s[k], inv, p);
   avma = av;
 }
 
@@ -629,7 +629,7 @@ static void inv_series_newton(ulong* s, const ulong* t, long n, long N, ulong p)
   for (long j = 0; j <= n; j++) r[j] = (long)t[n - j];
   GEN L = prec_ladder(N);
   long nl = lg(L) - 1;
-  s[0] = fl_inv(t[n], p);
+  s[0] = W_invmod(t[n], p);
   long k = 1;
   for (long i = nl - 1; i >= 1; i--) {
     long k2 = L[i];
@@ -645,7 +645,7 @@ static void inv_series_newton(ulong* s, const ulong* t, long n, long N, ulong p)
       long lf = lg(F) - 2;
       for (long j = k; j < k2; j++) {
         ulong c = j - k < lf ? (ulong)F[j - k + 2] : 0;
-        s[j] = fl_neg(c, p);
+        s[j] = W_negmod(c, p);
       }
     } else {
       for (long j = k; j < k2; j++) s[j] = 0;
@@ -703,7 +703,7 @@ GEN Flx_rem_precomp(GEN x, GEN mg, GEN T, ulong p) {
   long lqt = lg(qT) - 2;
   for (long i = 0; i < n; i++) {
     ulong c = i < lqt ? (ulong)qT[i + 2] : 0;
-    r[i + 2] = (long)fl_sub((ulong)x[i + 2], c, p);
+    r[i + 2] = (long)W_submod((ulong)x[i + 2], c, p);
   }
   avma = (ulong)r;
   return Flx_trim(r);

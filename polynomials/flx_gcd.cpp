@@ -87,7 +87,7 @@ ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
   if (da < db) {
     std::swap(a, b);
     std::swap(da, db);
-    if (da & db & 1) res = fl_neg(res, p);
+    if (da & db & 1) res = W_negmod(res, p);
   }
   if (da == 0) return 1 % p;
   long steps = 0;
@@ -99,9 +99,9 @@ ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
       avma = av;
       return 0;
     }
-    if (da & db & 1) res = fl_neg(res, p);
+    if (da & db & 1) res = W_negmod(res, p);
     ulong lb = Flx_lead(b);
-    if (lb != 1) res = fl_mul(res, fl_pow(lb, (ulong)(da - dr), p), p);
+    if (lb != 1) res = W_mulmod(res, W_powmod(lb, (ulong)(da - dr), p), p);
     a = b;
     b = r;
     da = db;
@@ -112,7 +112,7 @@ ulong Flx_resultant_mod(GEN a, GEN b, ulong p) {
       gerepile_all(av2, 2, &a, &b);
     }
   }
-  res = fl_mul(res, fl_pow((ulong)b[2], (ulong)da, p), p);
+  res = W_mulmod(res, W_powmod((ulong)b[2], (ulong)da, p), p);
   avma = av;
   return res;
 }
@@ -130,7 +130,7 @@ ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
     std::swap(A, B);
     std::swap(da, db);
     std::swap(outA, outB);
-    if (da & db & 1) res = fl_neg(res, p);
+    if (da & db & 1) res = W_negmod(res, p);
   }
   // r = (cofactor of B) B mod A along the remainders.
   GEN a = A, b = B, v0 = Flx_zero_var(sv), v1 = Flx_const(1 % p, sv);
@@ -141,9 +141,9 @@ ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
       avma = av;
       return 0;
     }
-    if (da & db & 1) res = fl_neg(res, p);
+    if (da & db & 1) res = W_negmod(res, p);
     ulong lb = Flx_lead(b);
-    if (lb != 1) res = fl_mul(res, fl_pow(lb, (ulong)(da - dr), p), p);
+    if (lb != 1) res = W_mulmod(res, W_powmod(lb, (ulong)(da - dr), p), p);
     GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
     a = b;
     b = r;
@@ -157,9 +157,9 @@ ulong Flx_resultant_bezout(GEN x, GEN y, ulong p, GEN* ptU, GEN* ptV) {
     }
   }
   ulong b0 = (ulong)b[2];
-  res = fl_mul(res, fl_pow(b0, (ulong)da, p), p);
+  res = W_mulmod(res, W_powmod(b0, (ulong)da, p), p);
   // b0 = u A + v1 B, so res = (res / b0) (u A + v1 B).
-  GEN V = Flx_scale(v1, fl_mul(res, fl_inv(b0, p), p), p);
+  GEN V = Flx_scale(v1, W_mulmod(res, W_invmod(b0, p), p), p);
   GEN U = Flx_quotrem(Flx_minus(Flx_const(res, sv), Flx_times(V, B, p), p), A, p, DIV_QUOT);
   U[1] = V[1] = (long)sv;
   gerepile_all(av, 2, &U, &V);
@@ -176,10 +176,10 @@ ulong Flx_evaluate(GEN x, ulong a, ulong p) {
   while (i >= 2) {
     long j = i;
     while (j >= 2 && !x[j]) j--;
-    if (j < 2) return fl_mul(r, fl_pow(a, (ulong)(i - 1), p), p);
+    if (j < 2) return W_mulmod(r, W_powmod(a, (ulong)(i - 1), p), p);
     long m = i - j;  // zero coefficients skipped at once
-    r = fl_mul(r, m ? fl_pow(a, (ulong)(m + 1), p) : a, p);
-    r = fl_add(r, (ulong)x[j], p);
+    r = W_mulmod(r, m ? W_powmod(a, (ulong)(m + 1), p) : a, p);
+    r = W_addmod_wide(r, (ulong)x[j], p);
     i = j - 1;
   }
   return r;
@@ -196,10 +196,10 @@ GEN Flx_div_linear(GEN x, ulong a, ulong p, ulong* rem) {
   ulong c = (ulong)x[l - 1];
   z[l - 2] = (long)c;
   for (long i = l - 2; i >= 3; i--) {
-    c = fl_add((ulong)x[i], fl_mul(a, c, p), p);
+    c = W_addmod_wide((ulong)x[i], W_mulmod(a, c, p), p);
     z[i - 1] = (long)c;
   }
-  if (rem) *rem = fl_add((ulong)x[2], fl_mul(a, c, p), p);
+  if (rem) *rem = W_addmod_wide((ulong)x[2], W_mulmod(a, c, p), p);
   return Flx_trim(z);
 }
 
@@ -219,12 +219,12 @@ GEN Flx_roots_product(GEN a, ulong p, ulong sv) {
     if (i < n) {
       ulong y = (ulong)a[i + 1];
       f = flx_new(3, sv);
-      f[2] = (long)fl_mul(x, y, p);
-      f[3] = (long)fl_neg(fl_add(x, y, p), p);
+      f[2] = (long)W_mulmod(x, y, p);
+      f[3] = (long)W_negmod(W_addmod_wide(x, y, p), p);
       f[4] = 1;
     } else {
       f = flx_new(2, sv);
-      f[2] = (long)fl_neg(x, p);
+      f[2] = (long)W_negmod(x, p);
       f[3] = 1;
     }
     w[j] = (long)Flx_trim(f);
@@ -257,18 +257,18 @@ GEN Flv_interpolate(GEN xa, GEN ya, ulong p, ulong sv) {
     if (!yi) continue;
     const ulong av2 = avma;
     GEN dP = Flx_div_linear(T, (ulong)xa[i], p, nullptr);
-    ulong inv = fl_inv(Flx_evaluate(dP, (ulong)xa[i], p), p);
+    ulong inv = W_invmod(Flx_evaluate(dP, (ulong)xa[i], p), p);
     long l = lg(dP);
     if (sym && i < n && (uint64_t)(ulong)xa[i] + (ulong)xa[i + 1] == p) {
-      ulong a = fl_mul(yi, inv, p), b = fl_mul((ulong)ya[i + 1], inv, p);
-      ulong e = fl_add(a, b, p), o = fl_sub(a, b, p);
+      ulong a = W_mulmod(yi, inv, p), b = W_mulmod((ulong)ya[i + 1], inv, p);
+      ulong e = W_addmod_wide(a, b, p), o = W_submod(a, b, p);
       for (long k = 2; k < l; k++)
-        P[k] = (long)fl_add((ulong)P[k], fl_mul((ulong)dP[k], (k & 1) ? o : e, p), p);
+        P[k] = (long)W_addmod_wide((ulong)P[k], W_mulmod((ulong)dP[k], (k & 1) ? o : e, p), p);
       i++;
     } else {
-      ulong c = fl_mul(yi, inv, p);
+      ulong c = W_mulmod(yi, inv, p);
       for (long k = 2; k < l; k++)
-        P[k] = (long)fl_add((ulong)P[k], fl_mul((ulong)dP[k], c, p), p);
+        P[k] = (long)W_addmod_wide((ulong)P[k], W_mulmod((ulong)dP[k], c, p), p);
     }
     avma = av2;
   }

@@ -27,7 +27,7 @@ GEN Flxq_inv(GEN x, GEN T, ulong p) {
   const ulong av = avma;
   GEN u, v, d = Flx_bezout(x, T, p, &u, &v);
   if (Flx_degree(d) != 0) vesk_error(e_MISC, "non invertible polynomial in Flxq_inv");
-  GEN z = Flx_scale(u, fl_inv((ulong)d[2], p), p);
+  GEN z = Flx_scale(u, W_invmod((ulong)d[2], p), p);
   return gerepile_leaf(av, z);
 }
 
@@ -255,7 +255,7 @@ GEN FlxqX_safegcd(GEN x, GEN y, GEN T, ulong p) {
       avma = av;
       return nullptr;
     }
-    inv = Flx_scale(u, fl_inv((ulong)d[2], p), p);
+    inv = Flx_scale(u, W_invmod((ulong)d[2], p), p);
     long db = lg(b) - 3;
     while (lg(a) - 3 >= db) {
       long da = lg(a) - 3, sh = da - db;

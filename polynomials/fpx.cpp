@@ -22,7 +22,7 @@ ulong Rg_to_Fl(GEN x, ulong p) {
       ulong a = Z_mod_word(comp(x, 1), p);
       if (!a) return 0;
       ulong b = Z_mod_word(comp(x, 2), p);
-      return fl_mul(a, fl_inv(b, p), p);
+      return W_mulmod(a, W_invmod(b, p), p);
     }
     case t_INTMOD: {
       GEN m = comp(x, 1), a = comp(x, 2);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "arith/modular.h"
+#include "linalg/linalg.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials_local.h"
 
@@ -30,7 +31,7 @@ static void load_reversed(GEN* w, GEN x, long d) {
   for (long i = 0; i <= d; i++) w[i] = pol_coef(x, d - i);
 }
 
-static GEN reduce_mod(GEN c, GEN T) { return T ? poldivrem(c, T, divmode::rem) : c; }
+static GEN reduce_mod(GEN c, GEN T) { return T ? poldivrem(c, T, DIV_REM) : c; }
 
 // One step of pseudo-division on X (degree dx) by Y (degree dy).
 static void pseudo_step(GEN* X, long dx, const GEN* Y, long dy, GEN T) {
@@ -173,7 +174,7 @@ GEN RgX_gcd_simple(GEN x, GEN y) {
   bool first = true;
   GEN y0 = y;
   for (;;) {
-    GEN r = poldivrem(x, y, divmode::rem);
+    GEN r = poldivrem(x, y, DIV_REM);
     bool stop = exact || typ(r) != t_POL ? gtestzero(r) : negligible_against(r, x);
     if (stop) break;
     first = false;
@@ -543,7 +544,7 @@ static GEN gcd_polylike(GEN a, GEN b) {
   if (ta == t_RFRAC && tb == t_RFRAC) {
     GEN n = comp(a, 1), d = comp(a, 2), m = comp(b, 1), e = comp(b, 2);
     GEN num = gcd(n, m);
-    GEN den = gtimes(poldivrem(e, gcd(d, e), divmode::quot), d);
+    GEN den = gtimes(poldivrem(e, gcd(d, e), DIV_QUOT), d);
     return make_rfrac(num, den);
   }
   gcd_forbidden(a, b);
@@ -724,7 +725,7 @@ GEN resultant2(GEN x, GEN y) {
   ulong av = avma;
   GEN z = resultant_trivial(x, y);
   if (z) return z;
-  return gc_result(av, la_det(sylvestermatrix_i(x, y)));
+  return gc_result(av, det(sylvestermatrix_i(x, y)));
 }
 
 GEN revpol_coeffs(GEN x) {

@@ -13,11 +13,11 @@
 // minus 3.  Flv: a t_VECSMALL of residues from word 1.  Flm: a t_MAT whose
 // columns are Flv.
 //
-// Division modes, shared by every Euclidean division here: DIV_QUOT (null)
-// the quotient only; DIV_REM the remainder only (returned); DIV_EXACT the
-// quotient when the remainder is zero, else null with the stack restored;
-// any other value is a slot that receives the remainder while the quotient
-// is returned.
+// Division modes, shared by every Euclidean division (kernel/int.h):
+// DIV_QUOT (null) the quotient only; DIV_REM the remainder only (returned);
+// DIV_EXACT the quotient when the remainder is zero, else null with the
+// stack restored; any other value is a slot that receives the remainder
+// while the quotient is returned.
 #pragma once
 
 #include "kernel/int.h"
@@ -25,13 +25,8 @@
 
 namespace vesk {
 
-inline GEN* const DIV_EXACT = reinterpret_cast<GEN*>(2);
-
 // ---------------------------------------------------------------------------
 // Word-size polynomials mod p.
-
-// a b mod p for any word p (the 64-bit product reduced by one division).
-inline ulong Fl_mulmod16(ulong a, ulong b, ulong p) { return W_mulmod(a, b, p); }
 
 inline long Flx_degree(const long* x) { return lg(x) - 3; }
 inline ulong Flx_varword(const long* x) { return (ulong)x[1] & VARN_MASK; }

@@ -50,7 +50,7 @@ struct crt_step {
   GEN q, qp, half;
   ulong p, qinv;
   crt_step(GEN q_, GEN qp_, ulong p_) : q(q_), qp(qp_), p(p_) {
-    qinv = fl_inv(Z_mod_word(q, p), p);
+    qinv = W_invmod(Z_mod_word(q, p), p);
     half = Z_shift(qp, -1);
   }
   // The entry h centred modulo q made to agree with r modulo p, centred
@@ -58,7 +58,7 @@ struct crt_step {
   GEN entry(GEN h, ulong r) const {
     ulong hp = Z_mod_word(h, p);
     if (hp == r) return nullptr;
-    ulong u = fl_mul(fl_sub(r, hp, p), qinv, p);
+    ulong u = W_mulmod(W_submod(r, hp, p), qinv, p);
     GEN z = Z_add(h, Z_mul_uword(u, q));
     if (Z_cmp(z, half) > 0) z = Z_sub(z, qp);
     return z;
@@ -373,7 +373,7 @@ GEN ZX_resultant(GEN A, GEN B, GEN dB, ulong bound) {
     if (!Z_mod_word(lcA, p) || !Z_mod_word(lcB, p)) continue;
     const ulong av2 = avma;
     ulong Hp = Flx_resultant_mod(ZX_modp_Flx(A, p), ZX_modp_Flx(B, p), p);
-    if (dp != 1) Hp = fl_mul(Hp, fl_pow(fl_inv(dp, p), (ulong)dA, p), p);
+    if (dp != 1) Hp = W_mulmod(Hp, W_powmod(W_invmod(dp, p), (ulong)dA, p), p);
     avma = av2;
     if (!H) {
       q = int_from_uword_pos(p);
@@ -518,7 +518,7 @@ GEN modulargcd(GEN A, GEN B) {
       d = Flx_make_monic(d, p);
     } else {
       ulong gp = Z_mod_word(g, p);
-      d = Flx_scale(d, fl_mul(gp, fl_inv(Flx_lead(d), p), p), p);
+      d = Flx_scale(d, W_mulmod(gp, W_invmod(Flx_lead(d), p), p), p);
     }
     if (dd < m) {
       // A smaller degree than any so far: start again from this prime.

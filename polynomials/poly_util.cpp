@@ -38,13 +38,6 @@ GEN normpol_inexact(GEN x) {
   return x;
 }
 
-GEN gc_result(ulong av, GEN x) {
-  long t = typ(x);
-  if (t == t_INT) return gerepile_int(av, x);
-  if (is_leaf_type(t)) return gerepile_leaf(av, x);
-  return gerepile_copy(av, x);
-}
-
 GEN gabs_simple(GEN x) { return gsigne(x) < 0 ? negation(x) : gdup(x); }
 
 GEN denom_simple(GEN x) {
@@ -119,9 +112,5 @@ long is_negligible(GEN x, GEN ref) {
   return gexpo(x) < e - bits;
 }
 
-GEN la_det(GEN M) { return det(M); }
-GEN la_smith(GEN M) { return smithall(M, nullptr, nullptr); }
-GEN la_ker(GEN M) { return ker(M); }
-GEN la_matsolve(GEN M, GEN B) { return matsolve(M, B); }
 
 }  // namespace vesk::polyi

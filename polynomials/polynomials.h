@@ -17,13 +17,14 @@
 namespace vesk {
 
 // ---------------------------------------------------------------------------
-// Euclidean division: one typed interface for every polynomial family.
-//   divmode::quot   the quotient; when r is not null, *r receives the
-//                   remainder (quotient and remainder survive together);
-//   divmode::rem    the remainder alone (r is not used);
-//   divmode::exact  the quotient when the division is exact, null otherwise
-//                   (the stack then restored; r is not used).
-enum class divmode : long { quot = 0, rem = 1, exact = 2 };
+// Euclidean division: every family (here, modp.h and the integers of the
+// kernel) takes the kernel's division modes, GEN* mode:
+//   DIV_QUOT   the quotient alone;
+//   DIV_REM    the remainder alone;
+//   DIV_EXACT  the quotient when the division is exact, null otherwise
+//              (the stack then restored);
+//   any other  a slot that receives the remainder while the quotient is
+//              returned (quotient and remainder survive together).
 
 // The degree from which divisions and gcds of polynomials whose
 // coefficients are all residues modulo one prime run on the residues (the
@@ -51,9 +52,9 @@ GEN RgX_addshift_copy(GEN x, GEN y, long d);
 // divides every coefficient; a polynomial divisor takes the Euclidean rule.
 // Error 46 for a zero divisor, 20 ("euclidean division (poldivrem)") for a
 // divisor or dividend that is not a polynomial where one is needed.
-GEN poldivrem(GEN x, GEN y, divmode mode, GEN* r = nullptr);
+GEN poldivrem(GEN x, GEN y, GEN* mode);
 // Two t_POL in the same variable.
-GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* r = nullptr);
+GEN RgX_euclid(GEN x, GEN y, GEN* mode);
 // 1 and the exact quotient in *q when y divides x, else 0 (stack restored).
 long poldivides(GEN x, GEN y, GEN* q);
 // Quotient of P by X - a by Horner's scheme; *r (when r is not null)
@@ -78,7 +79,7 @@ GEN RgXQX_mul(GEN x, GEN y, GEN T);
 GEN RgXQX_sqr(GEN x, GEN T);
 GEN pol_mulscalar_var(GEN x, GEN c, GEN T);
 // Euclidean division of polynomials whose coefficients live modulo T.
-GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* r = nullptr);
+GEN pol_divrem(GEN x, GEN y, GEN T, GEN* mode);
 // The name the generic square over (Fp[t]/T)[X] uses.
 inline GEN RgXX_reduce_T(GEN x, GEN T) { return RgXQX_reduce(x, T); }
 

@@ -53,15 +53,6 @@ GEN srgcd_subresultant(GEN x, GEN y);
 // The matrix of multiplication by f' on Z[X]/(f), columns X^k f' mod f.
 GEN discreduced_matrix(GEN f);
 
-// ---------------------------------------------------------------------------
-// Linear algebra that these routines need (determinant, Smith form, kernel,
-// solving), reached from here; the Smith form is error 16 until that
-// directory provides it.
-GEN la_det(GEN M);
-GEN la_smith(GEN M);
-GEN la_ker(GEN M);
-GEN la_matsolve(GEN M, GEN B);
-
 }  // namespace vesk::polyi
 
 // ---------------------------------------------------------------------------
@@ -71,27 +62,6 @@ namespace vesk {
 // For p <= MAX_SMALL_PRIME, (p - 1)^2 < 2^31: a product of two residues fits
 // 31 bits and sums of them can gather in one word until its top bit is set.
 constexpr ulong HIGH_BIT = 0x80000000UL;
-
-inline ulong fl_add(ulong a, ulong b, ulong p) { return W_addmod_wide(a, b, p); }
-inline ulong fl_sub(ulong a, ulong b, ulong p) { return W_submod(a, b, p); }
-inline ulong fl_neg(ulong a, ulong p) { return W_negmod(a, p); }
-inline ulong fl_mul(ulong a, ulong b, ulong p) {
-  if (p <= MAX_SMALL_PRIME) return (a * b) % p;
-  return W_mulmod(a, b, p);
-}
-inline ulong fl_pow(ulong a, ulong n, ulong p) {
-  if (n == 0) return 1 % p;
-  if (a <= 1) return a;
-  ulong y = 1;
-  for (;;) {
-    if (n & 1) y = fl_mul(y, a, p);
-    n >>= 1;
-    if (!n) return y;
-    a = fl_mul(a, a, p);
-  }
-}
-// Error 36 with Mod(a, p) when a is not invertible.
-inline ulong fl_inv(ulong a, ulong p) { return W_invmod(a, p); }
 
 // Sums of products of residues below any word p: a 64-bit sum with a count
 // of its overflows, reduced once at the end.
@@ -130,8 +100,6 @@ inline GEN flx_new(long n, ulong sv) {
 // 27449, so that the first prime used is 27457.
 inline prime_walk multimodular_walk() { return prime_walk_at(prime_diffs + 3000, 27449); }
 
-// True for a one-limb positive integer p (a word modulus).
-inline bool is_word_modulus(GEN p) { return lgefint(p) == 3; }
 
 // t_POL helpers.
 // In place: drops exact zero (gen_0 or a zero t_INT / empty polynomial)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "classgroup/classgroup.h"
+#include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -32,7 +33,7 @@ GEN pol_primitive(GEN x) {
   return gc_result(av, z);
 }
 
-static inline bool pol_is_zero(GEN x) { return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x); }
+static inline bool pol_or_scalar_is_zero(GEN x) { return typ(x) == t_POL ? lg(x) == 2 || !pol_flag(x) : gtestzero(x); }
 
 // ---------------------------------------------------------------------------
 // Subresultant resultant.
@@ -42,7 +43,7 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
   ulong av = avma;
   GEN z = resultant_trivial(u, v);
   if (z) return z;
-  if (ginexact(u) || ginexact(v)) return gc_result(av, la_det(sylvestermatrix_i(u, v)));
+  if (ginexact(u) || ginexact(v)) return gc_result(av, det(sylvestermatrix_i(u, v)));
   long s = 1;
   if (degpol(u) < degpol(v)) {
     std::swap(u, v);
@@ -57,7 +58,7 @@ GEN subresall(GEN u, GEN v, GEN* sol) {
   ulong av1 = avma, lim = gc_limit(av1);
   for (;;) {
     GEN r = pseudorem(u, v, nullptr);
-    if (pol_is_zero(r)) {
+    if (pol_or_scalar_is_zero(r)) {
       if (sol) {
         GEN last = gtoheap(v);
         avma = av;
@@ -213,7 +214,7 @@ GEN resultantducos(GEN P, GEN Q) {
     }
   }
   GEN res;
-  if (pol_is_zero(Q))
+  if (pol_or_scalar_is_zero(Q))
     res = gen_0;
   else if (degpol(P) == 0)
     res = gen_1;
@@ -310,7 +311,7 @@ GEN polresultant(GEN x, GEN y, long v, long flag) {
       break;
     case 1:
       z = resultant_trivial(x, y);
-      if (!z) z = la_det(sylvestermatrix_i(x, y));
+      if (!z) z = det(sylvestermatrix_i(x, y));
       break;
     default: z = resultantducos(x, y); break;
   }
@@ -322,10 +323,10 @@ namespace polyi {
 GEN discreduced_matrix(GEN f) {
   long n = degpol(f);
   GEN M = alloc_typed((ulong)n + 1, t_MAT);
-  GEN p = RgX_euclid(derivpoly(f), f, divmode::rem);
+  GEN p = RgX_euclid(derivpoly(f), f, DIV_REM);
   for (long k = 1; k <= n; k++) {
     M[k] = (long)RgX_coeffcol(p, n);
-    if (k < n) p = RgX_euclid(RgX_xshift(p, 1), f, divmode::rem);
+    if (k < n) p = RgX_euclid(RgX_xshift(p, 1), f, DIV_REM);
   }
   return M;
 }
@@ -338,7 +339,7 @@ GEN poldiscreduced(GEN f) {
     if (typ(comp(f, i)) != t_INT) vesk_error(e_MISC, "polynomial not in Z[X] in %s", "poldiscreduced");
   if (!gtestone(pol_lead(f))) vesk_error(e_MISC, "non-monic polynomial in poldiscreduced");
   ulong av = avma;
-  return gc_result(av, la_smith(discreduced_matrix(f)));
+  return gc_result(av, smithall(discreduced_matrix(f), nullptr, nullptr));
 }
 
 // ---------------------------------------------------------------------------

@@ -21,18 +21,6 @@ namespace vesk {
 // one of lowest priority, so that Y stays the main variable.
 static constexpr long VAR_SHIFT = MAX_VARIABLES - 1;
 
-namespace {
-// A temporary variable taken for the duration of a routine and released on
-// every exit, errors included.
-struct temp_var {
-  long v = -1;
-  long take() { return v = var_new(); }
-  ~temp_var() {
-    if (v >= 0) var_drop();
-  }
-};
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Resultants modulo p.
 
@@ -83,7 +71,7 @@ ulong Flx_resultant_ERS(GEN a, GEN b, ulong* c0, ulong* c1, GEN dl, ulong p) {
   if (da < db) {
     std::swap(a, b);
     std::swap(da, db);
-    if (da & db & 1) res = fl_neg(res, p);
+    if (da & db & 1) res = W_negmod(res, p);
   }
   if (da == 0) return 1 % p;
   ulong cx = 1 % p;
@@ -105,11 +93,11 @@ ulong Flx_resultant_ERS(GEN a, GEN b, ulong* c0, ulong* c1, GEN dl, ulong p) {
         avma = av;
         return 0;
       }
-      if (da & db & 1) res = fl_neg(res, p);
+      if (da & db & 1) res = W_negmod(res, p);
       if (l != 1) {
-        ulong t = fl_pow(l, (ulong)(da - dr), p);
-        res = fl_mul(res, t, p);
-        if (dr) cx = fl_mul(cx, t, p);
+        ulong t = W_powmod(l, (ulong)(da - dr), p);
+        res = W_mulmod(res, t, p);
+        if (dr) cx = W_mulmod(cx, t, p);
       }
     }
     a = b;
@@ -128,10 +116,10 @@ ulong Flx_resultant_ERS(GEN a, GEN b, ulong* c0, ulong* c1, GEN dl, ulong p) {
     return 0;
   }
   if (da == 1) {
-    *c0 = fl_mul(cx, (ulong)a[2], p);
-    *c1 = fl_mul(cx, (ulong)a[3], p);
+    *c0 = W_mulmod(cx, (ulong)a[2], p);
+    *c1 = W_mulmod(cx, (ulong)a[3], p);
   }
-  res = fl_mul(res, fl_pow((ulong)b[2], (ulong)da, p), p);
+  res = W_mulmod(res, W_powmod((ulong)b[2], (ulong)da, p), p);
   avma = av;
   return res;
 }
@@ -325,7 +313,7 @@ GEN FlxY_resultant_interp(GEN a, GEN b, ulong p, long n) {
     GEN bx = flxY_evaluate(b, (ulong)x[i], p);
     long d = lg(b) - lg(bx);
     ulong r = Flx_resultant_mod(a, bx, p);
-    if (d > 0 && la != 1) r = fl_mul(r, fl_pow(la, (ulong)d, p), p);
+    if (d > 0 && la != 1) r = W_mulmod(r, W_powmod(la, (ulong)d, p), p);
     avma = av2;
     y[i] = (long)r;
   }
@@ -378,7 +366,7 @@ static GEN flxY_divexact(GEN x, GEN c, ulong p) {
   long l = lg(x);
   if (lg(c) == 3) {
     if (c[2] == 1) return x;
-    GEN inv = Flx_const(fl_inv((ulong)c[2], p), Flx_varword(c));
+    GEN inv = Flx_const(W_invmod((ulong)c[2], p), Flx_varword(c));
     return flxY_scale(x, inv, p);
   }
   GEN z = pol_alloc(l, varn(x));
@@ -566,7 +554,7 @@ GEN eval_at(GEN bp, ulong e, ulong p) {
 GEN ZY_ZXY_resultant_all(GEN A, GEN B0, long* lambda, GEN* LERS) {
   if (LERS && !lambda) vesk_error(e_MISC, "ZY_ZXY_resultant_all: LERS needs lambda");
   const ulong av = avma;
-  temp_var tmp;
+  temp_variables tmp;
   zxy_res S{};
   S.vX = varn(B0);
   S.vY = varn(A);
@@ -765,7 +753,7 @@ GEN RgX_recenter(GEN A, GEN B, long* lambda, long v) {
     c[2] = (long)B;
     B = normalizepol(c);
   }
-  temp_var tmp;
+  temp_variables tmp;
   if (varn(A) == 0) {
     long w = tmp.take();
     A = subst(A, 0, pol_x(w));

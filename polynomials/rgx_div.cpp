@@ -9,10 +9,11 @@ using namespace polyi;
 
 static const char* const EUCLID_NAME = "euclidean division (poldivrem)";
 
-GEN poldivrem(GEN x, GEN y, divmode mode, GEN* r) {
+GEN poldivrem(GEN x, GEN y, GEN* mode) {
+  GEN* r = div_slot(mode);
   long vx = gvar(x), vy = gvar(y), ty = typ(y), tx = typ(x);
   if (ty < t_POL || vx < vy) {
-    if (mode == divmode::rem) {
+    if (mode == DIV_REM) {
       if (gtestzero(y)) vesk_error(e_DIVZERO);
       return gen_0;
     }
@@ -23,25 +24,22 @@ GEN poldivrem(GEN x, GEN y, divmode mode, GEN* r) {
   if (tx < t_POL || vy < vx) {
     if (!pol_flag(y)) vesk_error(e_DIVZERO);
     if (lg(y) == 3) {
-      if (mode == divmode::rem) return zero_pol(vy);
+      if (mode == DIV_REM) return zero_pol(vy);
       if (r) *r = zero_pol(vy);
       return gquotient(x, pol_coef(y, 0));
     }
-    switch (mode) {
-      case divmode::rem: return gdup(x);
-      case divmode::exact: return gtestzero(x) ? gen_0 : nullptr;
-      default:
-        if (r) *r = gdup(x);
-        return gen_0;
-    }
+    if (mode == DIV_REM) return gdup(x);
+    if (mode == DIV_EXACT) return gtestzero(x) ? gen_0 : nullptr;
+    if (r) *r = gdup(x);
+    return gen_0;
   }
   if (tx != t_POL) vesk_error(e_TYPE, EUCLID_NAME);
-  return RgX_euclid(x, y, mode, r);
+  return RgX_euclid(x, y, mode);
 }
 
 long poldivides(GEN x, GEN y, GEN* q) {
   ulong av = avma;
-  GEN z = poldivrem(x, y, divmode::exact);
+  GEN z = poldivrem(x, y, DIV_EXACT);
   if (!z) {
     avma = av;
     return 0;
@@ -82,7 +80,7 @@ struct lead_rule {
 // zeros dropped (an inexact zero without a real component ends the
 // stripping); then the result the mode asks for, collected to av.
 template <class RemCoef>
-static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulong av, GEN z,
+static GEN finish_division(RemCoef rem_coef, long dy, long vx, GEN* mode, ulong av, GEN z,
                            GEN* pr) {
   long i = dy - 1;
   GEN s;
@@ -97,7 +95,7 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
     i--;
   }
   bool nonzero = !gtestzero(s);
-  if (mode == divmode::exact) {
+  if (mode == DIV_EXACT) {
     if (nonzero) {
       avma = av;
       return nullptr;
@@ -112,7 +110,7 @@ static GEN finish_division(RemCoef rem_coef, long dy, long vx, divmode mode, ulo
     r[k + 2] = (long)gc_result(av1, rem_coef(k));
   }
   if (!nonzero || i == 0) normpol(r);
-  if (mode == divmode::rem) return gc_result(av, r);
+  if (mode == DIV_REM) return gc_result(av, r);
   gerepile_all(av, 2, &z, &r);
   *pr = r;
   return z;
@@ -144,11 +142,11 @@ GEN FpX_to_intmod_pol(GEN z, GEN p, long v) {
 // threshold), the results in the form the generic division gives them:
 // the quotient's vanishing coefficients are the exact 0, every other
 // coefficient a residue; a zero remainder is the zero polynomial.
-static GEN intmod_pol_euclid(GEN x, GEN y, GEN p, divmode mode, GEN* pr) {
+static GEN intmod_pol_euclid(GEN x, GEN y, GEN p, GEN* mode) {
+  GEN* pr = div_slot(mode);
   ulong av = avma;
   long vx = varn(x), dz = degpol(x) - degpol(y);
-  GEN R, Q = FpX_euclid(intmod_pol_lift(x), intmod_pol_lift(y), p,
-                        mode == divmode::rem ? DIV_REM : mode == divmode::exact ? DIV_EXACT : pr ? &R : DIV_QUOT);
+  GEN R, Q = FpX_euclid(intmod_pol_lift(x), intmod_pol_lift(y), p, pr ? &R : mode);
   if (!Q) {
     avma = av;
     return nullptr;
@@ -163,13 +161,13 @@ static GEN intmod_pol_euclid(GEN x, GEN y, GEN p, divmode mode, GEN* pr) {
     GEN z = FpX_to_intmod_pol(r, p, vx);
     return l == 3 ? normpol(z) : z;
   };
-  if (mode == divmode::rem) return gc_result(av, remainder(Q));
+  if (mode == DIV_REM) return gc_result(av, remainder(Q));
   GEN z = pol_alloc(dz + 3, vx);
   for (long i = 0; i <= dz; i++) {
     GEN c = i + 2 < lg(Q) ? comp(Q, i + 2) : gen_0;
     z[i + 2] = (long)(i < dz && !sgn(c) ? gen_0 : make_intmod(c, p));
   }
-  if (mode == divmode::exact || !pr) return gc_result(av, z);
+  if (mode == DIV_EXACT || !pr) return gc_result(av, z);
   GEN r = remainder(R);
   gerepile_all(av, 2, &z, &r);
   *pr = r;
@@ -178,10 +176,11 @@ static GEN intmod_pol_euclid(GEN x, GEN y, GEN p, divmode mode, GEN* pr) {
 
 long RgX_intmod_limit = 16;
 
-GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
+GEN RgX_euclid(GEN x, GEN y, GEN* mode) {
+  GEN* pr = div_slot(mode);
   if (!pol_flag(y)) vesk_error(e_DIVZERO);
   if (degpol(x) >= RgX_intmod_limit && degpol(y) >= 1 && degpol(x) >= degpol(y))
-    if (GEN p = intmod_pols_prime(x, y)) return intmod_pol_euclid(x, y, p, mode, pr);
+    if (GEN p = intmod_pols_prime(x, y)) return intmod_pol_euclid(x, y, p, mode);
   long dy = degpol(y), vx = varn(x);
   if (gtestzero(pol_coef(y, dy))) {
     vesk_warn(e_WARN, "normalizing a polynomial with 0 leading term");
@@ -189,19 +188,16 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
     if (dy < 0) vesk_error(e_DIVZERO);
   }
   if (dy == 0) {
-    if (mode == divmode::rem) return zero_pol(vx);
+    if (mode == DIV_REM) return zero_pol(vx);
     if (pr) *pr = zero_pol(vx);
     return gquotient(x, pol_coef(y, 0));
   }
   long dx = degpol(x);
   if (dx < dy) {
-    switch (mode) {
-      case divmode::rem: return gdup(x);
-      case divmode::exact: return gtestzero(x) ? gen_0 : nullptr;
-      default:
-        if (pr) *pr = gdup(x);
-        return zero_pol(vx);
-    }
+    if (mode == DIV_REM) return gdup(x);
+    if (mode == DIV_EXACT) return gtestzero(x) ? gen_0 : nullptr;
+    if (pr) *pr = gdup(x);
+    return zero_pol(vx);
   }
   ulong av = avma;
   long dz = dx - dy;
@@ -238,7 +234,7 @@ GEN RgX_euclid(GEN x, GEN y, divmode mode, GEN* pr) {
       s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return gc_result(av, z);
+  if (mode == DIV_QUOT) return gc_result(av, z);
 
   // Remainder coefficient i, the unit applied when no operation touched it.
   auto rem_coef = [&](long i) -> GEN {
@@ -291,7 +287,7 @@ GEN RgX_div_scalar(GEN P, GEN c) {
 // ---------------------------------------------------------------------------
 // Coefficients modulo T.
 
-static GEN reduce_T(GEN c, GEN T) { return poldivrem(c, T, divmode::rem); }
+static GEN reduce_T(GEN c, GEN T) { return poldivrem(c, T, DIV_REM); }
 
 static GEN polT_reduce(GEN x, GEN T) {
   long l = lg(x);
@@ -301,30 +297,29 @@ static GEN polT_reduce(GEN x, GEN T) {
   return normpol(z);
 }
 
-GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
+GEN pol_divrem(GEN x, GEN y, GEN T, GEN* mode) {
+  GEN* pr = div_slot(mode);
   if (!pol_flag(y)) vesk_error(e_DIVZERO);
   long vx = varn(x), dx = degpol(x), dy = degpol(y);
   ulong av = avma;
   if (dx < dy) {
     GEN r = polT_reduce(x, T);
     bool nz = pol_flag(r);
-    switch (mode) {
-      case divmode::exact:
-        avma = av;
-        return nz ? nullptr : gen_0;
-      case divmode::rem: return r;
-      default:
-        if (pr) {
-          *pr = r;
-          return zero_pol(vx);
-        }
-        avma = av;
-        return zero_pol(vx);
+    if (mode == DIV_EXACT) {
+      avma = av;
+      return nz ? nullptr : gen_0;
     }
+    if (mode == DIV_REM) return r;
+    if (pr) {
+      *pr = r;
+      return zero_pol(vx);
+    }
+    avma = av;
+    return zero_pol(vx);
   }
   if (dy == 0) {
     GEN c = pol_coef(y, 0);
-    if (mode == divmode::rem) return zero_pol(vx);
+    if (mode == DIV_REM) return zero_pol(vx);
     if (pr) *pr = zero_pol(vx);
     if (gtestone(c)) return gdup(x);
     GEN q = pol_mulscalar_var(x, ginvmod(c, T), T);
@@ -366,7 +361,7 @@ GEN pol_divrem(GEN x, GEN y, GEN T, divmode mode, GEN* pr) {
       s = gc_result(av1, s);
     z[i - dy + 2] = (long)s;
   }
-  if (mode == divmode::quot && !pr) return gc_result(av, z);
+  if (mode == DIV_QUOT) return gc_result(av, z);
   auto rem_coef = [&](long i) -> GEN {
     GEN s = pol_coef(x, i);
     long jmax = i < dz ? i : dz;

@@ -1,6 +1,7 @@
 // Arithmetic modulo a polynomial T: products, squares, powers and tables of
 // powers, composition, the minimal polynomial, and polynomials whose
 // coefficients are residues modulo T.
+#include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
 namespace vesk {
@@ -9,12 +10,12 @@ using namespace polyi;
 
 GEN RgXQ_mul(GEN x, GEN y, GEN T) {
   ulong av = avma;
-  return gc_result(av, RgX_euclid(RgX_prod(x, y), T, divmode::rem));
+  return gc_result(av, RgX_euclid(RgX_prod(x, y), T, DIV_REM));
 }
 
 GEN RgXQ_sqr(GEN x, GEN T) {
   ulong av = avma;
-  return gc_result(av, RgX_euclid(RgX_square(x), T, divmode::rem));
+  return gc_result(av, RgX_euclid(RgX_square(x), T, DIV_REM));
 }
 
 GEN RgXQ_pow(GEN x, long n, GEN T) {
@@ -64,7 +65,7 @@ GEN RgXQ_minpoly(GEN x, GEN T) {
   GEN P = RgXQ_power_table(x, n, T);
   GEN M = alloc_typed((ulong)n + 2, t_MAT);
   for (long j = 1; j <= n + 1; j++) M[j] = (long)RgX_coeffcol(comp(P, j), n + 1);
-  GEN K = la_ker(M);
+  GEN K = ker(M);
   long l = lg(K);
   GEN V = alloc_typed((ulong)l, t_VEC);
   for (long j = 1; j < l; j++) V[j] = (long)vec_to_pol(comp(K, j), v);
@@ -77,11 +78,11 @@ GEN RgX_powers(GEN x, GEN T, long n) {
   z[1] = (long)gen_1;
   if (n == 0) return z;
   GEN x1 = x;
-  if (degpol(T) <= degpol(x)) x1 = poldivrem(x, T, divmode::rem);
+  if (degpol(T) <= degpol(x)) x1 = poldivrem(x, T, DIV_REM);
   z[2] = (long)x1;
   for (long i = 2; i <= n; i++) {
     ulong av = avma;
-    z[i + 1] = (long)gc_result(av, poldivrem(gtimes(comp(z, i), x1), T, divmode::rem));
+    z[i + 1] = (long)gc_result(av, poldivrem(gtimes(comp(z, i), x1), T, DIV_REM));
   }
   return z;
 }
@@ -93,7 +94,7 @@ GEN RgX_RgXQ_compo(GEN P, GEN x, GEN T) {
   ulong av = avma, lim = gc_limit(av);
   GEN z = pol_lead(P);
   for (long i = d - 1; i >= 0; i--) {
-    z = poldivrem(gplus(gtimes(z, x), pol_coef(P, i)), T, divmode::rem);
+    z = poldivrem(gplus(gtimes(z, x), pol_coef(P, i)), T, DIV_REM);
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_RgXQ_compo");
       z = gc_result(av, z);
@@ -106,12 +107,12 @@ GEN RgXQX_reduce(GEN P, GEN T) {
   long l = lg(P);
   GEN z = alloc_typed((ulong)l, t_POL);
   z[1] = P[1];
-  for (long i = 2; i < l; i++) z[i] = (long)poldivrem(comp(P, i), T, divmode::rem);
+  for (long i = 2; i < l; i++) z[i] = (long)poldivrem(comp(P, i), T, DIV_REM);
   return normpol(z);
 }
 
 static GEN vec_reduce(GEN v, GEN T) {
-  return map_components(v, [&](GEN c) { return poldivrem(c, T, divmode::rem); });
+  return map_components(v, [&](GEN c) { return poldivrem(c, T, DIV_REM); });
 }
 GEN RgXQV_reduce(GEN v, GEN T) { return vec_reduce(v, T); }
 GEN RgXQC_reduce(GEN c, GEN T) { return vec_reduce(c, T); }
@@ -139,7 +140,7 @@ GEN pol_mulscalar_var(GEN x, GEN c, GEN T) {
   z[1] = x[1];
   for (long i = 2; i < l; i++) {
     ulong av = avma;
-    z[i] = (long)gc_result(av, poldivrem(gtimes(c, comp(x, i)), T, divmode::rem));
+    z[i] = (long)gc_result(av, poldivrem(gtimes(c, comp(x, i)), T, DIV_REM));
   }
   return normpol(z);
 }

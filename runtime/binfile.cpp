@@ -277,11 +277,19 @@ static bool coefficients_below(GEN z, long v) {
   return true;
 }
 
-static bool polynomial_rules(GEN z) {
+// A polynomial or series flagged zero has only zero coefficients: the
+// routines that trust the flag skip the coefficients, and the others
+// would read a nonzero one where none is expected.
+static bool flag_matches(GEN z) {
   const long s = sgn(z);
   if (s < 0 || s > 1 || (lg(z) == 2 && s)) return false;
-  return coefficients_below(z, varn(z));
+  if (!s)
+    for (long i = 2; i < lg(z); i++)
+      if (!gtestzero(comp(z, i))) return false;
+  return true;
 }
+
+static bool polynomial_rules(GEN z) { return flag_matches(z) && coefficients_below(z, varn(z)); }
 
 static bool padic_rules(GEN z) {
   GEN p = comp(z, 2), q = comp(z, 3), u = comp(z, 4);
@@ -341,11 +349,7 @@ static bool type_rules(GEN z) {
     case t_QUAD: return quad_rules(z);
     case t_POLMOD: return polmod_rules(z);
     case t_POL: return polynomial_rules(z);
-    case t_SER: {
-      const long s = sgn(z);
-      if (s < 0 || s > 1 || (lg(z) == 2 && s)) return false;
-      return coefficients_below(z, varn(z));
-    }
+    case t_SER: return flag_matches(z) && coefficients_below(z, varn(z));
     case t_RFRAC: return rfrac_rules(z);
     default: return true;  // the shape checks said all there is
   }

@@ -2,7 +2,6 @@
 // the variables (reorder).
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/pending.h"
 #include "runtime/changevar.h"
 #include "runtime/runtime.h"
 

@@ -27,8 +27,8 @@ static void ensure_started() {
 
 // Puts the stack back at its level before an evaluation (a stack replaced
 // during it starts empty), then lets a stack size asked for take effect.
-static void end_evaluation(ulong from_top, long generation) {
-  avma = stack_generation == generation ? top - from_top : top;
+static void end_evaluation(const stack_mark_t& mark) {
+  avma = mark.get();
   try {
     apply_pending_stack();
   } catch (const vesk_exception&) {  // reported already; the old size stays
@@ -43,8 +43,7 @@ long vesk_eval_to_text(char* buf, const char* text) {
     buf[0] = 0;
     return 0;
   }
-  ulong from_top = top - avma;
-  long generation = stack_generation;
+  stack_mark_t mark;
   trap_cell* cell = trap_push(-1);
   long n = 0, err = -1;
   try {
@@ -70,7 +69,7 @@ long vesk_eval_to_text(char* buf, const char* text) {
   // only the value's echo is pending, and the host decides what to do with
   // it.
   if (err >= 0) out_flush();
-  end_evaluation(from_top, generation);
+  end_evaluation(mark);
   if (err < 0) return n;
   const char* msg = error_messages[err];
   long lm = (long)std::strlen(msg);
@@ -88,8 +87,7 @@ long terminal_input_line;
 // recovery runs once more, as the entries do after a caught error.
 char* vesk_eval_terminal(const char* text, const char* name, long line) {
   ensure_started();
-  ulong from_top = top - avma;
-  long generation = stack_generation;
+  stack_mark_t mark;
   terminal_input_name = name;
   terminal_input_line = line;
   // an interrupt that came while nothing ran has nothing to stop
@@ -116,7 +114,7 @@ char* vesk_eval_terminal(const char* text, const char* name, long line) {
     out_flush();
   }
   terminal_input_name = nullptr;
-  end_evaluation(from_top, generation);
+  end_evaluation(mark);
   return s;
 }
 

@@ -17,6 +17,39 @@ static GEN round_abs(GEN y) {
   return Z_shift(Z_add_sword(t, 1), -1);
 }
 
+// Exact decimal scaling costs integers of about |t| log2(10) bits: beyond
+// these sizes the scaling is done with reals and guard words instead.
+static const long EXACT_SCALE_MAX = 40000, EXACT_SHIFT_MAX = 200000;
+
+// The nearest integer to |x| 10^t, halves rounded up, x a nonzero real.
+// |x| = M / 2^sh exactly, M the mantissa as an integer, so the rounding is
+// that of the stored binary value; the guard-word form serves the huge
+// exponents, where a tie within 2^-64 is the only thing it can misjudge.
+static GEN round_scaled(GEN x, long t) {
+  long l = lg(x), sh = 32 * (l - 2) - 1 - expo(x);
+  if ((t < 0 ? -t : t) > EXACT_SCALE_MAX || (sh < 0 ? -sh : sh) > EXACT_SHIFT_MAX) {
+    long w = l + 2 + (t > 0 ? t : 0) / 9;
+    GEN y = alloc_real_inline((ulong)w);
+    R_set(x, y);
+    set_sgn(y, 1);
+    if (t > 0)
+      y = R_mul(y, R_pow_uword(10, (ulong)t, w));
+    else if (t < 0)
+      y = R_div(y, R_pow_uword(10, (ulong)-t, w));
+    return round_abs(y);
+  }
+  GEN num = Z_abs_copy(R_trunc2n(x, sh)), den = gen_1;
+  if (t > 0) num = Z_mul(num, Z_pow_words(10, (ulong)t));
+  if (t < 0) den = Z_pow_words(10, (ulong)-t);
+  if (sh < 0) {
+    num = Z_shift(num, -sh);
+    sh = 0;
+  }
+  if (den == gen_1) return sh ? Z_shift(Z_add(num, Z_pow2(sh - 1)), -sh) : num;
+  den = Z_shift(den, sh);  // floor((2 num + den) / (2 den))
+  return Z_div(Z_add(Z_shift(num, 1), den), Z_shift(den, 1));
+}
+
 void wr_real(print_format* f, GEN x, int addsign) {
   long e = expo(x), d = f->digits;
   char fl = f->letter;
@@ -36,28 +69,25 @@ void wr_real(print_format* f, GEN x, int addsign) {
   if (addsign && sgn(x) < 0) out_putc('-');
   bool fixed = fl == 'f' || (fl == 'g' && e > -33);
   long l = lg(x);
-  if (d > 0) {
-    long l2 = trunc_l(d * 0.10381025296523007) + 3;
-    if (l2 < l) l = l2;
-  }
+  // s decimal places hold every digit the precision carries
   long bits = (l - 2) * 32 - e;
   long s = bits >= 0 ? trunc_l(bits * LOG10_2) : trunc_l(bits * LOG10_2 - 1.0);
   ulong av = avma;
-  GEN y = alloc_real_inline((ulong)l);
-  R_set(x, y);
-  set_sgn(y, 1);
-  if (s > 0)
-    y = R_mul(y, R_pow_uword(10, (ulong)s, l + 1));
-  else if (s < 0)
-    y = R_div(y, R_pow_uword(10, (ulong)-s, l + 1));
-  const char* digits = int_to_decstr(round_abs(y), 0);
+  const char* digits = int_to_decstr(round_scaled(x, s), 0);
   long n = (long)std::strlen(digits);
+  // Fewer digits asked for: the stored value rounded once to that many.  A
+  // carry to the next power of ten gives one digit more, a 1 and zeros.
+  if (d >= 1 && d < n) {
+    s -= n - d;
+    digits = int_to_decstr(round_scaled(x, s), 0);
+    n = (long)std::strlen(digits);
+  }
   // one more place in front for a carry out of the top
   char* D = (char*)alloc_words((ulong)(n + 2) / 4 + 1);
   D[0] = '0';
   std::memcpy(D + 1, digits, (size_t)n + 1);
   long k = d >= 0 && d < n ? d : n;
-  if (d >= 0 && d < n && D[d + 1] >= '5') {  // round half up at the last kept place
+  if (d == 0 && D[1] >= '5') {  // no digit kept: the carry alone shows
     long i = d;
     while (D[i] == '9') D[i--] = '0';
     D[i]++;

@@ -73,6 +73,14 @@ struct aux_stack {
 };
 aux_stack* stack_switch(aux_stack* rec, long n);
 extern long stack_generation;  // counts replacements of the stack
+// A stack mark that survives a replacement of the stack: a distance from the
+// top, void once the stack has been replaced (everything older is gone then).
+struct stack_mark_t {
+  ulong from_top;
+  long generation;
+  stack_mark_t() : from_top(top - avma), generation(stack_generation) {}
+  ulong get() const { return generation == stack_generation ? top - from_top : top; }
+};
 void stack_alloc_initial(ulong size);
 void stack_release();
 
@@ -139,6 +147,18 @@ void vesk_printf(const char* fmt, ...);
 void vesk_vprintf(const char* fmt, va_list ap);
 void err_printf(const char* fmt, ...);
 // Switches the current sink for the scope.
+// A block of vesk_malloc released when the scope ends, also when an error
+// passes; null holds nothing.
+struct heap_block_guard {
+  void* p;
+  explicit heap_block_guard(void* q) : p(q) {}
+  ~heap_block_guard() {
+    if (p) vesk_free(p);
+  }
+  heap_block_guard(const heap_block_guard&) = delete;
+  heap_block_guard& operator=(const heap_block_guard&) = delete;
+};
+
 struct sink_guard {
   out_sink* saved;
   explicit sink_guard(out_sink* s) : saved(cur_sink) { cur_sink = s; }

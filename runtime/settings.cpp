@@ -297,9 +297,7 @@ GEN sd_primelimit(const char* v, int mode) {
     interp_rec.prime_limit = n;
     prime_limit_setting = n;
     if (mode != M_START) {  // the new table is complete before the old goes
-      unsigned char* t = primetab_init(n);
-      vesk_free(prime_diffs);
-      prime_diffs = t;
+      prime_table_replace(primetab_init(n));
     }
   }
   return r;

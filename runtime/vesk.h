@@ -314,7 +314,8 @@ inline ulong W_shr_hi(ulong x, int k) {
   return x >> k;
 }
 
-// One-word modular arithmetic, operands already reduced modulo p.
+// One-word modular arithmetic, operands already reduced modulo p (any word
+// p >= 1).  Every word residue computation of the library goes through here.
 inline ulong W_addmod(ulong a, ulong b, ulong p) {
   ulong s = a + b;
   return s >= p ? s - p : s;
@@ -328,7 +329,9 @@ inline ulong W_submod(ulong a, ulong b, ulong p) {
   return d > a ? d + p : d;
 }
 inline ulong W_negmod(ulong a, ulong p) { return a ? p - a : 0; }
+// Up to MAX_SMALL_PRIME the product fits a word: one 32-bit remainder.
 inline ulong W_mulmod(ulong a, ulong b, ulong p) {
+  if (p <= MAX_SMALL_PRIME) return (a * b) % p;
   ulong hi, r;
   ulong lo = W_mul_hilo(a, b, hi);
   word_divrem(hi, lo, p, r);
@@ -339,6 +342,18 @@ inline ulong W_sqrmod(ulong a, ulong p) { return W_mulmod(a, a, p); }
 ulong W_invmod(ulong a, ulong p);
 inline ulong W_divmod(ulong a, ulong b, ulong p) {
   return W_mulmod(a, W_invmod(b, p), p);
+}
+// a^n; a^0 is 1 mod p (so 0 modulo 1), like every other residue here.
+inline ulong W_powmod(ulong a, ulong n, ulong p) {
+  if (n == 0) return 1 % p;
+  if (a <= 1) return a;
+  ulong y = 1;
+  for (;;) {
+    if (n & 1) y = W_mulmod(y, a, p);
+    n >>= 1;
+    if (!n) return y;
+    a = W_sqrmod(a, p);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,51 @@ OUT = os.path.join(HERE, "galdata_out")
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
 
 
+# The built-in invariants in GAP's syntax (x the indeterminates; s_k, t_k,
+# P1..P4 and prodpairs, prodt as in builtin() below).
+GAP_BUILTIN = {
+    (8, 47, 46): "Dis(x{[1..4]})*Dis(x{[5..8]})*(Sum(x{[1..4]})-Sum(x{[5..8]}))",
+    (8, 44, 40): "pp*Dis(s)",
+    (9, 31, 29): "Dis(x{[1..3]})*Dis(x{[4..6]})*Dis(x{[7..9]})",
+    (9, 34, 31): "Sum(x{[1..3]})*Sum(x{[4..6]})*Sum(x{[7..9]})",
+    (9, 33, 30): "Sum(x{[1..3]})*Sum(x{[4..6]})*Sum(x{[7..9]})",
+}
+_G10 = [
+    ([(45, 43), (44, 42)], "Sum(x{[1..5]})*Sum(x{[6..10]})"),
+    ([(45, 39), (44, 37)], "Product(s)"),
+    ([(43, 41), (33, 27)], "Dis(x{[1..5]})*Dis(x{[6..10]})"),
+    ([(43, 33), (42, 28), (41, 27), (40, 21)], "Qf(x{[1..5]})^2+Qf(x{[6..10]})^2"),
+    ([(41, 40)], "Dis(x{[1..5]})+Dis(x{[6..10]})"),
+    ([(41, 22), (40, 11), (17, 5), (10, 4), (9, 3), (6, 1)], "Product(t)"),
+    ([(39, 38), (29, 25)], "pp*Dis(s)"),
+    ([(39, 36), (37, 34), (29, 23), (24, 15)], "Dis(s)"),
+    ([(39, 29), (38, 25), (37, 24), (36, 23), (34, 15)], "Qf(s)^2"),
+    ([(39, 22), (38, 12), (36, 11), (29, 5), (25, 4), (23, 3), (16, 2), (14, 1)],
+     "(x[1]+x[3]+x[5]+x[7]+x[9])*(x[2]+x[4]+x[6]+x[8]+x[10])"),
+    ([(28, 18)], "P1*(P3-P4)+P2*(P3+P4)"),
+    ([(27, 20)], "(P1*P3-P2*P4)*(Sum(x{[1..5]})-Sum(x{[6..10]}))"),
+    ([(27, 19)], "P1*P3-P2*P4"),
+    ([(27, 17), (21, 9)], "P1*P3+P2*P4"),
+    ([(21, 10)], "P1*P4-P2*P3"),
+    ([(23, 16)], "pp*Uf(s)"),
+    ([(22, 12)], "pt*Dis(t)"),
+    ([(22, 11), (5, 3)], "Dis(t)"),
+    ([(22, 5), (12, 4), (11, 3)], "Qf(t)^2"),
+]
+for _pairs, _f in _G10:
+    for _p in _pairs:
+        GAP_BUILTIN[(10,) + _p] = _f
+
+
+def gap_function(n, expr):
+    """The built-in invariant as a GAP function of the list x of n values."""
+    body = "s := List([1..%d], k -> x[2*k-1]+x[2*k]); pp := Product(List([1..%d], k -> x[2*k-1]-x[2*k]));" % (n // 2, n // 2)
+    if n == 10:
+        body += (" t := List([1..5], k -> x[k]+x[k+5]); pt := Product(List([1..5], k -> x[k]-x[k+5]));"
+                 " P1 := Uf(x{[1..5]}); P2 := Vf(x{[1..5]}); P3 := Uf(x{[6..10]}); P4 := Vf(x{[6..10]});")
+    return "function(x) local s, pp, t, pt, P1, P2, P3, P4; %s return %s; end" % (body, expr)
+
+
 def run_gap():
     os.makedirs(OUT, exist_ok=True)
     procs = []
@@ -33,7 +78,10 @@ def run_gap():
             f.write('Read("%s");\n' % os.path.join(HERE, "galdata.g"))
             for (a, b) in edges(n):
                 s = SIGMA.get((n, a, b), list(range(1, n + 1)))
-                f.write("DoEdge(%d, %d, %d, PermList(%s));\n" % (n, a, b, s))
+                if (n, a, b) in GAP_BUILTIN:
+                    f.write("DoBuiltinEdge(%d, %d, %d, %s, PermList(%s));\n" % (n, a, b, gap_function(n, GAP_BUILTIN[(n, a, b)]), s))
+                else:
+                    f.write("DoEdge(%d, %d, %d, PermList(%s));\n" % (n, a, b, s))
             f.write("DoGroups(%d);\nQUIT;\n" % n)
         out = open(os.path.join(OUT, "out%d.txt" % n), "w")
         procs.append(subprocess.Popen(["gap", "-q", "-o", "4g", g], stdout=out))
@@ -50,7 +98,7 @@ def parse(n):
         if not w:
             continue
         tag = w[0]
-        if tag in ("ERROR", "UNFUSED"):
+        if tag in ("ERROR", "UNFUSED", "NOBUILTIN"):
             sys.exit("GAP: " + line)
         if tag == "EDGE":
             cur = {"classes": int(w[4]), "sigma": None, "hgens": [], "starts": [], "cos": []}
@@ -122,14 +170,20 @@ def find_res(n, e):
                 best = O
         if best:
             return sorted(best)
-    # monomials with repeated positions: x_a x_b^2 ...
-    for k in range(2, n):
-        for _ in range(200):
-            pos = rnd.sample(range(1, n + 1), k)
-            M = tuple(sorted(sum(([p] * (i + 1) for i, p in enumerate(pos)), [])))
+    # monomials with repeated positions, by increasing total degree
+    for d in range(2, 4 * n):
+        best = None
+        for _ in range(300):
+            M = tuple(sorted(rnd.choice(range(1, n + 1)) for _ in range(d)))
+            if len(set(M)) == len(M):
+                continue
             O = orbit(M, gens)
+            if best and len(O) >= len(best):
+                continue
             if separates(O, e["cos"]):
-                return sorted(O)
+                best = O
+        if best:
+            return sorted(best)
     sys.exit("no invariant found")
 
 

@@ -240,7 +240,7 @@ static GEN jbesselh_series(long n, GEN z, long prec) {
 
 GEN jbesselh(GEN n, GEN z, long prec) {
   if (typ(n) != t_INT) vesk_error(e_MISC, "not an integer index in jbesselh");
-  if (lgefint(n) > 3 || (ulong)n[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+  if (lgefint(n) > 3 || int_low_word(n) > 0x7fffffffUL) vesk_error(e_ITOS);
   long k = int_to_word(n);
   if (k < 0) {
     ulong av = avma;
@@ -507,7 +507,7 @@ static GEN kn_nonintegral(long which, GEN nu, GEN z, long p, long p2, long grow)
 }
 
 static GEN kn_integral(long which, GEN n, GEN z, long p, long p2, double L) {
-  if (lgefint(n) > 3 || (ulong)n[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+  if (lgefint(n) > 3 || int_low_word(n) > 0x7fffffffUL) vesk_error(e_ITOS);
   long m = labs(int_to_word(n));
   GEN w = gtofp(z, p2), h = gmul2n(w, -1);
   double d = 16 * LOG2 * (double)(p - 2) / L;
@@ -554,14 +554,14 @@ static GEN kn_series_arg(long which, GEN nu, GEN z, long prec) {
   GEN s = ser_of(z, "kbessel");
   GEN n = integral_index(nu);
   if (n) {
-    if (lgefint(n) > 3 || (ulong)n[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+    if (lgefint(n) > 3 || int_low_word(n) > 0x7fffffffUL) vesk_error(e_ITOS);
     long m = int_to_word(n);
     if (m == LONG_MIN) vesk_error(e_LGOVF);
     return gc_result(av, kn_series(labs(m), s, which + 2, lg(s) - 2, prec));
   }
   GEN nu2 = gmul2n(nu, 1), k2 = integral_index(nu2);
   if (!k2) vesk_error(e_MISC, "cannot give a power series result in k/n bessel function");
-  if (lgefint(k2) > 3 || (ulong)k2[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+  if (lgefint(k2) > 3 || int_low_word(k2) > 0x7fffffffUL) vesk_error(e_ITOS);
   long k = labs(int_to_word(k2));
   long sign = which == 0 ? 0 : 1;
   GEN half = frac_small(k, 2);

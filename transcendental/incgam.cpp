@@ -134,7 +134,7 @@ static GEN incgam_small(GEN s, GEN x, long p) {
   long m = 0;
   GEN G;
   if (n && sgn(n) <= 0) {
-    if (lgefint(n) > 3 || (ulong)n[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+    if (lgefint(n) > 3 || int_low_word(n) > 0x7fffffffUL) vesk_error(e_ITOS);
     m = -int_to_word(n);
     G = typ(x) == t_REAL && sgn(x) > 0 ? eint1(x, l + 1) : e1_small(x);
     s = n;
@@ -329,7 +329,7 @@ GEN veceint1(GEN x, GEN nn, long p) {
   if (debug_level > 1) err_printf("Entering veceint1:\n");
   x = gtofp(x, p);  // a longer real too: the entries come at the precision asked
   if (typ(x) != t_REAL || sgn(x) <= 0) vesk_error(e_MISC, "negative or zero constant in veceint1");
-  if (lgefint(nn) > 3 || (ulong)nn[2] > 0x7fffffffUL) vesk_error(e_ITOS);
+  if (lgefint(nn) > 3 || int_low_word(nn) > 0x7fffffffUL) vesk_error(e_ITOS);
   const long n = int_to_word(nn), l = lg(x), bits = 32 * (l - 2);
   double ns = ceil(4.0 / rtodbl(x));
   long nstop = ns > (double)n ? n : ns < 1 ? 1 : (long)ns;

@@ -428,7 +428,7 @@ GEN gzeta(GEN x, long p) {
   if (gtestone(x)) vesk_error(e_MISC, "argument equal to one in zeta");
   switch (typ(x)) {
     case t_INT:
-      if (lgefint(x) > 3 || (ulong)x[2] > 0x7fffffffUL) {
+      if (lgefint(x) > 3 || int_low_word(x) > 0x7fffffffUL) {
         if (sgn(x) > 0) return real_one(p);
         if (Z_mod_word(x, 2)) vesk_error(e_ITOS);
         return real_zero_expo(-32 * (p - 2));

@@ -19,29 +19,6 @@ namespace {
 using Modular = Stack;
 
 // ---------------------------------------------------------------------------
-// Words.
-
-TEST_F(Modular, WordProductsAndPowers) {
-  const ulong ps[] = {2, 3, 46337, 65521, 65537, 2147483647UL, 4294967291UL};
-  uint64_t s = 12345;
-  for (ulong p : ps)
-    for (int k = 0; k < 200; k++) {
-      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-      ulong a = (ulong)(s >> 32) % p, b = (ulong)s % p;
-      EXPECT_EQ(Fl_mul(a, b, p), (ulong)((uint64_t)a * b % p));
-      EXPECT_EQ(Fl_sqr(a, p), (ulong)((uint64_t)a * a % p));
-      ulong n = (ulong)(s >> 17);
-      uint64_t r = 1, x = a;
-      for (ulong m = n; m; m >>= 1, x = x * x % p)
-        if (m & 1) r = r * x % p;
-      EXPECT_EQ(Fl_powmod(a, n, p), (ulong)r) << a << "^" << n << " mod " << p;
-    }
-  EXPECT_EQ(Fl_powmod(0, 0, 7), 1UL);
-  EXPECT_EQ(Fl_powmod(5, 1, 7), 5UL);
-  EXPECT_EQ(Fl_powmod(0, 9, 7), 0UL);
-}
-
-// ---------------------------------------------------------------------------
 // Powers modulo N: every reduction (word, Montgomery, plain, floating
 // inverse), base 2 by doubling, negative exponents.
 
@@ -184,16 +161,16 @@ TEST_F(Modular, ChineseOfPolynomialResidues) {
   ASSERT_EQ(typ(w), t_POLMOD);
   GEN M = comp(w, 1), v = comp(w, 2);
   EXPECT_EQ(lg(M), 6);  // degree 3
-  EXPECT_TRUE(gtestequal(poldivrem(v, P, divmode::rem), pol({gen_0, gen_1})));
-  EXPECT_TRUE(gtestequal(poldivrem(v, Q, divmode::rem), gen_2));
-  EXPECT_TRUE(gtestzero(poldivrem(M, P, divmode::rem)));
-  EXPECT_TRUE(gtestzero(poldivrem(M, Q, divmode::rem)));
+  EXPECT_TRUE(gtestequal(poldivrem(v, P, DIV_REM), pol({gen_0, gen_1})));
+  EXPECT_TRUE(gtestequal(poldivrem(v, Q, DIV_REM), gen_2));
+  EXPECT_TRUE(gtestzero(poldivrem(M, P, DIV_REM)));
+  EXPECT_TRUE(gtestzero(poldivrem(M, Q, DIV_REM)));
   // a common factor x - 1: compatible, then not
   GEN R = pol({gen_m1, gen_0, gen_1});  // x^2 - 1
   GEN S = pol({gen_m1, gen_1});         // x - 1
   GEN u = chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_1}), S));
   EXPECT_EQ(lg(comp(u, 1)), 5);  // the lcm x^2 - 1, up to a constant
-  EXPECT_TRUE(gtestequal(poldivrem(comp(u, 2), R, divmode::rem), pol({gen_0, gen_1})));
+  EXPECT_TRUE(gtestequal(poldivrem(comp(u, 2), R, DIV_REM), pol({gen_0, gen_1})));
   EXPECT_EQ(error_of([&] { chinese(make_polmod(pol({gen_0, gen_1}), R), make_polmod(pol({gen_2}), S)); }),
             e_TYPE);
   // polynomials coefficientwise: same length and variable only

@@ -71,3 +71,12 @@ TEST_F(Groups, ErrorTexts) {
 }
 
 }  // namespace
+
+// A given order must be a positive multiple of the element's order: the
+// search only removes primes from it.
+TEST(Znorder, GivenOrderMustBeAMultiple) {
+  for (const char* t : {"znorder(Mod(3,7),-1)", "znorder(Mod(3,7),0)", "znorder(Mod(3,7),4)", "znorder(Mod(2,7),-6)"})
+    EXPECT_EQ(testsupport::eval_text(t), "error 21") << t;
+  EXPECT_EQ(testsupport::eval_text("[znorder(Mod(3,7),12), znorder(Mod(2,7),6), znorder(Mod(1,1),1), znorder(Mod(3,7))]"),
+            "[6, 3, 1, 6]");
+}

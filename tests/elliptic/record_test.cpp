@@ -36,6 +36,7 @@ TEST_F(EllMessages, EachErrorSaysWhatWentWrong) {
       {"5.a1", "incorrect type in a1"},
       {"ellinit([0,0,1,-1,0]*(1+O(5^8)))", "valuation of j must be negative in p-adic ellinit"},
       {"ellinit([1,0,1,4,-6+O(2^12)])", "initell for 2-adic numbers is not yet implemented"},
+      {"ellinit([1+O(5^3),0,1,4,-6+O(7^12)])", "incompatible p-adic numbers in initell"},
       {"ellpow(ellinit([0,0,1,-1,0],1),[0,0],1/2)", "powell for non integral, non CM, exponents"},
       {"ellpow(ellinit([0,0,1,-1,0],1),[0,0],1/2+quadgen(-4))", "powell for nonintegral CM exponent"},
       {"ellpow(ellinit([0,0,1,-1,0],1),[0,0],quadgen(5))", "incorrect type in CM_ellpow"},

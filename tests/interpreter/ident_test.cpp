@@ -341,3 +341,20 @@ TEST(Lifecycle, RestartGivesAFreshState) {
   EXPECT_EQ(run("kill(kill)"), "error 7") << "the tables are linked again";
   EXPECT_EQ(run("type(1)"), "t_INT");
 }
+
+// kill of a variable that a loop, a sum, an integral or an assignment still
+// reads is refused like a static record (error 7), and nothing is freed:
+// the holder ends normally and the heap comes back to where it was.
+TEST(Kill, RefusesARecordStillHeld) {
+  const char* texts[] = {"sum(n=1,2,kill(n))",       "prod(t=1,2,kill(t))",      "sumpos(n=1,kill(n))",
+                         "for(i=1,3,kill(i))",       "forvec(w=[[1,2]],kill(w))", "prodeuler(p=2,9,kill(p))",
+                         "vector(2,i,kill(i))",      "kh_a=5;kh_a+=kill(kh_a)",   "kh_v=[1,2];kh_v[1]=kill(kh_v)",
+                         "for(i=1,2,sum(j=1,2,kill(i)))"};
+  long blocks = heap_blocks();
+  for (const char* t : texts) EXPECT_EQ(testsupport::eval_text(t), "error 7") << t;
+  EXPECT_EQ(testsupport::eval_text("kh_a"), "5");
+  EXPECT_EQ(testsupport::eval_text("kill(kh_a);kill(kh_v);kh_a"), "kh_a");
+  EXPECT_EQ(heap_blocks(), blocks);
+  // let go, the loop variable may be killed again
+  EXPECT_EQ(testsupport::eval_text("for(i=1,2,kh_b=i);kill(kh_b);kh_b"), "kh_b");
+}

@@ -300,3 +300,19 @@ TEST_F(Loops, LoopsThatAllocateNothingAreInterrupted) {
     EXPECT_NE(e.find("user interrupt"), std::string::npos) << t << ": " << e;
   }
 }
+
+// allocatemem inside the body of a loop, a sum or an integral is refused
+// before the stack is replaced, since the loop keeps its values there; the
+// stack is the one it was, and the loop variable is let go.
+TEST_F(Loops, AllocatememInABodyIsRefusedBeforeTheStackGoes) {
+  const char* texts[] = {"for(X=1,3,allocatemem(10^7);X)", "forvec(v=[[1,2],[1,2]],allocatemem(10^7);v)",
+                         "sumpos(n=1,allocatemem(10^7))",  "sum(n=1,2,allocatemem(10^7);n)",
+                         "intnum(t=0,1,allocatemem(10^7))", "forprime(p=2,9,allocatemem(10^7))",
+                         "prod(n=1,2,if(n==2,allocatemem(10^7));n)", "for(i=1,2,for(j=1,2,allocatemem(10^7)))"};
+  vesk::ulong size = vesk::top - vesk::bot;
+  for (const char* t : texts) {
+    EXPECT_EQ(testsupport::eval_text(t), "error 7") << t;
+    EXPECT_EQ(vesk::top - vesk::bot, size) << t;
+  }
+  EXPECT_EQ(testsupport::eval_text("sum(n=1,3,n)"), "6");
+}

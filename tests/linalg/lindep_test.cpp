@@ -149,6 +149,30 @@ TEST(SmallRoots, ErrorsAndDegenerateInput) {
   EXPECT_EQ(S(zncoppersmith(G("x^2 + 1"), Z(10), G("5.5"), nullptr)), "[-3, 3]");
 }
 
+// The polynomial's coefficients must be integers and the modulus and the
+// bound B positive, on the direct search (X <= 1000) as on the lattice.
+TEST(SmallRoots, CoefficientsAndBoundsAreChecked) {
+  const struct {
+    const char *P, *N, *X, *B;
+    long err;
+  } cases[] = {
+      {"x + y", "10", "10", nullptr, e_TYPE},
+      {"x^2 + 1e100*x + 1", "10^10", "100", nullptr, e_TYPE},
+      {"x + 1.5", "10", "10", nullptr, e_TYPE},
+      {"x^2 + Mod(1,7)", "10^10", "5000", nullptr, e_TYPE},
+      {"x + 1/2", "10^10", "5000", nullptr, e_TYPE},
+      {"x + 1", "-10", "10", nullptr, e_MISC},
+      {"x + 1", "0", "5000", nullptr, e_MISC},
+      {"x + 1", "10", "10", "-3", e_MISC},
+      {"x + 1", "10", "10", "0", e_MISC},
+      {"x + 1", "10", "10", "[1]", e_TYPE},
+  };
+  for (const auto& c : cases)
+    EXPECT_VESK_ERROR(zncoppersmith(G(c.P), G(c.N), G(c.X), c.B ? G(c.B) : nullptr), c.err);
+  // a fractional B is raised to the next integer: x + 1 = 0 mod 5
+  EXPECT_EQ(S(zncoppersmith(G("x + 1"), Z(10), Z(10), G("2.5"))), "[-6, -1, 4, 9]");
+}
+
 TEST(RawBuffers, WordsBelowTheStackPointer) {
   ulong av = avma;
   stack_bytes(5);  // ceil(5 / 4) words

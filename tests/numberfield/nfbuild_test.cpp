@@ -2,7 +2,11 @@
 // components checked against values worked out by hand, the embeddings
 // against the defining polynomial and the T2 form, the change of
 // precision, the monic rescaling and the LLL reduction of T2.
+#include <random>
+#include <string>
+
 #include "interpreter/interpreter.h"
+#include "polfactor/polfactor.h"
 #include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
 #include "polynomials/polynomials.h"
@@ -140,6 +144,78 @@ TEST_F(StackTest, NewPrecisionRecomputesOnlyTheNumericalPart) {
   EXPECT_VESK_ERROR(nfnewprec(wq("x^3-2"), 4), e_MISC);
 }
 
+// From a polynomial alone the maximal order comes with its index;
+// discriminants by hand (Q(sqrt 5), the cubic of index 2, Q(sqrt 2,
+// sqrt 3)) and a non-monic polynomial made monic first.
+TEST_F(StackTest, BuildsFromAPolynomial) {
+  struct pol_case {
+    const char* P, *monic, *disc, *index;
+    long r1;
+  } cases[] = {{"x^2-5", "x^2 - 5", "5", "2", 2},
+               {"x^3+x^2-2*x+8", "x^3 + x^2 - 2*x + 8", "-503", "2", 1},
+               {"x^4-10*x^2+1", "x^4 - 10*x^2 + 1", "2304", "8", 4},
+               {"2*x^2+1", "x^2 + 2", "-8", "1", 0},
+               {"x-7", "x - 7", "1", "1", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.P);
+    nf_build_data D;
+    nf_build_prepare(wq(c.P), 0, nullptr, &D);
+    EXPECT_EQ(text_of(D.pol), c.monic);
+    EXPECT_EQ(text_of(D.dK), c.disc);
+    EXPECT_EQ(text_of(D.index), c.index);
+    EXPECT_EQ(D.r1, c.r1);
+    EXPECT_EQ(D.lead != nullptr, std::string(c.P) == "2*x^2+1");
+    GEN nf = nf_build_record(&D, nullptr, 4);
+    EXPECT_TRUE(gtestequal(matdetint(nf_get_diff(nf)), gabs(nf_get_disc(nf), 0)));
+    EXPECT_TRUE(gtestequal(basis_index(nf_get_zk(nf)), nf_get_index(nf)));
+    // The record is a valid nf: its trace form has determinant d_K.
+    EXPECT_TRUE(gtestequal(det(nf_get_T(nf)), nf_get_disc(nf)));
+  }
+}
+
+// Seeded random fields of degree 2 to 6: the identities every record
+// satisfies whatever its maximal order (det T = d_K, N(different) = |d_K|,
+// P'(theta) in the different, the codifferent's two-element form spanning
+// the ideal of TI, T2(1) = n, G~ G = T when totally real), and the table
+// products against the generic products of polmods.
+TEST_F(StackTest, RandomFieldsSatisfyTheIdentities) {
+  std::mt19937 rng(10112);
+  long built = 0;
+  for (long trial = 0; trial < 200 && built < 25; trial++) {
+    ulong av0 = avma;
+    long n = 2 + (long)(rng() % 5);
+    std::string P = "x^" + std::to_string(n);
+    for (long i = n - 1; i >= 0; i--) P += "+(" + std::to_string((long)(rng() % 41) - 20) + ")*x^" + std::to_string(i);
+    GEN pol = wq(P.c_str());
+    if (!gtestone(gisirreducible(pol))) {
+      avma = av0;
+      continue;
+    }
+    built++;
+    SCOPED_TRACE(P);
+    nf_build_data D;
+    nf_build_prepare(pol, 0, nullptr, &D);
+    GEN nf = nf_build_record(&D, nullptr, 5);
+    GEN dK = nf_get_disc(nf), adK = gabs(dK, 0);
+    EXPECT_TRUE(gtestequal(det(nf_get_T(nf)), dK));
+    EXPECT_TRUE(gtestequal(matdetint(nf_get_diff(nf)), adK));
+    GEN dP = algtobasis(nf, derivpoly(nf_get_pol(nf)));
+    EXPECT_NE(hnf_invimage(nf_get_diff(nf), dP), nullptr);
+    GEN two = nf_get_codiff2(nf);
+    EXPECT_TRUE(gtestequal(mathnfmodid(comp(two, 2), gabs(comp(two, 1), 0)), mathnfmodid(nf_get_TI(nf), adK)));
+    GEN G = nf_get_G(nf), GG = gtimes(gtrans(G), G);
+    EXPECT_LT(gexpo(gminus(mcoef(GG, 1, 1), int_from_word(n))), -60);
+    if (D.r1 == n) {
+      EXPECT_LT(gexpo(gminus(GG, gtimes(real_one(5), nf_get_T(nf)))), -60 + gexpo(nf_get_T(nf)));
+    }
+    GEN a = wq("x^3-2*x+5"), b = wq("3*x^2+x-1");
+    GEN prod = algtobasis(nf, mod(gtimes(a, b), nf_get_pol(nf)));
+    EXPECT_TRUE(gtestequal(element_mul(nf, algtobasis(nf, a), algtobasis(nf, b)), prod));
+    avma = av0;
+  }
+  EXPECT_EQ(built, 25);
+}
+
 TEST_F(StackTest, PreparesFromEachShape) {
   nf_build_data D;
   // A basis given as a matrix of coefficient columns.
@@ -208,6 +284,16 @@ TEST_F(StackTest, ReducesT2) {
   EXPECT_EQ(text_of(gabs(det(U), 0)), "1");
   ASSERT_NE(roots, nullptr);
   EXPECT_EQ(lg(roots), 3);
+  // w_1 = 1 stays first, and the reduced basis is much shorter for T2
+  // than x + 10 and x^2 + 7 x.
+  EXPECT_EQ(text_of(comp(U, 1)), "[1, 0, 0]~");
+  GEN nf = nf_build_record(&D, nullptr, 4);
+  GEN T2 = gtimes(gtrans(nf_get_G(nf)), nf_get_G(nf));
+  GEN R = gtimes(gtimes(gtrans(U), T2), U);
+  for (long j = 2; j <= 3; j++) {
+    EXPECT_LT(gcompare(mcoef(R, j, j), mcoef(T2, j, j)), 0);
+    EXPECT_LT(gexpo(mcoef(R, j, j)), 5);
+  }
 }
 
 }  // namespace

@@ -150,6 +150,16 @@ TEST_F(ElementTest, ValuationsAddUpAndGiveTheNorm) {
       GEN N = gnorm(basistoalg(Q5, xy));
       EXPECT_EQ(nfeltval(Q5, xy, p11a) + nfeltval(Q5, xy, p11b), ggval(N, int_from_word(11)));
     }
+  // A primitive element of high valuation: (4 + sqrt 5)^50 at the prime
+  // 4 + sqrt 5 above 11, none at its conjugate.
+  GEN big = element_pow(Q5, wq("x+4"), int_from_word(50));
+  EXPECT_EQ(nfeltval(Q5, big, p11a), 50);
+  EXPECT_EQ(nfeltval(Q5, big, p11b), 0);
+  // Records of the right shape that are no prime ideals: p = 1, b = 0,
+  // b = p, b = 2 (1 + i), which multiplies y by a unit times (1 + i)^2 / 2.
+  for (const char* bad : {"[1,[1,1]~,1,1,[1,-1]~]", "[2,[1,1]~,2,1,[0,0]~]", "[2,[1,1]~,2,1,[2,0]~]",
+                          "[2,[1,1]~,2,1,[2,2]~]", "[-1,[1,1]~,2,1,[1,-1]~]"})
+    EXPECT_EQ(error_of([&] { nfeltval(Qi, wq("x+3"), wq(bad)); }), e_MISC) << bad;
   GEN y;
   EXPECT_EQ(zk_elt_val(Q5, wq("[22,0]~"), int_from_word(11), pr_get_b(p11a), &y), 1);
   EXPECT_TRUE(gtestequal(y, element_mul(Q5, wq("[2,0]~"), pr_get_b(p11a))));

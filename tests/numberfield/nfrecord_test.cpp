@@ -40,6 +40,12 @@ TEST_F(StackTest, ChecknfFindsTheRecordInside) {
   // Nine components that are no nf: the table of the wrong size.
   EXPECT_EQ(error_of([] { checknf(wq("[x^2+1,[0,1],-4,1,vector(7),[],[1,x],matid(2),matid(2)]")); }), e_TYPE);
   EXPECT_EQ(error_of([] { checknf(wq("vector(9)")); }), e_TYPE);
+  // A signature that does not fit the degree.
+  for (const char* sig : {"[5,-2]", "[1,1]", "[2^40,0]", "[-2,2]"}) {
+    GEN bad = gdup_shallow(nf_i());
+    bad[NF_SIGN] = (long)wq(sig);
+    EXPECT_EQ(error_of([&] { checknf(bad); }), e_TYPE) << sig;
+  }
 }
 
 TEST_F(StackTest, BnfAndRayChecks) {

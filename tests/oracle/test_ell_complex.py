@@ -140,6 +140,17 @@ class Periods(unittest.TestCase):
                     got = num(self.wq("elleisnum(%s,%d,1)" % (base, k)))
                     self.assertTrue(close(got, w, mpf(10) ** -22), (a, k, got, w))
 
+    def test_e2_of_a_basis_that_needs_reduction(self):
+        # E2 is only quasi-modular: elleisnum(om, 2) is E2(w1 / w2) (2 pi i / w2)^2
+        # of the basis given, whatever reduction the series needed
+        for w1 in ("2.3+0.9*I", "-0.4+0.6*I", "0.1+0.5*I"):
+            tau = num(self.wq("%s" % w1))
+            q = mpmath.exp(2j * mpmath.pi * tau)
+            E2 = 1 - 24 * mpmath.nsum(lambda n: n * q ** n / (1 - q ** n), [1, mpmath.inf])
+            want = E2 * (2j * mpmath.pi) ** 2
+            got = num(self.wq("elleisnum([%s,1],2)" % w1))
+            self.assertTrue(close(got, want, mpf(10) ** -22), (w1, got, want))
+
     def test_wp_and_the_two_maps(self):
         rng = random.Random(1404)
         for a in CURVES:
@@ -160,6 +171,21 @@ class Periods(unittest.TestCase):
                 prod = num(self.wq("ellsigma(e,%s,2)/ellsigma(e,%s)" % (z, z)))
                 self.assertTrue(close(prod, 1, mpf(10) ** -20))
         self.assertEqual(self.wq("ellpointtoz(e,[0])"), "0")
+
+    def test_wp_near_lattice_points(self):
+        # P(d + w) = 1/d^2 + g2 d^2 / 20 + ... for small d; a tiny imaginary
+        # part must not cost the digits of the whole result
+        lattices = ["ellinit(%s)" % str(a).replace(" ", "") for a in CURVES]
+        lattices += ["[1.,I]", "[1.+0.*I,0.3+1.1*I]", "[I,2.]"]
+        for om in lattices:
+            self.wq("e=%s;W=if(length(e)==2,e,e.omega);1" % om)
+            g2 = num(self.wq("elleisnum(W,4,1)"))
+            for d in ("1e-10", "1e-10+1e-30*I", "1e-10*(1+1e-20*I)", "1e-6-1e-25*I"):
+                dd = num(self.wq("%s+0.*I" % d))
+                want = 1 / dd ** 2 + g2 * dd ** 2 / 20
+                for shift, tol in (("0", 25), ("W[1]", 15), ("W[2]", 15), ("W[1]-3*W[2]", 14)):
+                    got = num(self.wq("ellwp(e,%s+%s)" % (d, shift)))
+                    self.assertTrue(close(got, want, mpf(10) ** -tol), (om, d, shift, got, want))
 
     def test_high_precision_round_trip(self):
         self.wq("default(realprecision,1000);1")

@@ -197,8 +197,16 @@ class GroupLaw(unittest.TestCase):
         w = "quadgen(-4)"
         for x, y in ((F(-1, 4), None), (F(2), None), (F(5, 4), None)):
             pt = "[%s,sqrt(%s^3-%s)]" % (x, x, x)
-            got = self.wq("P=%s;Q=ellpow(e,P,%s);[Q[1]+P[1], abs(Q[2]-I*P[2])<1e-25]" % (pt, w))
-            self.assertEqual(got, "[0, 1]", (x, got))
+            got = self.wq("P=%s;Q=ellpow(e,P,%s);[abs(Q[1]+P[1])<1e-25, abs(Q[2]-I*P[2])<1e-25]" % (pt, w))
+            self.assertEqual(got, "[1, 1]", (x, got))
+        # multipliers of larger norm on a point with real coordinates: the
+        # quadratic numbers meet the reals as complex numbers
+        for n, other in (("5*w", "ellpow(e,ellpow(e,P,5),w)"),
+                         ("3+4*w", "elladd(e,ellpow(e,P,3),ellpow(e,ellpow(e,P,4),w))"),
+                         ("-2+w", "elladd(e,ellpow(e,P,-2),ellpow(e,P,w))")):
+            got = self.wq("w=%s;P=[2,sqrt(6)];A=ellpow(e,P,%s);B=%s;abs(A[1]-B[1])+abs(A[2]-B[2])<1e-24"
+                          % (w, n, other))
+            self.assertEqual(got, "1", n)
         # [1 + i] P = P + iP, and its norm 2 gives [2] up to a unit
         got = self.wq("P=[2,sqrt(6)];A=ellpow(e,P,1+%s);B=elladd(e,P,[-2,I*sqrt(6)]);"
                       "abs(A[1]-B[1])+abs(A[2]-B[2])<1e-25" % w)

@@ -191,6 +191,40 @@ class Reduction(unittest.TestCase):
                 loc *= int(self.wq("ellrootno(e,%d)" % p))
             self.assertEqual(loc, w)
 
+    def test_every_type_at_2_and_3(self):
+        # a seeded search with coefficients scaled by powers of 2 and 3 meets
+        # every Kodaira type at both primes; each must fit Ogg's formula, its
+        # Tamagawa number the type, and the conductor the functional equation
+        # when it is small enough to sum
+        rng = random.Random(1407)
+        seen = {2: set(), 3: set()}
+        checked = 0
+        while checked < 1500 and (len(seen[2]) < 22 or len(seen[3]) < 19):
+            checked += 1
+            a = [rng.randint(-1, 1), rng.randint(-1, 1), rng.randint(0, 1),
+                 rng.randint(-300, 300) * rng.choice([1, 2, 4, 8, 3, 9, 27]),
+                 rng.randint(-300, 300) * rng.choice([1, 4, 16, 64, 9, 81, 243])]
+            r = self.wq("e=ellinit(%s,1);m=ellminimalmodel(e);g=ellglobalred(m);[m.disc,g[1]]"
+                        % wq_vec(a))
+            if not r.startswith("[") or "error" in r:
+                continue
+            D, N = ints(r)
+            for p in (2, 3):
+                f, kod, v, c = parse_local(self.wq("elllocalred(m,%d)" % p))
+                self.assertEqual(v[0], 1, (a, p))
+                self.assertEqual(val(D, p), f + components(kod) - 1, (a, p, f, kod))
+                self.assertIn(c, allowed_tamagawa(kod), (a, p, kod, c))
+                self.assertEqual(val(N, p), f, (a, p))
+                if kod not in seen[p] and N <= 20000:
+                    w = int(self.wq("ellrootno(m)"))
+                    mm = ints(self.wq("[m.a1,m.a2,m.a3,m.a4,m.a6]"))
+                    sign = functional_equation_sign(mm, N)
+                    self.assertLess(abs(sign - w), mpmath.mpf(10) ** -12, (a, N, w, sign))
+                seen[p].add(kod)
+        # I0 to I_n, I_n*, II to IV and II* to IV* at each prime
+        self.assertGreaterEqual(len(seen[2]), 22, sorted(seen[2]))
+        self.assertGreaterEqual(len(seen[3]), 19, sorted(seen[3]))
+
     def test_additive_types_at_large_primes(self):
         for p in (5, 7, 11, 13):
             cube_roots = 3 if p % 3 == 1 else 1       # roots of X^3 + 1 mod p
@@ -205,6 +239,10 @@ class Reduction(unittest.TestCase):
             for k, want in ((1, [2, 3, 2]), (2, [2, -1, 1 + sq_roots]), (3, [2, -3, 2])):
                 f, kod, v, c = parse_local(self.wq("elllocalred(ellinit([0,0,0,%d,0],1),%d)" % (p ** k, p)))
                 self.assertEqual([f, kod, c], want, (p, k))
+            # the twist of 11a1 by p: I0* at p (good reduction there), and by 11: I5* at 11
+            tw = "ellinit([0,0,0,-27*496*%d^2,-54*20008*%d^3],1)"
+            f, kod, v, c = parse_local(self.wq("elllocalred(%s,%d)" % (tw % (p, p), p)))
+            self.assertEqual([f, kod], [2, -9 if p == 11 else -1], p)
             # p^6 and p^4 are not minimal: the change divides by p
             f, kod, v, c = parse_local(self.wq("elllocalred(ellinit([0,0,0,0,%d],1),%d)" % (p ** 7, p)))
             self.assertEqual([f, kod, c, v[0]], [2, 2, 1, p])
@@ -239,6 +277,13 @@ class Reduction(unittest.TestCase):
         got = self.wq("e=ellinit([0,0,1,-1,0]);E=ellchangecurve(e,[1/2,0,0,0]);M=ellminimalmodel(E);"
                       "abs(M.omega[1]-e.omega[1])<1e-25")
         self.assertEqual(got, "1")
+
+    def test_twist_by_the_bad_prime(self):
+        # I5 at 11 becomes I5* after the twist by 11
+        tw = "ellinit([0,0,0,-27*496*11^2,-54*20008*11^3],1)"
+        f, kod, v, c = parse_local(self.wq("elllocalred(%s,11)" % tw))
+        self.assertEqual([f, kod], [2, -9])
+        self.assertIn(c, {2, 4})
 
     def test_known_values(self):
         e11 = "ellinit([0,-1,1,-10,-20],1)"

@@ -330,6 +330,19 @@ class ShortVectors(unittest.TestCase):
             cnt2 = int(self.wq("qfminim(%s,%d,1000,2)[1]" % (wq_mat(a), bound)))
             self.assertEqual(cnt2, len(found), a)
 
+    def test_counts_past_a_word(self):
+        # the number of vectors of x^2 + y^2 <= B, against the exact count;
+        # the largest bound finds more than 2^31 of them
+        from math import isqrt
+
+        def count(form, b):
+            a, c = form
+            return sum(2 * isqrt((b - a * x * x) // c) + 1 for x in range(-isqrt(b // a), isqrt(b // a) + 1)) - 1
+
+        for (a, c), b in [((1, 1), 10 ** 6), ((1, 3), 10 ** 7), ((1, 1), 14 * 10 ** 8)]:
+            out = self.wq("v=qfminim([%d,0;0,%d],%d,10);[v[1],#v[3]]" % (a, c, b))
+            self.assertEqual(out, "[%d, 10]" % count((a, c), b), (a, c, b))
+
     def test_sums_of_four_squares(self):
         # Jacobi: r_4(n) = 8 sigma(n) for odd n, 24 sigma(odd part) for even n
         def r4(n):

@@ -375,6 +375,14 @@ class ClassNumbers(unittest.TestCase):
         big = reduced_forms_neg(-Ds[0])
         self.assertEqual(self.classnos(Ds), [big[D] for D in Ds])
 
+    def test_search_agrees_with_the_series_further(self):
+        # the forms' search alone answers flag 0; the series of flag 1 is
+        # independent of it
+        rnd = random.Random(43)
+        Ds = sorted(set(-rnd.randrange(10**6, 10**9) for _ in range(120)))
+        Ds = [D for D in Ds if D % 4 in (0, 1) and math.isqrt(-D) ** 2 != -D][:40]
+        self.assertEqual(self.classnos(Ds), self.classnos(Ds, 1))
+
     def test_positive_discriminants(self):
         rnd = random.Random(42)
         Ds = [D for D in range(5, 700) if is_disc(D)]

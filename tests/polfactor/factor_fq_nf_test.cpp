@@ -233,3 +233,36 @@ TEST_F(FactorNf, MultiplicitiesFromTheSquarefreeParts) {
 }
 
 }  // namespace
+
+// Moduli that make no field are the user's error, with its own message:
+// a reducible modulus in factorff, a prime below 2 in factorpadic, a
+// coefficient modulo a number that p does not divide in factormod.
+namespace {
+
+TEST(UserModuli, RefusedWithTheirMessage) {
+  const struct {
+    const char* text;
+    long err;
+    const char* says;
+  } cases[] = {
+      {"factorff(x^2+1,3,y^2-1)", e_MISC, "reducible modulus in factorff"},
+      {"factorff(x^2+1,3,(y^2+1)^2)", e_MISC, "reducible modulus in factorff"},
+      {"factorff(x^3+x+1,5,y^3+y^2+y+1)", e_MISC, "reducible modulus in factorff"},
+      {"factorpadic(x^2+1,1,10)", e_MISC, "not a prime in factorpadic"},
+      {"factorpadic(x^2+1,0,10)", e_MISC, "not a prime in factorpadic"},
+      {"factorpadic(x^2+1,-5,10,1)", e_MISC, "not a prime in factorpadic"},
+      {"factormod(x^2+Mod(1,5)*x+1,7)", e_CONSIST, "factmod"},
+      {"factormod(x^2+Mod(1,5)*x+1,7,1)", e_CONSIST, "factmod"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testsupport::eval_text(c.text), "error " + std::to_string(c.err)) << c.text;
+    std::string said = testsupport::error_output([&] { vesk::eval_text(c.text); });
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.text << ": " << said;
+  }
+  // a residue modulo a multiple of p is one modulo p; an irreducible
+  // modulus factors
+  EXPECT_EQ(testsupport::eval_text("#factormod(x^2+Mod(1,35)*x+1,7)[,1]"), "2");
+  EXPECT_EQ(testsupport::eval_text("#factorff(x^2+1,3,y^2+1)[,1]"), "2");
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST_F(Inverse, Table) {
   GEN T = polz({1, 1, 0, 0, 0, 1});  // x^5 + x + 1
   GEN a = polz({2, 0, -1, 3});
   GEN inv = ginvmod(a, T);
-  EXPECT_EQ(str(poldivrem(gtimes(a, inv), T, divmode::rem)), "[1]");
+  EXPECT_EQ(str(poldivrem(gtimes(a, inv), T, DIV_REM)), "[1]");
 }
 
 class Sturm : public StackTest {};

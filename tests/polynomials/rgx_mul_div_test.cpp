@@ -118,21 +118,21 @@ class Division : public StackTest {};
 TEST_F(Division, ResidueLeadingCoefficientInEveryMode) {
   GEN x = polz({4, 5, 2});
   GEN y = pol({Mod(1, 7), gen_0, Mod(3, 7)});
-  GEN q = RgX_euclid(x, y, divmode::quot);
+  GEN q = RgX_euclid(x, y, DIV_QUOT);
   EXPECT_EQ(str(q), "[Mod(3,7)]");
-  GEN r = RgX_euclid(x, y, divmode::rem);
+  GEN r = RgX_euclid(x, y, DIV_REM);
   EXPECT_EQ(str(r), "[Mod(1,7),Mod(5,7)]");
   GEN r2;
-  GEN q2 = RgX_euclid(x, y, divmode::quot, &r2);
+  GEN q2 = RgX_euclid(x, y, &r2);
   EXPECT_EQ(str(q2), "[Mod(3,7)]");
   EXPECT_EQ(str(r2), "[Mod(1,7),Mod(5,7)]");
   ulong av0 = avma;
-  EXPECT_EQ(RgX_euclid(x, y, divmode::exact), nullptr);
+  EXPECT_EQ(RgX_euclid(x, y, DIV_EXACT), nullptr);
   EXPECT_EQ(avma, av0);
   // A longer quotient: every coefficient is a residue mod 7.
   GEN x2 = polz({1, 2, 3, 4, 5, 6});
   GEN r3;
-  GEN q3 = poldivrem(x2, y, divmode::quot, &r3);
+  GEN q3 = poldivrem(x2, y, &r3);
   for (long i = 2; i < lg(q3); i++) EXPECT_EQ(typ(comp(q3, i)), t_INTMOD) << str(q3);
   for (long i = 2; i < lg(r3); i++) EXPECT_EQ(typ(comp(r3, i)), t_INTMOD) << str(r3);
   // q y + r = x modulo 7
@@ -144,9 +144,9 @@ TEST_F(Division, ResidueLeadingCoefficientInEveryMode) {
 TEST_F(Division, ExactMode) {
   GEN x = polz({1, 0, 1}), y = polz({1, 1});
   ulong av0 = avma;
-  EXPECT_EQ(poldivrem(x, y, divmode::exact), nullptr);
+  EXPECT_EQ(poldivrem(x, y, DIV_EXACT), nullptr);
   EXPECT_EQ(avma, av0);
-  EXPECT_EQ(str(poldivrem(polz({-1, 0, 1}), polz({1, 1}), divmode::exact)), "[-1,1]");
+  EXPECT_EQ(str(poldivrem(polz({-1, 0, 1}), polz({1, 1}), DIV_EXACT)), "[-1,1]");
   GEN q;
   EXPECT_EQ(poldivides(polz({1, 0, 1}), polz({1, 1}), &q), 0);
   EXPECT_EQ(poldivides(polz({-1, 0, 1}), polz({-1, 1}), &q), 1);
@@ -156,56 +156,56 @@ TEST_F(Division, ExactMode) {
 TEST_F(Division, ZeroDivisorInEveryMode) {
   GEN x = polz({1, 2, 3}), zero = zero_pol(0);
   GEN r;
-  EXPECT_VESK_ERROR(poldivrem(x, zero, divmode::quot), e_DIVZERO);
-  EXPECT_VESK_ERROR(poldivrem(x, zero, divmode::rem), e_DIVZERO);
-  EXPECT_VESK_ERROR(poldivrem(x, zero, divmode::exact), e_DIVZERO);
-  EXPECT_VESK_ERROR(poldivrem(x, zero, divmode::quot, &r), e_DIVZERO);
-  EXPECT_VESK_ERROR(poldivrem(Z(3), zero, divmode::quot), e_DIVZERO);
-  EXPECT_VESK_ERROR(poldivrem(x, gen_0, divmode::rem), e_DIVZERO);
-  EXPECT_VESK_ERROR(RgX_euclid(x, zero, divmode::rem), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(x, zero, DIV_QUOT), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(x, zero, DIV_REM), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(x, zero, DIV_EXACT), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(x, zero, &r), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(Z(3), zero, DIV_QUOT), e_DIVZERO);
+  EXPECT_VESK_ERROR(poldivrem(x, gen_0, DIV_REM), e_DIVZERO);
+  EXPECT_VESK_ERROR(RgX_euclid(x, zero, DIV_REM), e_DIVZERO);
 }
 
 TEST_F(Division, ScalarsAndPolynomials) {
   GEN five = Z(5), y = polz({1, 1});
-  GEN r = poldivrem(five, y, divmode::rem);
+  GEN r = poldivrem(five, y, DIV_REM);
   EXPECT_EQ(str(r), "5");
   EXPECT_NE(r, five);
-  EXPECT_EQ(poldivrem(five, y, divmode::quot), gen_0);
+  EXPECT_EQ(poldivrem(five, y, DIV_QUOT), gen_0);
   GEN rr;
-  EXPECT_EQ(poldivrem(five, y, divmode::quot, &rr), gen_0);
+  EXPECT_EQ(poldivrem(five, y, &rr), gen_0);
   EXPECT_EQ(str(rr), "5");
   // a nonzero constant divisor
-  EXPECT_EQ(str(poldivrem(five, polz({2}), divmode::quot)), "5/2");
-  EXPECT_EQ(str(poldivrem(five, polz({2}), divmode::rem)), "[0]");
+  EXPECT_EQ(str(poldivrem(five, polz({2}), DIV_QUOT)), "5/2");
+  EXPECT_EQ(str(poldivrem(five, polz({2}), DIV_REM)), "[0]");
   // a scalar divisor divides every coefficient
-  EXPECT_EQ(str(poldivrem(polz({2, 4}), Z(2), divmode::quot, &rr)), "[1,2]");
+  EXPECT_EQ(str(poldivrem(polz({2, 4}), Z(2), &rr)), "[1,2]");
   EXPECT_EQ(rr, gen_0);
-  EXPECT_EQ(poldivrem(polz({2, 4}), Z(2), divmode::rem), gen_0);
+  EXPECT_EQ(poldivrem(polz({2, 4}), Z(2), DIV_REM), gen_0);
   // a divisor in a variable of lower priority is a scalar for x
-  EXPECT_EQ(str(poldivrem(polz({0, 2}, 0), polz({0, 1}, 1), divmode::quot)), "[0,2/[0,1]]");
+  EXPECT_EQ(str(poldivrem(polz({0, 2}, 0), polz({0, 1}, 1), DIV_QUOT)), "[0,2/[0,1]]");
   // a dividend in a variable of lower priority is a scalar for y
-  EXPECT_EQ(poldivrem(polz({0, 2}, 1), polz({0, 1}, 0), divmode::quot), gen_0);
+  EXPECT_EQ(poldivrem(polz({0, 2}, 1), polz({0, 1}, 0), DIV_QUOT), gen_0);
   // a series in the same variable is not a divisor; a vector has no variable
   // and divides as a scalar would, which the quotient refuses
-  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), zero_ser(0, 2), divmode::quot), e_TYPE);
-  EXPECT_VESK_ERROR(poldivrem(zero_ser(0, 2), polz({1, 1}), divmode::quot), e_TYPE);
-  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), make_vec2(Z(1), Z(2)), divmode::quot), e_FORBID);
+  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), zero_ser(0, 2), DIV_QUOT), e_TYPE);
+  EXPECT_VESK_ERROR(poldivrem(zero_ser(0, 2), polz({1, 1}), DIV_QUOT), e_TYPE);
+  EXPECT_VESK_ERROR(poldivrem(polz({1, 1}), make_vec2(Z(1), Z(2)), DIV_QUOT), e_FORBID);
 }
 
 TEST_F(Division, RemainderDegreeAndDividendBelowDivisor) {
   GEN x = polz({1, 2}), y = polz({1, 0, 1});
   GEN r;
-  GEN q = RgX_euclid(x, y, divmode::quot, &r);
+  GEN q = RgX_euclid(x, y, &r);
   EXPECT_EQ(str(q), "[0]");
   EXPECT_EQ(str(r), "[1,2]");
-  EXPECT_EQ(RgX_euclid(x, y, divmode::exact), nullptr);
-  EXPECT_EQ(RgX_euclid(zero_pol(0), y, divmode::exact), gen_0);
+  EXPECT_EQ(RgX_euclid(x, y, DIV_EXACT), nullptr);
+  EXPECT_EQ(RgX_euclid(zero_pol(0), y, DIV_EXACT), gen_0);
   // (x^5 + 3x + 1) = (x^3 - x)(x^2 + 1) + 4x + 1
-  q = RgX_euclid(polz({1, 3, 0, 0, 0, 1}), y, divmode::quot, &r);
+  q = RgX_euclid(polz({1, 3, 0, 0, 0, 1}), y, &r);
   EXPECT_EQ(str(q), "[0,-1,0,1]");
   EXPECT_EQ(str(r), "[1,4]");
   // rational quotient: (x^2 + 1) / (2x + 1)
-  q = RgX_euclid(y, polz({1, 2}), divmode::quot, &r);
+  q = RgX_euclid(y, polz({1, 2}), &r);
   EXPECT_EQ(str(q), "[-1/4,1/2]");
   EXPECT_EQ(str(r), "[5/4]");
 }
@@ -217,7 +217,7 @@ TEST_F(Division, InexactZeroLeadingCoefficient) {
   y[3] = (long)gen_1;
   y[4] = (long)real_zero_prec(3);
   GEN r;
-  GEN q = RgX_euclid(polz({1, 0, 1}), y, divmode::quot, &r);
+  GEN q = RgX_euclid(polz({1, 0, 1}), y, &r);
   EXPECT_EQ(str(q), "[-1,1]");
   EXPECT_EQ(str(r), "[2]");
 }
@@ -236,18 +236,18 @@ TEST_F(Division, CoefficientsModuloT) {
   GEN T = polz({1, 0, 1}, 1), Y = polz({0, 1}, 1);
   GEN x = pol({gen_1, Y, gen_1}), y = pol({gen_1, Y});
   GEN r;
-  GEN q = pol_divrem(x, y, T, divmode::quot, &r);
+  GEN q = pol_divrem(x, y, T, &r);
   EXPECT_EQ(str(q), "[2,[0,-1]]");
   EXPECT_EQ(str(r), "[-1]");
-  EXPECT_EQ(str(pol_divrem(x, y, T, divmode::rem)), "[-1]");
-  EXPECT_EQ(pol_divrem(x, y, T, divmode::exact), nullptr);
+  EXPECT_EQ(str(pol_divrem(x, y, T, DIV_REM)), "[-1]");
+  EXPECT_EQ(pol_divrem(x, y, T, DIV_EXACT), nullptr);
   // below the divisor's degree: the coefficients reduced modulo T
   GEN small = pol({polz({0, 0, 1}, 1)});
-  EXPECT_EQ(str(pol_divrem(small, y, T, divmode::rem)), "[-1]");
-  EXPECT_EQ(pol_divrem(zero_pol(0), y, T, divmode::exact), gen_0);
-  EXPECT_VESK_ERROR(pol_divrem(x, zero_pol(0), T, divmode::quot), e_DIVZERO);
+  EXPECT_EQ(str(pol_divrem(small, y, T, DIV_REM)), "[-1]");
+  EXPECT_EQ(pol_divrem(zero_pol(0), y, T, DIV_EXACT), gen_0);
+  EXPECT_VESK_ERROR(pol_divrem(x, zero_pol(0), T, DIV_QUOT), e_DIVZERO);
   // a constant divisor Y: the quotient is x times -Y
-  EXPECT_EQ(str(pol_divrem(pol({gen_1, gen_1}), pol({Y}), T, divmode::quot)), "[[0,-1],[0,-1]]");
+  EXPECT_EQ(str(pol_divrem(pol({gen_1, gen_1}), pol({Y}), T, DIV_QUOT)), "[[0,-1],[0,-1]]");
 }
 
 TEST_F(Division, PseudoRemainder) {

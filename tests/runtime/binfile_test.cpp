@@ -244,6 +244,12 @@ TEST_F(Binary, TypeRulesRefused) {
   nosign[1] = (long)(sign_field(1) | varn_field(0));  // nonzero, yet no coefficient
   GEN serzero = alloc_typed(2, t_SER);
   serzero[1] = (long)(sign_field(1) | varn_field(0) | valp_field(0));
+  // flagged zero, with the coefficients of x
+  GEN zeroflag = pol(0, {Z(0), Z(1)});
+  zeroflag[1] = (long)varn_field(0);
+  GEN serflag = alloc_typed(4, t_SER);
+  serflag[1] = (long)(varn_field(0) | valp_field(0));
+  serflag[2] = (long)Z(1), serflag[3] = (long)Z(2);
   auto padic_of = [](long p, long r, long q, long u) {
     GEN z = alloc_typed(5, t_PADIC);
     z[1] = (long)(((ulong)r << PRECP_SHIFT) | valp_field(0));
@@ -270,6 +276,9 @@ TEST_F(Binary, TypeRulesRefused) {
       {"padic of precision 0 with a unit", padic_of(3, 0, 1, 1)},
       {"polynomial flagged nonzero without coefficients", nosign},
       {"series flagged nonzero without coefficients", serzero},
+      {"polynomial flagged zero with nonzero coefficients", zeroflag},
+      {"residue flagged zero in a polmod", mk(t_POLMOD, {pol(0, {Z(1), Z(0), Z(1)}), zeroflag})},
+      {"series flagged zero with nonzero coefficients", serflag},
       {"coefficient in a variable of higher priority", pol(1, {x, Z(1)})},
       {"rational function over an integer", mk(t_RFRAC, {Z(1), Z(2)})},
       {"rational function over the zero polynomial", mk(t_RFRAC, {Z(1), pol(0, {})})},

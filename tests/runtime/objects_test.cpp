@@ -88,6 +88,27 @@ TEST(Words, ModularArithmetic) {
     EXPECT_EQ(W_sqrmod(a % p, p), (ulong)(((uint64_t)(a % p) * (a % p)) % p)) << a;
 }
 
+TEST(Words, ProductsAndPowers) {
+  const ulong ps[] = {2, 3, 46337, 65521, 65537, 2147483647UL, 4294967291UL};
+  uint64_t s = 12345;
+  for (ulong p : ps)
+    for (int k = 0; k < 200; k++) {
+      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+      ulong a = (ulong)(s >> 32) % p, b = (ulong)s % p;
+      EXPECT_EQ(W_mulmod(a, b, p), (ulong)((uint64_t)a * b % p));
+      EXPECT_EQ(W_sqrmod(a, p), (ulong)((uint64_t)a * a % p));
+      ulong n = (ulong)(s >> 17);
+      uint64_t r = 1, x = a;
+      for (ulong m = n; m; m >>= 1, x = x * x % p)
+        if (m & 1) r = r * x % p;
+      EXPECT_EQ(W_powmod(a, n, p), (ulong)r) << a << "^" << n << " mod " << p;
+    }
+  EXPECT_EQ(W_powmod(0, 0, 7), 1UL);
+  EXPECT_EQ(W_powmod(5, 1, 7), 5UL);
+  EXPECT_EQ(W_powmod(0, 9, 7), 0UL);
+  EXPECT_EQ(W_powmod(0, 0, 1), 0UL);  // the residue 1 modulo 1
+}
+
 TEST(Words, SignedDivisions) {
   long r;
   EXPECT_EQ(sword_divrem(-7, 2, &r), -3);

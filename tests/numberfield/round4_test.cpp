@@ -1,0 +1,121 @@
+// The prime-by-prime maximal order: the driver's index and factorisation
+// of d_K, the Dedekind step, the centred Hermite columns, the p-adic
+// factors from the idempotents of the p-maximal order, and the errors of
+// the preparation.
+#include <gtest/gtest.h>
+
+#include "generic/generic.h"
+#include "interpreter/interpreter.h"
+#include "numberfield/maxord.h"
+#include "numberfield/numberfield_local.h"
+#include "tests/support/support.h"
+
+using namespace vesk;
+using testsupport::text_of;
+
+namespace {
+
+struct Round4 : testsupport::StackTest {};
+
+GEN ev(const char* s) { return eval_filtered(s); }
+
+TEST_F(Round4, DriverGivesIndexAndFactoredFieldDiscriminant) {
+  // disc(x^3 - 180) = -27 * 180^2; d_K = -27 * 5^2 * 6^2, so the index is 6.
+  struct {
+    const char *f, *dx, *dK, *index, *fa;
+  } cases[] = {
+      {"x^3-180", "-874800", "-24300", "6", "[2, 2; 3, 5; 5, 2]"},
+      {"x^2-5", "20", "5", "2", "Mat([5, 1])"},
+      {"x^2+1", "-4", "-4", "1", "Mat([2, 2])"},
+      {"x^3-x^2-2*x-8", "-2012", "-503", "2", "Mat([503, 1])"},
+      {"x", "1", "1", "1", "matrix(0,2)"},
+  };
+  for (auto& c : cases) {
+    GEN dx, dK, index, fa = nullptr;
+    round4_driver(ev(c.f), 0, &dx, &dK, &index, &fa);
+    EXPECT_EQ(text_of(dx), c.dx) << c.f;
+    EXPECT_EQ(text_of(dK), c.dK) << c.f;
+    EXPECT_EQ(text_of(index), c.index) << c.f;
+    EXPECT_EQ(text_of(fa), text_of(ev(c.fa))) << c.f;
+  }
+}
+
+TEST_F(Round4, BothMethodsGiveTheSameBasis) {
+  const char* polys[] = {"x^3-180", "x^4-2^3*3^5", "polcyclo(45)", "x^5-3^2*x-3^6", "x^6+2^6*3^3",
+                         "x^4+30*x^2+900*x+810000", "x^7-2^4*7^3"};
+  for (const char* f : polys) {
+    GEN a = round4_driver(ev(f), 0, nullptr, nullptr, nullptr, nullptr);
+    GEN b = round4_driver(ev(f), MAXORD_ROUND2, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(text_of(a), text_of(b)) << f;
+  }
+}
+
+TEST_F(Round4, DedekindStepAddsUOverP) {
+  // x^2 - 5 at 2: U = x + 1, the order Z[(1 + sqrt 5) / 2].
+  EXPECT_EQ(text_of(dedekind_order(ev("2"), ev("x^2-5"), 2, ev("x+1"))), text_of(ev("[1, 1/2; 0, 1/2]")));
+  // x^2 + 1 at 2 is 2-maximal: the local order is the identity.
+  EXPECT_EQ(text_of(local_order_p(ev("2"), ev("x^2+1"), 2)), text_of(ev("matid(2)")));
+  // x^3 - 180 at 2 and 3: the denominators of x^2/6.
+  EXPECT_EQ(text_of(local_order_p(ev("2"), ev("x^3-180"), 4)), text_of(ev("[1,0,0;0,1,0;0,0,1/2]")));
+  EXPECT_EQ(text_of(local_order_p(ev("3"), ev("x^3-180"), 7)), text_of(ev("[1,0,0;0,1,0;0,0,1/3]")));
+}
+
+TEST_F(Round4, CentredColumns) {
+  // Entries above a pivot d > 2 go into (-d/2, d/2], the pivots taken
+  // from the last but one up (column 3 loses column 2 first); pivots 1
+  // and 2 leave their rows alone.
+  GEN H = ev("[5, 4, 3; 0, 6, 5; 0, 0, 7]");
+  hnf_center_cols(H);
+  EXPECT_EQ(text_of(H), text_of(ev("[5, -1, -1; 0, 6, -1; 0, 0, 7]")));
+  H = ev("[2, 1, 1; 0, 2, 1; 0, 0, 1]");
+  hnf_center_cols(H);
+  EXPECT_EQ(text_of(H), text_of(ev("[2, 1, 1; 0, 2, 1; 0, 0, 1]")));
+  H = ev("[9, 5, 4; 0, 1, 0; 0, 0, 1]");
+  hnf_center_cols(H);
+  EXPECT_EQ(text_of(H), text_of(ev("[9, -4, 4; 0, 1, 0; 0, 0, 1]")));
+}
+
+TEST_F(Round4, PadicFactorsFromIdempotents) {
+  // x^2 - 1 = (x - 1)(x + 1) over Q_2; modulo 2^5 the roots are 1 and 31.
+  GEN F = round4_step(ev("x^2-1"), ev("2"), 5);
+  ASSERT_TRUE(F);
+  std::string a = text_of(comp(F, 1)), b = text_of(comp(F, 2));
+  EXPECT_TRUE((a == "x + 1" && b == "x + 31") || (a == "x + 31" && b == "x + 1")) << a << " " << b;
+  // x^2 + 4 and the Eisenstein x^3 - 2 stay irreducible over Q_2.
+  EXPECT_EQ(round4_step(ev("x^2+4"), ev("2"), 5), nullptr);
+  EXPECT_EQ(round4_step(ev("x^3-2"), ev("2"), 5), nullptr);
+  // (x^2 - 2)(x^2 - 8): two ramified quadratic factors over Q_2.
+  F = round4_step(ev("(x^2-2)*(x^2-8)"), ev("2"), 9);
+  ASSERT_TRUE(F);
+  ASSERT_EQ(lg(F), 3);
+  EXPECT_EQ(text_of(gremainder(gminus(gtimes(comp(F, 1), comp(F, 2)), ev("(x^2-2)*(x^2-8)")), ev("2^9"))),
+            "0");
+}
+
+TEST_F(Round4, ReducedDiscriminantAndPartialIndex) {
+  // (2 sqrt 5) meets Z in 10Z: its 2- and 5-parts.
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2-5"), ev("2*x"), ev("2"), 4)), "2");
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2-5"), ev("2*x"), ev("5"), 4)), "5");
+  // Zero modulo p^k gives p^k: (5) contains no 5-free integer below 5^2.
+  EXPECT_EQ(text_of(reduced_disc_mod_p(ev("x^2+1"), ev("25"), ev("5"), 1)), "5");
+  // IndexPartial is a multiple of the index the driver finds.
+  const char* polys[] = {"x^3-180", "x^2-5", "x^4-2^3*3^5", "polcyclo(45)", "x^5-3^2*x-3^6", "x^3-x-1"};
+  for (const char* f : polys) {
+    GEN index;
+    round4_driver(ev(f), 0, nullptr, nullptr, &index, nullptr);
+    EXPECT_EQ(text_of(gremainder(IndexPartial(ev(f), nullptr), index)), "0") << f;
+  }
+}
+
+TEST_F(Round4, PreparationErrors) {
+  EXPECT_VESK_ERROR(allbase_prepare(ev("5"), 0, nullptr, nullptr), 38);
+  GEN dx;
+  EXPECT_VESK_ERROR(allbase_prepare(ev("Pol(3)"), 0, &dx, nullptr), 37);
+  EXPECT_VESK_ERROR(allbase_prepare(ev("(x+1)^2"), 0, &dx, nullptr), e_MISC);
+  EXPECT_VESK_ERROR(nfbasis(ev("x^2+1/2"), 0, nullptr), e_MISC);
+  EXPECT_VESK_ERROR(nfbasis(ev("[1]"), 0, nullptr), e_TYPE);
+  EXPECT_VESK_ERROR(nfbasis(ev("Pol(0)"), 0, nullptr), 40);
+  EXPECT_VESK_ERROR(nfbasis(ev("x^2+1"), 0, ev("[2, 2]")), e_MISC);
+}
+
+}  // namespace
