@@ -123,8 +123,12 @@ void section_det() {
       M[j] = (long)c;
       L[j] = (long)d;
     }
-    // the path it replaced: the determinant over Z, reduced at the end
+    // the path it replaced: the fraction-free determinant over Z, reduced
+    // at the end
+    long keep = ZM_det_modular_limit;
+    ZM_det_modular_limit = LONG_MAX;
     double before = n <= 100 ? time_vesk([&] { (void)Z_mod(det(L), N); }, 0.1) : -1;
+    ZM_det_modular_limit = keep;
     double now = time_vesk([&] { (void)det(M); });
     double peer = -1;
 #ifdef VESK_HAVE_FLINT

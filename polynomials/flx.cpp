@@ -493,7 +493,7 @@ static void inv_series_newton(ulong* s, const ulong* t, long n, long N, ulong p)
 // Quotients of at least this many coefficients by divisors of at least this
 // degree come from the inverse of the reversed divisor by Newton's
 // iteration: two products instead of the quadratic schoolbook loop.
-long Flx_newton_div_limit = 3500;
+long Flx_newton_div_limit = 2000;
 
 // x = q y + r through q = rev(rev(x) / rev(y) mod X^(dx - dy + 1)): the
 // quotient and remainder of the schoolbook division.

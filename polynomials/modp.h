@@ -78,6 +78,7 @@ GEN Flx_remainder(GEN x, GEN y, ulong p);
 GEN Flx_inv_series(GEN T, ulong p);
 GEN Flx_rem_precomp(GEN x, GEN mg, GEN T, ulong p);
 GEN Flx_gcd_euclid(GEN x, GEN y, ulong p);
+extern long Flx_hgcd_limit;  // degree from which Flx_gcd_euclid uses the half-gcd
 GEN Flx_gcd_keep(GEN x, GEN y, ulong p);
 long Flx_squarefree_test(GEN x, ulong p);
 GEN Flx_deriv(GEN x, ulong p);

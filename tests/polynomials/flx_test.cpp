@@ -1,6 +1,8 @@
 // Division, gcds, Bezout relations and resultants of word-size
 // polynomials, and the Euclidean division of FpX on the word path and the
 // multi-word path, against sympy over GF(p).
+#include <climits>
+
 #include "tests/polynomials/modp_helpers.h"
 
 namespace {
@@ -221,4 +223,42 @@ TEST_F(FpXDivision, ExactModeOnBothPaths) {
     EXPECT_NE(FpX_euclid(x1, c, p, DIV_EXACT), nullptr);
     EXPECT_VESK_ERROR(FpX_euclid(x1, zx_from_strs({}), p, DIV_QUOT), e_DIVZERO);
   }
+}
+
+// Gcds by the half-gcd against Euclid's plain sequence: the same last
+// remainder (not made monic), with common factors of every size, sparse
+// operands whose remainders drop several degrees at once, equal degrees,
+// and the limit lowered so that the recursion reaches small degrees.
+TEST_F(FlxArith, HalfGcdMatchesEuclid) {
+  const long keep = Flx_hgcd_limit;
+  struct gcd_case {
+    ulong p;
+    long da, db, dg;
+    bool sparse;
+  } cases[] = {{2147483647UL, 700, 650, 0, false},  {2147483647UL, 1300, 700, 50, false},
+               {4294967291UL, 900, 900, 300, false}, {46337, 1000, 999, 0, true},
+               {7, 800, 640, 1, true},               {65537, 1500, 1200, 1100, false},
+               {2, 900, 700, 10, true},              {1000003, 2000, 1000, 0, false}};
+  lcg g(2026);
+  for (const gcd_case& c : cases)
+    for (long limit : {keep, 8L, 40L}) {
+      auto make = [&](long d) {
+        std::vector<ulong> v = word_coeffs(g, d + 1, c.p);
+        if (c.sparse)
+          for (long i = 0; i < d; i++)
+            if (g.next() % 4) v[(size_t)i] = 0;
+        v.back() = v.back() ? v.back() : 1;
+        return flx_from(v);
+      };
+      GEN h = make(c.dg), a = Flx_times(make(c.da - c.dg), h, c.p), b = Flx_times(make(c.db - c.dg), h, c.p);
+      Flx_hgcd_limit = LONG_MAX;
+      // of equal degrees, the order decides which one is divided first
+      GEN want = Flx_gcd_euclid(a, b, c.p), want2 = Flx_gcd_euclid(b, a, c.p);
+      Flx_hgcd_limit = limit;
+      SCOPED_TRACE(testing::Message() << "p=" << c.p << " da=" << c.da << " db=" << c.db << " limit=" << limit);
+      EXPECT_EQ(coeffs_of(Flx_gcd_euclid(a, b, c.p)), coeffs_of(want));
+      EXPECT_EQ(coeffs_of(Flx_gcd_euclid(b, a, c.p)), coeffs_of(want2));
+      EXPECT_GE(Flx_degree(want), c.dg);
+      Flx_hgcd_limit = keep;
+    }
 }
