@@ -7,7 +7,8 @@
 // prime-by-prime method (flag 0 or 1) and the integer-matrix method (flag
 // 2 or 3), against sympy's round_two (bench/py_nfbasis_peer.py, a
 // separate process on the same file, with the same trial-division
-// factorisation where vesk uses flag 1; a run over the cap is stopped).
+// factorisation where vesk uses flag 1; a run over the cap is stopped,
+// and "fails" marks the inputs on which sympy raises an error).
 // Milliseconds per computation and the ratios vesk / sympy.
 //
 //   bench_nfbasis [--budget SECONDS] [--cap SECONDS]
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     char* dtext = gen_to_cstr(dK);
     double pm = py.count(name) ? py[name] : 0;
     char a[16] = "-", b[16] = "-", c[16] = "-";
+    if (pyd.count(name) && pyd[name] == "failed") std::snprintf(a, sizeof a, "fails");
     if (pm > 0)
       std::snprintf(a, sizeof a, "%.2f", pm), std::snprintf(b, sizeof b, "%.3f", r4 / pm),
           std::snprintf(c, sizeof c, "%.3f", r2 / pm);

@@ -5,7 +5,8 @@ marked partial, the discriminant is factored by trial division over the
 primes below 100512 only, as vesk's flag 1 does (the cofactor left counts
 as one factor).  The budget (seconds, second argument) bounds the
 repeated runs; a run longer than the cap (third argument, seconds) is
-stopped and printed as minus the cap."""
+stopped and printed as minus the cap; a run that fails prints 0 and
+"failed"."""
 import signal
 import sys
 import time
@@ -55,4 +56,8 @@ for line in open(sys.argv[1]):
             best, spent, n = min(best, dt), spent + dt, n + 1
     except TimeoutError:
         best = -cap
+    except Exception:  # sympy's round_two fails on a few inputs
+        signal.alarm(0)
+        print(name, "0", "failed", flush=True)
+        continue
     print(name, "%.2f" % (best * 1e3), d, flush=True)
