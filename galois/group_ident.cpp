@@ -69,50 +69,54 @@ bool is_abelian(const small_group& G) {
   return true;
 }
 
-// Every subgroup of G, as sets of elements.
+long popcount(const eltset& s);
+
+// Every subgroup of G, as sets of elements: the cyclic subgroups, then the
+// joins of every subgroup found with every cyclic one not inside it.
 std::vector<eltset> all_subgroups(small_group& G) {
   build_table(G);
   const long n = G.n, e = identity_index(G);
+  const short* mul = G.mul.data();
   std::vector<eltset> subs;
-  std::vector<std::vector<short>> gens;
   std::unordered_set<eltset, eltset_hash> seen;
-  auto closure = [&](const std::vector<short>& g) {
-    eltset S{};
-    std::vector<short> list{(short)e};
-    add(S, e);
-    for (size_t k = 0; k < list.size(); k++)
-      for (short x : g) {
-        const short y = G.mul[(size_t)(list[k] * n + x)];
-        if (!has(S, y)) add(S, y), list.push_back(y);
+  short list[128], hl[128];
+  // <H, g>: H and the cosets y H of the elements y reached by right
+  // multiplication with g; closed under H and g, hence the join
+  auto join = [&](const eltset& H, long g) {
+    long hn = 0;
+    for (long i = 0; i < n; i++)
+      if (has(H, i)) hl[hn++] = (short)i;
+    eltset K = H;
+    long m = 0;
+    for (long i = 0; i < hn; i++) list[m++] = hl[i];
+    for (long k = 0; k < m; k++) {
+      const short y = mul[list[k] * n + g];
+      if (has(K, y)) continue;
+      for (long i = 0; i < hn; i++) {
+        const short z = mul[y * n + hl[i]];
+        add(K, z);
+        list[m++] = z;
       }
-    return S;
+    }
+    return K;
   };
   eltset triv{};
   add(triv, e);
   subs.push_back(triv);
-  gens.push_back({});
   seen.insert(triv);
   std::vector<short> cyclic_gen;
-  std::vector<eltset> cyclic;
   for (long i = 0; i < n; i++) {
-    eltset C = closure({(short)i});
+    eltset C = join(triv, i);
     if (seen.insert(C).second) {
       subs.push_back(C);
-      gens.push_back({(short)i});
-      cyclic.push_back(C);
       cyclic_gen.push_back((short)i);
     }
   }
   for (size_t h = 1; h < subs.size(); h++)
-    for (size_t c = 0; c < cyclic.size(); c++) {
-      if (has(subs[h], cyclic_gen[c])) continue;
-      std::vector<short> g = gens[h];
-      g.push_back(cyclic_gen[c]);
-      eltset S = closure(g);
-      if (seen.insert(S).second) {
-        subs.push_back(S);
-        gens.push_back(g);
-      }
+    for (short g : cyclic_gen) {
+      if (has(subs[h], g)) continue;
+      eltset S = join(subs[h], g);
+      if (seen.insert(S).second) subs.push_back(S);
     }
   return subs;
 }
