@@ -21,6 +21,7 @@
 #include "classgroup/classgroup.h"
 #include "elliptic/elliptic.h"
 #include "galois/galois.h"
+#include "ideals/ideals.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "linalg/linalg.h"
@@ -327,7 +328,7 @@ entree current_commands[] = {
     VESK_CMD("factorff", 0, factorff, 4, "GGG", "factorff(x,p,a): the factorization of x over the finite field defined by p and a"),
     VESK_CMD("factormod", 1, factormod, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),
     VESK_CMD("factorial", 1, factorial, 4, "Lp", "factorial(x): x! as a real number"),
-    VESK_CMD_TODO("znlog", 0, 4, "GG", "znlog(x,g): the discrete logarithm of x in base g in (Z/nZ)*"),
+    VESK_CMD("znlog", 0, znlog, 4, "GG", "znlog(x,g): the discrete logarithm of x in base g in (Z/nZ)*"),
     VESK_CMD("qfbcompraw", 0, qfbcompraw, 4, "GG", "qfbcompraw(x,y): the composition of the binary quadratic forms x and y, without reduction"),
     VESK_CMD("qfbnucomp", 0, nucomp, 4, "GGG", "qfbnucomp(x,y,l): the composition of x and y by Shanks' NUCOMP with parameter l"),
     VESK_CMD("qfbnupow", 0, nupow, 4, "GG", "qfbnupow(x,n): the n-th power of x by NUCOMP"),
@@ -380,7 +381,7 @@ entree current_commands[] = {
     VESK_CMD("newtonpoly", 0, newtonpoly, 6, "GG", "newtonpoly(x,p): the slopes of the Newton polygon of x at the prime p"),
     VESK_CMD("factornf", 0, polfnf, 6, "GG", "factornf(x,t): the factorization of x over the number field defined by t"),
     VESK_CMD_TODO("dirzetak", 0, 6, "GG", "dirzetak(nf,b): the Dirichlet series of the Dedekind zeta function of nf, up to b"),
-    VESK_CMD_TODO("idealprimedec", 0, 6, "GG", "idealprimedec(nf,p): the decomposition of the prime p in nf"),
+    VESK_CMD("idealprimedec", 0, idealprimedec, 6, "GG", "idealprimedec(nf,p): the decomposition of the prime p in nf"),
     VESK_CMD("matalgtobasis", 0, matalgtobasis, 6, "GG", "matalgtobasis(nf,x): the matrix of the algebraic numbers x on the integral basis of nf"),
     VESK_CMD("matbasistoalg", 0, matbasistoalg, 6, "GG", "matbasistoalg(nf,x): the matrix of the components of x written as algebraic numbers"),
     VESK_CMD("nfalgtobasis", 0, algtobasis, 6, "GG", "nfalgtobasis(nf,x): the algebraic number x on the integral basis of nf"),
@@ -964,7 +965,7 @@ entree older_commands[] = {
     VESK_CMD_TODO("polredabs2", 1, 6, "G", "polredabs2(x): polredabs, also giving the element defining the new polynomial"),
     VESK_CMD_TODO("polredabsall", 1, 6, "G", "polredabsall(x): all the reduced polynomials of smallest T2 norm defining the field of x"),
     VESK_CMD_TODO("polredabsnored", 1, 6, "G", "polredabsnored(x): polredabs without the final reduction step"),
-    VESK_CMD_TODO("primedec", 1, 6, "GG", "primedec(nf,p): the decomposition of the prime p in nf"),
+    VESK_CMD("primedec", 1, idealprimedec, 6, "GG", "primedec(nf,p): the decomposition of the prime p in nf"),
     VESK_CMD_TODO("rnfbasis", 1, 6, "GG", "rnfbasis(bnf,x): a basis of the relative extension over the base field"),
     VESK_CMD_TODO("rnfdiscf", 1, 6, "GG", "rnfdiscf(nf,pol): the relative discriminant and its ideal factor for pol over nf"),
     VESK_CMD_TODO("rnfequation", 1, 6, "GG", "rnfequation(nf,pol): the absolute equation of the relative extension pol over nf"),

@@ -221,4 +221,10 @@ GEN pol_monic_rescale(GEN P, GEN* L);
 GEN nfnewprec(GEN x, long prec);        // (nfnewprec)
 GEN nfnewprec_core(GEN nf, long prec);
 
+// ---------------------------------------------------------------------------
+// Prime decomposition and residue fields.
+GEN idealprimedec(GEN nf, GEN p);       // (idealprimedec, primedec)
+GEN primedec_from_factor(GEN nf, GEN g, long e, GEN p);
+GEN pr_complement_elt(GEN nf, GEN pr);
+
 }  // namespace vesk
