@@ -1,10 +1,36 @@
 // Ideals of number fields and the elementary tools of their residue
-// rings: discrete logarithms in (Z/pZ)^*.
+// rings: the kinds of ideals, their Hermite normal form, valuations,
+// factorisations and sums; discrete logarithms in (Z/pZ)^*.
+//
+// An ideal is principal (a rational, polmod, polynomial, column, or a
+// matrix of at most one column), prime (a record [p, a, e, f, b]) or a
+// matrix of two or more columns spanning it over Z; [I, A] is an idele,
+// I one of these and A its archimedean part.
 #pragma once
 
 #include "numberfield/numberfield.h"
 
 namespace vesk {
+
+// ---------------------------------------------------------------------------
+// Kinds, Hermite normal forms, valuations, factorisations and sums.
+enum : long { id_principal = 0, id_prime = 1, id_matrix = 2 };
+// The kind of *x; *x becomes its ideal part (the element itself for the
+// principal matrix forms), *arch the archimedean part or null.  Error 8
+// "incorrect ideal in idealtyp" for anything else.
+long idealtyp(GEN* x, GEN* arch);
+// A non-empty n x n upper-triangular matrix with exact zeros below the
+// diagonal and positive diagonal: taken as an HNF as it stands.
+bool is_triangular_hnf(GEN x, long n);
+GEN pr_to_hnf(GEN nf, GEN pr);
+GEN ideal_gens_to_hnf(GEN nf, GEN x);
+GEN idealhermite_nocheck(GEN nf, GEN x);
+GEN idealhermite(GEN nf, GEN x);          // (idealhermite)
+GEN ideal_to_hnf_unless_triangular(GEN nf, GEN x);
+GEN idealhnf0(GEN nf, GEN a, GEN b);      // (idealhnf, idealhermite2)
+long idealval(GEN nf, GEN x, GEN P);      // (idealval)
+GEN idealfactor(GEN nf, GEN x);           // (idealfactor)
+GEN idealadd(GEN nf, GEN x, GEN y);       // (idealadd)
 
 // ---------------------------------------------------------------------------
 // Discrete logarithms modulo a prime p.
