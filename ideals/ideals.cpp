@@ -127,9 +127,9 @@ GEN idealhermite_nocheck(GEN nf, GEN x) {
       break;
   }
   ulong av = avma;
-  x = algtobasis(nf, x);
-  if (vec_tail_is_zero(x)) {
-    GEN a = comp(x, 1);
+  x = algtobasis_i(nf, x);
+  if (typ(x) != t_COL || vec_tail_is_zero(x)) {
+    GEN a = typ(x) == t_COL ? comp(x, 1) : x;
     return gc_result(av, matscalar(gsigne(a) < 0 ? negation(a) : a, n));
   }
   GEN c;
@@ -215,9 +215,9 @@ GEN idealfactor(GEN nf, GEN x) {
   }
   std::vector<std::pair<GEN, long>> rows;
   if (kind == id_principal) {
-    GEN y = algtobasis(nf, x);
-    if (vec_tail_is_zero(y)) {
-      GEN a = comp(y, 1);
+    GEN y = algtobasis_i(nf, x);
+    if (typ(y) != t_COL || vec_tail_is_zero(y)) {
+      GEN a = typ(y) == t_COL ? comp(y, 1) : y;
       if (gtestzero(a)) vesk_error(e_MISC, "zero ideal in idealfactor");
       std::vector<std::pair<GEN, long>> fa;
       Q_factor(a, fa);
@@ -307,6 +307,80 @@ GEN idealadd(GEN nf, GEN x, GEN y) {
   }
   if (!Z_equal_sword(1, d)) z = gquotient(z, d);
   return gc_result(av, z);
+}
+
+}  // namespace vesk
+
+namespace vesk {
+
+namespace {
+
+// The HNF of the product of two integral ideals in HNF: the products of
+// their bases, modulo x11 y11 which the product contains.
+GEN ideal_product_hnf(GEN nf, GEN x, GEN y) {
+  long n = nf_get_degree(nf);
+  GEN z = alloc_typed((ulong)(n * n) + 1, t_MAT);
+  for (long i = 1; i <= n; i++)
+    for (long j = 1; j <= n; j++) z[(i - 1) * n + j] = (long)element_muli(nf, comp(x, i), comp(y, j));
+  return mathnfmodid(z, Z_mul(mcoef(x, 1, 1), mcoef(y, 1, 1)));
+}
+
+}  // namespace
+
+GEN idealaddtoone_i(GEN nf, GEN x, GEN y) {
+  ulong av = avma;
+  x = ideal_to_hnf_unless_triangular(nf, x);
+  y = ideal_to_hnf_unless_triangular(nf, y);
+  GEN a = hnfmerge(x, y);
+  // a is defined modulo the product; a short representative is kept.
+  GEN L = lllint_param(ideal_product_hnf(nf, x, y), 4);
+  return gc_result(av, reduce_mod_lattice(a, L));
+}
+
+GEN idealaddmultoone(GEN nf, GEN list) {
+  nf = checknf(nf);
+  if (typ(list) != t_VEC && typ(list) != t_COL) vesk_error(e_MISC, "not a vector of ideals in idealaddmultoone");
+  long k = lg(list) - 1, n = nf_get_degree(nf);
+  if (k == 0) vesk_error(e_MISC, "ideals don't sum to Z_K in idealaddmultoone");
+  ulong av = avma;
+  GEN I = alloc_typed((ulong)k + 1, t_VEC);
+  GEN H = alloc_typed((ulong)(k * n) + 1, t_MAT);
+  for (long j = 1; j <= k; j++) {
+    GEN x = comp(list, j);
+    bool square = typ(x) == t_MAT && lg(x) > 1 && lg(comp(x, 1)) == lg(x);
+    if (!square) x = idealhermite_nocheck(nf, x);
+    if (lg(x) != n + 1) vesk_error(e_MISC, "not a vector of ideals in idealaddmultoone");
+    I[j] = (long)x;
+    for (long i = 1; i <= n; i++) H[(j - 1) * n + i] = (long)comp(x, i);
+  }
+  GEN U, P;
+  GEN R = hnfperm(H, &U, &P);
+  // The sum is Z_K only when every diagonal entry is 1: the rows of the
+  // form are permuted, so its entry (1,1) alone says nothing.
+  bool one = lg(R) == n + 1;
+  for (long i = 1; one && i <= n; i++) one = Z_equal_sword(1, mcoef(R, i, i));
+  if (!one) vesk_error(e_MISC, "ideals don't sum to Z_K in idealaddmultoone");
+  long i = 1;
+  while (i <= n && P[i] != 1) i++;
+  if (i > n) vesk_error(e_MISC, "ideals don't sum to Z_K in idealaddmultoone");
+  GEN u = comp(U, (k - 1) * n + i);
+  GEN z = alloc_typed((ulong)k + 1, typ(list));
+  for (long j = 1; j <= k; j++) z[j] = (long)gtimes(comp(I, j), vec_slice(u, (j - 1) * n + 1, j * n));
+  return gc_result(av, z);
+}
+
+GEN idealaddtoone0(GEN nf, GEN x, GEN y) {
+  if (!y) return idealaddmultoone(nf, x);
+  nf = checknf(nf);
+  ulong av = avma;
+  GEN a = idealaddtoone_i(nf, x, y);
+  a = gc_result(av, a);
+  GEN b = negation(a);
+  b[1] = (long)Z_sub(gen_1, comp(a, 1));
+  GEN z = alloc_typed(3, t_VEC);
+  z[1] = (long)a;
+  z[2] = (long)b;
+  return z;
 }
 
 }  // namespace vesk

@@ -31,6 +31,12 @@ GEN idealhnf0(GEN nf, GEN a, GEN b);      // (idealhnf, idealhermite2)
 long idealval(GEN nf, GEN x, GEN P);      // (idealval)
 GEN idealfactor(GEN nf, GEN x);           // (idealfactor)
 GEN idealadd(GEN nf, GEN x, GEN y);       // (idealadd)
+// a in x with 1 - a in y (error 8 "non coprime ideals in hnfmerge").
+GEN idealaddtoone_i(GEN nf, GEN x, GEN y);
+// Elements of the ideals of the vector list, one each, that sum to 1.
+GEN idealaddmultoone(GEN nf, GEN list);   // (idealaddmultone)
+// [a, 1 - a] with y; idealaddmultoone(nf, x) without.
+GEN idealaddtoone0(GEN nf, GEN x, GEN y); // (idealaddtoone, idealaddone)
 
 // ---------------------------------------------------------------------------
 // Discrete logarithms modulo a prime p.

@@ -63,7 +63,9 @@ TEST_F(IdealTest, FactorisationsMultiplyBack) {
         EXPECT_EQ(idealval(nf, H, comp(P, i)), v);
         GEN Ph = pr_to_hnf(nf, comp(P, i));
         for (long k = 0; k < v; k++) prod = product(nf, prod, Ph);
-        if (i > 1) EXPECT_LT(cmp_primeideal_pfa(comp(P, i - 1), comp(P, i)), 0);
+        if (i > 1) {
+          EXPECT_LT(cmp_primeideal_pfa(comp(P, i - 1), comp(P, i)), 0);
+        }
       }
       EXPECT_EQ(text_of(prod), text_of(H));
       // The ideal given back as the same lattice in another order of its
@@ -124,6 +126,65 @@ TEST_F(IdealTest, Errors) {
   EXPECT_VESK_ERROR(idealhermite(nf, wq("[1,2;3,4;5,6]")), e_TYPE);
   EXPECT_VESK_ERROR(idealval(nf, wq("[2,1;0,1]"), int_from_word(2)), e_MISC);
   EXPECT_VESK_ERROR(idealhermite(wq("x^2+1"), int_from_word(2)), e_MISC);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vesk;
+using testsupport::StackTest;
+using testsupport::text_of;
+
+GEN wq2(const char* s) { return eval_filtered(s); }
+
+GEN build2(const char* pol_and_basis) {
+  nf_build_data D;
+  nf_build_prepare(wq2(pol_and_basis), 0, nullptr, &D);
+  return nf_build_record(&D, nullptr, 4);
+}
+
+// a lies in the ideal I when adding it changes nothing.
+bool in_ideal(GEN nf, GEN a, GEN I) {
+  GEN H = idealhermite(nf, I);
+  return text_of(idealadd(nf, H, a)) == text_of(H);
+}
+
+using AddToOneTest = StackTest;
+
+TEST_F(AddToOneTest, PairsAndLists) {
+  GEN nf = build2("[x^3+x^2-2*x+8,[1,x,(x+x^2)/2]]");
+  const char* const kPairs[][2] = {{"6", "35"}, {"[12, x+1]", "[7, x-2]"}, {"[4, x]", "[9, x+1]"}};
+  for (auto& pr : kPairs) {
+    SCOPED_TRACE(std::string(pr[0]) + " + " + pr[1]);
+    GEN x = wq2(pr[0]), y = wq2(pr[1]);
+    if (typ(x) == t_VEC) x = idealhnf0(nf, comp(x, 1), comp(x, 2));
+    if (typ(y) == t_VEC) y = idealhnf0(nf, comp(y, 1), comp(y, 2));
+    GEN ab = idealaddtoone0(nf, x, y);
+    EXPECT_TRUE(in_ideal(nf, comp(ab, 1), x));
+    EXPECT_TRUE(in_ideal(nf, comp(ab, 2), y));
+    EXPECT_EQ(text_of(gplus(comp(ab, 1), comp(ab, 2))), "[1, 0, 0]~");
+  }
+  GEN list = wq2("[6, 10, 15]");
+  GEN u = idealaddmultoone(nf, list);
+  GEN s = gen_0;
+  for (long j = 1; j <= 3; j++) {
+    EXPECT_TRUE(in_ideal(nf, comp(u, j), comp(list, j)));
+    s = gplus(s, comp(u, j));
+  }
+  EXPECT_EQ(text_of(s), "[1, 0, 0]~");
+}
+
+TEST_F(AddToOneTest, ProperSumsAreRefused) {
+  GEN nf = build2("[x^2+1,[1,x]]");
+  EXPECT_VESK_ERROR(idealaddtoone0(nf, int_from_word(6), int_from_word(4)), e_MISC);
+  EXPECT_VESK_ERROR(idealaddmultoone(nf, wq2("[]")), e_MISC);
+  EXPECT_VESK_ERROR(idealaddmultoone(nf, int_from_word(3)), e_MISC);
+  // (2, 1 + i) + (x + 1) is the prime above 2, not Z_K; its rows come
+  // out permuted in the form, with 1 in the corner.
+  EXPECT_VESK_ERROR(idealaddmultoone(nf, wq2("[[2,1;0,1], [2,1;0,1], 4]")), e_MISC);
+  EXPECT_VESK_ERROR(idealaddmultoone(nf, wq2("[[2,0;0,1], [1,0;0,2]]")), -1);
+  EXPECT_VESK_ERROR(idealaddmultoone(nf, wq2("[[2,1;0,1], [4,0;0,4], x+1]")), e_MISC);
 }
 
 }  // namespace
