@@ -221,4 +221,21 @@ GEN pol_monic_rescale(GEN P, GEN* L);
 GEN nfnewprec(GEN x, long prec);        // (nfnewprec)
 GEN nfnewprec_core(GEN nf, long prec);
 
+// ---------------------------------------------------------------------------
+// Prime decomposition and residue fields.
+GEN idealprimedec(GEN nf, GEN p);       // (idealprimedec, primedec)
+GEN primedec_from_factor(GEN nf, GEN g, long e, GEN p);
+GEN pr_complement_elt(GEN nf, GEN pr);
+// The residue-field map of pr: [tau, projection, pr] for f = 1, with T_pr
+// for f > 1 and the lifts of the powers of the generator when p divides
+// the index.  zk = 1 leaves tau out (the integer 0).
+GEN modprinit(GEN nf, GEN pr, long zk);
+GEN nfmodprinit(GEN nf, GEN pr);        // (nfmodprinit)
+GEN modpr_tau(GEN nf, GEN pr);
+void check_modpr(GEN x);
+GEN nf_to_ff(GEN nf, GEN x, GEN modpr);
+GEN zk_to_ff(GEN x, GEN modpr);
+GEN modpr_basis_change(GEN y, GEN modpr);
+GEN nfeltreducemodpr(GEN nf, GEN a, GEN modpr);  // (nfeltreducemodpr)
+
 }  // namespace vesk
