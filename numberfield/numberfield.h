@@ -254,5 +254,9 @@ GEN smallpolred2(GEN x);
 GEN factoredpolred2(GEN x, GEN fa);
 GEN polredord(GEN x);                       // (polredord)
 GEN ordred(GEN x, long prec);
+GEN polredabs0(GEN x, long flag);           // (polredabs)
+GEN polredabs(GEN x);
+GEN polredabs2(GEN x);
+GEN polredabsall(GEN x);
 
 }  // namespace vesk

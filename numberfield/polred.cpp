@@ -1,10 +1,14 @@
 // Polynomial reduction: the LLL-reduced basis change shared by every
 // reduction, the characteristic polynomials of the reduced basis, the
 // candidate order and the best-candidate test, and the polred commands.
+#include <cmath>
+
 #include "generic/perm.h"
 #include "kernel/int.h"
+#include "kernel/real.h"
 #include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
+#include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 
 namespace vesk {
@@ -195,5 +199,239 @@ GEN polredord(GEN x) {
 }
 
 GEN ordred(GEN x, long) { return polredord(x); }
+
+// ---------------------------------------------------------------------------
+// polredabs.
+
+
+namespace {
+
+enum : long { PRA_ORIGIN = 1, PRA_ALL = 4, PRA_GEN = 8, PRA_PARTIAL = 16, PRA_ADDZK = 256 };
+
+struct abs_data {
+  GEN M;    // embeddings of the basis (r1 + r2 rows)
+  GEN Mu;   // of the enumeration's basis
+  long r1, n;
+  GEN bound0;  // T2 of the root itself, the bound before the basis is seen
+};
+
+// The integral polynomial whose roots are the embeddings e (complex places
+// with their conjugates); null when not squarefree.
+GEN pol_from_embeddings(abs_data* D, GEN e) {
+  GEN P = const_to_pol(gen_1, 0);
+  for (long i = 1; i < lg(e); i++) {
+    GEN a = comp(e, i), f = pol_alloc(i <= D->r1 ? 4 : 5, 0);
+    if (i <= D->r1) {
+      f[2] = (long)negation(typ(a) == t_COMPLEX ? comp(a, 1) : a);
+      f[3] = (long)gen_1;
+    } else {
+      GEN re = typ(a) == t_COMPLEX ? comp(a, 1) : a;
+      f[2] = (long)gnorm(a);
+      f[3] = (long)gtimes(int_from_word(-2), re);
+      f[4] = (long)gen_1;
+    }
+    P = gtimes(P, f);
+  }
+  long ex;
+  GEN Q = grndtoi(P, &ex);
+  if (ex > -5) vesk_error(e_PREC, "get_pol");
+  GEN g = srgcd(Q, derivpoly(Q));
+  if (typ(g) == t_POL && degpol(g) > 0) return nullptr;
+  return Q;
+}
+
+// The enumeration hands its vectors as rows (or small-integer vectors).
+GEN as_int_col(GEN v) {
+  GEN c = alloc_typed((ulong)lg(v), t_COL);
+  for (long i = 1; i < lg(v); i++) c[i] = typ(v) == t_VECSMALL ? (long)int_from_word(v[i]) : v[i];
+  return c;
+}
+
+GEN abs_get_pol(void* data, GEN v) {
+  abs_data* D = (abs_data*)data;
+  GEN Q = pol_from_embeddings(D, gtimes(D->Mu, as_int_col(v)));
+  if (Q && debug_level >= 4) err_printf("  generator: %Z\n", Q);
+  return Q;
+}
+
+GEN t2_of(abs_data* D, GEN e) {
+  GEN s = gen_0;
+  for (long i = 1; i < lg(e); i++) {
+    GEN t = gnorm(comp(e, i));
+    s = gplus(s, i <= D->r1 ? t : gtimes(gen_2, t));
+  }
+  return s;
+}
+
+GEN abs_init(fp_check* rec, GEN, GEN u) {
+  abs_data* D = (abs_data*)rec->data;
+  D->Mu = u ? gtimes(D->M, u) : D->M;
+  GEN bound = D->bound0;
+  for (long j = 1; j <= D->n; j++) {
+    GEN e = comp(D->Mu, j);
+    GEN Q = pol_from_embeddings(D, e);
+    if (!Q) {
+      if (debug_level >= 3) err_printf("chk_gen_init: subfield\n");
+      continue;
+    }
+    if (debug_level >= 3) err_printf("chk_gen_init: generator %Z\n", Q);
+    GEN t = t2_of(D, e);
+    if (mp_cmp(t, bound) < 0) bound = t;
+  }
+  return bound;
+}
+
+GEN abs_post(fp_check* rec, GEN res, GEN u) {
+  (void)rec;
+  if (!res) return nullptr;
+  GEN V = comp(res, 2);
+  for (long i = 1; i < lg(V); i++) V[i] = (long)as_int_col(comp(V, i));
+  if (u)
+    for (long i = 1; i < lg(V); i++) V[i] = (long)gtimes(u, comp(V, i));
+  return res;
+}
+
+long prec_words_for(GEN P, long n) {
+  double B = rtodbl(cauchy_bound(P)) / std::log(2.0);
+  double l2n = std::floor(std::log2((double)n));
+  double p = l2n + (double)n * std::floor(B + std::log2((double)n)) + 106;
+  long w = (long)(std::floor(p) / 32);
+  return w < 3 ? 3 : w;
+}
+
+// Candidates [polys, elements] (elements as polynomials on the basis of D).
+GEN abs_candidates(nf_build_data* Db) {
+  GEN P = Db->pol;
+  long n = degpol(P);
+  GEN roots = nullptr;
+  lll_basis_step(Db, &roots);
+  long prec = prec_words_for(P, n);
+  constexpr long MAX_DOUBLINGS = 10;
+  for (long round = 0; round < MAX_DOUBLINGS; round++) {
+    nf_embed_data E;
+    E.pol = P;
+    E.r1 = Db->r1;
+    E.basden = basis_split_den(Db->bas);
+    E.prec = prec;
+    embed_roots(&E);
+    embed_matrix_M(&E, false);
+    embed_matrix_G(&E);
+    abs_data D{E.M, E.M, Db->r1, n, nullptr};
+    D.bound0 = t2_of(&D, E.roots);
+    GEN T = gram(E.G);
+    fp_check rec{abs_get_pol, abs_init, abs_post, &D, 0};
+    // The basis is already LLL-reduced for T2: enumerate on its Gauss form
+    // directly.
+    GEN res = with_trap(
+        e_PREC,
+        [&]() -> GEN {
+          GEN q = sqred1(T);
+          if (!q) vesk_error(e_PREC, "polredabs0");
+          GEN b = abs_init(&rec, nullptr, nullptr);
+          return abs_post(&rec, smallvectors(q, b, -1, &rec), nullptr);
+        },
+        []() -> GEN { return nullptr; });
+    if (res) {
+      GEN polys = comp(res, 1), vecs = comp(res, 2);
+      long m = lg(polys) - 1;
+      GEN elts = alloc_typed((ulong)m + 1, t_VEC);
+      GEN ps = alloc_typed((ulong)m + 1, t_VEC);
+      for (long i = 1; i <= m; i++) {
+        GEN v = comp(vecs, i), e = gen_0;
+        for (long k = 1; k <= n; k++)
+          if (sgn(comp(v, k))) e = gplus(e, gtimes(comp(v, k), comp(Db->bas, k)));
+        ps[i] = (long)pol_sign_normalize(comp(polys, i), &e);
+        elts[i] = (long)e;
+      }
+      ps = polred_sort_unique(ps, &elts);
+      return make_vec2(ps, elts);
+    }
+    prec = 2 * prec - 2;
+    if (debug_level) vesk_warn(e_WARNPREC, "polredabs0", prec);
+  }
+  vesk_error(e_PREC, "polredabs0");
+}
+
+GEN with_pol_var(GEN p, long v) {
+  if (typ(p) != t_POL) return p;
+  p = gdup(p);
+  set_varn(p, v);
+  return p;
+}
+
+}  // namespace
+
+GEN polredabs0(GEN x, long flag) {
+  ulong av = avma;
+  if ((flag & PRA_ADDZK) && (flag & PRA_ALL)) vesk_error(e_IMPL, "nf_ADDZK flag when nf_ALL set (polredabs)");
+  nf_build_data D;
+  nf_build_prepare(x, flag & PRA_PARTIAL, nullptr, &D);
+  GEN P = D.pol;
+  long n = degpol(P), v = varn(P);
+  GEN polys, elts;
+  if (n == 1) {
+    polys = make_vec1(pol_x(v));
+    elts = make_vec1(negation(pol_coef(P, 0)));
+  } else {
+    GEN c = abs_candidates(&D);
+    polys = comp(c, 1);
+    elts = comp(c, 2);
+    if (lg(polys) == 1) {
+      polys = make_vec1(P);
+      elts = make_vec1(pol_x(v));
+    }
+  }
+  for (long i = 1; i < lg(polys); i++) polys[i] = (long)with_pol_var(comp(polys, i), v);
+  if (debug_level) err_printf("Found %ld minimal polynomials.\n", lg(polys) - 1);
+  long m = lg(polys) - 1;
+  // the old root in terms of the new one, divided by the rescaling factor
+  auto origin = [&](long i) {
+    GEN Q = comp(polys, i), e = comp(elts, i);
+    GEN a = n == 1 ? e : polmod_reverse(e, P);
+    if (D.lead) a = gquotient(a, D.lead);
+    return make_polmod(a, Q);
+  };
+  auto one = [&](long i) -> GEN {
+    GEN Q = comp(polys, i);
+    if (flag & PRA_ORIGIN) return make_vec2(Q, origin(i));
+    if (flag & PRA_GEN) {
+      // on the powers of the input's root: the monic root is lead times it
+      GEN e = comp(elts, i);
+      if (D.lead && typ(e) == t_POL) e = subst(e, v, gtimes(D.lead, pol_x(v)));
+      return make_vec2(Q, make_polmod(e, typ(x) == t_POL ? x : P));
+    }
+    return Q;
+  };
+  if (flag & PRA_ALL) {
+    GEN R = alloc_typed((ulong)m + 1, t_VEC);
+    for (long i = 1; i <= m; i++) R[i] = (long)one(i);
+    return gerepile_copy(av, R);
+  }
+  long best = 1;
+  GEN dbest = gabs(poldisc(comp(polys, 1), -1), 0);
+  for (long i = 2; i <= m; i++) {
+    GEN d = gabs(poldisc(comp(polys, i), -1), 0);
+    if (gpolcomp_abs_disc(comp(polys, i), d, comp(polys, best), dbest) < 0) {
+      best = i;
+      dbest = d;
+    }
+  }
+  GEN r = one(best);
+  if (flag & PRA_ADDZK) {
+    GEN Q = comp(polys, best);
+    GEN a = n == 1 ? comp(elts, best) : polmod_reverse(comp(elts, best), P);
+    GEN B = alloc_typed((ulong)n + 1, t_VEC);
+    for (long i = 1; i <= n; i++) {
+      GEN b = comp(D.bas, i);
+      B[i] = (long)(typ(b) == t_POL ? RgX_RgXQ_compo(b, a, Q) : b);
+    }
+    r = make_vec2(r, B);
+  }
+  return gerepile_copy(av, r);
+}
+
+GEN polredabs(GEN x) { return polredabs0(x, 0); }
+GEN polredabs2(GEN x) { return polredabs0(x, PRA_ORIGIN); }
+GEN polredabsall(GEN x) { return polredabs0(x, PRA_ALL); }
 
 }  // namespace vesk

@@ -93,6 +93,38 @@ class NfInit(unittest.TestCase):
                 self.assertEqual(int(self.wq("nfdisc(M[%d,2])" % i)), d)
                 self.assertEqual(Q[0], 1)
 
+    def check_polredabs(self, coeffs):
+        """polredabs(x, 1) = [P, Mod(a, P)] with a a root of the input: the
+        field of P contains that of the input and has its degree; its
+        discriminant is no larger for a monic input (the root is one of
+        the candidates); flag 4 lists each polynomial once and contains P."""
+        n = len(coeffs) - 1
+        out = self.wq("polredabs(%s, 1)" % text(coeffs))
+        self.wq("R = polredabs(%s, 1)" % text(coeffs))
+        P = Poly(as_poly(self.wq("R[1]")).as_expr(), X)
+        self.assertEqual(P.degree(), n, out)
+        self.assertEqual(P.LC(), 1)
+        a = as_poly(self.wq("lift(R[2])"))
+        val = sum(Rational(c) * a**(n - i) for i, c in enumerate(coeffs))
+        self.assertTrue(rem(val.as_expr(), P.as_expr(), X) == 0, (coeffs, out))
+        self.assertEqual(self.wq("nfdisc(R[1])"), self.wq("nfdisc(%s)" % text(coeffs)))
+        if coeffs[0] == 1:
+            self.assertLessEqual(abs(discriminant(P)), abs(discriminant(Poly(coeffs, X))))
+        self.assertEqual(self.wq("polredabs(%s)" % text(coeffs)), self.wq("R[1]"))
+        allp = self.wq("A = polredabs(%s, 4); [#A, #Set(A), #Set(concat(A, [R[1]]))]" % text(coeffs))
+        k = int(allp[1:-1].split(",")[0])
+        self.assertEqual(allp, "[%d, %d, %d]" % (k, k, k))
+
+    def test_polredabs(self):
+        rng = random.Random(4321)
+        for deg, digits in [(2, 6), (3, 3), (4, 2), (5, 1), (6, 1)]:
+            for _ in range(2):
+                self.check_polredabs(random_irreducible(rng, deg, digits, True))
+        for deg, digits in [(2, 3), (3, 2)]:
+            self.check_polredabs(random_irreducible(rng, deg, digits, False))
+        for m in [5, 7, 8, 9, 12]:
+            self.check_polredabs([int(a) for a in Poly(cyclotomic_poly(m, X), X).all_coeffs()])
+
     def test_random_monic(self):
         rng = random.Random(1227)
         for deg, digits in [(2, 8), (3, 4), (4, 3), (5, 2), (6, 2), (7, 1)]:
