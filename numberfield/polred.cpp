@@ -7,6 +7,7 @@
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
+#include "numberfield/maxord.h"
 #include "numberfield/numberfield.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
@@ -168,6 +169,17 @@ GEN polred_core(GEN x, long flag, GEN fa) {
   ulong av = avma;
   if (fa && gtestzero(fa)) fa = nullptr;
   nf_build_data D;
+  if (fa && typ(x) == t_POL) {
+    // The given factorisation goes through the integral-basis front end,
+    // which checks it and fits it to the discriminant.
+    check_pol_int(x, "polred");
+    if (degpol(x) <= 0 || !gtestone(gisirreducible(x))) vesk_error(39, "polred");
+    if (!gtestone(pol_lead(x))) vesk_error(e_IMPL, "polred for non-monic polynomial");
+    GEN bas;
+    nfbasis_flagged(x, flag & 1, fa, &bas, nullptr);
+    x = make_vec2(x, bas);
+    fa = nullptr;
+  }
   nf_build_prepare(x, (flag & 1) ? 16 : 0, fa, &D);
   if (D.lead) vesk_error(e_IMPL, "polred for non-monic polynomial");
   lll_basis_step(&D, nullptr);
