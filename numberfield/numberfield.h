@@ -238,4 +238,42 @@ GEN zk_to_ff(GEN x, GEN modpr);
 GEN modpr_basis_change(GEN y, GEN modpr);
 GEN nfeltreducemodpr(GEN nf, GEN a, GEN modpr);  // (nfeltreducemodpr)
 
+// ---------------------------------------------------------------------------
+// Polynomial reduction and nfinit.  The reduction record keeps the best
+// candidate seen (smallest |disc|, then the gpolcomp order).
+struct polred_record {
+  GEN best = nullptr;
+  GEN dbest = nullptr;   // |disc(best)|
+  long count = 0;
+  long limit = 0;
+  long ibest = 0;        // index of the best among the candidates
+};
+// The candidate order: |disc| first, then the coefficients from the top by
+// absolute value; dp, dq are |disc p| and |disc q|.
+long gpolcomp_abs_disc(GEN p, GEN dp, GEN q, GEN dq);
+long gpolcomp(GEN p, GEN q);
+GEN pol_sign_normalize(GEN P, GEN* elt);  // elt (may be null) negated with P
+void lll_basis_step(nf_build_data* data, GEN* roots);
+GEN polred_best_check(polred_record* record, GEN Q);
+GEN polred_sort_unique(GEN polys, GEN* elements);
+GEN polred_candidates(GEN P, GEN basis, GEN* elements, polred_record* record);
+GEN initalg_all(GEN x, long flag, long prec);
+GEN nfinit0(GEN x, long flag, long prec);   // (nfinit)
+GEN initalg(GEN x, long prec);
+GEN initalgred(GEN x, long prec);
+GEN initalgred2(GEN x, long prec);
+GEN polred0(GEN x, long flag, GEN fa);      // (polred)
+GEN polred(GEN x);
+GEN smallpolred(GEN x);
+GEN factoredpolred(GEN x, GEN fa);
+GEN polred2(GEN x);
+GEN smallpolred2(GEN x);
+GEN factoredpolred2(GEN x, GEN fa);
+GEN polredord(GEN x);                       // (polredord)
+GEN ordred(GEN x, long prec);
+GEN polredabs0(GEN x, long flag);           // (polredabs)
+GEN polredabs(GEN x);
+GEN polredabs2(GEN x);
+GEN polredabsall(GEN x);
+
 }  // namespace vesk
