@@ -1,0 +1,426 @@
+// The trace of Frobenius a_p = p + 1 - #E(F_p) of a curve over Q, and the
+// coefficients a_n of its L-series.  Small p by the character sum, primes
+// dividing the discriminant from the minimal model at p, and other word
+// primes by baby steps and giant steps on the curve and its quadratic twist.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+
+#include "arith/modular.h"
+#include "arith/primality.h"
+#include "elliptic/elliptic_local.h"
+#include "generic/generic.h"
+#include "kernel/int.h"
+#include "polfactor/polfactor.h"
+#include "runtime/runtime.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr ulong WORD_BSGS_LIMIT = 1073741823UL;  // 2^30 - 1
+
+[[noreturn]] void not_prime_word(ulong p) {
+  vesk_error(e_MISC, "%lu is not prime, use ellak", p);
+}
+
+// ---------------------------------------------------------------------------
+// The character sum: a_p from the point count of the reduction.
+long ap_charsum_word(GEN e, ulong p) {
+  if (p == 2) {
+    ulong a1 = Z_mod_word(ell_a1(e), 2), a2 = Z_mod_word(ell_a2(e), 2);
+    ulong a3 = Z_mod_word(ell_a3(e), 2), a4 = Z_mod_word(ell_a4(e), 2);
+    ulong a6 = Z_mod_word(ell_a6(e), 2);
+    long n = 1;  // the point at infinity
+    // y^2 + b y = c over F_2 for y = 0, 1.
+    auto count = [](ulong b, ulong c) {
+      long k = 0;
+      for (ulong y = 0; y < 2; y++)
+        if (((y * y + b * y + c) & 1) == 0) k++;
+      return k;
+    };
+    n += count(a3, a6);
+    n += count(a1 + a3, 1 + a2 + a4 + a6);
+    return 3 - n;
+  }
+  ulong b2 = Z_mod_word(ell_b2(e), p), b4 = Z_mod_word(ell_b4(e), p);
+  ulong b6 = Z_mod_word(ell_b6(e), p);
+  ulong b4x2 = W_addmod(b4, b4, p);
+  long s = 0;
+  for (ulong x = 0; x < p; x++) {
+    ulong f = W_addmod(W_mulmod(4 % p, x, p), b2, p);
+    f = W_addmod(W_mulmod(f, x, p), b4x2, p);
+    f = W_addmod(W_mulmod(f, x, p), b6, p);
+    s += kronecker_uu(f, p);
+  }
+  return -s;
+}
+
+// ---------------------------------------------------------------------------
+// Baby-step giant-step on Y^2 = X^3 + a X + b over F_p, p a word prime.
+struct wpt {
+  ulong x, y;
+  bool inf;
+};
+
+struct wcurve {
+  ulong a, p;
+};
+
+wpt w_add(const wcurve& E, wpt P, wpt Q) {
+  if (P.inf) return Q;
+  if (Q.inf) return P;
+  ulong p = E.p, l;
+  if (P.x == Q.x) {
+    if (P.y != Q.y || P.y == 0) return wpt{0, 0, true};
+    ulong t = W_mulmod(3, W_sqrmod(P.x, p), p);
+    l = W_divmod(W_addmod(t, E.a, p), W_addmod(P.y, P.y, p), p);
+  } else {
+    l = W_divmod(W_submod(Q.y, P.y, p), W_submod(Q.x, P.x, p), p);
+  }
+  ulong x3 = W_submod(W_submod(W_sqrmod(l, p), P.x, p), Q.x, p);
+  ulong y3 = W_submod(W_mulmod(l, W_submod(P.x, x3, p), p), P.y, p);
+  return wpt{x3, y3, false};
+}
+
+wpt w_neg(const wcurve& E, wpt P) {
+  if (!P.inf) P.y = W_negmod(P.y, E.p);
+  return P;
+}
+
+wpt w_mul(const wcurve& E, wpt P, long n) {
+  if (n < 0) {
+    P = w_neg(E, P);
+    n = -n;
+  }
+  wpt R{0, 0, true};
+  for (ulong k = (ulong)n; k; k >>= 1) {
+    if (k & 1) R = w_add(E, R, P);
+    P = w_add(E, P, P);
+  }
+  return R;
+}
+
+struct baby {
+  ulong x, y;
+  long j;
+};
+
+int baby_cmp(const void* a, const void* b) {
+  ulong x = static_cast<const baby*>(a)->x, y = static_cast<const baby*>(b)->x;
+  return x < y ? -1 : x > y;
+}
+
+// The order of P, a divisor of h > 0 with h P = O.
+long w_order(const wcurve& E, wpt P, long h) {
+  long o = h, r = h;
+  for (long q = 2; q * q <= r; q++) {
+    if (r % q) continue;
+    while (r % q == 0) r /= q;
+    while (o % q == 0 && w_mul(E, P, o / q).inf) o /= q;
+  }
+  if (r > 1 && o % r == 0 && w_mul(E, P, o / r).inf) o /= r;
+  return o;
+}
+
+// The number congruent to c modulo m nearest to n.
+int64_t nearest(int64_t c, int64_t m, int64_t n) {
+  return ((2 * n + m - 2 * c) / (2 * m)) * m + c;
+}
+
+// Baby steps and giant steps; 0 with *ok false when the points run out.
+long ap_bsgs_word(GEN e, ulong p, bool* ok) {
+  *ok = true;
+  ulong inv48 = W_invmod(48 % p, p), inv864 = W_invmod(864 % p, p);
+  ulong A = W_negmod(W_mulmod(Z_mod_word(ell_c4(e), p), inv48, p), p);
+  ulong B = W_negmod(W_mulmod(Z_mod_word(ell_c6(e), p), inv864, p), p);
+  int64_t L = std::llround(4 * std::sqrt((double)p) + 1);
+  // Group orders reach 2^31: keep them in 64 bits.
+  int64_t m = 1, c = 0, h = (int64_t)p + 1, P1 = (int64_t)p + 1;
+  long prev = 0;
+  int64_t s0 = std::max<int64_t>(1, std::llround(std::sqrt((double)L) / 2));
+  baby* table = static_cast<baby*>(std::malloc(sizeof(baby) * (size_t)(s0 + 1)));
+  if (!table) vesk_error(e_MEM);
+  ulong x = 0;
+  long sym = 0;
+  for (;;) {
+    // The next point, alternating between the curve and its twist.
+    ulong d = 0;
+    for (;; x++) {
+      if (x >= p) {
+        std::free(table);
+        *ok = false;
+        return 0;
+      }
+      d = W_addmod(W_mulmod(W_addmod(W_sqrmod(x, p), A, p), x, p), B, p);
+      sym = kronecker_uu(d, p);
+      if (sym != 0 && sym != prev) break;
+    }
+    if (prev != 0) {
+      // The residue of the order of the other curve.
+      c = ((2 * P1 - c) % m + m) % m;
+      h = nearest(c, m, P1);
+    }
+    prev = sym;
+    wcurve E{W_mulmod(A, W_sqrmod(d, p), p), p};
+    wpt P{W_mulmod(x, d, p), W_sqrmod(d, p), false};
+    x++;
+    wpt Q = w_mul(E, P, (long)h);
+    int64_t s = std::max<int64_t>(1, std::llround(std::sqrt((double)L / (double)m) / 2));
+    if (s > s0) s = s0;
+    wpt mP = w_mul(E, P, (long)m), R = Q;
+    bool found = false;
+    long n = 0;
+    for (int64_t j = 0; j < s; j++) {
+      if (R.inf) {
+        h += m * j;
+        found = true;
+        break;
+      }
+      table[n++] = baby{R.x, R.y, (long)j};
+      R = w_add(E, R, mP);
+    }
+    if (!found) {
+      std::qsort(table, (size_t)n, sizeof(baby), baby_cmp);
+      wpt G = w_mul(E, mP, (long)s), T = G;
+      // A match comes within p + 1 + 2 sqrt(p) giant steps for a prime p.
+      int64_t cap = 2 * (P1 + 1) / (s * m) + 4;
+      for (int64_t i = 1;; i++) {
+        if (T.inf) {
+          std::free(table);
+          if (!word_isprime(p)) not_prime_word(p);
+          vesk_error(e_BUG, "apell (f^(i*s) = 1)");
+        }
+        if (i > cap) {
+          std::free(table);
+          vesk_error(e_MISC, "too many giant steps in ellap");
+        }
+        baby key{T.x, 0, 0};
+        auto* hit = static_cast<baby*>(
+            std::bsearch(&key, table, (size_t)n, sizeof(baby), baby_cmp));
+        if (hit) {
+          h += hit->y != T.y ? m * hit->j + s * m * i : m * hit->j - s * m * i;
+          break;
+        }
+        T = w_add(E, T, G);
+      }
+    }
+    if (h <= 0) {  // cannot happen for a prime p: h P = O with h near p + 1
+      std::free(table);
+      vesk_error(e_BUG, "apell (order)");
+    }
+    int64_t o = w_order(E, P, (long)h);
+    int64_t m2 = m / std::gcd(m, o) * o;
+    c = h % m2;
+    m = m2;
+    if (m >= L) break;
+    h = nearest(c, m, P1);
+  }
+  std::free(table);
+  // h: the order of the last curve, the unique one near p + 1.
+  h = nearest(c, m, P1);
+  return (long)(prev > 0 ? P1 - h : h - P1);
+}
+
+// The change to a model minimal at p.
+GEN minimal_change_at(GEN e, GEN p) {
+  if (Z_cmp_sword(3, p) < 0) return comp(localred(e, p, 0), 3);
+  return comp(localred_23(e, int_to_word(p)), 3);
+}
+
+bool integral_model(GEN e) {
+  for (long i = 1; i <= 5; i++)
+    if (typ(ell_coeff(e, i)) != t_INT) return false;
+  return true;
+}
+
+}  // namespace
+
+long ellap_word_bsgs(GEN e, ulong p) {
+  bool ok;
+  long a = ap_bsgs_word(e, p, &ok);
+  if (ok) return a;
+  // Too few points to pin the order (tiny p): count them.
+  return ap_charsum_word(e, p);
+}
+
+GEN apell2(GEN e, GEN p) {
+  ell_check_small(e);
+  if (typ(p) != t_INT) vesk_error(43);
+  if (Z_expo(p) >= 30) vesk_error(e_MISC, "prime too large in apell2, use apell");
+  if (sgn(p) <= 0 || !word_isprime((ulong)p[2])) vesk_error(e_MISC, "not a prime in apell");
+  return int_from_word(ap_charsum_word(e, (ulong)p[2]));
+}
+
+GEN apell(GEN e, GEN p) {
+  ell_check_small(e);
+  if (typ(p) != t_INT || sgn(p) <= 0) vesk_error(e_MISC, "not a prime in apell");
+  if (lgefint(p) == 3) {
+    if (!word_isprime((ulong)p[2])) not_prime_word((ulong)p[2]);
+  } else if (!psp_test(p)) {
+    vesk_error(e_MISC, "not a prime in apell");
+  }
+  ulong av = avma;
+  GEN D = ell_disc(e);
+  if (typ(D) == t_INT && !sgn(Z_mod(D, p))) {
+    // A model that is not minimal at p can hide good reduction: use the
+    // minimal one.
+    if (integral_model(e)) {
+      GEN v = minimal_change_at(e, p);
+      if (!gtestone(comp(v, 1))) e = ellchangecurve(e, v);
+      D = ell_disc(e);
+    }
+  }
+  if (lgefint(p) == 3 && (ulong)p[2] < 99) {
+    long a = ap_charsum_word(e, (ulong)p[2]);
+    avma = av;
+    return int_from_word(a);
+  }
+  if (typ(D) == t_INT && !sgn(Z_mod(D, p))) {
+    long k = kronecker_int(ell_c6(e), p);
+    if (Z_mod_word(p, 4) == 3) k = -k;
+    avma = av;
+    return int_from_word(k);
+  }
+  if (lgefint(p) == 3 && (ulong)p[2] <= WORD_BSGS_LIMIT) {
+    long a = ellap_word_bsgs(e, (ulong)p[2]);
+    avma = av;
+    return int_from_word(a);
+  }
+  vesk_error(e_IMPL, "ellap for p >= 2^30");
+}
+
+GEN ellap0(GEN e, GEN p, long flag) {
+  if (flag) {
+    ell_check_small(e);
+    if (typ(p) != t_INT) vesk_error(43);
+    return apell2(e, p);
+  }
+  return apell(e, p);
+}
+
+// ---------------------------------------------------------------------------
+// The coefficients a_n.
+
+GEN anell(GEN e, long n) {
+  ell_check_small(e);
+  if (!integral_model(e)) vesk_error(e_MISC, "not an integral model");
+  if (n < 1) return alloc_typed(1, t_VEC);
+  if (n > 16777214) vesk_error(e_IMPL, "anell for n >= 16777215");
+  // Work in words: |a_k| <= d(k) sqrt(k) fits comfortably.
+  long* an = static_cast<long*>(std::calloc((size_t)n + 1, sizeof(long)));
+  char* known = static_cast<char*>(std::calloc((size_t)n + 1, 1));
+  if (!an || !known) {
+    std::free(an);
+    std::free(known);
+    vesk_error(e_MEM);
+  }
+  an[1] = 1;
+  known[1] = 1;
+  GEN D = ell_disc(e), c6 = ell_c6(e);
+  long r = std::lround(std::sqrt((double)n));
+  try {
+    for (long p = 2; p <= n; p++) {
+      if (known[p]) continue;
+      ulong av = avma;
+      GEN P = int_from_word(p);
+      if (Z_mod_word(D, (ulong)p)) {
+        long ap = int_to_word(apell(e, P));
+        avma = av;
+        if (p > r) {
+          an[p] = ap;
+          known[p] = 1;
+          for (long k = n / p; k >= 2; k--)
+            if (known[k]) an[k * p] = an[k] * ap, known[k * p] = 1;
+        } else {
+          // The powers of p, then their multiples by k prime to p.
+          long prev = 1, q = p;
+          an[p] = ap;
+          known[p] = 1;
+          while (q <= n / p) {
+            long nq = q * p;
+            an[nq] = ap * an[q] - p * prev;
+            known[nq] = 1;
+            prev = an[q];
+            q = nq;
+          }
+          for (q = p; q <= n; q = q <= n / p ? q * p : n + 1)
+            for (long k = n / q; k >= 2; k--)
+              if (known[k] && k % p) an[k * q] = an[k] * an[q], known[k * q] = 1;
+        }
+      } else {
+        static const long f4[4] = {0, 1, 1, -1};
+        long ep = kronecker_iu(c6, p) * f4[p & 3];
+        avma = av;
+        for (long m = p; m <= n; m += p) {
+          if (!known[m / p]) continue;
+          an[m] = ep * an[m / p];
+          known[m] = 1;
+        }
+      }
+    }
+  } catch (...) {
+    std::free(an);
+    std::free(known);
+    throw;
+  }
+  GEN v = alloc_typed((ulong)n + 1, t_VEC);
+  for (long k = 1; k <= n; k++) compref(v, k) = gen_0;
+  for (long k = 1; k <= n; k++) compref(v, k) = int_from_word(an[k]);
+  std::free(an);
+  std::free(known);
+  return v;
+}
+
+// a_(p^k) from a_p by the recursion of the Hecke operators.
+static GEN ak_prime_power(GEN ap, GEN p, long k) {
+  GEN u = gen_1, v = ap;
+  for (long i = 1; i < k; i++) {
+    GEN w = Z_sub(Z_mul(ap, v), Z_mul(p, u));
+    u = v;
+    v = w;
+  }
+  return v;
+}
+
+GEN akell(GEN e, GEN n) {
+  ell_check_small(e);
+  if (typ(n) != t_INT) vesk_error(e_TYPE, "akell");
+  if (sgn(n) <= 0) return gen_0;
+  if (Z_equal_sword(1, n)) return gen_1;
+  GEN D = ell_disc(e);
+  if (typ(D) != t_INT) vesk_error(e_MISC, "not an integral model in akell");
+  ulong av = avma;
+  // m: the part of n prime to the discriminant.
+  GEN m = n, g = Z_gcd(m, D);
+  while (!Z_equal_sword(1, g)) {
+    m = Z_divexact(m, g);
+    g = Z_gcd(m, g);
+  }
+  long s = 1;
+  GEN nb = Z_divexact(n, m);
+  if (!Z_equal_sword(1, nb)) {
+    GEN F = factor(nb), Pv = comp(F, 1), Ev = comp(F, 2);
+    for (long i = 1; i < lg(Pv); i++) {
+      GEN p = comp(Pv, i);
+      long k = kronecker_int(ell_c6(e), p);
+      if (k == 0) {
+        avma = av;
+        return gen_0;
+      }
+      if (int_to_word(comp(Ev, i)) & 1) s *= Z_mod_word(p, 4) == 3 ? -k : k;
+    }
+  }
+  GEN y = int_from_word(s);
+  if (!Z_equal_sword(1, m)) {
+    GEN F = factor(m), Pv = comp(F, 1), Ev = comp(F, 2);
+    for (long i = 1; i < lg(Pv); i++) {
+      GEN p = comp(Pv, i);
+      y = Z_mul(y, ak_prime_power(apell(e, p), p, int_to_word(comp(Ev, i))));
+    }
+  }
+  return gerepile_copy(av, y);
+}
+
+}  // namespace vesk
