@@ -223,6 +223,165 @@ long ap_bsgs_word(GEN e, ulong p, bool* ok) {
   return (long)(prev > 0 ? P1 - h : h - P1);
 }
 
+// ---------------------------------------------------------------------------
+// Baby-step giant-step on multiprecision residues; a point is a t_VEC [x, y]
+// and the point at infinity the empty t_VEC.
+struct zcurve {
+  GEN a, p;
+};
+
+GEN z_inf() { return alloc_typed(1, t_VEC); }
+bool z_is_inf(GEN P) { return lg(P) < 3; }
+GEN z_red(GEN x, GEN p) { return Z_mod(x, p); }
+
+GEN z_inv(GEN x, GEN p) {
+  GEN r;
+  if (!invmod(x, p, &r)) vesk_error(e_MISC, "not a prime in apell");
+  return r;
+}
+
+GEN z_add(const zcurve& E, GEN P, GEN Q) {
+  if (z_is_inf(P)) return Q;
+  if (z_is_inf(Q)) return P;
+  GEN p = E.p, x1 = comp(P, 1), y1 = comp(P, 2), x2 = comp(Q, 1), y2 = comp(Q, 2), l;
+  if (Z_equal(x1, x2)) {
+    if (!Z_equal(y1, y2) || !sgn(y1)) return z_inf();
+    GEN t = Z_add(Z_mul_sword(3, Z_sqr(x1)), E.a);
+    l = z_red(Z_mul(t, z_inv(Z_shift(y1, 1), p)), p);
+  } else {
+    l = z_red(Z_mul(Z_sub(y2, y1), z_inv(z_red(Z_sub(x2, x1), p), p)), p);
+  }
+  GEN x3 = z_red(Z_sub(Z_sub(Z_sqr(l), x1), x2), p);
+  GEN y3 = z_red(Z_sub(Z_mul(l, Z_sub(x1, x3)), y1), p);
+  return make_vec2(x3, y3);
+}
+
+// Bit i of |n|; the top word comes first.
+bool z_bit(GEN n, long i) {
+  return ((ulong)n[lgefint(n) - 1 - (i >> 5)] >> (i & 31)) & 1;
+}
+
+GEN z_mul(const zcurve& E, GEN P, GEN n) {
+  if (sgn(n) < 0) {
+    if (!z_is_inf(P)) P = make_vec2(comp(P, 1), z_red(Z_neg_copy(comp(P, 2)), E.p));
+    n = Z_neg_copy(n);
+  }
+  GEN R = z_inf();
+  for (long i = Z_expo(n); i >= 0; i--) {
+    R = z_add(E, R, R);
+    if (z_bit(n, i)) R = z_add(E, R, P);
+  }
+  return R;
+}
+
+struct zbaby {
+  ulong key;
+  long j;
+};
+
+int zbaby_cmp(const void* a, const void* b) {
+  ulong x = static_cast<const zbaby*>(a)->key, y = static_cast<const zbaby*>(b)->key;
+  return x < y ? -1 : x > y;
+}
+
+ulong z_key(GEN x) { return sgn(x) ? (ulong)x[lgefint(x) - 1] : 0; }
+
+GEN z_order(const zcurve& E, GEN P, GEN h) {
+  GEN o = h, F = factor(h), Pv = comp(F, 1);
+  for (long i = 1; i < lg(Pv); i++) {
+    GEN q = comp(Pv, i), r;
+    while (Z_divides(o, q, &r) && z_is_inf(z_mul(E, P, r))) o = r;
+  }
+  return o;
+}
+
+// The number congruent to c modulo m nearest to n.
+GEN z_nearest(GEN c, GEN m, GEN n) {
+  GEN t = Z_add(Z_sub(Z_shift(n, 1), Z_shift(c, 1)), m);
+  return Z_add(Z_mul(Z_divrem_floor(t, Z_shift(m, 1), nullptr), m), c);
+}
+
+GEN ap_bsgs_multi(GEN e, GEN p) {
+  GEN A = z_red(Z_neg_copy(Z_mul(ell_c4(e), z_inv(int_from_word(48), p))), p);
+  GEN B = z_red(Z_neg_copy(Z_mul(ell_c6(e), z_inv(int_from_word(864), p))), p);
+  GEN L = Z_add_sword(Z_sqrtint(Z_shift(p, 4), nullptr), 1);
+  GEN P1 = Z_add_sword(p, 1), m = gen_1, c = gen_0, h = P1;
+  long prev = 0, sym = 0;
+  GEN x = gen_0;
+  for (long round = 0;; round++) {
+    GEN d;
+    for (long tries = 0;; tries++, x = Z_add_sword(x, 1)) {
+      if (tries > 100000) vesk_error(e_MISC, "not a prime in apell");
+      d = z_red(Z_add(Z_mul(Z_add(Z_sqr(x), A), x), B), p);
+      sym = kronecker_int(d, p);
+      if (sym != 0 && sym != prev) break;
+    }
+    if (prev != 0) {
+      c = Z_mod(Z_sub(Z_shift(P1, 1), c), m);
+      h = z_nearest(c, m, P1);
+    }
+    prev = sym;
+    zcurve E{z_red(Z_mul(A, Z_sqr(d)), p), p};
+    GEN P = make_vec2(z_red(Z_mul(x, d), p), z_red(Z_sqr(d), p));
+    x = Z_add_sword(x, 1);
+    GEN Q = z_mul(E, P, h);
+    GEN r = Z_sqrtint(Z_divrem_floor(L, m, nullptr), nullptr);
+    long s = Z_expo(r) > 26 ? 1L << 26 : std::max(1L, int_to_word(r) / 2);
+    GEN mP = z_mul(E, P, m), R = Q;
+    GEN xs = alloc_typed((ulong)s + 1, t_VEC), ys = alloc_typed((ulong)s + 1, t_VEC);
+    zbaby* table = static_cast<zbaby*>((void*)alloc_words((ulong)s * 2 + 2));
+    bool found = false;
+    long n = 0;
+    for (long j = 0; j < s; j++) {
+      if (z_is_inf(R)) {
+        h = Z_add(h, Z_mul_sword(j, m));
+        found = true;
+        break;
+      }
+      compref(xs, j + 1) = comp(R, 1);
+      compref(ys, j + 1) = comp(R, 2);
+      table[n++] = zbaby{z_key(comp(R, 1)), j};
+      ulong av = avma;  // R stays in the table: only the new sum is kept
+      R = gerepile_copy(av, z_add(E, R, mP));
+    }
+    if (!found) {
+      std::qsort(table, (size_t)n, sizeof(zbaby), zbaby_cmp);
+      GEN sm = Z_mul_sword(s, m), G = z_mul(E, mP, int_from_word(s)), T = G;
+      GEN cap = Z_add_sword(Z_divrem_floor(Z_shift(P1, 2), sm, nullptr), 4);
+      for (long i = 1;; i++) {
+        if (z_is_inf(T)) vesk_error(e_BUG, "apell (f^(i*s) = 1)");
+        if (Z_cmp_sword(i, cap) > 0) vesk_error(e_MISC, "too many giant steps in ellap");
+        zbaby key{z_key(comp(T, 1)), 0};
+        auto* hit = static_cast<zbaby*>(
+            std::bsearch(&key, table, (size_t)n, sizeof(zbaby), zbaby_cmp));
+        if (hit) {
+          // Equal keys sit together: confirm on the full abscissa.
+          while (hit > table && (hit - 1)->key == key.key) hit--;
+          for (; hit < table + n && hit->key == key.key; hit++)
+            if (Z_equal(comp(xs, hit->j + 1), comp(T, 1))) break;
+          if (hit < table + n && hit->key == key.key) {
+            GEN off = Z_mul_sword(i, sm), mj = Z_mul_sword(hit->j, m);
+            bool same = Z_equal(comp(ys, hit->j + 1), comp(T, 2));
+            h = Z_add(h, same ? Z_sub(mj, off) : Z_add(mj, off));
+            break;
+          }
+        }
+        ulong av = avma;
+        T = gerepile_copy(av, z_add(E, T, G));
+      }
+    }
+    if (sgn(h) <= 0) vesk_error(e_BUG, "apell (order)");
+    GEN o = z_order(E, P, h);
+    GEN m2 = Z_mul(Z_divexact(m, Z_gcd(m, o)), o);
+    c = Z_mod(h, m2);
+    m = m2;
+    if (Z_cmp(m, L) >= 0) break;
+    h = z_nearest(c, m, P1);
+  }
+  h = z_nearest(c, m, P1);
+  return prev > 0 ? Z_sub(P1, h) : Z_sub(h, P1);
+}
+
 // The change to a model minimal at p.
 GEN minimal_change_at(GEN e, GEN p) {
   if (Z_cmp_sword(3, p) < 0) return comp(localred(e, p, 0), 3);
@@ -288,7 +447,7 @@ GEN apell(GEN e, GEN p) {
     avma = av;
     return int_from_word(a);
   }
-  vesk_error(e_IMPL, "ellap for p >= 2^30");
+  return gerepile_copy(av, ap_bsgs_multi(e, p));
 }
 
 GEN ellap0(GEN e, GEN p, long flag) {

@@ -165,7 +165,17 @@ class EllapTest(unittest.TestCase):
         primes = [p for p in range(2 ** 29 - 200, 2 ** 29) if isprime(p)][:3]
         primes += [p for p in range(2 ** 30 - 100, 2 ** 30) if isprime(p)][-2:]
         primes += [1000003, 99991]
-        for a in self.curves:
+        self.check_group_orders(self.curves, primes, rnd)
+
+    def test_multiword_primes(self):
+        from sympy import nextprime
+        rnd = random.Random(8)
+        primes = [2 ** 30 + 3, 2 ** 31 - 1, nextprime(2 ** 40), nextprime(2 ** 64),
+                  nextprime(3 ** 41)]
+        self.check_group_orders(self.curves[:3] + self.curves[-2:], primes, rnd)
+
+    def check_group_orders(self, curves, primes, rnd):
+        for a in curves:
             b2, b4, b6, disc = binv(a)
             c4 = b2 * b2 - 24 * b4
             c6 = -b2 ** 3 + 36 * b2 * b4 - 216 * b6
