@@ -122,6 +122,7 @@ GEN ellap0(GEN e, GEN p, long flag);
 long ellap_word_bsgs(GEN e, ulong p);   // a word prime p < 2^30 of good reduction
 GEN anell(GEN e, long n);
 GEN akell(GEN e, GEN n);
+GEN elllseries(GEN e, GEN s, GEN A, long prec);   // A null: 1
 
 // ---------------------------------------------------------------------------
 // The members of a curve record.

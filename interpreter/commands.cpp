@@ -360,7 +360,7 @@ entree current_commands[] = {
     VESK_CMD("ellinit", 1, ellinit, 5, "GD0,L,p", "ellinit(x,{flag=0}): the elliptic curve record of the coefficients x"),
     VESK_CMD("ellisoncurve", 0, ellisoncurve, 5, "GG", "ellisoncurve(e,z): 1 when the point z lies on e, 0 otherwise"),
     VESK_CMD("elllocalred", 0, elllocalred, 5, "GG", "elllocalred(e,p): the local reduction data of e at the prime p"),
-    VESK_CMD_TODO("elllseries", 1, 5, "GGDGp", "elllseries(e,s,{A}): the value of the L-series of e at s (cut-off A)"),
+    VESK_CMD("elllseries", 1, elllseries, 5, "GGDGp", "elllseries(e,s,{A}): the value of the L-series of e at s (cut-off A)"),
     VESK_CMD("ellminimalmodel", 1, ellminimalmodel, 5, "GD&", "ellminimalmodel(e,{&v}): the minimal model of e; &v receives the change of coordinates"),
     VESK_CMD_TODO("ellorder", 0, 5, "GG", "ellorder(e,z): the order of the point z on e, 0 when infinite"),
     VESK_CMD("ellordinate", 0, ellordinate, 5, "GGp", "ellordinate(e,x): the vector of the y-coordinates of the points of e with abscissa x"),
@@ -883,7 +883,7 @@ entree older_commands[] = {
     VESK_CMD("rhoreal", 1, rhoreal, 4, "G", "rhoreal(x): one reduction step of the real form x"),
     VESK_CMD("rhorealnod", 1, rhorealnod, 4, "GG", "rhorealnod(x,isqrtD): one reduction step of the real form x, without distance, given isqrt(D)"),
     // section 5
-    VESK_CMD_TODO("lseriesell", 1, 5, "GGGGp", "lseriesell(e,s,N,B): the value of the L-series of e at s (cut-off B)"),
+    VESK_CMD("lseriesell", 1, without_third<elllseries>, 5, "GGGGp", "lseriesell(e,s,N,B): the value of the L-series of e at s (cut-off B)"),
     VESK_CMD("addell", 1, elladd, 5, "GGG", "addell(e,z1,z2): the sum of the points z1 and z2 on the curve e"),
     VESK_CMD("akell", 1, akell, 5, "GG", "akell(e,n): the coefficient a_n of the L-function of e"),
     VESK_CMD("anell", 1, anell, 5, "GL", "anell(e,n): the vector of the first n coefficients a_k of the L-function of e"),
