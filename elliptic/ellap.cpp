@@ -9,6 +9,7 @@
 
 #include "arith/modular.h"
 #include "arith/primality.h"
+#include "classgroup/classgroup.h"
 #include "elliptic/elliptic_local.h"
 #include "generic/generic.h"
 #include "kernel/int.h"
@@ -382,6 +383,117 @@ GEN ap_bsgs_multi(GEN e, GEN p) {
   return prev > 0 ? Z_sub(P1, h) : Z_sub(h, P1);
 }
 
+// ---------------------------------------------------------------------------
+// Curves with complex multiplication: a_p from p = (x^2 + |D| y^2) / 4.
+
+// The centred residue of x modulo p.
+GEN centred(GEN x, GEN p) {
+  GEN r = Z_mod(x, p);
+  return Z_cmp(Z_shift(r, 1), p) > 0 ? Z_sub(r, p) : r;
+}
+
+long mod_small(GEN x, long m) { return (long)Z_mod_word(x, (ulong)m); }
+
+// x, y >= 0 with x^2 + d y^2 = 4p; a prime p always has them here.
+void four_p(long d, GEN p, GEN* x, GEN* y) {
+  if (!cornacchia_4p(int_from_word(d), p, x, y)) vesk_error(e_BUG, "apell (cornacchia)");
+}
+
+// The x of x^2 + 4 y^2 = 4p normalised for the curves with j = 1728.
+GEN norm_1728(GEN x, GEN y) {
+  if (mod_small(x, 4) == 0) x = y;
+  if (Z_mod_word(x, 2)) x = Z_shift(x, 1);
+  if (mod_small(x, 8) == 6) x = Z_neg_copy(x);
+  return x;
+}
+
+GEN ap_j0(GEN e, GEN p) {
+  if (mod_small(p, 3) != 1) return gen_0;
+  GEN x, y;
+  four_p(27, p, &x, &y);
+  if (mod_small(x, 3) == 1) x = Z_neg_copy(x);
+  GEN t = Fp_power(Z_mod(Z_mul_sword(8, ell_c6(e)), p), Z_divexact_uword(Z_sub_sword(p, 1), 6), p);
+  return centred(Z_mul(x, t), p);
+}
+
+GEN ap_j1728(GEN e, GEN p) {
+  if (mod_small(p, 4) != 1) return gen_0;
+  GEN x, y;
+  four_p(4, p, &x, &y);
+  x = norm_1728(x, y);
+  GEN t = Fp_power(Z_mod(Z_mul_sword(-27, ell_c4(e)), p), Z_divexact_uword(Z_sub_sword(p, 1), 4), p);
+  return centred(Z_mul(x, t), p);
+}
+
+struct cm_row {
+  long D;
+  const char* K;
+  const char* j;
+};
+
+const cm_row CM_TABLE[] = {
+    {-7, "1323", "-3375"},
+    {-8, "-1792", "8000"},
+    {-12, "-19008", "54000"},
+    {-11, "-6776", "-32768"},
+    {-16, "12096", "287496"},
+    {-19, "-77976", "-884736"},
+    {-27, "-54648", "-12288000"},
+    {-7, "75411", "16581375"},  // D = -28 reduces to -7
+    {-43, "-8387064", "-884736000"},
+    {-67, "-210408408", "-147197952000"},
+    {-163, "-1066294102104", "-262537412640768000"},
+};
+
+GEN dec(const char* t);
+
+// a_p from the row of the table whose j-invariant is j modulo p, or null.
+GEN ap_cm(GEN e, GEN p) {
+  GEN j = ell_j(e), num = j, den = gen_1;
+  if (typ(j) == t_FRAC) {
+    num = comp(j, 1);
+    den = comp(j, 2);
+  } else if (typ(j) != t_INT) {
+    return nullptr;
+  }
+  for (const cm_row& r : CM_TABLE) {
+    if (sgn(Z_mod(Z_sub(num, Z_mul(dec(r.j), den)), p))) continue;
+    long D = r.D;
+    GEN a, x, y;
+    if (D == -8) {
+      long pm = mod_small(p, 8);
+      if (pm != 1 && pm != 3) return gen_0;
+      four_p(8, p, &x, &y);
+      long x16 = mod_small(x, 16), y4 = mod_small(y, 4);
+      a = x;
+      if ((x16 == 2 || x16 == 6) && y4 != 0) a = Z_neg_copy(x);
+      if ((x16 == 10 || x16 == 14) && y4 == 0) a = Z_neg_copy(x);
+    } else if (D == -16) {
+      if (mod_small(p, 4) != 1) return gen_0;
+      four_p(4, p, &x, &y);
+      a = norm_1728(x, y);
+      if (kronecker_int(int_from_word(2), p) < 0) a = Z_neg_copy(a);
+    } else {
+      if (kronecker_int(int_from_word(D), p) < 0) return gen_0;
+      four_p(-D, p, &x, &y);
+      if (D % 4 == 0) D /= 4;
+      long k = kronecker_int(x, int_from_word(-D));
+      a = (D == -7 ? k != 1 : k == 1) ? Z_neg_copy(x) : x;
+    }
+    if (kronecker_int(Z_mul(ell_c6(e), dec(r.K)), p) < 0) a = Z_neg_copy(a);
+    return a;
+  }
+  return nullptr;
+}
+
+GEN dec(const char* t) {
+  bool neg = *t == '-';
+  if (neg) t++;
+  GEN z = gen_0;
+  for (; *t; t++) z = Z_add_sword(Z_mul_sword(10, z), *t - '0');
+  return neg ? Z_neg_copy(z) : z;
+}
+
 // The change to a model minimal at p.
 GEN minimal_change_at(GEN e, GEN p) {
   if (Z_cmp_sword(3, p) < 0) return comp(localred(e, p, 0), 3);
@@ -442,6 +554,14 @@ GEN apell(GEN e, GEN p) {
     avma = av;
     return int_from_word(k);
   }
+  GEN a = nullptr;
+  if (!sgn(Z_mod(ell_c4(e), p)))
+    a = ap_j0(e, p);
+  else if (!sgn(Z_mod(ell_c6(e), p)))
+    a = ap_j1728(e, p);
+  else
+    a = ap_cm(e, p);
+  if (a) return gerepile_copy(av, a);
   if (lgefint(p) == 3 && (ulong)p[2] <= WORD_BSGS_LIMIT) {
     long a = ellap_word_bsgs(e, (ulong)p[2]);
     avma = av;

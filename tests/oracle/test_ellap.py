@@ -155,6 +155,27 @@ class EllapTest(unittest.TestCase):
                 want.append(ap(a, p))
             self.assertEqual(got, "[" + ", ".join(map(str, want)) + "]", (a, disc))
 
+    def test_cm_curves(self):
+        # y^2 = x^3 + 3j(1728 - j) x + 2j(1728 - j)^2 has invariant j; each
+        # CM invariant with a few quadratic twists, away from bad primes
+        # (these models need not be minimal there).
+        js = [-3375, 8000, 54000, -32768, 287496, -884736, -12288000,
+              16581375, -884736000, -147197952000, -262537412640768000]
+        from sympy import nextprime
+        big = [nextprime(2 ** 35), nextprime(2 ** 64)]
+        rnd = random.Random(9)
+        primes = [p for p in range(3, 3000) if isprime(p)]
+        for j in js:
+            k = 1728 - j
+            for d in (1, -1, 5, -11):
+                a = [0, 0, 0, 3 * j * k * d * d, 2 * j * k * k * d ** 3]
+                disc = binv(a)[3]
+                ps = [p for p in primes if disc % p]
+                got = self.wq("e=%s; [%s]" % (gp(a), ",".join("ellap(e,%d)" % p for p in ps)))
+                want = [ap(a, p) for p in ps]
+                self.assertEqual(got, "[" + ", ".join(map(str, want)) + "]", (j, d))
+                self.check_group_orders([a], big, rnd)
+
     def test_flag_character_sum_agrees(self):
         for a in self.curves[:4]:
             got = self.wq("e=%s; vector(60,i,ellap(e,prime(i),1)-ellap(e,prime(i)))" % gp(a))
