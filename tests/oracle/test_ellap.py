@@ -176,6 +176,34 @@ class EllapTest(unittest.TestCase):
                 self.assertEqual(got, "[" + ", ".join(map(str, want)) + "]", (j, d))
                 self.check_group_orders([a], big, rnd)
 
+    def test_ellan_eta_products(self):
+        # Weight-2 newforms of level 11 ... 36 as products of q^(k/24) prod
+        # (1 - q^(kn))^e over [(k, e), ...]; q to the power sum(k e) / 24.
+        N = 300
+        forms = [
+            ([0, -1, 1, -10, -20], [(1, 2), (11, 2)]),
+            ([1, 0, 1, 4, -6], [(1, 1), (2, 1), (7, 1), (14, 1)]),
+            ([1, 1, 1, -10, -10], [(1, 1), (3, 1), (5, 1), (15, 1)]),
+            ([0, 1, 0, 4, 4], [(2, 2), (10, 2)]),
+            ([0, -1, 0, -4, 4], [(2, 1), (4, 1), (6, 1), (12, 1)]),
+            ([0, 0, 1, 0, -7], [(3, 2), (9, 2)]),
+            ([0, 0, 0, 4, 0], [(4, 2), (8, 2)]),
+            ([0, 0, 0, 0, 1], [(6, 4)]),
+        ]
+        for a, eta in forms:
+            shift = sum(k * e for k, e in eta) // 24
+            self.assertEqual(shift, 1)
+            c = [0] * (N + 1)
+            c[0] = 1
+            for k, e in eta:
+                for n in range(1, N // k + 1):
+                    for _ in range(e):
+                        for i in range(N, k * n - 1, -1):
+                            c[i] -= c[i - k * n]
+            want = c[:N]  # a_m is the coefficient of q^(m - 1)
+            got = self.wq("ellan(%s,%d)" % (gp(a), N))
+            self.assertEqual(got, "[" + ", ".join(map(str, want)) + "]", a)
+
     def test_flag_character_sum_agrees(self):
         for a in self.curves[:4]:
             got = self.wq("e=%s; vector(60,i,ellap(e,prime(i),1)-ellap(e,prime(i)))" % gp(a))
