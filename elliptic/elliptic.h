@@ -115,6 +115,16 @@ GEN ellglobalred(GEN e);
 long ellrootno(GEN e, GEN p);
 
 // ---------------------------------------------------------------------------
+// Point counting and the coefficients of the L-series.
+GEN apell(GEN e, GEN p);           // a_p for a prime p (composite p: error 8)
+GEN apell2(GEN e, GEN p);          // a_p by the character sum, p < 2^30
+GEN ellap0(GEN e, GEN p, long flag);
+long ellap_word_bsgs(GEN e, ulong p);   // a word prime p < 2^30 of good reduction
+GEN anell(GEN e, long n);
+GEN akell(GEN e, GEN n);
+GEN elllseries(GEN e, GEN s, GEN A, long prec);   // A null: 1
+
+// ---------------------------------------------------------------------------
 // The members of a curve record.
 GEN member_a1(GEN x);
 GEN member_a2(GEN x);
