@@ -582,6 +582,15 @@ GEN ellap0(GEN e, GEN p, long flag) {
 // ---------------------------------------------------------------------------
 // The coefficients a_n.
 
+// Whether a model with p | disc has good reduction at p after all.
+static bool good_after_minimal(GEN e, GEN p) {
+  ulong av = avma;
+  GEN v = minimal_change_at(e, p);
+  bool good = !gtestone(comp(v, 1)) && sgn(Z_mod(ell_disc(ellchangecurve(e, v)), p)) != 0;
+  avma = av;
+  return good;
+}
+
 GEN anell(GEN e, long n) {
   ell_check_small(e);
   if (!integral_model(e)) vesk_error(e_MISC, "not an integral model");
@@ -597,15 +606,23 @@ GEN anell(GEN e, long n) {
   }
   an[1] = 1;
   known[1] = 1;
-  GEN D = ell_disc(e), c6 = ell_c6(e);
+  GEN D = ell_disc(e);
   long r = std::lround(std::sqrt((double)n));
   try {
     for (long p = 2; p <= n; p++) {
       if (known[p]) continue;
       ulong av = avma;
       GEN P = int_from_word(p);
-      if (Z_mod_word(D, (ulong)p)) {
-        long ap = int_to_word(apell(e, P));
+      long ap = int_to_word(apell(e, P));  // on the model minimal at p
+      if (Z_mod_word(D, (ulong)p) == 0 && !good_after_minimal(e, P)) {
+        // Bad reduction: a_(p^k) = a_p^k, and a_p is 0 or +-1.
+        avma = av;
+        for (long m = p; m <= n; m += p) {
+          if (!known[m / p]) continue;
+          an[m] = ap * an[m / p];
+          known[m] = 1;
+        }
+      } else {
         avma = av;
         if (p > r) {
           an[p] = ap;
@@ -627,15 +644,6 @@ GEN anell(GEN e, long n) {
           for (q = p; q <= n; q = q <= n / p ? q * p : n + 1)
             for (long k = n / q; k >= 2; k--)
               if (known[k] && k % p) an[k * q] = an[k] * an[q], known[k * q] = 1;
-        }
-      } else {
-        static const long f4[4] = {0, 1, 1, -1};
-        long ep = kronecker_iu(c6, p) * f4[p & 3];
-        avma = av;
-        for (long m = p; m <= n; m += p) {
-          if (!known[m / p]) continue;
-          an[m] = ep * an[m / p];
-          known[m] = 1;
         }
       }
     }
@@ -678,11 +686,15 @@ GEN akell(GEN e, GEN n) {
     g = Z_gcd(m, g);
   }
   long s = 1;
-  GEN nb = Z_divexact(n, m);
+  GEN nb = Z_divexact(n, m), y0 = gen_1;
   if (!Z_equal_sword(1, nb)) {
     GEN F = factor(nb), Pv = comp(F, 1), Ev = comp(F, 2);
     for (long i = 1; i < lg(Pv); i++) {
       GEN p = comp(Pv, i);
+      if (integral_model(e) && good_after_minimal(e, p)) {
+        y0 = Z_mul(y0, ak_prime_power(apell(e, p), p, int_to_word(comp(Ev, i))));
+        continue;
+      }
       long k = kronecker_int(ell_c6(e), p);
       if (k == 0) {
         avma = av;
@@ -691,7 +703,7 @@ GEN akell(GEN e, GEN n) {
       if (int_to_word(comp(Ev, i)) & 1) s *= Z_mod_word(p, 4) == 3 ? -k : k;
     }
   }
-  GEN y = int_from_word(s);
+  GEN y = Z_mul_sword(s, y0);
   if (!Z_equal_sword(1, m)) {
     GEN F = factor(m), Pv = comp(F, 1), Ev = comp(F, 2);
     for (long i = 1; i < lg(Pv); i++) {

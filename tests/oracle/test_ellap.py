@@ -252,6 +252,9 @@ class EllapTest(unittest.TestCase):
             got = self.wq("e=%s; vector(25,i,ellap(e,prime(i)))" % gp(b))
             want = [ap(a, p) for p in range(2, 100) if isprime(p)]
             self.assertEqual(got, "[" + ", ".join(map(str, want)) + "]", u)
+            base = self.wq("ellan(%s,200)" % gp(a))
+            self.assertEqual(self.wq("ellan(%s,200)" % gp(b)), base, u)
+            self.assertEqual(self.wq("e=%s; vector(200,n,ellak(e,n))" % gp(b)), base, u)
 
     def test_composite_p(self):
         for n in (1, 4, 100, 1001, 10403, 1000001 * 3, 2 ** 31 - 1 + 2):
