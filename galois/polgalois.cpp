@@ -8,6 +8,7 @@
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
+#include "numberfield/numberfield.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
@@ -59,38 +60,6 @@ static bool disc_is_square(GEN f) {
   bool r = Z_is_square(ZX_discr(f));
   avma = av;
   return r;
-}
-
-// The monic integral polynomial L^n P(X/L)/a_n of the primitive P, with L
-// as small as the prime factors of the leading coefficient a_n allow.
-static GEN monic_rescale(GEN P) {
-  const long n = degpol(P);
-  if (sgn(pol_lead(P)) < 0) P = negation(P);
-  GEN an = pol_lead(P);
-  if (gtestone(an)) return P;
-  GEN fa = factor(an), Pr = comp(fa, 1), Ex = comp(fa, 2), L = gen_1;
-  for (long j = 1; j < lg(Pr); j++) {
-    GEN q = comp(Pr, j);
-    const long e = gtolong(comp(Ex, j));
-    long k = (e + n - 1) / n;
-    for (;;) {
-      bool ok = true;
-      for (long i = n - 1; i >= 1 && ok; i--) {
-        GEN a = pol_coef(P, i);
-        if (!sgn(a)) continue;
-        if (Z_valuation(a, q) + n * k - e < k * i) ok = false;
-      }
-      if (ok) break;
-      k++;
-    }
-    L = gtimes(L, Z_pow_word(q, (ulong)k));
-  }
-  GEN Q = pol_alloc(n + 3, varn(P)), Lp = gen_1;
-  for (long i = n; i >= 0; i--) {
-    compref(Q, i + 2) = gdivexact(gtimes(pol_coef(P, i), Lp), an);
-    Lp = gtimes(Lp, L);
-  }
-  return Q;
 }
 
 // A random Tschirnhaus transform of the monic f: the characteristic
@@ -391,7 +360,8 @@ GEN polgalois(GEN x, long prec) {
   else if (n == 3)
     r = disc_is_square(x) ? polgalois_result(3, 3, 1, 1) : polgalois_result(3, 6, -1, 2);
   else {
-    x = monic_rescale(x);
+    GEN L;
+    x = pol_monic_rescale(x, &L);  // the group of the field, on a monic integral model
     r = n <= 7 ? galois_small(x, n) : Galoisbig(x, prec);
   }
   return gerepile_copy(av, r);

@@ -76,7 +76,10 @@ GEN find_bnf_inside(GEN x) {
   return is_bnf_shape(x) ? x : nullptr;
 }
 
-GEN record_get_nf(GEN x, long* kind) {
+// The kinds that are no vector (polynomial, quadratic number, class-unit
+// matrix): *kind is set and null returned; a vector comes back unwrapped
+// with *kind still rk_none, for the caller to tell by its length.
+static GEN record_vector(GEN x, long* kind) {
   x = unwrap_pairs(x);
   *kind = rk_none;
   switch (typ(x)) {
@@ -85,9 +88,13 @@ GEN record_get_nf(GEN x, long* kind) {
     case t_MAT:
       if (is_classunit(x)) *kind = rk_classunit;
       return nullptr;
-    case t_VEC: break;
+    case t_VEC: return x;
     default: return nullptr;
   }
+}
+
+GEN record_get_nf(GEN x, long* kind) {
+  if (!(x = record_vector(x, kind))) return nullptr;
   switch (lg(x) - 1) {
     case NF_LENGTH - 1: *kind = rk_nf; return x;
     case BNF_LENGTH - 1: {
@@ -115,17 +122,7 @@ GEN record_get_nf(GEN x, long* kind) {
 }
 
 GEN record_get_bnf(GEN x, long* kind) {
-  x = unwrap_pairs(x);
-  *kind = rk_none;
-  switch (typ(x)) {
-    case t_POL: *kind = rk_pol; return nullptr;
-    case t_QUAD: *kind = rk_quad; return nullptr;
-    case t_MAT:
-      if (is_classunit(x)) *kind = rk_classunit;
-      return nullptr;
-    case t_VEC: break;
-    default: return nullptr;
-  }
+  if (!(x = record_vector(x, kind))) return nullptr;
   switch (lg(x) - 1) {
     case 1:
       if (is_classunit(comp(x, 1))) *kind = rk_classunit;

@@ -27,23 +27,6 @@ GEN ZX_divexact_scalar(GEN x, GEN d) {
   return map_components(x, [&](GEN c) { return Z_divexact(c, d); });
 }
 
-// Insertion sort of the rows of [P, E] by the first column.
-GEN factor_rows_sorted(GEN P, GEN E) {
-  long l = lg(P);
-  GEN Q = alloc_typed((ulong)l, t_COL), F = alloc_typed((ulong)l, t_COL);
-  for (long i = 1; i < l; i++) {
-    long j = i - 1;
-    while (j >= 1 && Z_cmp(comp(Q, j), comp(P, i)) > 0) {
-      Q[j + 1] = Q[j];
-      F[j + 1] = F[j];
-      j--;
-    }
-    Q[j + 1] = P[i];
-    F[j + 1] = E[i];
-  }
-  return make_mat2(Q, F);
-}
-
 bool is_factorisation(GEN fa) {
   if (typ(fa) != t_MAT || lg(fa) != 3) return false;
   GEN P = comp(fa, 1), E = comp(fa, 2);
@@ -98,7 +81,7 @@ GEN factorisation_for(GEN fa, GEN D) {
     Q = concat(Q, comp(G, 1));
     F = concat(F, comp(G, 2));
   }
-  return factor_rows_sorted(Q, F);
+  return factor_sort_cmp(make_mat2(Q, F), [](GEN a, GEN b) { return (int)Z_cmp(a, b); });
 }
 
 // [B, D] for the order B / D of the Dedekind step, B in Hermite form.
