@@ -75,6 +75,7 @@ GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q) {
 
 GEN element_reduce_nonzero(GEN x, GEN H) {
   GEN y = col_reduce_hnf(x, H, nullptr);
+  if (lg(H) == 1) return gdup(x);  // degree 0: nothing to replace 0 by
   if (gtestzero(y)) return gdup(comp(H, 1));
   return y == x ? gdup(x) : y;
 }

@@ -29,11 +29,11 @@ GEN element_or_rational(GEN nf, GEN x) {
   return x;
 }
 
-// The embedding of the integral column x at place j, summed term by term.
+// The embedding of the column x at place j, summed term by term.
 GEN embedding_at(GEN M, GEN x, long j) {
   GEN s = gen_0;
   for (long k = 1; k < lg(x); k++)
-    if (sgn(comp(x, k))) s = gplus(s, gtimes(mcoef(M, j, k), comp(x, k)));
+    if (!gtestzero(comp(x, k))) s = gplus(s, gtimes(mcoef(M, j, k), comp(x, k)));
   return s;
 }
 

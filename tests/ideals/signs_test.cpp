@@ -108,6 +108,10 @@ TEST_F(SignsTest, LogarithmicEmbeddings) {
   GEN e1 = gplus(gen_1, comp(roots, 1)), e2 = gplus(gen_1, comp(roots, 2));
   EXPECT_TRUE(close(comp(a, 1), glog(e1, 5)));
   EXPECT_TRUE(close(comp(a, 2), gmul2n(glog(e2, 5), 1)));
+  // A fractional column: the log of the content comes off every place.
+  GEN half = get_arch(nf, wq("[1/2,1/2,0]~"), 5), l2 = glog(gen_2, 5);
+  EXPECT_TRUE(close(comp(half, 1), gminus(comp(a, 1), l2)));
+  EXPECT_TRUE(close(comp(half, 2), gminus(comp(a, 2), gmul2n(l2, 1))));
   GEN emb, r = get_arch_real(nf, x, &emb, 5);
   ASSERT_TRUE(r != nullptr);
   EXPECT_EQ(typ(r), t_COL);
