@@ -123,7 +123,10 @@ GEN element_invmodideal(GEN nf, GEN x, GEN ideal) {
   if (lg(I) > 1 && gtestequal_sword(1, mcoef(I, 1, 1))) return (avma = av, zero_col(n));
   long t = typ(x);
   if (t != t_POLMOD && t != t_POL && t != t_COL) vesk_error(e_TYPE, "element_invmodideal");
-  GEN a = hnfmerge(idealhermite_nocheck(nf, x), I);
+  // The zero element and the zero ideal have no full-rank form to merge.
+  GEN A = idealhermite_nocheck(nf, x);
+  if (!is_triangular_hnf(A, n) || !is_triangular_hnf(I, n)) vesk_error(e_MISC, "non coprime ideals in hnfmerge");
+  GEN a = hnfmerge(A, I);
   return gc_result(av, element_reduce_nonzero(element_div(nf, a, x), I));
 }
 
@@ -163,6 +166,7 @@ GEN famat_eval_modideal(GEN nf, GEN g, GEN e, GEN H, GEN EX) {
   long N = nf_get_degree(nf);
   ulong av = avma;
   H = ideal_to_hnf_unless_triangular(nf, H);
+  if (!is_triangular_hnf(H, N)) vesk_error(e_TYPE, "famat_eval_modideal");  // the zero ideal
   GEN h11 = mcoef(H, 1, 1);
   if (gtestequal_sword(1, h11)) return (avma = av, first_unit(N));
   if (lg(e) != lg(g)) vesk_error(e_TYPE, "famat_eval_modideal");

@@ -115,6 +115,9 @@ TEST_F(IdealReduceTest, InverseModuloAnIdeal) {
     EXPECT_GT(done, 2);
     EXPECT_EQ(text_of(element_invmodideal(nf, sample(n, 3), matid(n))), text_of(zero_col(n)));
     EXPECT_VESK_ERROR(element_invmodideal(nf, gen_2, H), e_TYPE);
+    // 0 and the zero ideal have no inverses.
+    EXPECT_VESK_ERROR(element_invmodideal(nf, zero_col(n), H), e_MISC);
+    EXPECT_VESK_ERROR(element_invmodideal(nf, sample(n, 3), zero_mat_fresh(n, n)), e_MISC);
   }
 }
 
@@ -181,6 +184,8 @@ TEST_F(IdealReduceTest, FactorisationsEvaluatedModuloTheIdeal) {
     }
     EXPECT_EQ(text_of(famat_eval_modideal(nf, g, wq("[0, 0, 0]~"), H, int_from_word(30))), text_of(unit_col(n, 1)));
     EXPECT_EQ(text_of(famat_eval_modideal(nf, g, e, matid(n), int_from_word(30))), text_of(unit_col(n, 1)));
+    EXPECT_VESK_ERROR(famat_eval_modideal(nf, g, e, zero_mat_fresh(n, n), int_from_word(30)), e_TYPE);
+    EXPECT_NE(error_of([&] { element_pow_mod_ideal(nf, comp(g, 1), int_from_word(3), zero_mat_fresh(n, n)); }), -1);
   }
 }
 
