@@ -86,6 +86,18 @@ TEST_F(SignsTest, PlacesRationalsAndFactorisations) {
   EXPECT_EQ(text_of(comp(m, 3)), text_of(s2));
 }
 
+// Embeddings of one mantissa word cannot give a sign: zsigne refuses,
+// get_arch_real answers none.
+TEST_F(SignsTest, PrecisionTooLow) {
+  GEN nf = nfinit0(wq("x^2-2"), 0, 3);
+  GEN x = wq("[1,1]~");
+  if (typ(mcoef(nf_get_M(nf), 1, 2)) != t_REAL || lg(mcoef(nf_get_M(nf), 1, 2)) != 3) GTEST_SKIP();
+  EXPECT_VESK_ERROR(zsigne(nf, x, wq("[1,1]")), e_PREC);
+  GEN emb;
+  EXPECT_EQ(get_arch_real(nf, x, &emb, 3), nullptr);
+  EXPECT_EQ(text_of(zsigne(nf, wq("-3"), wq("[1,1]"))), "[1, 1]~");
+}
+
 TEST_F(SignsTest, ArchimedeanComponentForms) {
   GEN nf = nf_of("x^3-3*x+1");
   EXPECT_EQ(text_of(arch_to_perm(wq("[0,1,1]"))), text_of(make_vecsmall2(2, 3)));
