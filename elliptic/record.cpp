@@ -422,7 +422,8 @@ static GEN point_change_inv(GEN P, GEN u, GEN r, GEN s, GEN t) {
 static GEN change_points(GEN P, GEN v, GEN (*f)(GEN, GEN, GEN, GEN, GEN)) {
   ell_check_point(P);
   ell_check_change(v);
-  if (lg(P) < 3) return gdup(P);
+  // [0] is the point at infinity; [[x, y]] a vector of one point
+  if (lg(P) < 2 || (lg(P) == 2 && !is_vec_type(typ(comp(P, 1))))) return gdup(P);
   long t = typ(comp(P, 1));
   GEN u = comp(v, 1), r = comp(v, 2), s = comp(v, 3), tt = comp(v, 4);
   if (!is_vec_type(t)) return f(P, u, r, s, tt);
