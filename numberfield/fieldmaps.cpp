@@ -185,10 +185,10 @@ bool iso_sieve(const iso_side& a, const iso_side& b, long n1, long n2, bool isom
   // that of a, whose primes of odd exponent divide it.
   GEN Da = a.nf ? ZX_discr(a.pol) : a.disc, Db = b.disc;
   if (isom) return gtestone(Z_issquare(Z_mul(Da, Db)));
-  GEN fa = Z_factor_full(gabs(Da, 0)), primes = comp(fa, 1), exps = comp(fa, 2);
+  GEN fa = Z_factor_full(gabs(Da, 0)), ps = comp(fa, 1), exps = comp(fa, 2);
   long k = n2 / n1;
-  for (long i = 1; i < lg(primes); i++)
-    if ((int_to_word(comp(exps, i)) & 1) && Z_valuation(Db, comp(primes, i)) < k) return false;
+  for (long i = 1; i < lg(ps); i++)
+    if ((int_to_word(comp(exps, i)) & 1) && Z_valuation(Db, comp(ps, i)) < k) return false;
   return true;
 }
 
