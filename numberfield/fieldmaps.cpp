@@ -65,16 +65,19 @@ GEN apply_to_pol(GEN x, GEN aut, GEN P) {
 
 // The column x of n entries mapped by aut, on the integral basis again.
 GEN apply_to_col(GEN nf, GEN aut, GEN x) {
-  if (lg(x) != nf_get_degree(nf) + 1) vesk_error(e_TYPE, "galoisapply");
+  if (typ(x) != t_COL || lg(x) != nf_get_degree(nf) + 1) vesk_error(e_TYPE, "galoisapply");
   return algtobasis(nf, apply_to_pol(basis_to_pol(nf, x), aut, nf_get_pol(nf)));
 }
 
-// The integral column x with its entries in the symmetric range modulo p.
+// The integral column x with its entries in the symmetric range modulo p;
+// the image of a prime's element that is not integral shows a record that
+// is no prime.
 GEN col_center_mod(GEN x, GEN p) {
   long l = lg(x);
   GEN y = alloc_typed((ulong)l, t_COL);
   GEN h = Z_shift(p, -1);
   for (long i = 1; i < l; i++) {
+    if (typ(comp(x, i)) != t_INT) vesk_error(e_MISC, "incorrect prime ideal");
     GEN r = Z_mod(comp(x, i), p);
     y[i] = (long)(Z_cmp(r, h) > 0 ? Z_sub(r, p) : r);
   }
@@ -82,7 +85,9 @@ GEN col_center_mod(GEN x, GEN p) {
 }
 
 GEN apply_to_prime(GEN nf, GEN aut, GEN pr) {
+  check_prime_record(pr);
   GEN p = pr_get_p(pr);
+  if (Z_cmp(p, gen_1) <= 0) vesk_error(e_MISC, "incorrect prime ideal");
   GEN a = col_center_mod(apply_to_col(nf, aut, pr_get_gen(pr)), p);
   GEN b = col_center_mod(apply_to_col(nf, aut, pr_get_b(pr)), p);
   GEN e = pr_get_e(pr), f = pr_get_f(pr);
