@@ -298,4 +298,20 @@ GEN primedec_helper_vec(GEN H);
 // rational content reduced apart; an integer V_k taken as it is.
 GEN matrix_primitive_cols(GEN V, GEN T, GEN p);
 
+// ---------------------------------------------------------------------------
+// Field maps and roots of unity.
+// The polynomial of x: a t_POL itself (*nf null), else that of checknf(x).
+GEN nfpol_from_any(GEN x, GEN* nf);
+// The bnf and nf inside x (null when absent, no error) and the polynomial:
+// the nf's, else x itself, which must be a t_POL (error 20).
+GEN get_bnfpol(GEN x, GEN* bnf, GEN* nf);
+// The r1 real roots of P (their real parts), then one root of each pair of
+// complex conjugates, at prec words; a P that is no t_POL is the roots.
+GEN pol_field_roots(GEN P, long r1, long prec);
+GEN poltschirnhaus(GEN x);               // (poltschirnhaus, tschirnhaus)
+GEN nfgaloisapply(GEN nf, GEN aut, GEN x);  // (nfgaloisapply, galoisapply)
+GEN nfisisom(GEN x, GEN y);              // (nfisisom, isisom, isisomfast)
+GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
+GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
+
 }  // namespace vesk
