@@ -450,6 +450,40 @@ GEN ZV_abs_to_smallvec(GEN v) {
 }
 
 // ---------------------------------------------------------------------------
+// Reduction modulo a Hermite form.
+
+GEN hnf_diagprod(GEN H) {
+  ulong av = avma;
+  GEN p = gen_1;
+  for (long i = 1; i < lg(H); i++) p = gtimes(p, mcoef(H, i, i));
+  return gc_result(av, p);
+}
+
+GEN col_reduce_hnf(GEN x, GEN H, GEN* Q) {
+  long n = lg(x) - 1;
+  GEN q = Q ? alloc_typed((ulong)n + 1, t_COL) : nullptr;
+  for (long i = n; i >= 1; i--) {
+    GEN p = mcoef(H, i, i), c = sgn(p) ? Z_divround(comp(x, i), p) : gen_0;
+    if (q) q[i] = (long)Z_neg_copy(c);
+    if (sgn(c)) x = col_submul(x, c, comp(H, i));
+  }
+  if (Q) *Q = q;
+  return x;
+}
+
+GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q) {
+  long l = lg(X);
+  GEN z = alloc_typed((ulong)l, t_MAT), q = Q ? alloc_typed((ulong)l, t_MAT) : nullptr;
+  for (long j = 1; j < l; j++) {
+    GEN qj;
+    z[j] = (long)col_reduce_hnf(comp(X, j), H, q ? &qj : nullptr);
+    if (q) q[j] = (long)qj;
+  }
+  if (Q) *Q = q;
+  return z;
+}
+
+// ---------------------------------------------------------------------------
 // The command.
 
 GEN mathnf(GEN A, long flag) {
