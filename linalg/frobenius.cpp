@@ -28,33 +28,47 @@ static GEN invariant_factors(GEN M, long v) {
   return matsnf(A, 6);
 }
 
-// An invertible B with B M = F B, from the space of such solutions: a few
-// fixed combinations of its basis are tried in turn.
-static GEN similarity_basis_change(GEN M, GEN F) {
-  long n = lg(M) - 1, N = n * n;
-  GEN S = alloc_typed((ulong)N + 1, t_MAT);
-  // unknown X(r, c) at index (c - 1) n + r; equation (i, j) of X M - F X
-  for (long c = 1; c <= n; c++)
-    for (long r = 1; r <= n; r++) {
-      GEN col = zero_col(N);
-      for (long j = 1; j <= n; j++) col[(j - 1) * n + r] = (long)gplus(comp(col, (j - 1) * n + r), mcoef(M, c, j));
-      for (long i = 1; i <= n; i++) col[(c - 1) * n + i] = (long)gminus(comp(col, (c - 1) * n + i), mcoef(F, i, r));
-      S[(c - 1) * n + r] = (long)col;
-    }
-  GEN K = ker(S);
-  long k = lg(K) - 1;
-  for (long attempt = 1; attempt <= 64; attempt++) {
-    GEN x = zero_col(N), w = gen_1;
-    for (long t = 1; t <= k; t++) {
-      x = gplus(x, gtimes(w, comp(K, t)));
-      w = int_from_word((attempt * (t + 3) * 7919 % 97) + 1);
-    }
-    GEN B = alloc_typed((ulong)n + 1, t_MAT);
-    for (long c = 1; c <= n; c++) B[c] = (long)vec_slice(x, (c - 1) * n + 1, c * n);
-    for (long c = 1; c <= n; c++) set_typ(comp(B, c), t_COL);
-    if (!gtestzero(det(B))) return B;
+// P(F) e_p for a polynomial (or scalar) P in the variable v: the column
+// p of P evaluated at the matrix F, by Horner on vectors.
+static GEN eval_at_matrix_col(GEN P, long v, GEN F, long p) {
+  long n = lg(F) - 1;
+  GEN e = zero_col(n);
+  e[p] = (long)gen_1;
+  if (typ(P) != t_POL || varn(P) != v) return gtimes(P, e);
+  GEN acc = zero_col(n), w = e;
+  for (long i = 2; i < lg(P); i++) {
+    GEN c = comp(P, i);
+    if (!gtestzero(c)) acc = gplus(acc, gtimes(c, w));
+    if (i + 1 < lg(P)) w = gtimes(F, w);
   }
-  vesk_error(e_MISC, "accuracy lost in matfrobenius");
+  return acc;
+}
+
+// B with M = B^-1 F B from U (M - v Id) V = D.  Z^n as a module over
+// polynomials in v through M is the quotient by the columns of M - v Id;
+// U carries it onto the sum of the cyclic modules of the factors, whose
+// generators are the first basis vectors of F's blocks.  So column j of B
+// is the sum over the factors k of U(k, j) evaluated at F applied to the
+// first vector of block k, a map of modules: B M = F B, onto, invertible.
+// (The relations -v e_p + e_(p+1) inside a block evaluate to zero, so they
+// add nothing.)
+static GEN frobenius_basis_change(GEN U, GEN d, GEN F, long v) {
+  long n = lg(F) - 1;
+  GEN B = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) {
+    GEN col = zero_col(n);
+    long s = 0;
+    for (long k = 1; k < lg(d); k++) {
+      GEN P = comp(d, k);
+      long dk = typ(P) == t_POL ? degpol(P) : 0;
+      if (dk <= 0) continue;
+      GEN u = mcoef(U, k, j);
+      if (!gtestzero(u)) col = gplus(col, eval_at_matrix_col(u, v, F, s + 1));
+      s += dk;
+    }
+    B[j] = (long)col;
+  }
+  return B;
 }
 
 GEN matfrobenius(GEN M, long flag, long v) {
@@ -65,11 +79,22 @@ GEN matfrobenius(GEN M, long flag, long v) {
   if (n && nrows(M) != n) vesk_error(e_NOTSQUARE, "matfrobenius");
   if (flag < 0 || flag > 2) vesk_error(e_FLAG, "matfrobenius");
   ulong av = avma;
-  GEN D = invariant_factors(M, v);
-  if (flag == 1) return gc_result(av, D);
-  GEN F = frobenius_blocks(D, n);
-  if (flag == 0) return gc_result(av, F);
-  return gc_result(av, make_vec2(F, similarity_basis_change(M, F)));
+  if (flag < 2) {
+    GEN D = invariant_factors(M, v);
+    if (flag == 1) return gc_result(av, D);
+    return gc_result(av, frobenius_blocks(D, n));
+  }
+  GEN z = matsnf(gaddmat(negation(pol_x(v)), M), 3), U = comp(z, 1), D = comp(z, 3);
+  GEN d = alloc_typed((ulong)n + 1, t_VEC), f = alloc_typed((ulong)n + 1, t_VEC);
+  long r = 0;
+  for (long i = 1; i <= n; i++) {
+    GEN P = mcoef(D, i, i);
+    d[i] = (long)P;
+    if (typ(P) == t_POL && degpol(P) > 0) f[++r] = (long)P;  // the trailing ones left out
+  }
+  set_lg(f, (ulong)r + 1);
+  GEN F = frobenius_blocks(f, n);
+  return gc_result(av, gdup(make_vec2(F, frobenius_basis_change(U, d, F, v))));
 }
 
 static bool is_squarefree_pol(GEN T) {

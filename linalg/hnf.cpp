@@ -167,7 +167,15 @@ GEN hnf0(GEN A, long remove) {
   A = integral_form(A, &d);
   check_integral(A, "mathnf");
   long m = nrows(A), n = lg(A) - 1, def = n, ldef = m > n ? m - n : 0;
-  if (m <= n && remove) {
+  if (m == n && remove && n >= ZM_det_modular_limit) {
+    // The determinant from word primes: when it is not zero the form is
+    // the one modulo it.
+    GEN D = Z_abs_copy(det(A));
+    if (sgn(D)) {
+      GEN H = ZM_hnf_square(A, D);
+      return gc_result(av, gtestone(d) ? H : gquotient(H, d));
+    }
+  } else if (m <= n && remove) {
     // Full row rank: the form is unique, and working modulo a multiple of
     // the lattice determinant keeps the entries from exploding.
     GEN D = matdetint(A);

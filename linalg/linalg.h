@@ -230,6 +230,8 @@ GEN hermiteperm(GEN A);                  // (hermiteperm)
 // of the lattice; bit 1: no final reduction of the off-diagonal entries.
 // With a D that is no such multiple the result is not the Hermite form.
 GEN allhnfmod(GEN x, GEN D, long flag);
+// The Hermite form of a square integer matrix A with |det A| = D > 0.
+GEN ZM_hnf_square(GEN A, GEN D);
 GEN mathnfmod(GEN x, GEN D);             // (mathnfmod, hermitemod)
 GEN mathnfmodid(GEN x, GEN D);           // (mathnfmodid, hermitemodid)
 GEN hnflll(GEN A, GEN* U, long remove);

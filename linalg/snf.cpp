@@ -465,9 +465,8 @@ GEN sort_perm_decreasing(GEN x) {
   long n = lg(x) - 1;
   GEN diag = alloc_typed((ulong)n + 1, t_VEC);
   for (long i = 1; i <= n; i++) diag[i] = (long)mcoef(x, i, i);
-  GEN p = gen_sort_cmp(diag, SORT_PERMSMALL, cmp_Z);
-  for (long a = 1, b = n; a < b; a++, b--) swap_words(p, a, b);
-  return p;
+  // stable: equal entries keep their order
+  return gen_sort_cmp(diag, SORT_PERMSMALL, [](GEN a, GEN b) { return cmp_Z(b, a); });
 }
 
 GEN permuted_square(GEN x, GEN p) {
@@ -553,7 +552,7 @@ GEN smith_int(GEN x, GEN* ptU, GEN* ptV) {
     D = diag_product(x);
     if (ptV) V = matid(n);
   } else {
-    D = matdetint(x);
+    D = m == n ? Z_abs_copy(det(x)) : matdetint(x);
     if (!sgn(D) || (ptV && m != n)) {
       GEN Vp = nullptr;
       x = hnfperm(x, ptV ? &Vp : nullptr, ptU ? &P : nullptr);
@@ -564,7 +563,7 @@ GEN smith_int(GEN x, GEN* ptU, GEN* ptV) {
       }
       if (!sgn(D)) return smith_deficient(x, K0, V, P, m, n, ptU, ptV);
     } else {
-      GEN H = allhnfmod(x, D, 0);
+      GEN H = m == n ? ZM_hnf_square(x, D) : allhnfmod(x, D, 0);
       if (ptV) V = transform_to(nullptr, x, D, H);
       x = H;
     }
@@ -578,7 +577,7 @@ GEN smith_int(GEN x, GEN* ptU, GEN* ptV) {
   GEN p = sort_perm_decreasing(x);
   s.U = ptU ? cols_permuted(matid(m), p) : nullptr;
   GEN xp = permuted_square(x, p);
-  s.x = allhnfmod(xp, D, 0);
+  s.x = ZM_hnf_square(xp, D);
   s.V = ptV ? transform_to(cols_permuted(V, p), xp, D, s.x) : nullptr;
   s.x = mat_shallow_copy(s.x);
   snf_run_loop(s, avma);

@@ -25,6 +25,30 @@ TEST(Frobenius, InvariantFactorsAndBlocks) {
   EXPECT_VESK_ERROR(frobenius_blocks(G("[x^3]"), 2), e_MISC);
 }
 
+// The change of basis of flag 2 comes from the Smith form's U and always
+// exists: M = B^-1 F B with F the form of flag 0, for derogatory matrices
+// (repeated factors), rational entries and another variable.
+TEST(Frobenius, ChangeOfBasis) {
+  struct {
+    const char* M;
+    long v;
+  } cases[] = {
+      {"[2, 1, 0; 0, 2, 0; 0, 0, 3]", -1}, {"[1, 0; 0, 1]", -1},
+      {"[2, 0, 0, 0; 0, 2, 0, 0; 0, 0, 3, 1; 0, 0, 0, 3]", -1},
+      {"[1, 2, 3; 4, 5, 6; 7, 8, 10]", -1}, {"[1/2, 3; -1, 0]", -1},
+      {"[0, 1, 0, 0; 0, 0, 0, 0; 0, 0, 0, 1; 0, 0, 0, 0]", 1}, {"Mat(5)", -1},
+      {"[3, 1, 0; 0, 3, 0; 0, 0, 3]", 2},
+  };
+  for (const auto& c : cases) {
+    GEN M = G(c.M);
+    GEN z = matfrobenius(M, 2, c.v), F = comp(z, 1), B = comp(z, 2);
+    EXPECT_EQ(S(F), S(matfrobenius(M, 0, c.v))) << c.M;
+    EXPECT_EQ(S(gtimes(gtimes(matsolve(B, nullptr), F), B)), S(M)) << c.M;
+  }
+  GEN z = matfrobenius(G("[;]"), 2, -1);
+  EXPECT_EQ(S(z), "[[;], [;]]");
+}
+
 TEST(MinimalPolynomial, Cases) {
   struct {
     const char *A, *P;
