@@ -311,10 +311,10 @@ static GEN hnf_top_block(GEN B, GEN D) {
 // have index D), and the form is [D, h; 0, Id] with h = -w mod D.  This
 // costs about a determinant; otherwise (a lattice whose quotient is not
 // cyclic, or bad luck with the rows tried) null.
-static GEN hnf_cyclic(GEN A, GEN D) {
+static GEN hnf_cyclic(GEN A, GEN D, long k) {
   long n = lg(A) - 1;
   if (gtestone(D)) return matid(n);
-  long k = n < 6 ? n : 6;
+  if (k > n) k = n;
   GEN B = scaled_inverse_rows(A, D, k);
   // Bezout over the first entries: sum c_i B(i, 1) = g mod D
   GEN g = D, wv = zero_col(n);
@@ -343,7 +343,9 @@ static GEN hnf_cyclic(GEN A, GEN D) {
 
 GEN ZM_hnf_square(GEN A, GEN D) {
   ulong av = avma;
-  GEN H = hnf_cyclic(A, D);
+  // a few rows first; a pivot other than 1 further down needs more
+  GEN H = hnf_cyclic(A, D, 6);
+  if (!H && lg(A) - 1 > 6) H = hnf_cyclic(A, D, 24);
   return H ? gc_result(av, gdup(H)) : (avma = av, allhnfmod(A, D, 0));
 }
 

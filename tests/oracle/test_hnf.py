@@ -73,6 +73,19 @@ class HermiteOracle(unittest.TestCase):
                 want = self.wq("[mathnfmod(%s,%s)]" % (wq_mat(A), d))
                 self.assertEqual(self.wq("[mathnf(%s)]" % wq_mat(A)), want)
                 self.assertEqual(self.wq("prod(i=1,%d,matsnf(%s)[i])" % (n, wq_mat(A))), d)
+        # non-unit pivots further down than the first rows: an upper
+        # triangular lattice with pivots 2 and 3 in rows 9 and 20, mixed by
+        # a unimodular factor on the right (the lattice is the same)
+        n = 30
+        T = sympy.eye(n)
+        T[8, 8], T[19, 19], T[0, 0] = 2, 3, 7
+        for j in range(n):
+            for i in range(j):
+                T[i, j] = rng.randint(0, int(T[i, i]) - 1) if T[i, i] > 1 else 0
+        A = (T * unimodular(rng, n)).tolist()
+        want = self.wq("[mathnfmod(%s,42)]" % wq_mat(A))
+        self.assertEqual(self.wq("[mathnf(%s)]" % wq_mat(A)), want)
+        self.assertEqual(parse_mat(want[1:-1]), T.tolist())
         # a singular square matrix: the plain elimination
         A = rand_rows(rng, 9, 20)
         A[4] = [a + b for a, b in zip(A[1], A[2])]
