@@ -619,10 +619,15 @@ GEN smithall(GEN x, GEN* ptU, GEN* ptV) {
 
 // The leading coefficient of a divisor made 1, after stripping what is
 // negligible: exact zeros, and reals of one mantissa word far below the
-// polynomial's size.
+// polynomial's size.  A nonzero scalar is a unit, made 1 as well.
 static GEN monic_divisor(GEN P, GEN* lc) {
   *lc = gen_1;
-  if (typ(P) != t_POL || gtestzero(P)) return P;
+  if (gtestzero(P)) return P;
+  if (typ(P) != t_POL) {  // a unit: made monic, 1
+    if (gtestone(P)) return P;
+    *lc = P;
+    return gquotient(P, P);
+  }
   P = normalizepol(P);
   long e = gexpo(P);
   while (typ(P) == t_POL && lg(P) > 3) {

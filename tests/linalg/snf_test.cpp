@@ -199,6 +199,11 @@ TEST(SmithForm, Errors) {
 
 TEST(SmithForm, OverPolynomials) {
   EXPECT_EQ(S(matsnf(G("[x, 0; 0, x^2]"), 2)), N("[x^2, x]"));
+  // scalars are units over polynomials: made 1, and removed by flag 4
+  EXPECT_EQ(S(matsnf(G("[2, 0; 0, 3]"), 2)), N("[1, 1]"));
+  EXPECT_EQ(S(matsnf(G("[2, 0; 0, x]"), 6)), N("[x]"));
+  GEN w = G("[2, 0; 0, 3]"), zw = matsnf(w, 3);
+  EXPECT_EQ(S(gtimes(gtimes(comp(zw, 1), w), comp(zw, 2))), S(comp(zw, 3)));
   // x Id - companion of x^2 + 1: the one divisor x^2 + 1
   EXPECT_EQ(S(matsnf(G("[x, 1; -1, x]"), 6)), N("[x^2 + 1]"));
   GEN x = G("[x - 1, 2; 0, 2*x - 2]");
