@@ -12,11 +12,6 @@ namespace vesk {
 
 namespace {
 
-// The rounded quotient x / d, ties towards +infinity.
-GEN divround(GEN x, GEN d) {
-  return typ(x) == t_INT && typ(d) == t_INT ? Z_divround(x, d) : gquotient_round(x, d);
-}
-
 bool is_idele_pair(GEN x) { return typ(x) == t_VEC && lg(x) == 3; }
 
 GEN first_unit(long n) { return unit_col(n, 1); }
@@ -37,40 +32,6 @@ GEN reduce_mod_lll_lattice(GEN x, GEN M) {
 GEN nearest_lattice_point(GEN x, GEN M) {
   ulong av = avma;
   return gc_result(av, gtimes(M, ground(matsolve(M, x))));
-}
-
-GEN col_reduce_hnf(GEN x, GEN H, GEN* Q) {
-  long n = lg(x) - 1;
-  if (typ(x) != t_COL || lg(H) != n + 1) vesk_error(e_TYPE, "col_reduce_hnf");
-  ulong av = avma;
-  GEN q = Q ? alloc_typed((ulong)n + 1, t_COL) : nullptr;
-  GEN y = x;
-  for (long i = n; i >= 1; i--) {
-    GEN t = divround(comp(y, i), mcoef(H, i, i));
-    if (q) q[i] = (long)negation(t);
-    if (sgn(t)) y = gminus(y, gtimes(t, comp(H, i)));
-  }
-  if (y == x && !q) return (avma = av, x);
-  if (!q) return gc_result(av, y);
-  GEN z = gc_result(av, make_vec2(y, q));
-  *Q = comp(z, 2);
-  return comp(z, 1);
-}
-
-GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q) {
-  long l = lg(X);
-  ulong av = avma;
-  GEN z = alloc_typed((ulong)l, t_MAT);
-  GEN q = Q ? alloc_typed((ulong)l, t_MAT) : nullptr;
-  for (long j = 1; j < l; j++) {
-    GEN qj;
-    z[j] = (long)col_reduce_hnf(comp(X, j), H, q ? &qj : nullptr);
-    if (q) q[j] = (long)qj;
-  }
-  if (!q) return gc_result(av, z);
-  GEN r = gc_result(av, make_vec2(z, q));
-  *Q = comp(r, 2);
-  return comp(r, 1);
 }
 
 GEN element_reduce_nonzero(GEN x, GEN H) {

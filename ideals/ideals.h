@@ -86,10 +86,8 @@ GEN ideleprincipal(GEN nf, GEN x, long prec);   // (ideleprincipal)
 // x - M round(M^-1 x) after an integral LLL reduction of M; M round(M^-1 x).
 GEN reduce_mod_lll_lattice(GEN x, GEN M);
 GEN nearest_lattice_point(GEN x, GEN M);
-// x reduced into the box of the HNF H, last coordinate first; *Q (when
-// given) receives the negated rounded quotients.
-GEN col_reduce_hnf(GEN x, GEN H, GEN* Q);
-GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q);
+// (col_reduce_hnf and mat_reduce_hnf_cols, the reductions into the box of
+// an HNF, are in linalg.h.)
 // The reduction modulo H (or the HNF of an ideal) that gives H's first
 // column instead of 0.
 GEN element_reduce_nonzero(GEN x, GEN H);

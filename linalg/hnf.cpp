@@ -469,6 +469,7 @@ GEN hnf_diagprod(GEN H) {
 
 GEN col_reduce_hnf(GEN x, GEN H, GEN* Q) {
   long n = lg(x) - 1;
+  if (typ(x) != t_COL || lg(H) != n + 1) vesk_error(e_TYPE, "col_reduce_hnf");
   GEN q = Q ? alloc_typed((ulong)n + 1, t_COL) : nullptr;
   for (long i = n; i >= 1; i--) {
     GEN p = mcoef(H, i, i), c = sgn(p) ? Z_divround(comp(x, i), p) : gen_0;
