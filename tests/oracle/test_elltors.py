@@ -9,10 +9,10 @@ import unittest
 from fractions import Fraction as F
 
 sys.path.insert(0, os.path.dirname(__file__))
-from wqdriver import WQ  # noqa: E402
-from test_ellheight import add  # noqa: E402
-
 EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
+
+from wqdriver import WQ  # noqa: E402
+from test_ellheight import add  # noqa: E402  (the exact group law)
 
 
 def order(a, P, limit=16):
