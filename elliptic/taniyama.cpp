@@ -26,7 +26,7 @@ GEN residual_coeff(GEN e, const xcoeffs& c, GEN S, long m) {
   for (long i = -2; i <= 4; i++)
     for (long j = -2; j <= 4; j++) {
       long l = m - i - j;
-      if (l < -2 || l > 4) continue;
+      if (l < -2) continue;  // l <= m + 4 <= 4 always
       r = gplus(r, gmulsg(4, gtimes(gtimes(c.at(i), c.at(j)), c.at(l))));
     }
   for (long i = -2; i <= 4; i++) {

@@ -154,6 +154,8 @@ class Torsion(unittest.TestCase):
             cases.append((tate_normal(b, c), 12))
         cases.append(([0, 0, 0, -1, 0], 4))
         cases.append(([0, 0, 0, -4, 0], 4))
+        # Z/2 x Z/8 on a curve of conductor 210.
+        cases.append(([1, 0, 0, -1070, 7812], 16))
         for a, N in cases:
             if disc(a) == 0:
                 continue
