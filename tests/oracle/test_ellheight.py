@@ -82,9 +82,12 @@ class Heights(unittest.TestCase):
             for P in pts:
                 P = (F(P[0]), F(P[1]))
                 self.assertEqual(self.wq(self.curve(a) + "ellisoncurve(e,[%s,%s])" % P), "1")
-                h = num(self.wq(self.curve(a) + "ellheight(e,[%s,%s])" % P))
+                hs = wqvec(self.wq(self.curve(a) + "[ellheight(e,[%s,%s],0),ellheight(e,[%s,%s],1),"
+                                   "ellheight(e,[%s,%s])]" % (P * 3)))
                 lim = naive_limit(a, P, 7)
-                self.assertAlmostEqual(h, lim, delta=2e-3 * max(1, h), msg=(a, P))
+                for h in hs:
+                    self.assertAlmostEqual(h, lim, delta=2e-3 * max(1, h), msg=(a, P))
+                    self.assertAlmostEqual(h, hs[2], delta=1e-25 * max(1, h), msg=(a, P))
 
     def test_identities_on_seeded_curves(self):
         rng = random.Random(2026)
