@@ -9,6 +9,7 @@
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "kernel/int.h"
+#include "polfactor/polfactor.h"
 #include "polynomials/polynomials.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -154,14 +155,24 @@ GEN ell_tors_roots(GEN f) {
   GEN r = alloc_typed(5, t_VEC);
   long n = 0;
   if (V == 1) r[++n] = (long)gen_0;
-  GEN c0 = pol_coef(g, 0);
-  GEN D = divisors(Z_abs_copy(c0));
-  for (long i = 1; i < lg(D) && n < 4; i++) {
-    GEN d = comp(D, i);
-    if (gtestzero(poleval(g, d))) r[++n] = (long)gquotgs(d, 4);
-    GEN md = Z_neg_copy(d);
-    if (n < 4 && gtestzero(poleval(g, md))) r[++n] = (long)gquotgs(md, 4);
+  // The integer roots in the order of the divisors of the constant term
+  // that they are (increasing absolute value, d before -d), found from the
+  // rational roots: a smooth constant term has too many divisors to try.
+  GEN R = nfrootsQ(g);
+  for (long i = 1; i < lg(R) && n < 4; i++) {
+    GEN x = comp(R, i);
+    if (typ(x) != t_INT) continue;
+    long k = n++;
+    while (k > (V == 1 ? 1 : 0)) {
+      GEN y = comp(r, k);
+      long c = Z_abs_cmp(y, x);
+      if (c < 0 || (c == 0 && sgn(y) > 0)) break;
+      r[k + 1] = r[k];
+      k--;
+    }
+    r[k + 1] = (long)x;
   }
+  for (long i = V == 1 ? 2 : 1; i <= n; i++) compref(r, i) = gquotgs(comp(r, i), 4);
   set_lg(r, (ulong)n + 1);
   return gerepile_copy(av, r);
 }

@@ -175,6 +175,14 @@ class Torsion(unittest.TestCase):
                          "[6, [6], [[1/2, 3/8]]]")
         self.assertEqual(self.wq("elltors(ellinit([0,0,0,0,1/64]))"),
                          "[6, [6], [[1/2, 3/8]]]")
+        # Kubert's order 12 at t = 5 as given: the integral model that the
+        # search works on has a discriminant with thousands of divisors.
+        b, c = family(12, F(5))
+        a = tate_normal(b, c)
+        text = "elltors(ellinit([%s]),1)" % ",".join(str(v) for v in a)
+        N, cyc, gens = parse_tors(self.wq(text))
+        self.assertEqual((N, cyc), (12, [12]))
+        self.assertEqual(order(a, gens[0]), 12)
 
 
 if __name__ == "__main__":
