@@ -166,4 +166,27 @@ GEN ellgenerators(GEN e);
 struct entree;
 void forell(entree* ep, long a, long b, const char* seq);
 
+// ---------------------------------------------------------------------------
+// Heights, the modular parametrisation and torsion over Q.
+GEN ellheight0(GEN e, GEN P, long flag, long prec);  // flag 0 Tate, 1 theta, 2 AGM
+GEN hell(GEN e, GEN P, long prec);                   // flag 2
+GEN hell2(GEN e, GEN P, long prec);                  // flag 0
+GEN ellheightmatrix(GEN e, GEN v, long prec);
+GEN ellbil(GEN e, GEN z1, GEN z2, long prec);
+// The AGM quantity of the archimedean height at P (form 0 or 1).
+GEN ell_height_agm(GEN e, GEN P, long form, long prec);
+GEN elltaniyama(GEN e, long n);       // n: the series precision
+GEN ellorder(GEN e, GEN P);
+GEN elltors0(GEN e, long flag);       // flag 0 by the periods, 1 by Lutz-Nagell
+GEN torsell(GEN e, long prec);        // flag 0; prec is not used
+// The rational point of exact order n at the complex value z, or null.
+GEN ell_tors_trial(GEN e, GEN z, long n, long prec);
+// The candidate abscissas X / 4 for the integer roots X of a cubic f with
+// leading coefficient 4.
+GEN ell_tors_roots(GEN f);
+// [order, cyclic orders, generators] with canonical generators from P of
+// order n and, when given, Q of order 2 outside its group; v (or null)
+// changes the generators to the caller's model.
+GEN ell_tors_result(GEN e, long n, GEN P, GEN Q, GEN v);
+
 }  // namespace vesk
