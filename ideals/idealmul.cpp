@@ -273,7 +273,8 @@ GEN idealinv(GEN nf, GEN x) {
         z = idealhermite_nocheck(nf, inverse(x));
         break;
       }
-      if (typ(x) == t_POLMOD) x = comp(x, 2);
+      // A polmod of another field would be inverted as if it were of nf's.
+      if (typ(x) == t_POLMOD) x = checknfpolmod(nf, x, "idealinv");
       if (typ(x) == t_COL) x = basis_to_pol(nf, x);
       if (typ(x) == t_POL && degpol(x) <= 0) x = lg(x) == 2 ? gen_0 : pol_coef(x, 0);
       if (typ(x) != t_POL) {

@@ -338,6 +338,8 @@ GEN idealcoprime_core(GEN nf, GEN x, GEN fy) {
 GEN idealcoprime(GEN nf, GEN x, GEN y) {
   nf = checknf(nf);
   ulong av = avma;
+  // The zero ideal has no finite valuation to cancel.
+  if (!sgn(idealnorm(nf, x))) vesk_error(e_MISC, "zero ideal in idealcoprime");
   return gc_result(av, idealcoprime_core(nf, x, idealfactor(nf, y)));
 }
 

@@ -249,6 +249,12 @@ TEST_F(IdealMulTest, Errors) {
   EXPECT_VESK_ERROR(idealpow(nf, wq("[2,0;0,2]*0"), int_from_word(-3)), e_MISC);
   EXPECT_VESK_ERROR(idealmul(nf, wq("[1,2,3]"), int_from_word(2)), e_MISC);
   EXPECT_VESK_ERROR(idealmul(wq("x^2+1"), int_from_word(2), int_from_word(3)), e_MISC);
+  // An element of another field is refused, not read in this one.
+  EXPECT_VESK_ERROR(idealinv(nf, wq("Mod(x, x^2+2)")), e_MISC);
+  EXPECT_VESK_ERROR(idealnorm(nf, wq("Mod(x, x^2+2)")), e_MISC);
+  // The zero ideal has no valuations to cancel.
+  EXPECT_VESK_ERROR(idealcoprime(nf, int_from_word(0), int_from_word(5)), e_MISC);
+  EXPECT_VESK_ERROR(idealcoprime(nf, wq("matrix(2,2)"), int_from_word(5)), e_MISC);
 }
 
 }  // namespace
