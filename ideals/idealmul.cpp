@@ -75,7 +75,6 @@ GEN arch_of_product(GEN ax, GEN ay) {
 
 // The element x as a column, or the rational it stands for.
 GEN elt_col_or_scalar(GEN nf, GEN x) {
-  if (typ(x) == t_POLMOD) x = checknfpolmod(nf, x, "idealmul");
   x = algtobasis_i(nf, x);
   if (typ(x) == t_COL && vec_tail_is_zero(x)) return comp(x, 1);
   return x;
@@ -108,6 +107,8 @@ GEN prime_times_hnf(GEN nf, GEN pr, GEN y) {
 
 // The product of x and y of kinds tx <= ty.
 GEN mul_kinds(GEN nf, GEN x, long tx, GEN y, long ty) {
+  if (tx == id_principal && typ(x) == t_POLMOD) checknfpolmod(nf, x, "idealmul");
+  if (ty == id_principal && typ(y) == t_POLMOD) checknfpolmod(nf, y, "idealmul");
   if (tx == id_principal) {
     if (ty == id_principal) return idealhermite_nocheck(nf, element_mul(nf, x, y));
     if (ty == id_prime) return principal_times_prime(nf, x, y);

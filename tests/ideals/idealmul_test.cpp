@@ -252,6 +252,8 @@ TEST_F(IdealMulTest, Errors) {
   // An element of another field is refused, not read in this one.
   EXPECT_VESK_ERROR(idealinv(nf, wq("Mod(x, x^2+2)")), e_MISC);
   EXPECT_VESK_ERROR(idealnorm(nf, wq("Mod(x, x^2+2)")), e_MISC);
+  EXPECT_VESK_ERROR(idealmul(nf, wq("Mod(x, x^2+2)"), wq("[2,1;0,1]")), e_MISC);
+  EXPECT_VESK_ERROR(idealmul(nf, wq("[2,1;0,1]"), wq("Mod(x, x^2+2)")), e_MISC);
   // The zero ideal has no valuations to cancel.
   EXPECT_VESK_ERROR(idealcoprime(nf, int_from_word(0), int_from_word(5)), e_MISC);
   EXPECT_VESK_ERROR(idealcoprime(nf, wq("matrix(2,2)"), int_from_word(5)), e_MISC);
