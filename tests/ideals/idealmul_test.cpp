@@ -118,6 +118,24 @@ TEST_F(IdealMulTest, PrimePowersAndKinds) {
   }
 }
 
+TEST_F(IdealMulTest, FactorBackAndCoprimeDenominators) {
+  GEN nf = nf_of("x^3+x^2-2*x+8");
+  GEN L2 = idealprimedec(nf, gen_2), L5 = idealprimedec(nf, int_from_word(5));
+  GEN P = comp(L2, 1), Q = comp(L5, 1);
+  GEN F = ideal_factorback(nf, make_col2(P, Q), make_col2(int_from_word(2), int_from_word(-1)));
+  EXPECT_EQ(text_of(F), text_of(idealmul(nf, idealpow(nf, P, int_from_word(2)), idealinv(nf, Q))));
+  EXPECT_EQ(text_of(ideal_factorback(nf, alloc_typed(1, t_COL), alloc_typed(1, t_COL))), text_of(matid(3)));
+  // z = (1 + w2)/2 modulo 7: an integral r with 2 r = 1 + w2 modulo 7.
+  GEN x = idealhermite(nf, int_from_word(7));
+  GEN z = wq("[1/2, 1/2, 0]~");
+  GEN r = ideal_coprime_denominator(nf, z, x, idealprimedec(nf, int_from_word(7)));
+  GEN t = gminus(gtimes(gen_2, r), wq("[1, 1, 0]~"));
+  for (long i = 1; i <= 3; i++) {
+    EXPECT_EQ(typ(comp(r, i)), t_INT);
+    EXPECT_EQ(sgn(Z_mod(comp(t, i), int_from_word(7))), 0);
+  }
+}
+
 TEST_F(IdealMulTest, PrincipalShortcuts) {
   GEN nf = nf_of("x^3-2");
   // A rational times a matrix is that matrix scaled, as it was given.
