@@ -18,23 +18,6 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Archimedean parts.
 
-GEN archpart_mul(GEN x, GEN y) {
-  if (typ(x) >= t_POL && typ(x) == typ(y) && lg(x) == lg(y) && !is_leaf_type(typ(x))) {
-    long from = first_comp(typ(x));
-    GEN z = alloc_typed((ulong)lg(x), typ(x));
-    for (long i = 1; i < from; i++) z[i] = x[i];
-    for (long i = from; i < lg(x); i++) z[i] = (long)archpart_mul(comp(x, i), comp(y, i));
-    return z;
-  }
-  return x == y ? sqr(x) : gtimes(x, y);
-}
-
-GEN archpart_pow(GEN x, GEN n) {
-  if (typ(x) >= t_POL && !is_leaf_type(typ(x)))
-    return map_components(x, [&](GEN c) { return archpart_pow(c, n); });
-  return gpow_Z(x, n);
-}
-
 GEN arch_mul(GEN a, GEN b) {
   switch (typ(a)) {
     case t_COL: return archpart_mul(a, b);

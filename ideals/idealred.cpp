@@ -1,5 +1,4 @@
-// Principal ideals and ideles, the logarithmic embeddings of elements, and
-// the LLL reduction of ideals and ideles for the T2 form twisted by a
+// The LLL reduction of ideals and ideles for the T2 form twisted by a
 // vector of weights (idealred, idealmin).
 //
 // The reductions of idealred run on the integer matrix R x, R the twisted
@@ -12,77 +11,8 @@
 #include "linalg/linalg.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
-#include "transcendental/transcendental.h"
 
 namespace vesk {
-
-// ---------------------------------------------------------------------------
-// Principal ideals and logarithmic embeddings.
-
-GEN principalideal(GEN nf, GEN x) {
-  nf = checknf(nf);
-  ulong av = avma;
-  long n = nf_get_degree(nf);
-  GEN c;
-  switch (typ(x)) {
-    case t_INT:
-    case t_FRAC:
-      c = zero_col(n);
-      c[1] = (long)gdup(x);
-      break;
-    case t_POLMOD:
-      c = algtobasis(nf, checknfpolmod(nf, x, "principalideal"));
-      break;
-    case t_POL: c = algtobasis(nf, x); break;
-    case t_MAT:
-      if (lg(x) != 2) vesk_error(e_TYPE, "principalideal");
-      x = comp(x, 1);
-      [[fallthrough]];
-    case t_COL:
-      if (typ(x) != t_COL || lg(x) != n + 1) vesk_error(e_TYPE, "principalideal");
-      c = gdup(x);
-      break;
-    default: vesk_error(e_TYPE, "principalideal");
-  }
-  return gc_result(av, make_mat1(c));
-}
-
-GEN get_arch(GEN nf, GEN x, long prec) {
-  ulong av = avma;
-  long r1 = nf_get_r1(nf), ru = lg(nf_get_roots(nf)) - 1;
-  if (typ(x) == t_MAT) {
-    if (lg(x) == 1) return get_arch(nf, gen_1, prec);
-    GEN g = comp(x, 1), e = comp(x, 2), s = nullptr;
-    for (long i = 1; i < lg(g); i++) {
-      GEN t = gtimes(comp(e, i), get_arch(nf, comp(g, i), prec));
-      s = s ? gplus(s, t) : t;
-    }
-    return gc_result(av, s);
-  }
-  if (typ(x) == t_POLMOD || typ(x) == t_POL) x = algtobasis_i(nf, x);
-  if (typ(x) == t_COL && vec_tail_is_zero(x)) x = comp(x, 1);
-  GEN v = alloc_typed((ulong)ru + 1, t_VEC);
-  if (typ(x) == t_COL) {
-    GEN emb = gtimes(nf_get_M(nf), x);
-    for (long i = 1; i <= ru; i++) {
-      GEN t = comp(emb, i);
-      if (gtestzero(t)) vesk_error(e_PREC, "get_arch");
-      GEN l = glog(t, prec);
-      v[i] = (long)(i <= r1 ? l : gmul2n(l, 1));
-    }
-  } else {
-    GEN l = glog(x, prec), l2 = gmul2n(l, 1);
-    for (long i = 1; i <= ru; i++) v[i] = (long)(i <= r1 ? l : l2);
-  }
-  return gc_result(av, v);
-}
-
-GEN principalidele(GEN nf, GEN x, long prec) {
-  nf = checknf(nf);
-  ulong av = avma;
-  GEN P = principalideal(nf, x);
-  return gc_result(av, make_vec2(P, get_arch(nf, comp(P, 1), prec)));
-}
 
 // ---------------------------------------------------------------------------
 // The twisted embedding matrix.

@@ -21,9 +21,6 @@ GEN mat_mod(GEN M, GEN m) {
   return map_components(M, [&](GEN c) { return map_components(c, [&](GEN e) { return Z_mod(e, m); }); });
 }
 
-// x reduced modulo the lattice of M, M first LLL-reduced (parameter 4).
-GEN reduce_mod_lll(GEN x, GEN M) { return reduce_mod_lattice(x, lllint_param(M, 4)); }
-
 GEN one_col(long n) { return unit_col(n, 1); }
 
 bool is_two_col_mat(GEN x) {
@@ -212,7 +209,7 @@ GEN idealapprfact_core(GEN nf, GEN fa, long nored) {
       else X = gtimes(d2, X);
     }
   }
-  z = reduce_mod_lll(z, X);
+  z = reduce_mod_lll_lattice(z, X);
   if (d2) z = gquotient(z, d2);
   return gc_result(av, z);
 }
@@ -319,7 +316,7 @@ GEN idealchinese(GEN nf, GEN x, GEN y) {
     s = s ? gplus(s, term) : term;
   }
   if (!s) return gc_result(av, zero_col(n));
-  s = reduce_mod_lll(s, F);
+  s = reduce_mod_lll_lattice(s, F);
   if (d) s = gquotient(s, d);
   return gc_result(av, s);
 }
