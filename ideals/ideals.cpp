@@ -313,27 +313,13 @@ GEN idealadd(GEN nf, GEN x, GEN y) {
 
 namespace vesk {
 
-namespace {
-
-// The HNF of the product of two integral ideals in HNF: the products of
-// their bases, modulo x11 y11 which the product contains.
-GEN ideal_product_hnf(GEN nf, GEN x, GEN y) {
-  long n = nf_get_degree(nf);
-  GEN z = alloc_typed((ulong)(n * n) + 1, t_MAT);
-  for (long i = 1; i <= n; i++)
-    for (long j = 1; j <= n; j++) z[(i - 1) * n + j] = (long)element_muli(nf, comp(x, i), comp(y, j));
-  return mathnfmodid(z, Z_mul(mcoef(x, 1, 1), mcoef(y, 1, 1)));
-}
-
-}  // namespace
-
 GEN idealaddtoone_i(GEN nf, GEN x, GEN y) {
   ulong av = avma;
   x = ideal_to_hnf_unless_triangular(nf, x);
   y = ideal_to_hnf_unless_triangular(nf, y);
   GEN a = hnfmerge(x, y);
   // a is defined modulo the product; a short representative is kept.
-  GEN L = lllint_param(ideal_product_hnf(nf, x, y), 4);
+  GEN L = lllint_param(ideal_mul_hnf(nf, x, y), 4);
   return gc_result(av, reduce_mod_lattice(a, L));
 }
 

@@ -102,4 +102,78 @@ GEN famat_eval_modideal(GEN nf, GEN g, GEN e, GEN H, GEN EX);
 // n with g^n = a in F_p[X]/(T) (F_p when T is null), g a generator.
 GEN ffield_PHlog(GEN a, GEN g, GEN T, GEN p);
 
+// ---------------------------------------------------------------------------
+// Products, inverses, powers and two-element forms.  The archimedean part
+// of an idele combines by the form of the first factor's: logarithms add,
+// embeddings (t_COL) and polmods multiply, factorisation matrices join.
+GEN arch_mul(GEN a, GEN b);
+GEN arch_inv(GEN a);
+GEN arch_pow(GEN a, GEN n);
+GEN idealmul(GEN nf, GEN x, GEN y);
+GEN idealmul0(GEN nf, GEN x, GEN y, long flag, long prec);  // (idealmul)
+GEN idealmulred(GEN nf, GEN x, GEN y, long prec);
+// x an integral HNF, y a two-element form [a, alpha] (alpha a column or
+// its multiplication matrix) or a prime record.
+GEN ideal_mul_twoelt(GEN nf, GEN x, GEN y);
+GEN ideal_mul_hnf(GEN nf, GEN x, GEN y);
+GEN ideal_mul_matrices(GEN nf, GEN x, GEN y);
+GEN element_mulvec(GEN nf, GEN x, GEN v);
+GEN idealinv(GEN nf, GEN x);              // (idealinv, idealinv2)
+GEN ideal_inv_hnf(GEN nf, GEN x);
+GEN idealdivexact(GEN nf, GEN x, GEN y);  // (idealdivexact)
+GEN idealdiv(GEN nf, GEN x, GEN y);
+GEN idealdiv0(GEN nf, GEN x, GEN y, long flag);  // (idealdiv)
+GEN idealpow(GEN nf, GEN x, GEN n);
+GEN idealpow_long(GEN nf, GEN x, long n);
+GEN idealpowred(GEN nf, GEN x, GEN n, long prec);
+GEN idealpow0(GEN nf, GEN x, GEN n, long flag, long prec);  // (idealpow)
+GEN ideal_factorback(GEN nf, GEN L, GEN e);
+GEN idealtwoelt(GEN nf, GEN x);
+GEN idealtwoelt2(GEN nf, GEN x, GEN a);
+GEN idealtwoelt0(GEN nf, GEN x, GEN a);   // (idealtwoelt)
+GEN ideal_two_elt_hnf(GEN nf, GEN x);
+// alpha with x = xZ Z_K + alpha Z_K, x an integral HNF whose least
+// positive integer is xZ.  Error 8 when a bounded random search fails.
+GEN two_elt_search(GEN nf, GEN x, GEN xZ);
+GEN idealapprfact_core(GEN nf, GEN fa, long nored);
+GEN idealapprfact(GEN nf, GEN fa);
+GEN idealappr(GEN nf, GEN x);
+GEN idealappr0(GEN nf, GEN x, long flag);  // (idealappr)
+GEN idealappr_older(GEN nf, GEN x, long prec);  // the precision is not read
+GEN idealchinese(GEN nf, GEN x, GEN y);    // (idealchinese)
+GEN idealcoprime_core(GEN nf, GEN x, GEN fy);
+GEN idealcoprime(GEN nf, GEN x, GEN y);    // (idealcoprime)
+GEN ideal_coprime_denominator(GEN nf, GEN z, GEN x, GEN L);
+
+// ---------------------------------------------------------------------------
+// Factorisation matrices of elements [g, e], norms, prime powers,
+// intersections and the LLL reduction of ideals.
+GEN factmat_single(GEN x, GEN e);
+GEN factmat_from_columns(GEN g, GEN e);
+GEN factmat_join(GEN x, GEN y);
+GEN factmat_inv(GEN x);
+GEN factmat_pow(GEN x, GEN n);
+GEN factmat_sort_merge(GEN x);
+GEN factmat_prime_product(GEN L);
+GEN factmat_arch(GEN nf, GEN x, long prec);
+GEN mul_nullable(GEN x, GEN y);
+GEN vec_inv_recursive(GEN x);
+GEN vec_div_recursive(GEN x, GEN y);
+GEN idealnorm(GEN nf, GEN x);             // (idealnorm)
+GEN pr_norm(GEN pr);
+// P^n = (q Z_K + alpha Z_K) / d: a copy of P holding q and alpha, *d the
+// denominator or null.
+GEN idealpowprime_spec(GEN nf, GEN P, GEN n, GEN* d);
+GEN ideal_mul_prpow(GEN nf, GEN x, GEN P, GEN n);  // x an HNF
+GEN ideal_div_prpow(GEN nf, GEN x, GEN P, GEN n);
+GEN pr_inv_p_hnf(GEN nf, GEN P);
+GEN unif_mod_fZ(GEN P, GEN F);
+GEN coprime_part(GEN a, GEN b);
+long nfisideal(GEN nf, GEN x);            // (nfisideal, isideal)
+GEN idealintersect(GEN nf, GEN x, GEN y); // (idealintersect)
+GEN ideal_small_element(GEN nf, GEN x);
+GEN ideal_small_element_gram(GEN nf, GEN x, GEN v);
+GEN idealred(GEN nf, GEN x, GEN vdir, long prec);  // (idealred, ideallllred)
+GEN idealmin(GEN nf, GEN x, GEN vdir, long prec);  // (idealmin, minideal)
+
 }  // namespace vesk
