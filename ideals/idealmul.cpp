@@ -10,6 +10,7 @@
 #include "ideals/ideals.h"
 #include "kernel/int.h"
 #include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 
@@ -417,6 +418,15 @@ GEN ideal_factorback(GEN nf, GEN L, GEN e) {
   for (long i = 2; i < l; i++)
     if (sgn(comp(e, i))) z = ideal_mul_prpow(nf, z, comp(L, i), comp(e, i));
   return gc_result(av, z);
+}
+
+static GEN ideal_mul_cb(void* nf, GEN x, GEN y) { return idealmul((GEN)nf, x, y); }
+static GEN ideal_pow_cb(void* nf, GEN x, GEN n) { return idealpow((GEN)nf, x, n); }
+
+GEN factorback_nf(GEN fa, GEN e, GEN nf) {
+  if (!nf) return factorback(fa, e, nullptr);
+  nf = checknf(nf);
+  return factorback_aux(fa, e, ideal_mul_cb, ideal_pow_cb, nf);
 }
 
 }  // namespace vesk

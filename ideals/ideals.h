@@ -128,6 +128,9 @@ GEN idealpow_long(GEN nf, GEN x, long n);
 GEN idealpowred(GEN nf, GEN x, GEN n, long prec);
 GEN idealpow0(GEN nf, GEN x, GEN n, long flag, long prec);  // (idealpow)
 GEN ideal_factorback(GEN nf, GEN L, GEN e);
+// The command factorback: with nf, the factors are ideals of nf (or
+// elements, as principal ideals) and the product their ideal product.
+GEN factorback_nf(GEN fa, GEN e, GEN nf);
 GEN idealtwoelt(GEN nf, GEN x);
 GEN idealtwoelt2(GEN nf, GEN x, GEN a);
 GEN idealtwoelt0(GEN nf, GEN x, GEN a);   // (idealtwoelt)

@@ -323,7 +323,7 @@ entree current_commands[] = {
     VESK_CMD("znorder", 1, znorder, 4, "GDG", "znorder(x,{n}): the order of x in (Z/nZ)*"),
     VESK_CMD("znprimroot", 0, znprimroot, 4, "G", "znprimroot(x): a primitive root modulo x"),
     VESK_CMD("znstar", 0, znstar, 4, "G", "znstar(x): [order, cyclic components, generators] of (Z/xZ)*"),
-    VESK_CMD("factorback", 1, factorback, 4, "GDGDG", "factorback(f,{e},{nf}): the object whose factorization is f (with exponents e)"),
+    VESK_CMD("factorback", 1, factorback_nf, 4, "GDGDG", "factorback(f,{e},{nf}): the object whose factorization is f (with exponents e)"),
     VESK_CMD("factorcantor", 0, factorcantor, 4, "GG", "factorcantor(x,p): the factorization of x modulo the prime p by Cantor-Zassenhaus"),
     VESK_CMD("factorff", 0, factorff, 4, "GGG", "factorff(x,p,a): the factorization of x over the finite field defined by p and a"),
     VESK_CMD("factormod", 1, factormod, 4, "GGD0,L,", "factormod(x,p,{flag=0}): the factorization of x modulo the prime p"),

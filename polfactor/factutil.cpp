@@ -156,7 +156,7 @@ GEN factorback_aux(GEN fa, GEN e, factor_mul_fn mul, factor_pow_fn pow, void* da
 }
 
 GEN factorback(GEN fa, GEN e, GEN nf) {
-  // Products of ideals need the ideal arithmetic of number fields.
+  // Products of ideals are the ideals' factorback_nf.
   if (nf) vesk_error(e_ARCH, "factorback with a number field");
   return factorback_aux(fa, e, generic_mul, generic_pow, nullptr);
 }
