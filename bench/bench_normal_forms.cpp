@@ -1,6 +1,8 @@
-// Determinants and Hermite normal forms of random square integer matrices
-// (50 x 50 and 100 x 100, entries of 10 and 100 decimal digits) against
-// FLINT (fmpz_mat_det, fmpz_mat_hnf; Debian's libflint-dev:i386, built for
+// Determinants, Hermite and Smith normal forms of random square integer
+// matrices (determinants and Hermite forms at 50 x 50 and 100 x 100 with
+// entries of 10 and 100 decimal digits; the divisors of the Smith form at
+// 50, 100 and 200 with entries of 3 digits) against FLINT (fmpz_mat_det,
+// fmpz_mat_hnf, fmpz_mat_snf; Debian's libflint-dev:i386, built for
 // the same 32-bit target and linked into this program) and sympy (det by
 // Bareiss, hermite_normal_form; /usr/bin/python3 on the same matrices,
 // written to a temporary file).  Prints seconds per call and the ratios; a
@@ -134,15 +136,17 @@ void to_fmpz_mat(fmpz_mat_t A, const matrix_text& m) {
     }
 }
 
-double flint_seconds(const matrix_text& m, bool hnf) {
+// op 0 the determinant, 1 and 2 the Hermite form, 3 the Smith form.
+double flint_seconds(const matrix_text& m, int op) {
   fmpz_mat_t A, H;
   to_fmpz_mat(A, m);
   fmpz_t d;
   fmpz_init(d);
   auto t0 = clk::now();
-  if (hnf) {
+  if (op) {
     fmpz_mat_init(H, m.n, m.n);
-    fmpz_mat_hnf(H, A);
+    if (op == 3) fmpz_mat_snf(H, A);
+    else fmpz_mat_hnf(H, A);
     fmpz_mat_clear(H);
   } else {
     fmpz_mat_det(d, A);
@@ -153,7 +157,7 @@ double flint_seconds(const matrix_text& m, bool hnf) {
   return t;
 }
 #else
-double flint_seconds(const matrix_text&, bool) { return -1; }
+double flint_seconds(const matrix_text&, int) { return -1; }
 #endif
 
 double vesk_seconds(const matrix_text& m, int op) {
@@ -162,7 +166,8 @@ double vesk_seconds(const matrix_text& m, int op) {
   auto t0 = clk::now();
   if (op == 0) (void)det(M);
   else if (op == 1) (void)hnf0(M, 1);
-  else (void)allhnfmod(M, Z_abs_copy(det(M)), 0);
+  else if (op == 2) (void)allhnfmod(M, Z_abs_copy(det(M)), 0);
+  else (void)matsnf(M, 0);
   double t = bench::seconds_since(t0);
   avma = av;
   return t;
@@ -187,14 +192,24 @@ int main(int argc, char** argv) {
   std::mt19937 rng(20261227);
   printf("%-9s %4s %6s %11s %11s %8s %11s %8s\n", "op", "n", "digits", "vesk s", "flint s", "v/flint", "sympy s",
          "v/sympy");
-  const char* names[] = {"matdet", "mathnf", "mathnfmod"};
-  for (long n : {50L, 100L})
-    for (int digits : {10, 100}) {
+  const char* names[] = {"matdet", "mathnf", "mathnfmod", "matsnf"};
+  struct row {
+    long n;
+    int digits, op0, op1;
+  };
+  // the Smith form's divisors at the sizes where users waited; the
+  // 100 x 100 Hermite forms of 100 digits are left out (minutes each)
+  const row rows[] = {{50, 10, 0, 2}, {50, 100, 0, 2}, {100, 10, 0, 2}, {100, 100, 0, 0},
+                      {50, 3, 3, 3},  {100, 3, 3, 3},  {200, 3, 3, 3}};
+  for (const row& r : rows) {
+    long n = r.n;
+    int digits = r.digits;
+    {
       matrix_text m = random_matrix(rng, n, digits);
-      for (int op = 0; op < 3; op++) {
+      for (int op = r.op0; op <= r.op1; op++) {
         double v = vesk_seconds(m, op);
-        double f = flint_seconds(m, op != 0);
-        double s = op == 2 ? -1 : sympy_seconds(dir, m, op == 0 ? "det" : "hnf", limit);
+        double f = flint_seconds(m, op);
+        double s = op >= 2 || n > 100 ? -1 : sympy_seconds(dir, m, op == 0 ? "det" : "hnf", limit);
         printf("%-9s %4ld %6d", names[op], n, digits);
         cell(v);
         cell(f);
@@ -205,6 +220,7 @@ int main(int argc, char** argv) {
         fflush(stdout);
       }
     }
+  }
   vesk_close(INIT_ALL);
   return 0;
 }

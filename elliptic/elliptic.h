@@ -148,4 +148,22 @@ GEN member_w(GEN x);
 GEN member_disc(GEN x);
 GEN member_roots(GEN x);
 
+// ---------------------------------------------------------------------------
+// The curve database: files "elldata/ellK" of the data directory, one per
+// block of 1000 conductors, each a WQ text whose value is the block's
+// vector of conductor entries [N, curve, ...]; a curve entry is [name,
+// [a1, a2, a3, a4, a6] of the standard minimal model, generators, ...].
+inline GEN elldata_conductor(GEN c) { return comp(c, 1); }   // of a conductor entry
+inline GEN elldata_name(GEN c) { return comp(c, 1); }        // of a curve entry
+inline GEN elldata_coeffs(GEN c) { return comp(c, 2); }
+inline GEN elldata_gens(GEN c) { return comp(c, 3); }
+GEN elldata_load(long N);                 // the vector of N's block
+GEN elldata_conductor_curves(long N);     // the curve entries of conductor N
+GEN ell_curve_by_name(GEN name);          // the curve entry of a full name
+GEN ellsearch(GEN x);
+GEN ellidentify(GEN e);
+GEN ellgenerators(GEN e);
+struct entree;
+void forell(entree* ep, long a, long b, const char* seq);
+
 }  // namespace vesk

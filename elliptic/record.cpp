@@ -2,7 +2,6 @@
 // analytic part over R (periods by the AGM, quasi-periods from theta) and
 // over Q_p (Tate's parametrisation), changes of model and of points, and
 // the test whether a point lies on the curve.
-#include <cstdio>
 
 #include "arith/modular.h"
 #include "elliptic/elliptic_local.h"
@@ -321,30 +320,8 @@ GEN ell_init_full(GEN x, long prec) {
   return gerepile_copy(av, e);
 }
 
-// A curve name: its conductor, class and index are read as the database's
-// names are; the database itself is not part of this build, so a correct
-// name reports the missing file of its conductor.
-static GEN curve_by_name(GEN s) {
-  const char* c = (const char*)(s + 1);
-  long N = 0, nd = 0, nl = 0, ni = 0;
-  if (*c && !(*c >= '0' && *c <= '9')) vesk_error(e_MISC, "Incorrect curve name in ellsearch");
-  for (; *c >= '0' && *c <= '9'; c++)
-    if (++nd > 9) vesk_error(e_MISC, "Incorrect curve name in ellsearch");
-    else N = 10 * N + (*c - '0');
-  for (; *c >= 'a' && *c <= 'z'; c++)
-    if (++nl > 6) vesk_error(e_MISC, "Incorrect curve name in ellsearch");
-  for (; *c >= '0' && *c <= '9'; c++)
-    if (++ni > 9) vesk_error(e_MISC, "Incorrect curve name in ellsearch");
-  if (*c) vesk_error(e_MISC, "Incorrect curve name in ellsearch");
-  if (!nd || !nl || !ni) vesk_error(e_MISC, "Incomplete curve name in ellsearch");
-  const char* dir = datadir_name ? datadir_name : "";
-  char file[4096];
-  std::snprintf(file, sizeof file, "%s/elldata/ell%ld", dir, N / 1000);
-  vesk_error(e_MISC, "Elliptic curves files not available for conductor %ld\n[missing %s]", N,
-             file);
-}
-
-static GEN coeffs_of(GEN x) { return typ(x) == t_STR ? curve_by_name(x) : x; }
+// A string is a curve name of the database: its coefficient vector.
+static GEN coeffs_of(GEN x) { return typ(x) == t_STR ? elldata_coeffs(ell_curve_by_name(x)) : x; }
 
 GEN initell(GEN x, long prec) { return ell_init_full(coeffs_of(x), prec); }
 GEN smallinitell(GEN x, long) { return ell_init_small(coeffs_of(x)); }
@@ -445,7 +422,8 @@ static GEN point_change_inv(GEN P, GEN u, GEN r, GEN s, GEN t) {
 static GEN change_points(GEN P, GEN v, GEN (*f)(GEN, GEN, GEN, GEN, GEN)) {
   ell_check_point(P);
   ell_check_change(v);
-  if (lg(P) < 3) return gdup(P);
+  // [0] is the point at infinity; [[x, y]] a vector of one point
+  if (lg(P) < 2 || (lg(P) == 2 && !is_vec_type(typ(comp(P, 1))))) return gdup(P);
   long t = typ(comp(P, 1));
   GEN u = comp(v, 1), r = comp(v, 2), s = comp(v, 3), tt = comp(v, 4);
   if (!is_vec_type(t)) return f(P, u, r, s, tt);

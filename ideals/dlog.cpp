@@ -150,4 +150,132 @@ GEN znlog(GEN x, GEN g) {
   return gc_result(av, n);
 }
 
+// ---------------------------------------------------------------------------
+// Discrete logarithms in F_q^*, q = p^deg T.
+
+namespace {
+
+// A residue of F_p[X]/(T) as a key: its degree and coefficients mixed.
+uint64_t fq_key(GEN x) {
+  if (typ(x) == t_INT) return low_bits(x) * 0x9E3779B97F4A7C15ULL + 1;
+  uint64_t h = 1469598103934665603ULL ^ (uint64_t)lg(x);
+  for (long i = 2; i < lg(x); i++) h = (h ^ low_bits(comp(x, i))) * 1099511628211ULL;
+  return lg(x) == 3 ? low_bits(comp(x, 2)) * 0x9E3779B97F4A7C15ULL + 1 : h;
+}
+
+GEN fq_constant(GEN x) {
+  if (typ(x) == t_INT) return x;
+  return lg(x) == 2 ? gen_0 : comp(x, 2);
+}
+bool fq_is_constant(GEN x) { return typ(x) == t_INT || lg(x) <= 3; }
+bool fq_is_one(GEN x) { return fq_is_constant(x) && Z_equal_sword(1, fq_constant(x)); }
+bool fq_equal(GEN x, GEN y) {
+  if (fq_is_constant(x) || fq_is_constant(y))
+    return fq_is_constant(x) && fq_is_constant(y) && !Z_cmp(fq_constant(x), fq_constant(y));
+  return gtestequal(x, y);
+}
+
+[[noreturn]] void no_fq_log() { vesk_error(e_MISC, "no discrete logarithm in ffshanks: not a power of the base"); }
+
+// n with g^n = x in F_q^*, g of prime order l, by baby-step giant-step.
+GEN ffshanks(GEN x, GEN g, GEN l, GEN T, GEN p) {
+  ulong av = avma;
+  if (fq_is_one(x)) return gen_0;
+  GEN M = sqrtint(l);
+  if (Z_cmp_sword(SHANKS_MAX, M) <= 0) vesk_error(e_MISC, "module too large in ffshanks");
+  long m = int_to_word(M);
+  GEN ginv = Fq_inverse(g, T, p);
+  std::vector<std::pair<uint64_t, long>> table;
+  table.reserve((size_t)m + 1);
+  ulong av1 = avma;
+  GEN y = x, last = x;
+  for (long i = 1; i <= m + 1; i++) {
+    if (fq_is_one(y)) return gc_result(av, int_from_word(i - 1));
+    table.push_back({fq_key(y), i});
+    last = y;
+    if (i <= m) y = Fq_times(y, ginv, T, p);
+    if ((i & 1023) == 0) {
+      GEN two = gc_result(av1, make_vec2(y, last));
+      y = comp(two, 1);
+      last = comp(two, 2);
+    }
+  }
+  GEN G = Fq_times(x, Fq_inverse(last, T, p), T, p);
+  std::sort(table.begin(), table.end());
+  GEN kmax = Z_add_sword(Z_divround(l, M), 2);
+  ulong av2 = avma;
+  GEN h = G;
+  for (long k = 1;; k++) {
+    if (Z_cmp_sword(k, kmax) > 0) no_fq_log();
+    uint64_t key = fq_key(h);
+    auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(key, 0L));
+    for (; it != table.end() && it->first == key; ++it) {
+      GEN n = Z_add_sword(Z_mul_sword(k, M), it->second - 1);
+      if (fq_equal(Fq_power(g, n, T, p), x)) return gc_result(av, n);
+    }
+    h = Fq_times(h, G, T, p);
+    if ((k & 255) == 0) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "ffshanks");
+      h = gc_result(av2, h);
+    }
+  }
+}
+
+[[noreturn]] void not_invertible() { vesk_error(e_MISC, "a not invertible in ff_PHlog_Fp"); }
+
+}  // namespace
+
+GEN ffield_PHlog(GEN a, GEN g, GEN T, GEN p) {
+  ulong av = avma;
+  GEN q = T ? Z_pow_word(p, (ulong)degpol(T)) : p;
+  GEN qm1 = Z_sub_sword(q, 1);
+  if (typ(a) == t_INT) {
+    a = Z_mod(a, p);
+    if (Z_equal_sword(1, a)) return (avma = av, gen_0);
+    // 0 has no logarithm: refused at once rather than searched for.
+    if (!sgn(a)) not_invertible();
+    if (Z_equal_sword(2, p)) return (avma = av, gen_0);
+    if (!Z_cmp(a, Z_sub_sword(p, 1))) return gc_result(av, Z_shift(qm1, -1));
+    if (!T) return gc_result(av, Fp_PHlog(a, g, p, nullptr));
+    GEN t = Z_divexact(qm1, Z_sub_sword(p, 1));
+    GEN g1 = fq_constant(Fq_power(g, t, T, p));
+    return gc_result(av, Z_mul(t, Fp_PHlog(a, g1, p, nullptr)));
+  }
+  if (!T || typ(a) != t_POL) vesk_error(e_TYPE, "ffield_PHlog");
+  a = FpX_euclid(FpX_modp(a, p), T, p, DIV_REM);
+  if (gtestzero(a)) not_invertible();
+  GEN fa = Z_factor_full(qm1), P = comp(fa, 1), E = comp(fa, 2);
+  long k = lg(P) - 1;
+  GEN ginv = Fq_inverse(g, T, p);
+  GEN res = alloc_typed((ulong)k + 1, t_VEC);
+  for (long i = 1; i <= k; i++) {
+    GEN l = comp(P, i);
+    long e = int_to_word(comp(E, i));
+    if (debug_level > 5) err_printf("nf_Pohlig-Hellman: DL mod %Z^%ld\n", l, e);
+    GEN le = Z_pow_word(l, (ulong)e);
+    GEN t = Z_divexact(qm1, le);
+    GEN a1 = Fq_power(a, t, T, p), h = Fq_power(ginv, t, T, p);
+    GEN g0 = Fq_power(g, Z_divexact(qm1, l), T, p);
+    bool l_divides = Z_equal_sword(1, Z_mod(p, l));
+    GEN n = gen_0, lk = gen_1;
+    for (long j = 0; j < e; j++) {
+      GEN b = Fq_times(a1, Fq_power(h, n, T, p), T, p);
+      b = Fq_power(b, Z_pow_word(l, (ulong)(e - 1 - j)), T, p);
+      GEN d;
+      if (fq_is_constant(b))
+        d = l_divides ? Fp_PHlog(fq_constant(b), fq_constant(g0), p, l) : gen_0;
+      else
+        d = ffshanks(b, g0, l, T, p);
+      n = Z_add(n, Z_mul(d, lk));
+      lk = Z_mul(lk, l);
+    }
+    res[i] = (long)make_intmod(Z_mod(n, le), le);
+  }
+  GEN n = k ? chinese_vec(res) : gen_0;
+  if (typ(n) == t_INTMOD) n = comp(n, 2);
+  // The prime parts fit together only when g generates F_q^*.
+  if (!fq_equal(Fq_power(g, n, T, p), a)) no_fq_log();
+  return gc_result(av, n);
+}
+
 }  // namespace vesk

@@ -50,4 +50,56 @@ GEN Fp_shanks(GEN x, GEN g, GEN p, GEN q);
 GEN Fp_PHlog(GEN x, GEN g, GEN p, GEN ord);
 GEN znlog(GEN x, GEN g);  // (znlog)
 
+// ---------------------------------------------------------------------------
+// Signs at real places, archimedean parts, principal ideals and ideles;
+// reductions, inverses and powers modulo an ideal.
+//
+// An archimedean component is a t_VEC of r1 entries 0 or 1 (1: the place
+// is in the modulus) or the t_VECSMALL list of its places; null is the
+// empty set.  A sign vector is a t_COL of 0 (positive) and 1 (negative).
+
+// The sign-correction data of a modulus: generators congruent to 1 modulo
+// its finite part with independent signs, and the matrix over F_2 that
+// turns a sign vector into their exponents.
+enum : long { SARCH_GENS = 2, SARCH_SINV = 3 };
+inline GEN sarch_get_gens(GEN sarch) { return comp(sarch, SARCH_GENS); }
+inline GEN sarch_get_sinv(GEN sarch) { return comp(sarch, SARCH_SINV); }
+
+GEN arch_to_perm(GEN arch);
+GEN arch_normalize(GEN nf, GEN arch);
+GEN vec_mod2(GEN v);  // in place
+// Signs of an element or factorisation matrix at the places of arch.
+GEN zsigne(GEN nf, GEN x, GEN arch);
+GEN zsigns_vecsmall(GEN nf, GEN x);
+// Logarithmic embeddings (complex logarithms, doubled at complex places).
+GEN get_arch(GEN nf, GEN x, long prec);
+// Real logarithmic embeddings, *emb the embeddings; null when the
+// precision cannot tell an embedding from 0.
+GEN get_arch_real(GEN nf, GEN x, GEN* emb, long prec);
+GEN archpart_mul(GEN x, GEN y);
+GEN archpart_pow(GEN x, GEN n);
+GEN principalideal(GEN nf, GEN x);              // (principalideal)
+GEN principalidele(GEN nf, GEN x, long prec);   // (principalidele)
+GEN idealprincipal(GEN nf, GEN x);              // (idealprincipal)
+GEN ideleprincipal(GEN nf, GEN x, long prec);   // (ideleprincipal)
+
+// x - M round(M^-1 x) after an integral LLL reduction of M; M round(M^-1 x).
+GEN reduce_mod_lll_lattice(GEN x, GEN M);
+GEN nearest_lattice_point(GEN x, GEN M);
+// (col_reduce_hnf and mat_reduce_hnf_cols, the reductions into the box of
+// an HNF, are in linalg.h.)
+// The reduction modulo H (or the HNF of an ideal) that gives H's first
+// column instead of 0.
+GEN element_reduce_nonzero(GEN x, GEN H);
+GEN element_reduce_nonzero(GEN nf, GEN x, GEN ideal);
+GEN element_reduce_signed(GEN nf, GEN x, GEN idele, GEN sarch);
+GEN adjust_signs(GEN nf, GEN y, GEN x, GEN idele, GEN sarch);
+GEN element_invmodideal(GEN nf, GEN x, GEN ideal);
+GEN element_pow_mod_ideal(GEN nf, GEN x, GEN n, GEN H);
+GEN element_pow_mod_idele(GEN nf, GEN x, GEN n, GEN idele, GEN sarch);
+GEN famat_eval_modideal(GEN nf, GEN g, GEN e, GEN H, GEN EX);
+
+// n with g^n = a in F_p[X]/(T) (F_p when T is null), g a generator.
+GEN ffield_PHlog(GEN a, GEN g, GEN T, GEN p);
+
 }  // namespace vesk

@@ -600,45 +600,6 @@ static void lehmer_apply(ulong* X, ulong* Y, const ulong* P, const ulong* Q, lon
 }
 #endif
 
-// gcd of p > q > 0, q of two limbs or more.
-static GEN gcd_lehmer(GEN p, GEN q) {
-  ulong av = avma;
-  long room = NLIMBS(p) + 3;
-  limb_buf b[4];
-  for (int i = 0; i < 4; i++) b[i].end = (ulong*)alloc_words((ulong)room) + room;
-  limb_buf *A = &b[0], *B = &b[1], *T1 = &b[2], *T2 = &b[3];
-  A->set(p);
-  B->set(q);
-  ulong av2 = avma;
-  for (;;) {
-    if (!B->len) break;
-    if (A->len <= 2) {
-      uint64_t x = A->len == 2 ? ((uint64_t)A->top()[0] << 32) | A->top()[1] : A->top()[0];
-      uint64_t y = B->len == 2 ? ((uint64_t)B->top()[0] << 32) | B->top()[1] : B->top()[0];
-      avma = av;
-      return gcd64(x, y);
-    }
-    GEN a = A->as_int(), bb = B->as_int();
-    ulong u, u1, v, v1;
-    long k = Z_lehmer_step(a, bb, &u, &u1, &v, &v1, 0);
-    if (k <= 0) {
-      GEN r = Z_divrem(a, bb, DIV_REM);
-      if (r == gen_0)
-        T1->len = 0;
-      else
-        T1->set(r);
-      avma = av2;
-      std::swap(A, B);
-      std::swap(B, T1);
-      continue;
-    }
-    lehmer_advance(A, B, T1, T2, k, u, u1, v, v1);
-  }
-  GEN g = new_int(A->len, 1);
-  L_copy(LIMBS(g), A->top(), A->len);
-  return int_move_up(av, g);
-}
-
 // ---------------------------------------------------------------------------
 // The Jacobi symbol along the plain Euclidean remainders.  Of a pair (a, b)
 // the gcd is odd, so at most one is even; the symbol sought is s (b / a)
@@ -683,33 +644,37 @@ static long jacobi64(uint64_t a, uint64_t b, jacobi_state& st) {
   return st.end(a == 1);
 }
 
-long Z_jacobi(GEN x, GEN y) {
-  jacobi_state st;
-  if (!sgn(x)) return st.end(Z_abs_equal_word(1, y));
+// The Euclidean algorithm on p >= q > 0 (q of two limbs or more) in Lehmer
+// steps over limb buffers, shared by the gcd and the Jacobi symbol.  The
+// observer sees the low words of every remainder (the Jacobi symbol needs
+// them; the gcd needs nothing) and ends the run: obs.two_limbs(x, y) once
+// the larger number fits in two limbs, obs.zero(g) when the remainder
+// vanishes first, both called with the stack back at its entry mark.
+template <class Obs>
+static auto lehmer_run(GEN p, GEN q, Obs& obs) {
   ulong av = avma;
-  long room = NLIMBS(y) + 3;
+  long room = NLIMBS(p) + 3;
   limb_buf b[4];
   for (int i = 0; i < 4; i++) b[i].end = (ulong*)alloc_words((ulong)room) + room;
   limb_buf *A = &b[0], *B = &b[1], *T1 = &b[2], *T2 = &b[3];
-  A->set(y);
-  B->set(x);
+  A->set(p);
+  B->set(q);
   ulong av2 = avma;
   for (;;) {
     if (!B->len) break;
     if (A->len <= 2) {
-      uint64_t a = A->len == 2 ? ((uint64_t)A->top()[0] << 32) | A->top()[1] : A->top()[0];
-      uint64_t bw = B->len == 2 ? ((uint64_t)B->top()[0] << 32) | B->top()[1] : B->top()[0];
+      uint64_t x = A->len == 2 ? ((uint64_t)A->top()[0] << 32) | A->top()[1] : A->top()[0];
+      uint64_t y = B->len == 2 ? ((uint64_t)B->top()[0] << 32) | B->top()[1] : B->top()[0];
       avma = av;
-      return jacobi64(a, bw, st);
+      return obs.two_limbs(x, y);
     }
     GEN a = A->as_int(), bb = B->as_int();
     ulong u, u1, v, v1, qs[48];
-    long k = Z_lehmer_step(a, bb, &u, &u1, &v, &v1, 0, qs);
-    ulong al0 = A->end[-1], bl0 = B->len ? B->end[-1] : 0;
+    long k = Z_lehmer_step(a, bb, &u, &u1, &v, &v1, 0, Obs::wants_quotients ? qs : nullptr);
+    ulong al0 = A->end[-1], bl0 = B->end[-1];
     if (k <= 0) {
       GEN r = Z_divrem(a, bb, DIV_REM);
-      ulong rl0 = r == gen_0 ? 0 : (ulong)r[lgefint(r) - 1];
-      st.step(al0, bl0, rl0);
+      obs.remainder(al0, bl0, r == gen_0 ? 0 : (ulong)r[lgefint(r) - 1]);
       if (r == gen_0)
         T1->len = 0;
       else
@@ -719,18 +684,53 @@ long Z_jacobi(GEN x, GEN y) {
       std::swap(B, T1);
       continue;
     }
-    // The low words of the k remainders follow from the quotients.
-    for (long i = 0; i < k; i++) {
-      ulong r = al0 - qs[i] * bl0;
-      st.step(al0, bl0, r);
-      al0 = bl0;
-      bl0 = r;
+    if constexpr (Obs::wants_quotients) {
+      // The low words of the k remainders follow from the quotients.
+      for (long i = 0; i < k; i++) {
+        ulong r = al0 - qs[i] * bl0;
+        obs.remainder(al0, bl0, r);
+        al0 = bl0;
+        bl0 = r;
+      }
     }
     lehmer_advance(A, B, T1, T2, k, u, u1, v, v1);
   }
-  bool one = A->len == 1 && A->end[-1] == 1;
-  avma = av;
-  return st.end(one);
+  return obs.zero(*A, av);
+}
+
+struct gcd_observer {
+  static constexpr bool wants_quotients = false;
+  void remainder(ulong, ulong, ulong) {}
+  GEN two_limbs(uint64_t x, uint64_t y) { return gcd64(x, y); }
+  GEN zero(const limb_buf& A, ulong av) {
+    GEN g = new_int(A.len, 1);
+    L_copy(LIMBS(g), A.top(), A.len);
+    return int_move_up(av, g);
+  }
+};
+
+// gcd of p > q > 0, q of two limbs or more.
+static GEN gcd_lehmer(GEN p, GEN q) {
+  gcd_observer obs;
+  return lehmer_run(p, q, obs);
+}
+
+struct jacobi_observer {
+  static constexpr bool wants_quotients = true;
+  jacobi_state st;
+  void remainder(ulong a, ulong b, ulong r) { st.step(a, b, r); }
+  long two_limbs(uint64_t a, uint64_t b) { return jacobi64(a, b, st); }
+  long zero(const limb_buf& A, ulong av) {
+    bool one = A.len == 1 && A.end[-1] == 1;
+    avma = av;
+    return st.end(one);
+  }
+};
+
+long Z_jacobi(GEN x, GEN y) {
+  jacobi_observer obs;
+  if (!sgn(x)) return obs.st.end(Z_abs_equal_word(1, y));
+  return lehmer_run(y, x, obs);
 }
 
 // ---------------------------------------------------------------------------

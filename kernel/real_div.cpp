@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kernel/kernel.h"
+#include "kernel/kernel_local.h"
 
 namespace vesk {
 
@@ -21,6 +22,49 @@ static void round_up_inplace(GEN z, long l) {
 static inline void bump_above(ulong* w, long i) {
   while (i > 0)
     if (++w[--i]) return;
+}
+
+// From this many words of quotient and divisor, the quotient of reals is
+// the integer division of the mantissas (recursive, on Karatsuba and the
+// transform) instead of the schoolbook loop.
+static constexpr long DC_REAL_DIV_LIMIT = 250;
+
+// The quotient of two nonzero reals of n = min(lx, ly) - 2 words, sign s,
+// by one integer division: the top n + 1 + m words of x (padded with
+// zeros) by the top m = min(ly - 2, n + 1) words of y give a quotient of
+// at least 32 (n + 1) bits, rounded to n words by the bit after them, as
+// the schoolbook loop rounds ("the next digit reaches one half").
+static GEN div_nonzero_dc(GEN x, GEN y, long s) {
+  long lx = lg(x), ly = lg(y), n = (lx < ly ? lx : ly) - 2;
+  long m = ly - 2 < n + 1 ? ly - 2 : n + 1, nx = n + 1 + m;
+  GEN z = alloc_real_inline((ulong)n + 2);
+  ulong av = avma;
+  GEN X = new_int(nx, 1), Y = new_int(m, 1);
+  long cx = lx - 2 < nx ? lx - 2 : nx;
+  L_copy(LIMBS(X), (const ulong*)x + 2, cx);
+  for (long k = cx; k < nx; k++) LIMBS(X)[k] = 0;
+  L_copy(LIMBS(Y), (const ulong*)y + 2, m);
+  GEN Q = Z_divrem(X, Y, DIV_QUOT);
+  long nq = NLIMBS(Q);
+  int lz = W_clz(LIMBS(Q)[0]);
+  long bq = 32 * nq - lz;
+  ulong* w = LIMBS(Q);
+  if (lz) limbs_shift_left(w, w, nq, lz);
+  ulong* M = (ulong*)z + 2;
+  L_copy(M, w, n);
+  // x / y = Q 2^(expo x - expo y - 32 (n + 1)) up to the dropped words
+  long e = expo(x) - expo(y) - 32 * (n + 1) + bq - 1;
+  if (w[n] & HIGHBIT) {
+    long i = n - 1;
+    while (i >= 0 && !++M[i]) i--;
+    if (i < 0) {
+      M[0] = HIGHBIT;
+      e++;
+    }
+  }
+  avma = av;
+  z[1] = (long)(sign_field(s) | expo_field(e));
+  return z;
 }
 
 // The quotient of two nonzero reals with sign s.
@@ -46,6 +90,7 @@ static GEN div_nonzero(GEN x, GEN y, long s) {
     return z;
   }
   long lr = lx < ly ? lx : ly, ny = ly - 2;
+  if (lr - 2 >= DC_REAL_DIV_LIMIT && ny >= DC_REAL_DIV_LIMIT) return div_nonzero_dc(x, y, s);
   GEN z = alloc_real_inline((ulong)lr);
   // w[0] is the integral word, w[1..lr-2] the quotient words to come, and
   // the window of the partial remainder slides down one word per digit:

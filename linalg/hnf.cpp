@@ -167,7 +167,15 @@ GEN hnf0(GEN A, long remove) {
   A = integral_form(A, &d);
   check_integral(A, "mathnf");
   long m = nrows(A), n = lg(A) - 1, def = n, ldef = m > n ? m - n : 0;
-  if (m <= n && remove) {
+  if (m == n && remove && n >= ZM_det_modular_limit) {
+    // The determinant from word primes: when it is not zero the form is
+    // the one modulo it.
+    GEN D = Z_abs_copy(det(A));
+    if (sgn(D)) {
+      GEN H = ZM_hnf_square(A, D);
+      return gc_result(av, gtestone(d) ? H : gquotient(H, d));
+    }
+  } else if (m <= n && remove) {
     // Full row rank: the form is unique, and working modulo a multiple of
     // the lattice determinant keeps the entries from exploding.
     GEN D = matdetint(A);
@@ -446,6 +454,41 @@ GEN ZV_abs_to_smallvec(GEN v) {
     if (lgefint(e) > 3 || (lgefint(e) == 3 && (long)e[2] < 0)) vesk_error(e_ITOS);
     z[i] = lgefint(e) == 2 ? 0 : e[2];
   }
+  return z;
+}
+
+// ---------------------------------------------------------------------------
+// Reduction modulo a Hermite form.
+
+GEN hnf_diagprod(GEN H) {
+  ulong av = avma;
+  GEN p = gen_1;
+  for (long i = 1; i < lg(H); i++) p = gtimes(p, mcoef(H, i, i));
+  return gc_result(av, p);
+}
+
+GEN col_reduce_hnf(GEN x, GEN H, GEN* Q) {
+  long n = lg(x) - 1;
+  if (typ(x) != t_COL || lg(H) != n + 1) vesk_error(e_TYPE, "col_reduce_hnf");
+  GEN q = Q ? alloc_typed((ulong)n + 1, t_COL) : nullptr;
+  for (long i = n; i >= 1; i--) {
+    GEN p = mcoef(H, i, i), c = sgn(p) ? Z_divround(comp(x, i), p) : gen_0;
+    if (q) q[i] = (long)Z_neg_copy(c);
+    if (sgn(c)) x = col_submul(x, c, comp(H, i));
+  }
+  if (Q) *Q = q;
+  return x;
+}
+
+GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q) {
+  long l = lg(X);
+  GEN z = alloc_typed((ulong)l, t_MAT), q = Q ? alloc_typed((ulong)l, t_MAT) : nullptr;
+  for (long j = 1; j < l; j++) {
+    GEN qj;
+    z[j] = (long)col_reduce_hnf(comp(X, j), H, q ? &qj : nullptr);
+    if (q) q[j] = (long)qj;
+  }
+  if (Q) *Q = q;
   return z;
 }
 

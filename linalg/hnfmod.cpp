@@ -3,7 +3,9 @@
 // entry outside the current row is kept below D, so the cost does not
 // depend on the size of the unreduced form.  And the form by lattice
 // reduction, whose transformation matrix stays small.
+#include "arith/arith.h"
 #include "linalg/linalg_local.h"
+#include "polynomials/modp.h"
 
 namespace vesk {
 
@@ -192,6 +194,159 @@ GEN allhnfmod(GEN x, GEN D, long flag) {
   }
   if (!(flag & 2)) hnfmod_offdiagonal(w, D, modid, av, lim);
   return gc_result(av0, gdup(w));
+}
+
+// The first k rows of D A^-1 (D a nonzero multiple of det A): the
+// solutions of A^t y = D e_i modulo word primes, joined by Chinese
+// remainders until they stop moving and A^t y = D e_i holds exactly.
+static GEN scaled_inverse_rows(GEN A, GEN D, long k) {
+  ulong av = avma;
+  long n = lg(A) - 1;
+  GEN At = shallowtrans(A), R = alloc_typed((ulong)k + 1, t_MAT);
+  for (long j = 1; j <= k; j++) {
+    GEN c = zero_col(n);
+    c[j] = (long)D;
+    R[j] = (long)c;
+  }
+  ulong av1 = avma, lim = gc_limit(av1);
+  prime_walk w = prime_walk_at(prime_diffs + 3000, 27449);
+  GEN H = zero_mat_fresh(n, k), q = gen_1;
+  for (long round = 0;; round++) {
+    if (round > 100000) vesk_error(e_MISC, "no convergence in the Hermite form modulo word primes");
+    ulong p = prime_walk_next(w);
+    ulong Dp = Z_mod_word(D, p);
+    if (!Dp) continue;
+    ulong av2 = avma;
+    GEN X = Flm_gauss_worker(intmat_to_Flm(At, p), intmat_to_Flm(R, p), p);
+    if (!X) {  // D is not a multiple of det A, or p divides det A
+      avma = av2;
+      continue;
+    }
+    GEN qp = Z_mul_uword(p, q);
+    long stable = Z_crt_center_step(H, X, q, qp, p);
+    q = qp;
+    if (stable && q != gen_1) {
+      ulong av3 = avma;
+      GEN P = gtimes(At, H);
+      bool ok = true;
+      for (long j = 1; j <= k && ok; j++)
+        for (long i = 1; i <= n && ok; i++) ok = gtestequal(mcoef(P, i, j), i == j ? D : gen_0);
+      avma = av3;
+      if (ok) return gc_result(av, gdup(shallowtrans(H)));
+    }
+    if (avma < lim) {
+      GEN* vars[] = {&H, &q};
+      gerepile_many(av1, vars, 2);
+    }
+  }
+}
+
+// The next case: the form is [T, C; 0, Id] with T of size t (the
+// non-unit pivots in the first rows).  With W = [W1 | W2] the forms of B
+// (rows vanishing on L modulo D), T is the form of {y : W1 y = 0 mod D}
+// and column j > t is e_j over a solution of W1 y = -W2 e_j reduced modulo
+// T.  The lattice so found contains L; when its determinant is D it is L.
+// Null when the shape is not this one, or the forms do not suffice.
+static GEN hnf_top_block(GEN B, GEN D) {
+  ulong av = avma;
+  long k = nrows(B), n = lg(B) - 1, t = k;  // B: k rows, n columns
+  if (t >= n) return nullptr;
+  // [W1 | D Id] U = [0 | H1]: the first t columns of U are the relations,
+  // the last k solve H1 z = b
+  GEN M1 = alloc_typed((ulong)(t + k) + 1, t_MAT);
+  for (long j = 1; j <= t; j++) M1[j] = B[j];
+  for (long j = 1; j <= k; j++) {
+    GEN c = zero_col(k);
+    c[j] = (long)D;
+    M1[t + j] = (long)c;
+  }
+  GEN U, H1 = hnfall(M1, &U, 1);
+  if (lg(H1) - 1 != k) return (avma = av, nullptr);
+  GEN K = alloc_typed((ulong)t + 1, t_MAT);
+  for (long j = 1; j <= t; j++) K[j] = (long)vec_slice(comp(U, j), 1, t);
+  GEN T = hnf0(K, 1);  // D Z^t is in the lattice of K
+  if (lg(T) - 1 != t) return (avma = av, nullptr);
+  GEN p = gen_1;
+  for (long i = 1; i <= t; i++) p = Z_mul(p, mcoef(T, i, i));
+  if (!Z_equal(p, D)) return (avma = av, nullptr);
+  GEN H = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= t; j++) {
+    GEN col = zero_col(n);
+    for (long i = 1; i <= t; i++) col[i] = (long)mcoef(T, i, j);
+    H[j] = (long)col;
+  }
+  for (long j = t + 1; j <= n; j++) {
+    // W1 y = -W2 e_j modulo D: z from the triangular H1, then y from U
+    GEN b = comp(B, j), z = alloc_typed((ulong)k + 1, t_COL);
+    for (long i = k; i >= 1; i--) {
+      GEN r = Z_neg_copy(comp(b, i));
+      for (long l = i + 1; l <= k; l++) r = Z_sub(r, Z_mul(mcoef(H1, i, l), comp(z, l)));
+      GEN q = Z_divrem(r, mcoef(H1, i, i), DIV_REM);
+      if (sgn(q)) return (avma = av, nullptr);  // no solution: another shape
+      z[i] = (long)Z_divexact(r, mcoef(H1, i, i));
+    }
+    GEN y = zero_col(t);
+    for (long l = 1; l <= k; l++) {
+      GEN zl = comp(z, l), Ul = comp(U, t + l);
+      if (!sgn(zl)) continue;
+      for (long i = 1; i <= t; i++) y[i] = (long)Z_add(comp(y, i), Z_mul(zl, comp(Ul, i)));
+    }
+    for (long i = t; i >= 1; i--) {  // into [0, T(i, i)) from the last row up
+      GEN q = Z_divrem_floor(comp(y, i), mcoef(T, i, i), DIV_QUOT);
+      if (!sgn(q)) continue;
+      GEN Ti = comp(T, i);
+      for (long l = 1; l <= i; l++) y[l] = (long)Z_sub(comp(y, l), Z_mul(q, comp(Ti, l)));
+    }
+    GEN col = zero_col(n);
+    for (long i = 1; i <= t; i++) col[i] = y[i];
+    col[j] = (long)gen_1;
+    H[j] = (long)col;
+  }
+  return gc_result(av, gdup(H));
+}
+
+// The common case of a square matrix: the rows of B = D A^-1 are linear
+// forms vanishing on the lattice L modulo D.  When a combination w of a
+// few of them has first entry 1 modulo D, L = {x : w x = 0 mod D} (both
+// have index D), and the form is [D, h; 0, Id] with h = -w mod D.  This
+// costs about a determinant; otherwise (a lattice whose quotient is not
+// cyclic, or bad luck with the rows tried) null.
+static GEN hnf_cyclic(GEN A, GEN D, long k) {
+  long n = lg(A) - 1;
+  if (gtestone(D)) return matid(n);
+  if (k > n) k = n;
+  GEN B = scaled_inverse_rows(A, D, k);
+  // Bezout over the first entries: sum c_i B(i, 1) = g mod D
+  GEN g = D, wv = zero_col(n);
+  for (long i = 1; i <= k && !gtestone(g); i++) {
+    GEN u, v, b = Z_mod(mcoef(B, i, 1), D);
+    GEN g2 = bezout(g, b, &u, &v);  // u g + v b = g2
+    if (Z_equal(g2, g)) continue;
+    GEN row = alloc_typed((ulong)n + 1, t_COL);
+    for (long j = 1; j <= n; j++) row[j] = (long)Z_mod(Z_add(Z_mul(u, comp(wv, j)), Z_mul(v, mcoef(B, i, j))), D);
+    wv = row;
+    g = g2;
+  }
+  if (!gtestone(g)) return hnf_top_block(B, D);
+  GEN c = Fp_invert(Z_mod(comp(wv, 1), D), D);
+  GEN H = alloc_typed((ulong)n + 1, t_MAT);
+  H[1] = (long)zero_col(n);
+  entry(H, 1, 1) = D;
+  for (long j = 2; j <= n; j++) {
+    GEN col = zero_col(n);
+    col[1] = (long)Z_mod(Z_neg_copy(Z_mul(c, comp(wv, j))), D);
+    col[j] = (long)gen_1;
+    H[j] = (long)col;
+  }
+  return H;
+}
+
+GEN ZM_hnf_square(GEN A, GEN D) {
+  ulong av = avma;
+  // a few rows first; a pivot other than 1 further down needs more
+  GEN H = hnf_cyclic(A, D, 6);
+  if (!H && lg(A) - 1 > 6) H = hnf_cyclic(A, D, 24);
+  return H ? gc_result(av, gdup(H)) : (avma = av, allhnfmod(A, D, 0));
 }
 
 GEN mathnfmod(GEN x, GEN D) { return allhnfmod(x, D, 0); }

@@ -230,9 +230,19 @@ GEN hermiteperm(GEN A);                  // (hermiteperm)
 // of the lattice; bit 1: no final reduction of the off-diagonal entries.
 // With a D that is no such multiple the result is not the Hermite form.
 GEN allhnfmod(GEN x, GEN D, long flag);
+// The Hermite form of a square integer matrix A with |det A| = D > 0.
+GEN ZM_hnf_square(GEN A, GEN D);
 GEN mathnfmod(GEN x, GEN D);             // (mathnfmod, hermitemod)
 GEN mathnfmodid(GEN x, GEN D);           // (mathnfmodid, hermitemodid)
 GEN hnflll(GEN A, GEN* U, long remove);
+// The product of the diagonal of a square matrix (1 when empty): the
+// determinant of a Hermite form.
+GEN hnf_diagprod(GEN H);
+// x reduced modulo the lattice of the square upper triangular H, from the
+// last coordinate up by rounded quotients (ties towards +infinity); Q (when
+// not null) receives minus the quotients.  And each column of X so.
+GEN col_reduce_hnf(GEN x, GEN H, GEN* Q);
+GEN mat_reduce_hnf_cols(GEN X, GEN H, GEN* Q);
 // Hermite form with a row permutation: P A U = [0 | H], P a t_VECSMALL.
 GEN hnfperm(GEN A, GEN* U, GEN* P);
 
@@ -242,6 +252,15 @@ GEN hnfperm(GEN A, GEN* U, GEN* P);
 
 GEN smithall(GEN x, GEN* U, GEN* V);  // U null: the row vector of divisors
 GEN gsmithall(GEN x, long all);       // polynomial entries; all: [U, V, D]
+// c1 = u c1 + v c2 and c2 = a c2 - b c1 (from the old columns).
+void snf_update(GEN u, GEN v, GEN a, GEN b, GEN* c1, GEN* c2);
+// d = u a + v b; a and b become a / d and b / d.
+GEN gbezout_step(GEN* a, GEN* b, GEN* u, GEN* v);
+// The divisors of the integer matrix x before the first 1 (the cyclic
+// components of Z^m / x), U's rows reduced modulo them, and in *G (when
+// not null) the generators: the matching columns of U^-1 reduced modulo
+// the lattice of x.
+GEN smith_cyclic(GEN x, GEN* U, GEN* G);
 GEN smithclean(GEN z);                // (smithclean)
 GEN matsnf(GEN x, long flag);         // (matsnf)
 GEN smith(GEN x);                     // (smith)

@@ -205,11 +205,12 @@ bool exchange_test(lll_int_state& s, long k) {
   return true;
 }
 
-void exchange_int(lll_int_state& s, long k, GEN dold) {
-  if (s.h) lll_swap(s.h, k, k - 1);
-  lll_swap(s.x, k, k - 1);
-  if (s.gram)
-    for (long j = 1; j <= s.n; j++) lll_swap(comp(s.x, j), k, k - 1);
+// The exchange of vectors k - 1 and k in the Gram-Schmidt data of an
+// integral LLL (after the caller swapped the vectors themselves), for
+// integers and for any exact entries: the ring R gives mul, sqr, add, sub,
+// divexact and is_zero; last is the last row the data has.
+template <class S, class R>
+void exchange_gs(S& s, long k, GEN dold, long last, const R& ring) {
   for (long j = 1; j < k - 1; j++) {
     GEN t = s.L(k, j);
     s.L(k, j) = s.L(k - 1, j);
@@ -217,17 +218,17 @@ void exchange_int(lll_int_state& s, long k, GEN dold) {
   }
   GEN lam = s.L(k, k - 1);
   if (!s.fl[k]) {
-    if (sgn(lam)) {
-      GEN t = Z_divexact(Z_sqr(lam), dold);
+    if (!ring.is_zero(lam)) {
+      GEN t = ring.divexact(ring.sqr(lam), dold);
       s.dd(k - 1) = t;
       s.dd(k) = t;
-      for (long j = k + 1; j <= s.kmax; j++) s.dd(j) = Z_divexact(Z_mul(t, s.dd(j)), dold);
-      for (long j = k + 1; j <= s.kmax; j++) {
-        s.L(j, k - 1) = Z_divexact(Z_mul(lam, s.L(j, k - 1)), dold);
-        for (long i = k + 1; i < j; i++) s.L(j, i) = Z_divexact(Z_mul(t, s.L(j, i)), dold);
+      for (long j = k + 1; j <= last; j++) s.dd(j) = ring.divexact(ring.mul(t, s.dd(j)), dold);
+      for (long j = k + 1; j <= last; j++) {
+        s.L(j, k - 1) = ring.divexact(ring.mul(lam, s.L(j, k - 1)), dold);
+        for (long i = k + 1; i < j; i++) s.L(j, i) = ring.divexact(ring.mul(t, s.L(j, i)), dold);
       }
     } else {
-      for (long j = k + 1; j <= s.kmax; j++) {
+      for (long j = k + 1; j <= last; j++) {
         s.L(j, k) = s.L(j, k - 1);
         s.L(j, k - 1) = gen_0;
       }
@@ -239,11 +240,28 @@ void exchange_int(lll_int_state& s, long k, GEN dold) {
     }
     return;
   }
-  for (long j = k + 1; j <= s.kmax; j++) {
+  for (long j = k + 1; j <= last; j++) {
     GEN a = s.L(j, k), b = s.L(j, k - 1);
-    s.L(j, k) = Z_divexact(Z_sub(Z_mul(s.dd(k), b), Z_mul(lam, a)), dold);
-    s.L(j, k - 1) = Z_divexact(Z_add(Z_mul(lam, b), Z_mul(s.dd(k - 2), a)), dold);
+    s.L(j, k) = ring.divexact(ring.sub(ring.mul(s.dd(k), b), ring.mul(lam, a)), dold);
+    s.L(j, k - 1) = ring.divexact(ring.add(ring.mul(lam, b), ring.mul(s.dd(k - 2), a)), dold);
   }
+}
+
+struct int_ring {
+  GEN mul(GEN a, GEN b) const { return Z_mul(a, b); }
+  GEN sqr(GEN a) const { return Z_sqr(a); }
+  GEN add(GEN a, GEN b) const { return Z_add(a, b); }
+  GEN sub(GEN a, GEN b) const { return Z_sub(a, b); }
+  GEN divexact(GEN a, GEN b) const { return Z_divexact(a, b); }
+  bool is_zero(GEN a) const { return !sgn(a); }
+};
+
+void exchange_int(lll_int_state& s, long k, GEN dold) {
+  if (s.h) lll_swap(s.h, k, k - 1);
+  lll_swap(s.x, k, k - 1);
+  if (s.gram)
+    for (long j = 1; j <= s.n; j++) lll_swap(comp(s.x, j), k, k - 1);
+  exchange_gs(s, k, dold, s.kmax, int_ring{});
 }
 
 void collect_int(ulong av, lll_int_state& s, const char* what) {
@@ -400,40 +418,18 @@ bool reduce_gen(lll_gen_state& s, long k, long l) {
   return true;
 }
 
+struct gen_ring {
+  GEN mul(GEN a, GEN b) const { return gtimes(a, b); }
+  GEN sqr(GEN a) const { return vesk::sqr(a); }
+  GEN add(GEN a, GEN b) const { return gplus(a, b); }
+  GEN sub(GEN a, GEN b) const { return gminus(a, b); }
+  GEN divexact(GEN a, GEN b) const { return gdivexact(a, b); }
+  bool is_zero(GEN a) const { return gtestzero(a); }
+};
+
 void exchange_gen(lll_gen_state& s, long k, GEN dold) {
   lll_swap(s.h, k, k - 1);
-  for (long j = 1; j < k - 1; j++) {
-    GEN t = s.L(k, j);
-    s.L(k, j) = s.L(k - 1, j);
-    s.L(k - 1, j) = t;
-  }
-  GEN lam = s.L(k, k - 1);
-  if (!s.fl[k]) {
-    if (!gtestzero(lam)) {
-      GEN t = gdivexact(sqr(lam), dold);
-      s.dd(k - 1) = t;
-      s.dd(k) = t;
-      for (long j = k + 1; j <= s.n; j++) s.dd(j) = gdivexact(gtimes(t, s.dd(j)), dold);
-      for (long j = k + 1; j <= s.n; j++) {
-        s.L(j, k - 1) = gdivexact(gtimes(lam, s.L(j, k - 1)), dold);
-        for (long i = k + 1; i < j; i++) s.L(j, i) = gdivexact(gtimes(t, s.L(j, i)), dold);
-      }
-    } else {
-      for (long j = k + 1; j <= s.n; j++) {
-        s.L(j, k) = s.L(j, k - 1);
-        s.L(j, k - 1) = gen_0;
-      }
-      s.dd(k - 1) = s.dd(k - 2);
-      s.fl[k] = 1;
-      s.fl[k - 1] = 0;
-    }
-    return;
-  }
-  for (long j = k + 1; j <= s.n; j++) {
-    GEN a = s.L(j, k), b = s.L(j, k - 1);
-    s.L(j, k) = gdivexact(gminus(gtimes(s.dd(k), b), gtimes(lam, a)), dold);
-    s.L(j, k - 1) = gdivexact(gplus(gtimes(lam, b), gtimes(s.dd(k - 2), a)), dold);
-  }
+  exchange_gs(s, k, dold, s.n, gen_ring{});
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Smith normal forms over the integers and over polynomial rings, with
-// their unimodular transformations, the Hermite form with a row
-// permutation, Frobenius (rational canonical) forms and minimal
-// polynomials.
+// their unimodular transformations, the cyclic components of a finite
+// abelian group given by relations, and the Hermite form with a row
+// permutation.  Over Z the matrix is first brought to Hermite form modulo
+// its determinant, then a loop clears row and column i from the last one
+// up; the divisors alone are found by the same loop on residues.
 //
 // Convention: D = U x V with U, V unimodular; the divisors are non-negative
 // (monic over polynomials), each divisible by the next, the zero divisors
 // first and the largest next, on the diagonal of the bottom-right square
 // block of D.
+#include "generic/perm.h"
 #include "linalg/linalg_local.h"
+#include "polynomials/modp.h"
 
 namespace vesk {
 
@@ -112,218 +116,533 @@ GEN hnfperm(GEN A, GEN* ptU, GEN* ptP) {
 }
 
 // ---------------------------------------------------------------------------
-// The elimination engine shared by the integer and the polynomial forms.
-// A (m x n) becomes diagonal by row operations (also applied to U) and
-// column operations (applied to V), each divisor dividing the next.
+// Transformation updates shared by the integer and the polynomial forms.
 
-namespace {
-
-struct snf_state {
-  GEN A, U, V;
-  long m, n;
-  bool poly;
-};
-
-// Size order of nonzero entries: absolute value, or degree.
-long entry_size_cmp(const snf_state& s, GEN a, GEN b) {
-  if (!s.poly) return Z_abs_cmp(a, b);
-  long da = typ(a) == t_POL ? degpol(a) : 0, db = typ(b) == t_POL ? degpol(b) : 0;
-  return da < db ? -1 : da > db;
-}
-
-bool is_zero_entry(GEN a) { return gtestzero(a); }
-
-// Euclidean quotient of a by b.
-GEN equot(const snf_state& s, GEN a, GEN b) {
-  if (!s.poly) return Z_divrem_floor(a, b, DIV_QUOT);
-  if (typ(b) != t_POL || degpol(b) <= 0) return gquotient(a, b);
-  return poldivrem(a, b, DIV_QUOT);
-}
-
-GEN eremainder(const snf_state& s, GEN a, GEN b) {
-  if (!s.poly) return Z_divrem_floor(a, b, DIV_REM);
-  if (typ(b) != t_POL || degpol(b) <= 0) return gen_0;
-  return poldivrem(a, b, DIV_REM);
-}
-
-// row i = row i - q row t, in A and U.
-void row_submul(snf_state& s, long i, long t, GEN q) {
-  for (long j = 1; j <= s.n; j++) entry(s.A, i, j) = gminus(mcoef(s.A, i, j), gtimes(q, mcoef(s.A, t, j)));
-  for (long j = 1; j <= s.m; j++) entry(s.U, i, j) = gminus(mcoef(s.U, i, j), gtimes(q, mcoef(s.U, t, j)));
-}
-
-void col_submul_g(GEN M, long j, long t, GEN q) {
-  GEN c = comp(M, j), d = comp(M, t);
-  GEN z = alloc_typed((ulong)lg(c), t_COL);
-  for (long i = 1; i < lg(c); i++) z[i] = (long)gminus(comp(c, i), gtimes(q, comp(d, i)));
-  M[j] = (long)z;
-}
-
-void swap_rows(GEN M, long a, long b) {
-  for (long j = 1; j < lg(M); j++) swap_words(comp(M, j), a, b);
-}
-
-void row_add(snf_state& s, long t, long i) {
-  for (long j = 1; j <= s.n; j++) entry(s.A, t, j) = gplus(mcoef(s.A, t, j), mcoef(s.A, i, j));
-  for (long j = 1; j <= s.m; j++) entry(s.U, t, j) = gplus(mcoef(s.U, t, j), mcoef(s.U, i, j));
-}
-
-// Moves the smallest nonzero entry of the block [t.., t..] to (t, t);
-// false when the block is zero.
-bool bring_pivot(snf_state& s, long t) {
-  long bi = 0, bj = 0;
-  for (long j = t; j <= s.n; j++)
-    for (long i = t; i <= s.m; i++) {
-      GEN e = mcoef(s.A, i, j);
-      if (is_zero_entry(e)) continue;
-      if (!bi || entry_size_cmp(s, e, mcoef(s.A, bi, bj)) < 0) {
-        bi = i;
-        bj = j;
-      }
-    }
-  if (!bi) return false;
-  if (bi != t) {
-    swap_rows(s.A, t, bi);
-    swap_rows(s.U, t, bi);
-  }
-  if (bj != t) {
-    swap_words(s.A, t, bj);
-    swap_words(s.V, t, bj);
-  }
+static bool is_zero_col(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (!gtestzero(comp(c, i))) return false;
   return true;
 }
 
-// One pass clearing row and column t; true when both are clear.
-bool clear_cross(snf_state& s, long t) {
-  bool clean = true;
-  GEN p = mcoef(s.A, t, t);
-  for (long i = t + 1; i <= s.m; i++) {
-    if (is_zero_entry(mcoef(s.A, i, t))) continue;
-    row_submul(s, i, t, equot(s, mcoef(s.A, i, t), p));
-    if (!is_zero_entry(mcoef(s.A, i, t))) clean = false;
-  }
-  for (long j = t + 1; j <= s.n; j++) {
-    if (is_zero_entry(mcoef(s.A, t, j))) continue;
-    GEN q = equot(s, mcoef(s.A, t, j), p);
-    col_submul_g(s.A, j, t, q);
-    col_submul_g(s.V, j, t, q);
-    if (!is_zero_entry(mcoef(s.A, t, j))) clean = false;
-  }
-  return clean;
+static bool int_col(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (typ(comp(c, i)) != t_INT) return false;
+  return true;
 }
 
-// A row i > t holding an entry that the pivot does not divide, else 0.
-long undivided_row(const snf_state& s, long t) {
-  GEN p = mcoef(s.A, t, t);
-  for (long j = t + 1; j <= s.n; j++)
-    for (long i = t + 1; i <= s.m; i++) {
-      GEN e = mcoef(s.A, i, j);
-      if (!is_zero_entry(e) && !is_zero_entry(eremainder(s, e, p))) return i;
-    }
-  return 0;
+// s X, skipping the products by 0 and +-1.
+static GEN col_scaled(GEN X, GEN s) {
+  if (gtestzero(s)) return zero_col(lg(X) - 1);
+  if (gtestone(s)) return X;
+  if (gtestmone(s)) return negation(X);
+  long l = lg(X);
+  GEN z = alloc_typed((ulong)l, t_COL);
+  for (long i = 1; i < l; i++) z[i] = (long)gtimes(s, comp(X, i));
+  return z;
 }
 
-void collect_state(ulong av, snf_state& s) {
-  GEN* vars[] = {&s.A, &s.U, &s.V};
-  gerepile_many(av, vars, 3);
+// a X + b Y for columns of any entries; a vanishing result is the zero
+// column.
+static GEN col_comb(GEN a, GEN X, GEN b, GEN Y) {
+  GEN z;
+  if (typ(a) == t_INT && typ(b) == t_INT && int_col(X) && int_col(Y)) z = col_lincomb(a, b, X, Y);
+  else if (gtestzero(a)) z = col_scaled(Y, b);
+  else if (gtestzero(b)) z = col_scaled(X, a);
+  else z = gplus(col_scaled(X, a), col_scaled(Y, b));
+  return is_zero_col(z) ? zero_col(lg(X) - 1) : z;
 }
 
-// Sign or leading coefficient made 1: row t of A and U divided by it.
-void normalise_pivot(snf_state& s, long t) {
-  GEN p = mcoef(s.A, t, t), c;
-  if (!s.poly) {
-    if (sgn(p) >= 0) return;
-    c = gen_m1;
-  } else {
-    c = typ(p) == t_POL ? pol_lead(p) : p;
-    if (gtestone(c)) return;
+void snf_update(GEN u, GEN v, GEN a, GEN b, GEN* c1, GEN* c2) {
+  GEN X = *c1, Y = *c2;
+  *c1 = col_comb(u, X, v, Y);
+  *c2 = col_comb(a, Y, negation(b), X);
+}
+
+static void snf_update_cols(GEN M, long i, long j, GEN u, GEN v, GEN a, GEN b) {
+  snf_update(u, v, a, b, (GEN*)&M[i], (GEN*)&M[j]);
+}
+
+namespace {
+
+// The working state of the elimination loop: x square (n x n), U the
+// transpose of the row transformation (its columns are U's rows), V the
+// column transformation; U and V null when not asked for.
+struct snf_loop {
+  GEN x, U, V;
+  long n;
+  bool generic;  // polynomial entries: generic arithmetic
+};
+
+void collect_loop(ulong av, snf_loop& s) {
+  GEN* vars[3];
+  long k = 0;
+  vars[k++] = &s.x;
+  if (s.U) vars[k++] = &s.U;
+  if (s.V) vars[k++] = &s.V;
+  gerepile_many(av, vars, k);
+}
+
+// a x + b y on integers, the products by 0 and +-1 skipped.
+GEN int_comb(GEN a, GEN x, GEN b, GEN y) {
+  GEN p = !sgn(a) || !sgn(x) ? gen_0 : gtestone(a) ? x : gtestmone(a) ? Z_neg_copy(x) : Z_mul(a, x);
+  GEN q = !sgn(b) || !sgn(y) ? gen_0 : gtestone(b) ? y : gtestmone(b) ? Z_neg_copy(y) : Z_mul(b, y);
+  return !sgn(p) ? q : !sgn(q) ? p : Z_add(p, q);
+}
+
+// The row coefficients of the integer loop for a = x(i, i), b = x(j, i):
+// d = u a + v b, a' = a / d, b' = b / d, with the text's choice when
+// |a| = |b|.
+GEN row_bezout(GEN a, GEN b, GEN* u, GEN* v, GEN* a1, GEN* b1) {
+  if (!Z_abs_equal(a, b)) {
+    GEN d = bezout(a, b, u, v);
+    *a1 = Z_divexact(a, d);
+    *b1 = Z_divexact(b, d);
+    return d;
   }
-  for (long j = 1; j <= s.n; j++) entry(s.A, t, j) = gquotient(mcoef(s.A, t, j), c);
-  for (long j = 1; j <= s.m; j++) entry(s.U, t, j) = gquotient(mcoef(s.U, t, j), c);
-}
-
-void snf_engine(snf_state& s, ulong av) {
-  ulong lim = gc_limit(av);
-  long k = s.m < s.n ? s.m : s.n;
-  // Every pass makes the pivot strictly smaller, or adds a row that will;
-  // the cap only guards against inexact entries that never vanish.
-  long cap = 100000L * (k + 1);
-  for (long t = 1; t <= k; t++) {
-    if (!bring_pivot(s, t)) break;
-    for (;;) {
-      if (--cap < 0) vesk_error(e_MISC, "accuracy lost in smith");
-      if (!clear_cross(s, t)) {
-        bring_pivot(s, t);
-      } else if (long i = undivided_row(s, t)) {
-        row_add(s, t, i);
-      } else {
-        break;
-      }
-      if (avma < lim) {
-        warn_collect("[1]: smithall i = %ld", t, 0);
-        collect_state(av, s);
-      }
-    }
-    normalise_pivot(s, t);
+  *v = gen_0;
+  if (sgn(a) == sgn(b)) {
+    *a1 = *b1 = gen_1;
+    *u = sgn(a) > 0 ? gen_1 : gen_m1;
+    return Z_abs_copy(a);
   }
+  if (sgn(a) < 0) {
+    *u = *a1 = gen_m1;
+    *b1 = gen_1;
+    return b;
+  }
+  *u = *a1 = gen_1;
+  *b1 = gen_m1;
+  return a;
 }
 
 }  // namespace
 
-// The divisors in the order of the convention: rows and columns reversed.
-static void snf_reverse(snf_state& s) {
-  for (long a = 1, b = s.m; a < b; a++, b--) {
-    swap_rows(s.A, a, b);
-    swap_rows(s.U, a, b);
+// The Bezout step of the polynomial form: returns d = u a + v b and
+// replaces a and b by a / d and b / d.  A gcd that comes out as a constant
+// real of one mantissa word has lost its accuracy: the plain gcd is tried
+// for the common factor.
+GEN gbezout_step(GEN* pa, GEN* pb, GEN* pu, GEN* pv) {
+  GEN a = *pa, b = *pb;
+  if (gtestzero(a)) {
+    *pu = gen_0;
+    *pv = gen_1;
+    *pa = gen_0;
+    *pb = gen_1;
+    return b;
   }
-  for (long a = 1, b = s.n; a < b; a++, b--) {
-    swap_words(s.A, a, b);
-    swap_words(s.V, a, b);
+  if (typ(a) == t_POL) a = normalizepol(a);
+  if (typ(b) == t_POL) b = normalizepol(b);
+  GEN u, v, d = gbezout_any(a, b, &u, &v);
+  GEN c = typ(d) == t_POL && degpol(d) == 0 ? pol_coef(d, 0) : d;
+  if (typ(c) == t_REAL && lg(c) == 3) {
+    GEN g = gcd(a, b);
+    if (typ(g) == t_POL && degpol(g) > 0) {
+      g = gquotient(g, pol_lead(g));
+      a = gdivexact(a, g);
+      b = gdivexact(b, g);
+      d = gtimes(gbezout_any(a, b, &u, &v), g);
+      *pu = u;
+      *pv = v;
+      *pa = gdivexact(a, gquotient(d, g));
+      *pb = gdivexact(b, gquotient(d, g));
+      return d;
+    }
   }
-}
-
-static GEN snf_diagonal(const snf_state& s) {
-  long k = s.m < s.n ? s.m : s.n;
-  GEN d = alloc_typed((ulong)s.m + 1, t_VEC);
-  for (long i = 1; i <= s.m - k; i++) d[i] = (long)gen_0;
-  for (long t = 1; t <= k; t++) d[s.m - k + t] = (long)mcoef(s.A, s.m - k + t, s.n - k + t);
+  *pu = u;
+  *pv = v;
+  *pa = gdivexact(a, d);
+  *pb = gdivexact(b, d);
   return d;
 }
 
-static GEN snf_run(GEN x, GEN* ptU, GEN* ptV, bool poly) {
-  ulong av = avma;
-  snf_state s;
-  s.m = nrows(x);
-  s.n = lg(x) - 1;
-  s.poly = poly;
-  s.A = alloc_typed((ulong)s.n + 1, t_MAT);
-  for (long j = 1; j <= s.n; j++) s.A[j] = (long)gdup_shallow(comp(x, j));
-  s.U = matid(s.m);
-  s.V = matid(s.n);
-  snf_engine(s, av);
-  snf_reverse(s);
-  if (!ptU) return gc_result(av, gdup(snf_diagonal(s)));
-  GEN z = gc_result(av, gdup(make_vec3(s.U, s.V, s.A)));
-  *ptU = comp(z, 1);
-  *ptV = comp(z, 2);
-  return comp(z, 3);
+namespace {
+
+// Column step: x(i, j) cleared against x(i, i) for j < i.
+void snf_column_step(snf_loop& s, long i, ulong av, ulong lim) {
+  for (long j = i - 1; j >= 1; j--) {
+    if (gtestzero(mcoef(s.x, i, j))) continue;
+    if (!s.generic) {
+      ZC_elem(mcoef(s.x, i, j), mcoef(s.x, i, i), s.x, s.V, j, i);
+    } else {
+      GEN a = mcoef(s.x, i, i), b = mcoef(s.x, i, j), u, v;
+      (void)gbezout_step(&a, &b, &u, &v);
+      snf_update_cols(s.x, i, j, u, v, a, b);
+      if (s.V) snf_update_cols(s.V, i, j, u, v, a, b);
+    }
+    if (avma < lim) {
+      warn_collect(s.generic ? "gsmithall" : "[1]: smithall i = %ld", i, 0);
+      collect_loop(av, s);
+    }
+  }
 }
+
+// Row step: x(j, i) cleared against x(i, i) for j < i; true when some
+// entry was not zero.
+bool snf_row_step(snf_loop& s, long i, ulong av, ulong lim) {
+  bool changed = false;
+  for (long j = i - 1; j >= 1; j--) {
+    GEN b = mcoef(s.x, j, i);
+    if (gtestzero(b)) continue;
+    GEN a = mcoef(s.x, i, i), u, v, a1, b1, d;
+    if (!s.generic) {
+      d = row_bezout(a, b, &u, &v, &a1, &b1);
+    } else {
+      a1 = a;
+      b1 = b;
+      d = gbezout_step(&a1, &b1, &u, &v);
+    }
+    GEN nb1 = negation(b1);
+    for (long k = 1; k < i; k++) {
+      GEN xi = mcoef(s.x, i, k), xj = mcoef(s.x, j, k);
+      if (!s.generic) {
+        entry(s.x, i, k) = int_comb(u, xi, v, xj);
+        entry(s.x, j, k) = int_comb(a1, xj, nb1, xi);
+      } else {
+        entry(s.x, i, k) = gplus(gtimes(u, xi), gtimes(v, xj));
+        entry(s.x, j, k) = gminus(gtimes(a1, xj), gtimes(b1, xi));
+      }
+    }
+    entry(s.x, j, i) = gen_0;
+    entry(s.x, i, i) = d;
+    if (s.U) snf_update_cols(s.U, i, j, u, v, a1, b1);
+    changed = true;
+    if (avma < lim) {
+      warn_collect(s.generic ? "gsmithall" : "[2]: smithall, i = %ld", i, 0);
+      collect_loop(av, s);
+    }
+  }
+  return changed;
+}
+
+// Whether r, a remainder by b, is zero: a remainder with real
+// coefficients counts as zero when it is negligible against b.
+bool negligible_rem(GEN r, GEN b) {
+  if (gtestzero(r)) return true;
+  long p = precision_of(r);
+  if (!p) return false;
+  return gexpo(r) < gexpo(b) - (32 * (p - 2) - 16);
+}
+
+// A row k < i holding an entry of the block [1..i-1] that b does not
+// divide, or 0.
+long snf_undivided_row(const snf_loop& s, long i, GEN b) {
+  for (long k = 1; k < i; k++)
+    for (long l = 1; l < i; l++) {
+      GEN e = mcoef(s.x, k, l);
+      if (gtestzero(e)) continue;
+      if (!s.generic) {
+        if (sgn(Z_divrem(e, b, DIV_REM))) return k;
+      } else if (!negligible_rem(gremainder(e, b), b)) {
+        return k;
+      }
+    }
+  return 0;
+}
+
+void snf_add_row(snf_loop& s, long i, long k) {
+  for (long l = 1; l < i; l++) entry(s.x, i, l) = gplus(mcoef(s.x, i, l), mcoef(s.x, k, l));
+  if (s.U) s.U[i] = (long)gplus(comp(s.U, i), comp(s.U, k));
+}
+
+// The loop: for i = n down to 2, row and column i cleared and x(i, i) made
+// to divide every entry above and left of it.
+void snf_run_loop(snf_loop& s, ulong av) {
+  ulong lim = gc_limit(av);
+  if (!s.generic && debug_level > 7) err_printf("starting SNF loop");
+  for (long i = s.n; i >= 2; i--) {
+    if (!s.generic && debug_level > 7) err_printf("\ni = %ld: ", i);
+    for (;;) {
+      snf_column_step(s, i, av, lim);
+      if (!s.generic && debug_level > 7) err_printf("; ");
+      if (snf_row_step(s, i, av, lim)) {
+        if (avma < lim) {
+          warn_collect(s.generic ? "gsmithall" : "[3]: smithall", 0, 0);
+          collect_loop(av, s);
+        }
+        continue;
+      }
+      GEN b = mcoef(s.x, i, i);
+      if (!s.generic) {
+        if (!sgn(b) || gtestone(b) || gtestmone(b)) break;
+      } else if (typ(b) != t_POL || degpol(b) <= 0) {
+        break;
+      }
+      long k = snf_undivided_row(s, i, b);
+      if (!k) break;
+      snf_add_row(s, i, k);
+    }
+  }
+  if (!s.generic && debug_level > 7) err_printf("\n");
+}
+
+// Divisors of a square integer matrix x whose lattice contains D Z^n: the
+// same loop on residues modulo D, with no transformation.  A pivot is
+// replaced by its gcd with D once its row and column are clear (D e_i is
+// in the lattice), and D is divided by each divisor found, which stays a
+// multiple of the determinant of the block left.
+GEN snf_divisors_mod(GEN x, GEN D) {
+  long n = lg(x) - 1;
+  ulong av = avma, lim = gc_limit(av);
+  GEN d = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 1; i <= n; i++) d[i] = (long)gen_1;
+  x = mat_shallow_copy(x);
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= n; i++) entry(x, i, j) = Z_mod(mcoef(x, i, j), D);
+  for (long i = n; i >= 1 && !gtestone(D); i--) {
+    GEN g;
+    for (;;) {
+      for (long j = i - 1; j >= 1; j--) {
+        if (!sgn(mcoef(x, i, j))) continue;
+        ZC_elem(mcoef(x, i, j), mcoef(x, i, i), x, nullptr, j, i);
+        for (long t = 1; t <= i; t++) {
+          entry(x, t, j) = Z_mod(mcoef(x, t, j), D);
+          entry(x, t, i) = Z_mod(mcoef(x, t, i), D);
+        }
+      }
+      bool changed = false;
+      for (long j = i - 1; j >= 1; j--) {
+        GEN b = mcoef(x, j, i);
+        if (!sgn(b)) continue;
+        GEN u, v, a1, b1, dd = row_bezout(mcoef(x, i, i), b, &u, &v, &a1, &b1), nb1 = negation(b1);
+        for (long k = 1; k < i; k++) {
+          GEN xi = mcoef(x, i, k), xj = mcoef(x, j, k);
+          entry(x, i, k) = Z_mod(int_comb(u, xi, v, xj), D);
+          entry(x, j, k) = Z_mod(int_comb(a1, xj, nb1, xi), D);
+        }
+        entry(x, j, i) = gen_0;
+        entry(x, i, i) = dd;
+        changed = true;
+      }
+      if (avma < lim) {
+        warn_collect("[1]: smithall i = %ld", i, 0);
+        GEN* vars[] = {&x, &d, &D};
+        gerepile_many(av, vars, 3);
+      }
+      if (changed) continue;
+      g = Z_gcd(mcoef(x, i, i), D);
+      entry(x, i, i) = g;
+      if (gtestone(g)) break;
+      long k = 0;
+      for (long r = 1; r < i && !k; r++)
+        for (long l = 1; l < i; l++)
+          if (sgn(Z_divrem(mcoef(x, r, l), g, DIV_REM))) {
+            k = r;
+            break;
+          }
+      if (!k) break;
+      for (long l = 1; l < i; l++) entry(x, i, l) = Z_mod(Z_add(mcoef(x, i, l), mcoef(x, k, l)), D);
+    }
+    d[i] = (long)g;
+    if (i > 1) D = Z_divexact(D, g);
+  }
+  return d;
+}
+
+// Diagonal entries made non-negative, V's columns with them.
+void snf_signs(snf_loop& s) {
+  for (long i = 1; i <= s.n; i++) {
+    if (sgn(mcoef(s.x, i, i)) >= 0) continue;
+    entry(s.x, i, i) = Z_neg_copy(mcoef(s.x, i, i));
+    if (s.V) s.V[i] = (long)negation(comp(s.V, i));
+  }
+}
+
+GEN diag_product(GEN x) {
+  GEN p = gen_1;
+  for (long i = 1; i < lg(x); i++) p = Z_mul(p, mcoef(x, i, i));
+  return p;
+}
+
+// V M^-1 H for square integer matrices with det M = +-D (D > 0): the
+// transformation that brings M to H.
+GEN transform_to(GEN V, GEN M, GEN D, GEN H) {
+  GEN W = gquotient(gtimes(ZM_inv(M, D), H), D);
+  return V ? gtimes(V, W) : W;
+}
+
+// Rows and columns in decreasing order of the diagonal.
+GEN sort_perm_decreasing(GEN x) {
+  long n = lg(x) - 1;
+  GEN diag = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 1; i <= n; i++) diag[i] = (long)mcoef(x, i, i);
+  // stable: equal entries keep their order
+  return gen_sort_cmp(diag, SORT_PERMSMALL, [](GEN a, GEN b) { return cmp_Z(b, a); });
+}
+
+GEN permuted_square(GEN x, GEN p) {
+  long n = lg(x) - 1;
+  GEN z = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) {
+    GEN c = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 1; i <= n; i++) c[i] = (long)mcoef(x, p[i], p[j]);
+    z[j] = (long)c;
+  }
+  return z;
+}
+
+GEN cols_permuted(GEN M, GEN p) {
+  long n = lg(p) - 1;
+  GEN z = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) z[j] = M[p[j]];
+  return z;
+}
+
+GEN cols_range(GEN M, long a, long b) {
+  GEN z = alloc_typed((ulong)(b - a + 2), t_MAT);
+  for (long j = a; j <= b; j++) z[j - a + 1] = M[j];
+  return z;
+}
+
+GEN hcat(GEN A, GEN B) {
+  long a = lg(A) - 1, b = lg(B) - 1;
+  GEN z = alloc_typed((ulong)(a + b + 1), t_MAT);
+  for (long j = 1; j <= a; j++) z[j] = A[j];
+  for (long j = 1; j <= b; j++) z[a + j] = B[j];
+  return z;
+}
+
+// The m x n matrix with the diagonal of the square D in its bottom-right
+// block: zero rows above when m is larger, zero columns in front.
+GEN snf_place(GEN D, long m, long n) {
+  long r = lg(D) - 1;
+  GEN z = zero_mat_fresh(m, n);
+  for (long t = 1; t <= r; t++) entry(z, m - r + t, n - r + t) = mcoef(D, t, t);
+  return z;
+}
+
+GEN snf_vector(GEN d, long m) {
+  long r = lg(d) - 1;
+  GEN z = alloc_typed((ulong)m + 1, t_VEC);
+  for (long i = 1; i <= m - r; i++) z[i] = (long)gen_0;
+  for (long i = 1; i <= r; i++) z[m - r + i] = d[i];
+  return z;
+}
+
+GEN smith_int(GEN x, GEN* ptU, GEN* ptV);
+
+// Rank below the number of rows: the form of the transposed Hermite form,
+// the roles of U and V exchanged.  H = P x V0 (its kernel columns K0).
+GEN smith_deficient(GEN H, GEN K0, GEN V0, GEN P, long m, long n, GEN* ptU, GEN* ptV) {
+  long r = lg(H) - 1;
+  if (!r) {
+    if (ptU) *ptU = matid(m);
+    if (ptV) *ptV = hcat(K0, V0);
+    return ptU || ptV ? zero_mat_fresh(m, n) : const_typed(t_VEC, m, gen_0);
+  }
+  GEN U2, V2;
+  GEN D2 = smith_int(shallowtrans(H), ptV ? &U2 : nullptr, ptU ? &V2 : nullptr);
+  if (!ptU && !ptV) return snf_vector(D2, m);
+  // D2 is r x m with the divisors in its last r columns
+  GEN D = snf_place(cols_range(D2, m - r + 1, m), m, n);
+  if (ptV) *ptV = hcat(K0, gtimes(V0, shallowtrans(U2)));
+  if (ptU) {
+    GEN Ut = shallowtrans(V2);  // the row transformation of P x
+    GEN U = alloc_typed((ulong)m + 1, t_MAT);
+    for (long t = 1; t <= m; t++) U[P[t]] = Ut[t];
+    *ptU = U;
+  }
+  return D;
+}
+
+GEN smith_int(GEN x, GEN* ptU, GEN* ptV) {
+  long m = nrows(x), n = lg(x) - 1;
+  x = mat_shallow_copy(x);
+  GEN V = nullptr, K0 = nullptr, P = nullptr, D;
+  if (m == n && isuppertri_pos(x)) {
+    D = diag_product(x);
+    if (ptV) V = matid(n);
+  } else {
+    D = m == n ? Z_abs_copy(det(x)) : matdetint(x);
+    if (!sgn(D) || (ptV && m != n)) {
+      GEN Vp = nullptr;
+      x = hnfperm(x, ptV ? &Vp : nullptr, ptU ? &P : nullptr);
+      long r = lg(x) - 1;
+      if (ptV) {
+        K0 = cols_range(Vp, 1, n - r);
+        V = cols_range(Vp, n - r + 1, n);
+      }
+      if (!sgn(D)) return smith_deficient(x, K0, V, P, m, n, ptU, ptV);
+    } else {
+      GEN H = m == n ? ZM_hnf_square(x, D) : allhnfmod(x, D, 0);
+      if (ptV) V = transform_to(nullptr, x, D, H);
+      x = H;
+    }
+    D = diag_product(x);
+  }
+  // m x m of full rank from here
+  if (!ptU && !ptV) return snf_vector(snf_divisors_mod(x, D), m);
+  snf_loop s;
+  s.n = m;
+  s.generic = false;
+  GEN p = sort_perm_decreasing(x);
+  s.U = ptU ? cols_permuted(matid(m), p) : nullptr;
+  GEN xp = permuted_square(x, p);
+  s.x = ZM_hnf_square(xp, D);
+  s.V = ptV ? transform_to(cols_permuted(V, p), xp, D, s.x) : nullptr;
+  s.x = mat_shallow_copy(s.x);
+  snf_run_loop(s, avma);
+  snf_signs(s);
+  GEN Dm = snf_place(s.x, m, n);
+  if (ptV) *ptV = K0 ? hcat(K0, s.V) : s.V;
+  if (ptU) {
+    GEN U = gtrans(s.U);
+    if (P) {
+      GEN W = alloc_typed((ulong)m + 1, t_MAT);
+      for (long t = 1; t <= m; t++) W[P[t]] = U[t];
+      U = W;
+    }
+    *ptU = U;
+  }
+  return Dm;
+}
+
+}  // namespace
 
 GEN smithall(GEN x, GEN* ptU, GEN* ptV) {
   if (typ(x) != t_MAT) vesk_error(e_TYPE, "smithall");
   if (lg(x) == 1) {
     if (ptU) *ptU = empty_mat();
     if (ptV) *ptV = empty_mat();
-    return ptU ? empty_mat() : alloc_typed(1, t_VEC);
+    return ptU || ptV ? empty_mat() : alloc_typed(1, t_VEC);
   }
   for (long j = 1; j < lg(x); j++)
     for (long i = 1; i < lg(comp(x, j)); i++)
       if (typ(mcoef(x, i, j)) != t_INT) vesk_error(e_MISC, "non integral matrix in smithall");
-  GEN U, V;
-  GEN D = snf_run(x, ptU || ptV ? &U : nullptr, &V, false);
-  if (ptU) *ptU = U;
-  if (ptV) *ptV = V;
-  return D;
+  ulong av = avma;
+  GEN U = nullptr, V = nullptr;
+  GEN D = smith_int(x, ptU ? &U : nullptr, ptV ? &V : nullptr);
+  GEN z = gc_result(av, gdup(make_vec3(D, U ? U : gen_0, V ? V : gen_0)));
+  if (ptU) *ptU = comp(z, 2);
+  if (ptV) *ptV = comp(z, 3);
+  return comp(z, 1);
+}
+
+// The leading coefficient of a divisor made 1, after stripping what is
+// negligible: exact zeros, and reals of one mantissa word far below the
+// polynomial's size.  A nonzero scalar is a unit, made 1 as well.
+static GEN monic_divisor(GEN P, GEN* lc) {
+  *lc = gen_1;
+  if (gtestzero(P)) return P;
+  if (typ(P) != t_POL) {  // a unit: made monic, 1
+    if (gtestone(P)) return P;
+    *lc = P;
+    return gquotient(P, P);
+  }
+  P = normalizepol(P);
+  long e = gexpo(P);
+  while (typ(P) == t_POL && lg(P) > 3) {
+    GEN c = pol_lead(P);
+    if (typ(c) != t_REAL || lg(c) != 3 || expo(c) >= e - 32) break;
+    long l = lg(P) - 1;
+    GEN Q = alloc_typed((ulong)l, t_POL);
+    for (long i = 1; i < l; i++) Q[i] = P[i];
+    P = normalizepol(Q);
+  }
+  if (typ(P) != t_POL) return P;
+  GEN c = pol_lead(P);
+  if (gtestone(c)) return P;
+  *lc = c;
+  return gquotient(P, c);
 }
 
 GEN gsmithall(GEN x, long all) {
@@ -332,9 +651,85 @@ GEN gsmithall(GEN x, long all) {
   if (!n) return all ? make_vec3(empty_mat(), empty_mat(), empty_mat()) : alloc_typed(1, t_VEC);
   if (nrows(x) != n) vesk_error(e_NOTSQUARE, "gsmithall");
   ulong av = avma;
-  if (!all) return snf_run(x, nullptr, nullptr, true);
-  GEN U, V, D = snf_run(x, &U, &V, true);
-  return gc_result(av, make_vec3(U, V, D));
+  snf_loop s;
+  s.n = n;
+  s.generic = true;
+  s.x = alloc_typed((ulong)n + 1, t_MAT);
+  for (long j = 1; j <= n; j++) s.x[j] = (long)gdup_shallow(comp(x, j));
+  s.U = all ? matid(n) : nullptr;
+  s.V = all ? matid(n) : nullptr;
+  snf_run_loop(s, avma);
+  GEN d = alloc_typed((ulong)n + 1, t_VEC);
+  for (long i = 1; i <= n; i++) {
+    GEN lc, P = monic_divisor(mcoef(s.x, i, i), &lc);
+    d[i] = (long)P;
+    if (s.V && !gtestone(lc)) s.V[i] = (long)gquotient(comp(s.V, i), lc);
+  }
+  if (!all) return gc_result(av, gdup(d));
+  GEN D = zero_mat_fresh(n, n);
+  for (long i = 1; i <= n; i++) entry(D, i, i) = comp(d, i);
+  return gc_result(av, gdup(make_vec3(gtrans(s.U), s.V, D)));
+}
+
+// The cyclic components of the group Z^n / x: the divisors before the
+// first 1; U's rows reduced modulo them (truncated remainders); G the
+// generators, the columns of U^-1 found as x V / d reduced modulo the
+// lattice of x.
+GEN smith_cyclic(GEN x, GEN* ptU, GEN* ptG) {
+  ulong av = avma;
+  GEN U = nullptr, V = nullptr;
+  GEN D = smithall(x, ptU ? &U : nullptr, ptG ? &V : nullptr);
+  long k;
+  GEN d;
+  if (typ(D) == t_VEC) {
+    d = D;
+    k = lg(d) - 1;
+  } else {
+    long m = lg(D) > 1 ? nrows(D) : 0, n = lg(D) - 1;
+    k = m < n ? m : n;
+    d = alloc_typed((ulong)k + 1, t_VEC);
+    for (long t = 1; t <= k; t++) d[t] = (long)mcoef(D, m - k + t, n - k + t);
+  }
+  long c = 1;
+  while (c <= k && !gtestone(comp(d, c))) c++;
+  d = vec_slice(d, 1, c - 1);
+  // the divisors sit in the bottom-right block: rows of U and columns of
+  // V from these offsets (none for a square x)
+  long m = nrows(x), n = lg(x) - 1, ro = m - k, co = n - k;
+  if (ptU) {
+    GEN Uc = alloc_typed((ulong)m + 1, t_MAT);
+    for (long j = 1; j <= m; j++) {
+      GEN col = alloc_typed((ulong)c, t_COL);
+      for (long i = 1; i < c; i++) {
+        GEN e = mcoef(U, ro + i, j), di = comp(d, i);
+        col[i] = (long)(sgn(di) ? Z_divrem(e, di, DIV_REM) : e);  // a zero divisor: Z, nothing to reduce
+      }
+      Uc[j] = (long)col;
+    }
+    U = c == 1 ? empty_mat() : Uc;
+  }
+  GEN G = nullptr;
+  if (ptG) {
+    if (c == 1) {
+      G = empty_mat();
+    } else {
+      GEN W = cols_range(V, co + 1, co + c - 1), d1 = comp(d, 1);
+      if (sgn(d1)) W = FpM_modp(W, d1);
+      W = gtimes(x, W);
+      for (long i = 1; i < c; i++) {
+        GEN di = comp(d, i), w = comp(W, i);
+        if (!sgn(di)) continue;
+        GEN q = alloc_typed((ulong)lg(w), t_COL);
+        for (long t = 1; t < lg(w); t++) q[t] = (long)Z_divexact(comp(w, t), di);
+        W[i] = (long)q;
+      }
+      G = m == n ? mat_reduce_hnf_cols(W, x, nullptr) : W;
+    }
+  }
+  GEN z = gc_result(av, gdup(make_vec3(d, U ? U : gen_0, G ? G : gen_0)));
+  if (ptU) *ptU = comp(z, 2);
+  if (ptG) *ptG = comp(z, 3);
+  return comp(z, 1);
 }
 
 // The divisors before the first 1 (the trivial ones), with the matching
@@ -386,105 +781,5 @@ GEN matsnf(GEN x, long flag) {
 GEN smith(GEN x) { return matsnf(x, 0); }
 GEN smith2(GEN x) { return matsnf(x, 1); }
 GEN smithpol(GEN x) { return gsmithall(x, 0); }
-
-// ---------------------------------------------------------------------------
-// Frobenius forms and minimal polynomials.
-
-GEN frobenius_blocks(GEN D, long n) {
-  GEN M = zero_mat_fresh(n, n);
-  long s = 0;
-  for (long k = 1; k < lg(D); k++) {
-    GEN P = comp(D, k);
-    long d = degpol(P);
-    if (d <= 0) continue;
-    if (s + d > n) vesk_error(e_MISC, "accuracy lost in matfrobenius");
-    GEN lc = pol_lead(P);
-    for (long i = 1; i < d; i++) entry(M, s + i + 1, s + i) = gen_1;
-    for (long i = 0; i < d; i++) entry(M, s + i + 1, s + d) = negation(gquotient(pol_coef(P, i), lc));
-    s += d;
-  }
-  if (s != n) vesk_error(e_MISC, "accuracy lost in matfrobenius");
-  return M;
-}
-
-static GEN invariant_factors(GEN M, long v) {
-  GEN A = gaddmat(negation(pol_x(v)), M);
-  return matsnf(A, 6);
-}
-
-// An invertible B with B M = F B, from the space of such solutions: a few
-// fixed combinations of its basis are tried in turn.
-static GEN similarity_basis_change(GEN M, GEN F) {
-  long n = lg(M) - 1, N = n * n;
-  GEN S = alloc_typed((ulong)N + 1, t_MAT);
-  // unknown X(r, c) at index (c - 1) n + r; equation (i, j) of X M - F X
-  for (long c = 1; c <= n; c++)
-    for (long r = 1; r <= n; r++) {
-      GEN col = zero_col(N);
-      for (long j = 1; j <= n; j++) col[(j - 1) * n + r] = (long)gplus(comp(col, (j - 1) * n + r), mcoef(M, c, j));
-      for (long i = 1; i <= n; i++) col[(c - 1) * n + i] = (long)gminus(comp(col, (c - 1) * n + i), mcoef(F, i, r));
-      S[(c - 1) * n + r] = (long)col;
-    }
-  GEN K = ker(S);
-  long k = lg(K) - 1;
-  for (long attempt = 1; attempt <= 64; attempt++) {
-    GEN x = zero_col(N), w = gen_1;
-    for (long t = 1; t <= k; t++) {
-      x = gplus(x, gtimes(w, comp(K, t)));
-      w = int_from_word((attempt * (t + 3) * 7919 % 97) + 1);
-    }
-    GEN B = alloc_typed((ulong)n + 1, t_MAT);
-    for (long c = 1; c <= n; c++) B[c] = (long)vec_slice(x, (c - 1) * n + 1, c * n);
-    for (long c = 1; c <= n; c++) set_typ(comp(B, c), t_COL);
-    if (!gtestzero(det(B))) return B;
-  }
-  vesk_error(e_MISC, "accuracy lost in matfrobenius");
-}
-
-GEN matfrobenius(GEN M, long flag, long v) {
-  if (typ(M) != t_MAT) vesk_error(e_TYPE, "matfrobenius");
-  if (v < 0) v = 0;
-  if (gvar(M) <= v) vesk_error(e_MISC, "variable must have higher priority in matfrobenius");
-  long n = lg(M) - 1;
-  if (n && nrows(M) != n) vesk_error(e_NOTSQUARE, "matfrobenius");
-  if (flag < 0 || flag > 2) vesk_error(e_FLAG, "matfrobenius");
-  ulong av = avma;
-  GEN D = invariant_factors(M, v);
-  if (flag == 1) return gc_result(av, D);
-  GEN F = frobenius_blocks(D, n);
-  if (flag == 0) return gc_result(av, F);
-  return gc_result(av, make_vec2(F, similarity_basis_change(M, F)));
-}
-
-static bool is_squarefree_pol(GEN T) {
-  ulong av = avma;
-  GEN g = gcd(T, deriv(T, -1));
-  bool r = typ(g) != t_POL || degpol(g) <= 0;
-  avma = av;
-  return r;
-}
-
-GEN minpoly(GEN A, long v) {
-  if (v < 0) v = 0;
-  ulong av = avma;
-  if (typ(A) == t_POLMOD && !is_squarefree_pol(comp(A, 1))) {
-    GEN P = RgXQ_minpoly(comp(A, 2), comp(A, 1));
-    P = gdup(P);
-    set_varn(P, v);
-    return gc_result(av, gquotient(P, pol_lead(P)));
-  }
-  if (typ(A) != t_MAT) {
-    if (typ(A) > t_POLMOD) vesk_error(e_TYPE, "minpoly");
-    GEN P = easychar(A, v, nullptr);
-    GEN dP = deriv(P, -1);
-    if (gtestzero(dP)) return gc_result(av, P);
-    GEN g = gcd(P, dP);
-    if (typ(g) == t_POL && degpol(g) > 0) P = poldivrem(P, gquotient(g, pol_lead(g)), DIV_QUOT);
-    return gc_result(av, P);
-  }
-  if (lg(A) == 1) return pol_1(v);
-  GEN D = matfrobenius(A, 1, v);
-  return gc_result(av, gdup(comp(D, 1)));
-}
 
 }  // namespace vesk

@@ -94,17 +94,21 @@ bool has_two_components(GEN x) {
 }
 
 // The torsion units of a bnf: the stored pair [w, zeta] when component 8
-// has all 5 entries, otherwise computed from the field.
+// has all 5 entries, otherwise computed from the field, the generator's
+// coordinates taken on the integral basis.
 GEN bnf_torsion_units(GEN bnf) {
-  GEN res = bnf_get_res(bnf);
-  if (!is_vec_at_least(res, BNFRES_FU)) {
-    // The roots of unity of a field are not computed yet.
-    error_context = "rootsof1";
-    vesk_error(e_ARCH);
+  GEN w, zeta;
+  if (is_vec_at_least(bnf_get_res(bnf), BNFRES_FU)) {
+    GEN z = bnf_get_tu(bnf);
+    if (!has_two_components(z)) member_err("tu");
+    w = comp(z, 1);
+    zeta = comp(z, 2);
+  } else {
+    GEN nf = checknf(bnf_get_nf(bnf)), z = nfrootsof1(nf);
+    w = comp(z, 1);
+    zeta = basis_to_pol(nf, comp(z, 2));
   }
-  GEN z = bnf_get_tu(bnf);
-  if (!has_two_components(z)) member_err("tu");
-  return make_vec2(comp(z, 1), basistoalg(bnf, comp(z, 2)));
+  return make_vec2(w, basistoalg(bnf, zeta));
 }
 
 GEN quad_torsion_units(GEN q) {

@@ -58,6 +58,38 @@ GEN place_rows(GEN x, GEN c, long n) {
 
 }  // namespace
 
+GEN primedec_helper_vec(GEN H) {
+  long n = lg(H) - 1;
+  GEN p = mcoef(H, 1, 1);
+  GEN v = alloc_typed((ulong)n + 1, t_VEC);
+  v[1] = (long)gen_1;
+  for (long j = 2; j <= n; j++) {
+    GEN h = mcoef(H, 1, j);
+    v[j] = (long)(sgn(h) ? Z_sub(p, h) : gen_0);
+  }
+  return v;
+}
+
+GEN matrix_primitive_cols(GEN V, GEN T, GEN p) {
+  long l = lg(V), f = degpol(T);
+  GEN B = alloc_typed((ulong)l, t_MAT);
+  for (long k = 1; k < l; k++) {
+    GEN w = comp(V, k);
+    if (typ(w) != t_POL) {
+      B[k] = (long)coeff_col(w, f);
+      continue;
+    }
+    // The content is reduced on its own: a denominator prime to p then
+    // costs one inverse instead of fractions in every coefficient.
+    GEN cc;
+    GEN prim = Q_split_content(w, &cc);
+    GEN r = FpX_euclid(FpX_modp(prim, p), T, p, DIV_REM);
+    if (cc) r = FpX_scale(r, Rg_to_Fp(cc, p), p);
+    B[k] = (long)coeff_col(r, f);
+  }
+  return B;
+}
+
 GEN modpr_tau(GEN nf, GEN pr) {
   ulong av = avma;
   GEN p = pr_get_p(pr);
@@ -79,19 +111,7 @@ GEN modprinit(GEN nf, GEN pr, long zk) {
   GEN p = pr_get_p(pr);
   GEN H = pr_to_hnf(nf, pr);
   GEN tau = zk ? gen_0 : modpr_tau(nf, pr);
-  if (f == 1) {
-    GEN v = alloc_typed((ulong)n + 1, t_VEC);
-    v[1] = (long)gen_1;
-    for (long j = 2; j <= n; j++) {
-      GEN h = mcoef(H, 1, j);
-      v[j] = (long)(sgn(h) ? Z_sub(p, h) : gen_0);
-    }
-    GEN z = alloc_typed(4, t_COL);
-    z[1] = (long)tau;
-    z[2] = (long)v;
-    z[3] = (long)pr;
-    return gc_result(av, z);
-  }
+  if (f == 1) return gc_result(av, make_typed3(t_COL, tau, primedec_helper_vec(H), pr));
   GEN c = alloc_typed((ulong)f + 1, t_VECSMALL);
   for (long j = 1, k = 0; j <= n; j++)
     if (!Z_equal_sword(1, mcoef(H, j, j))) {
@@ -113,15 +133,9 @@ GEN modprinit(GEN nf, GEN pr, long zk) {
   if (sgn(Z_mod(nf_get_index(nf), p))) {
     GEN Tpr = f == n ? T : Q_strip_content(basis_to_pol(nf, pr_get_gen(pr)));
     Tpr = FpX_make_monic(FpX_modp(Tpr, p), p);
-    GEN B = alloc_typed((ulong)f + 1, t_MAT);
-    for (long k = 1; k <= f; k++) {
-      GEN w = comp(zkb, c[k]);
-      GEN cc;
-      GEN prim = typ(w) == t_POL ? Q_split_content(w, &cc) : w;
-      GEN r = FpX_euclid(FpX_modp(prim, p), Tpr, p, DIV_REM);
-      if (typ(w) == t_POL && cc) r = FpX_scale(r, Rg_to_Fp(cc, p), p);
-      B[k] = (long)coeff_col(r, f);
-    }
+    GEN V = alloc_typed((ulong)f + 1, t_VEC);
+    for (long k = 1; k <= f; k++) V[k] = (long)comp(zkb, c[k]);
+    GEN B = matrix_primitive_cols(V, Tpr, p);
     GEN z = alloc_typed(5, t_COL);
     z[1] = (long)tau;
     z[2] = (long)FpM_product(B, L, p);
@@ -182,6 +196,7 @@ GEN modprinit(GEN nf, GEN pr, long zk) {
 }
 
 GEN nfmodprinit(GEN nf, GEN pr) { return modprinit(nf, pr, 0); }
+GEN modpr_build(GEN nf, GEN pr) { return modprinit(nf, pr, 1); }
 
 void check_modpr(GEN x) {
   if (typ(x) != t_COL || lg(x) < 4) vesk_error(e_MISC, "incorrect modpr format");
@@ -255,6 +270,62 @@ GEN nfeltreducemodpr(GEN nf, GEN a, GEN modpr) {
     s[1] = (long)z;
     z = s;
   }
+  return gc_result(av, z);
+}
+
+namespace {
+
+GEN modpr_fetch(GEN nf, GEN* x, GEN* T, GEN* p, long zk) {
+  GEN modpr = *x;
+  if (typ(modpr) != t_COL) modpr = modprinit(nf, modpr, zk);
+  else check_modpr(modpr);
+  // A map built for integers gets its tau in a copy rather than in place:
+  // the map may be older on the stack than tau, and a collection between
+  // the two would leave it pointing into freed space.
+  if (!zk && typ(comp(modpr, 1)) == t_INT && !sgn(comp(modpr, 1))) {
+    modpr = gdup_shallow(modpr);
+    modpr[1] = (long)modpr_tau(nf, comp(modpr, 3));
+  }
+  *T = lg(modpr) > 4 ? comp(modpr, 4) : nullptr;
+  *x = comp(modpr, 3);
+  *p = pr_get_p(*x);
+  return modpr;
+}
+
+}  // namespace
+
+GEN modpr_get(GEN nf, GEN* x, GEN* T, GEN* p) { return modpr_fetch(nf, x, T, p, 0); }
+GEN modpr_unpack(GEN nf, GEN* x, GEN* T, GEN* p) { return modpr_fetch(nf, x, T, p, 1); }
+
+GEN nfX_to_ffX(GEN P, GEN nf, GEN modpr) {
+  if (typ(P) != t_POL) return nf_to_ff(nf, P, modpr);
+  ulong av = avma;
+  GEN z = map_components(P, [&](GEN c) { return nf_to_ff(nf, c, modpr); });
+  return gc_result(av, normalizepol(z));
+}
+
+GEN nfM_to_ffM(GEN M, GEN nf, GEN modpr) {
+  long t = typ(M);
+  if (t != t_VEC && t != t_COL && t != t_MAT) return nf_to_ff(nf, M, modpr);
+  ulong av = avma;
+  GEN z = t == t_MAT ? map_components(M, [&](GEN c) { return nfM_to_ffM(c, nf, modpr); })
+                     : map_components(M, [&](GEN c) { return nf_to_ff(nf, c, modpr); });
+  return gc_result(av, z);
+}
+
+GEN nfX_map_coeffs(GEN P, GEN modpr) {
+  if (typ(P) != t_POL) return gdup(P);
+  ulong av = avma;
+  return gc_result(av, map_components(P, [&](GEN c) { return modpr_basis_change(c, modpr); }));
+}
+
+GEN modpr_basis_change_mat(GEN M, GEN modpr) {
+  long t = typ(M);
+  if (t != t_VEC && t != t_COL && t != t_MAT) return gdup(M);
+  ulong av = avma;
+  GEN z = map_components(M, [&](GEN c) {
+    return t == t_MAT ? modpr_basis_change_mat(c, modpr) : modpr_basis_change(c, modpr);
+  });
   return gc_result(av, z);
 }
 

@@ -277,6 +277,44 @@ GEN polredabs2(GEN x);
 GEN polredabsall(GEN x);
 
 // ---------------------------------------------------------------------------
+// Residue-field maps: fetching them and their vector, matrix and
+// polynomial forms.
+GEN modpr_build(GEN nf, GEN pr);        // modprinit(nf, pr, 1)
+// *x a map or a prime record (a map is built); *T receives T_pr (null for
+// f = 1), *x the prime record, *p its p.  modpr_get gives a map with tau
+// (a copy when the map had none), modpr_unpack one built for integers.
+GEN modpr_get(GEN nf, GEN* x, GEN* T, GEN* p);
+GEN modpr_unpack(GEN nf, GEN* x, GEN* T, GEN* p);
+// Every coefficient of P (zero top coefficients stripped) / every entry of
+// a vector or matrix M through nf_to_ff.
+GEN nfX_to_ffX(GEN P, GEN nf, GEN modpr);
+GEN nfM_to_ffM(GEN M, GEN nf, GEN modpr);
+// Every coefficient / entry lifted by modpr_basis_change; others copied.
+GEN nfX_map_coeffs(GEN P, GEN modpr);
+GEN modpr_basis_change_mat(GEN M, GEN modpr);
+// The images of w_1..w_n in F_p from the HNF H of a prime of degree 1.
+GEN primedec_helper_vec(GEN H);
+// Column k: the first deg T coefficients of V_k modulo (T, p), its
+// rational content reduced apart; an integer V_k taken as it is.
+GEN matrix_primitive_cols(GEN V, GEN T, GEN p);
+
+// ---------------------------------------------------------------------------
+// Field maps and roots of unity.
+// The polynomial of x: a t_POL itself (*nf null), else that of checknf(x).
+GEN nfpol_from_any(GEN x, GEN* nf);
+// The bnf and nf inside x (null when absent, no error) and the polynomial:
+// the nf's, else x itself, which must be a t_POL (error 20).
+GEN get_bnfpol(GEN x, GEN* bnf, GEN* nf);
+// The r1 real roots of P (their real parts), then one root of each pair of
+// complex conjugates, at prec words; a P that is no t_POL is the roots.
+GEN pol_field_roots(GEN P, long r1, long prec);
+GEN poltschirnhaus(GEN x);               // (poltschirnhaus, tschirnhaus)
+GEN nfgaloisapply(GEN nf, GEN aut, GEN x);  // (nfgaloisapply, galoisapply)
+GEN nfisisom(GEN x, GEN y);              // (nfisisom, isisom, isisomfast)
+GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
+GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
+
+// ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
 // above: every number-theoretic record is read here and nowhere else.
 

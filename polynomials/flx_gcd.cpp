@@ -157,35 +157,30 @@ long Flx_squarefree_test(GEN x, ulong p) {
   return r;
 }
 
+namespace {
+// The ring of polynomials over Z/pZ (p a word) for the shared algorithms.
+struct flx_ring {
+  ulong p, sv;
+  const char* name = "Flx_bezout";
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN zero() const { return Flx_zero_var(sv); }
+  GEN one() const { return Flx_const(1 % p, sv); }
+  GEN divrem(GEN a, GEN b, GEN* r) const { return Flx_quotrem(a, b, p, r); }
+  GEN quot(GEN a, GEN b) const { return Flx_quotrem(a, b, p, DIV_QUOT); }
+  GEN mul(GEN a, GEN b) const { return Flx_times(a, b, p); }
+  GEN sub(GEN a, GEN b) const { return Flx_minus(a, b, p); }
+  GEN copy(GEN a) const {
+    GEN z = Flx_copy(a);
+    z[1] = (long)sv;
+    return z;
+  }
+};
+}  // namespace
+
 GEN Flx_bezout(GEN x, GEN y, ulong p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = gc_limit(av);
-  ulong sv = Flx_varword(x);
-  if (lg(x) == 2) {
-    // d = y = 0 x + 1 y.
-    *ptu = Flx_zero_var(sv);
-    *ptv = lg(y) == 2 ? Flx_zero_var(sv) : Flx_const(1, sv);
-    return Flx_copy(y);
-  }
-  GEN a = x, b = y, v0 = Flx_zero_var(sv), v1 = Flx_const(1 % p, sv);
-  while (lg(b) > 2) {
-    GEN r, q = Flx_quotrem(a, b, p, &r);
-    GEN v2 = Flx_minus(v0, Flx_times(q, v1, p), p);
-    a = b;
-    b = r;
-    v0 = v1;
-    v1 = v2;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Flx_bezout");
-      gerepile_all(av, 4, &a, &b, &v0, &v1);
-    }
-  }
-  // u = (d - v y) / x, exact.
-  GEN u = Flx_quotrem(Flx_minus(a, Flx_times(v0, y, p), p), x, p, DIV_QUOT);
-  GEN d = Flx_copy(a), v = Flx_copy(v0);
-  u[1] = v[1] = d[1] = (long)sv;
-  gerepile_all(av, 3, &d, &u, &v);
-  *ptu = u;
-  *ptv = v;
+  flx_ring ring{p, Flx_varword(x)};
+  GEN d = pol_extgcd_euclid(x, y, avma, ring, ptu, ptv);
+  (*ptu)[1] = (long)ring.sv;  // the cofactors in the variable of x
   return d;
 }
 

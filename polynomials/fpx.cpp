@@ -633,8 +633,25 @@ GEN FpX_pgcd(GEN x, GEN y, GEN p) {
   return gerepile_copy(av, a);
 }
 
+namespace {
+// The ring of polynomials over Z/pZ (p any size) for the shared algorithms.
+struct fpx_ring {
+  GEN p;
+  long v;
+  const char* name = "FpX_pextgcd";
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN zero() const { return zero_pol(v); }
+  GEN one() const { return pol_1(v); }
+  GEN divrem(GEN a, GEN b, GEN* r) const { return FpX_euclid(a, b, p, r); }
+  GEN quot(GEN a, GEN b) const { return FpX_euclid(a, b, p, DIV_QUOT); }
+  GEN mul(GEN a, GEN b) const { return FpX_prod(a, b, p); }
+  GEN sub(GEN a, GEN b) const { return FpX_diff(a, b, p); }
+  GEN copy(GEN a) const { return gdup(a); }
+};
+}  // namespace
+
 GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = gc_limit(av);
+  const ulong av = avma;
   ulong sv = pol_varword(x);
   long vx = varn(x);
   if (is_word_modulus(p)) {
@@ -651,36 +668,9 @@ GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* ptu, GEN* ptv) {
     return d;
   }
   GEN a = FpX_modp(x, p), b = FpX_modp(y, p);
-  set_varn(b, varn(a));
-  if (lg(a) == 2) {
-    GEN u = zero_pol(vx), v = lg(b) == 2 ? zero_pol(vx) : pol_alloc(3, vx);
-    if (lg(v) == 3) v[2] = (long)gen_1;
-    gerepile_all(av, 3, &b, &u, &v);
-    *ptu = u;
-    *ptv = v;
-    return b;
-  }
-  GEN X = a, Y = b;
-  GEN v0 = zero_pol(vx), v1 = pol_alloc(3, vx);
-  v1[2] = (long)gen_1;
-  while (lg(b) > 2) {
-    GEN r, q = FpX_euclid(a, b, p, &r);
-    GEN v2 = FpX_diff(v0, FpX_prod(q, v1, p), p);
-    a = b;
-    b = r;
-    v0 = v1;
-    v1 = v2;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FpX_pextgcd");
-      gerepile_all(av, 6, &a, &b, &v0, &v1, &X, &Y);
-    }
-  }
-  GEN u = FpX_euclid(FpX_diff(a, FpX_prod(v0, Y, p), p), X, p, DIV_QUOT);
-  GEN d = gdup(a), v = gdup(v0);
-  gerepile_all(av, 3, &d, &u, &v);
-  *ptu = u;
-  *ptv = v;
-  return d;
+  set_varn(b, vx);
+  fpx_ring ring{p, vx};
+  return pol_extgcd_euclid(a, b, av, ring, ptu, ptv);
 }
 
 // ---------------------------------------------------------------------------

@@ -135,36 +135,27 @@ static GEN fqx_diff(GEN x, GEN y, GEN T, GEN p) {
   return FqX_plus(x, FqX_scale(y, Z_sub_sword(p, 1), T, p), T, p);
 }
 
+namespace {
+// The ring of polynomials over F_q = (Z/pZ)[t]/(T) for the shared algorithms.
+struct fqx_ring {
+  GEN T, p;
+  long v;
+  const char* name = "FqX_pextgcd";
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN zero() const { return zero_pol(v); }
+  GEN one() const { return pol_1(v); }
+  GEN divrem(GEN a, GEN b, GEN* r) const { return FqX_euclid_gen(a, b, T, p, r); }
+  GEN quot(GEN a, GEN b) const { return FqX_euclid_gen(a, b, T, p, DIV_QUOT); }
+  GEN mul(GEN a, GEN b) const { return FqX_prod(a, b, T, p); }
+  GEN sub(GEN a, GEN b) const { return fqx_diff(a, b, T, p); }
+  GEN copy(GEN a) const { return a; }
+};
+}  // namespace
+
 GEN FqX_pextgcd(GEN x, GEN y, GEN T, GEN p, GEN* ptu, GEN* ptv) {
-  const ulong av = avma, lim = gc_limit(av);
-  GEN a = FqX_reduce(x, T, p), b = FqX_reduce(y, T, p);
-  long vx = varn(x);
-  if (lg(a) == 2) {
-    GEN d = b, u = zero_pol(vx), v = lg(b) == 2 ? zero_pol(vx) : pol_1(vx);
-    gerepile_all(av, 3, &d, &u, &v);
-    *ptu = u;
-    *ptv = v;
-    return d;
-  }
-  GEN d = a, e = b, s0 = zero_pol(vx), s1 = pol_1(vx);
-  while (lg(e) > 2) {
-    GEN r, q = FqX_euclid_gen(d, e, T, p, &r);
-    GEN s2 = fqx_diff(s0, FqX_prod(q, s1, T, p), T, p);
-    d = e;
-    e = r;
-    s0 = s1;
-    s1 = s2;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "FqX_pextgcd");
-      gerepile_all(av, 6, &d, &e, &s0, &s1, &a, &b);
-    }
-  }
-  GEN v = s0;
-  GEN u = FqX_euclid_gen(fqx_diff(d, FqX_prod(b, v, T, p), T, p), a, T, p, DIV_QUOT);
-  gerepile_all(av, 3, &d, &u, &v);
-  *ptu = u;
-  *ptv = v;
-  return d;
+  const ulong av = avma;
+  fqx_ring ring{T, p, varn(x)};
+  return pol_extgcd_euclid(FqX_reduce(x, T, p), FqX_reduce(y, T, p), av, ring, ptu, ptv);
 }
 
 GEN word_to_digitpol(ulong n, ulong b, long v) {

@@ -226,4 +226,47 @@ GEN pol_divrem_schoolbook(GEN x, GEN y, GEN inv, GEN* mode, ulong av, R ring) {
   return z;
 }
 
+// The extended Euclidean algorithm over a field of coefficients: returns
+// d = gcd(x, y) (not made monic) with *ptu x + *ptv y = d, x and y reduced,
+// all collected at the caller's entry mark av.  The ring R gives:
+//   is_zero(a), zero(), one()  of polynomials in the variable of x;
+//   divrem(a, b, &r)           the quotient, the remainder in r;
+//   quot(a, b)                 an exact quotient;
+//   mul(a, b), sub(a, b)       reduced;
+//   copy(a)                    a copy in the variable of x;
+//   name                       for the memory warning.
+// Only the cofactor of y is carried along the remainders; that of x is
+// one exact division at the end.
+template <class R>
+GEN pol_extgcd_euclid(GEN x, GEN y, ulong av, const R& ring, GEN* ptu, GEN* ptv) {
+  GEN d, u, v;
+  if (ring.is_zero(x)) {  // d = y = 0 x + 1 y
+    d = ring.copy(y);
+    u = ring.zero();
+    v = ring.is_zero(y) ? ring.zero() : ring.one();
+  } else {
+    const ulong lim = gc_limit(av);
+    GEN a = x, b = y, v0 = ring.zero(), v1 = ring.one();
+    while (!ring.is_zero(b)) {
+      GEN r, q = ring.divrem(a, b, &r);
+      GEN v2 = ring.sub(v0, ring.mul(q, v1));
+      a = b;
+      b = r;
+      v0 = v1;
+      v1 = v2;
+      if (avma < lim) {
+        if (debugmem_level > 1) vesk_warn(e_WARNMEM, ring.name);
+        gerepile_all(av, 6, &a, &b, &v0, &v1, &x, &y);
+      }
+    }
+    u = ring.quot(ring.sub(a, ring.mul(v0, y)), x);
+    d = ring.copy(a);
+    v = ring.copy(v0);
+  }
+  gerepile_all(av, 3, &d, &u, &v);
+  *ptu = u;
+  *ptv = v;
+  return d;
+}
+
 }  // namespace vesk

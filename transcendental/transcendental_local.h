@@ -67,4 +67,21 @@ double dbl_norm2(double x, double y);
 // value is x at q + 1 words.
 GEN gamma_prep(long p, GEN* x, long* q);
 
+// Binary splitting of a hypergeometric series sum_k a(k) prod_(j<=k) p(j)/q(j)
+// with integer a, p, q (p(0) = q(0) = 1): over [a, b), P = prod p,
+// Q = prod q and T = sum a(k) p(a..k) q(k+1..b-1), so that the sum over
+// [0, N) is T / Q.  leaf(k) gives {p(k), q(k), a(k) p(k)}.
+struct split_pqt {
+  GEN P, Q, T;
+};
+template <class Leaf>
+split_pqt binary_split(ulong a, ulong b, const Leaf& leaf) {
+  if (b - a == 1) return leaf(a);
+  ulong av = avma, m = a + (b - a) / 2;
+  split_pqt L = binary_split(a, m, leaf), R = binary_split(m, b, leaf);
+  split_pqt z{Z_mul(L.P, R.P), Z_mul(L.Q, R.Q), Z_add(Z_mul(L.T, R.Q), Z_mul(L.P, R.T))};
+  gerepile_all(av, 3, &z.P, &z.Q, &z.T);
+  return z;
+}
+
 }  // namespace vesk

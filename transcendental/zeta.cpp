@@ -148,6 +148,32 @@ static GEN szeta_odd_series(long k, long p) {
   return R_sub(F, R);
 }
 
+// zeta(3) at high precision by binary splitting of the series
+//   zeta(3) = 1/64 sum_k (-1)^k (205 k^2 + 250 k + 77) (k!)^10 / ((2k+1)!)^5,
+// whose terms shrink by about 2^-10 each: the ratio of consecutive terms
+// without their polynomial factor is p(k)/q(k) = -k^5 / (32 (2k+1)^5).
+static split_pqt zeta3_leaf(ulong k) {
+  GEN K = int_from_uword(k);
+  GEN A = Z_add_sword(Z_mul(K, Z_add_sword(Z_mul_sword(205, K), 250)), 77);
+  if (!k) return {gen_1, gen_1, A};
+  GEN P = Z_neg_copy(Z_pow_word(K, 5));
+  GEN Q = Z_mul_sword(32, Z_pow_word(int_from_uword(2 * k + 1), 5));
+  return {P, Q, Z_mul(A, P)};
+}
+
+// zeta(3) by binary splitting rather than by the Bernoulli and e^(2 pi n)
+// series from this many words: it is no slower even at one word.
+static constexpr long ZETA3_SPLIT_LIMIT = 3;
+
+static GEN zeta3_by_splitting(long p) {
+  long l = p + 1;
+  ulong N = (ulong)(32 * (l - 2) / 10) + 3;  // each term gains 10 bits
+  split_pqt s = binary_split(0, N, zeta3_leaf);
+  GEN z = R_div(real_from_int(s.T, l), real_from_int(s.Q, l));
+  set_expo(z, expo(z) - 6);
+  return z;
+}
+
 GEN szeta(long k, long p) {
   if (k == 0) {
     GEN z = real_one(p);
@@ -171,7 +197,9 @@ GEN szeta(long k, long p) {
       set_sgn(z, 1);
     } else
       z = R_div(real_one(p), inv_szeta_euler(k, 0, p));
-  } else if (k * lk <= B)
+  } else if (k == 3 && p >= ZETA3_SPLIT_LIMIT)
+    z = zeta3_by_splitting(p);
+  else if (k * lk <= B)
     z = szeta_odd_series(k, p);
   else
     z = R_div(real_one(p), inv_szeta_euler(k, 0, p));

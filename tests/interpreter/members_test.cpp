@@ -88,7 +88,6 @@ TEST_F(MemberErrors, EachShapeGetsTheErrorOfTheText) {
       {BNR + ".tufu", 15, "ray units is not yet implemented"},
       {bnf_with("[[1,[],[]],1,1]") + ".fu", 8, "missing units in .fu"},
       {bnf_with("[[1,[],[]],1,1,[4,[0,1]~],[1]]") + ".fu", 8, "missing units in .fu"},
-      {bnf_with("[[1,[],[]],1,1]") + ".tu", 16, "sorry, not yet available on this system"},
       {bnf_with("[[1,[],[]],1,1,[4],[]]") + ".tu", 7, "incorrect type in tu"},
       {NF + ".zkst", 7, "incorrect type in zkst"},
       {"[" + BNF + ",0,0,0,0,0].zkst", 7, "incorrect type in zkst"},

@@ -27,6 +27,7 @@ import mpmath
 B = 1 << 32
 MASK = B - 1
 REAL_MUL_LIMIT = 294  # the product's switch to the full integer product
+REAL_DIV_LIMIT = 250  # the quotient's switch to the integer division
 
 
 # ---------------------------------------------------------------------------
@@ -117,10 +118,32 @@ def R_mul(x, y):
 # ---------------------------------------------------------------------------
 # The quotient.
 
+def R_div_integer(x, y):
+    """The quotient of long reals by one integer division: the top n+1+m
+    words of x (zeros below) by the top m = min(len Y, n+1) words of y,
+    rounded to n words by the bit after them."""
+    (sx, ex, X), (sy, ey, Y) = x, y
+    n = min(len(X), len(Y))
+    m = min(len(Y), n + 1)
+    nx = n + 1 + m
+    Xw = (X + [0] * nx)[:nx]
+    Q = words_to_int(Xw) // words_to_int(Y[:m])
+    bq = Q.bit_length()
+    top, rnd = Q >> (bq - 32 * n), (Q >> (bq - 32 * n - 1)) & 1
+    e = ex - ey - 32 * (n + 1) + bq - 1
+    top += rnd
+    if top >> (32 * n):
+        top >>= 1
+        e += 1
+    return sx * sy, e, int_to_words(top, n)
+
+
 def R_div(x, y):
     (sx, ex, X), (sy, ey, Y) = x, y
     e = ex - ey
     lx, ly = len(X) + 2, len(Y) + 2
+    if min(len(X), len(Y)) >= REAL_DIV_LIMIT and len(Y) >= REAL_DIV_LIMIT:
+        return R_div_integer(x, y)
     if ly == 3:
         x0 = X[0]
         x1 = X[1] if lx > 3 else 0
@@ -386,6 +409,17 @@ def main():
             mul_cases.append((x, y))
             div_cases.append((x, y))
             sqrt_cases.append(operand(rng, n + ext, st1, s=1))
+    # quotients around the switch to the integer division (their own
+    # generator, so that the cases above stay as they were)
+    rng_dc = random.Random(20261227)
+    for n_words in (251, 252, 253, 400):
+        n = n_words - 2
+        for c in range(6):
+            x = operand(rng_dc, n + [0, 1, 3][c % 3], styles[c % len(styles)])
+            y = operand(rng_dc, n + [0, 2, 0][c % 3], styles[(c * 3 + 1) % len(styles)])
+            if c % 2:
+                x, y = y, x
+            div_cases.append((x, y))
     # quotients whose digits meet the corrections: y with top word at the
     # limit, x equal to y, x a multiple of y in its leading words
     for n_words in (3, 4, 5, 20):
