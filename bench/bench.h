@@ -7,6 +7,8 @@
 // without it still builds and prints "-" in the peer's column.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 
 #ifdef VESK_HAVE_GMP
@@ -29,6 +31,15 @@ using clk = std::chrono::steady_clock;
 
 inline double seconds_since(clk::time_point t0) {
   return std::chrono::duration<double>(clk::now() - t0).count();
+}
+
+// The processor seconds of this process, for the programs whose runs are
+// long enough that the other work of a shared machine would weigh in a
+// wall-clock figure.
+inline double cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
 }
 
 // Seconds per call of f, repeated until the budget is spent once.

@@ -11,23 +11,14 @@
 #include <cstdlib>
 #include <random>
 
-#include <time.h>
-
 #include "arith/primality.h"
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
 using namespace vesk;
 
 namespace {
-
-// The processor time of this process: the machine is shared, and wall
-// time would measure the other work as well.
-double cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return (double)ts.tv_sec + 1e-9 * (double)ts.tv_nsec;
-}
 
 // A random integer of exactly `digits` decimal digits.
 GEN random_digits(std::mt19937& rng, long digits) {
@@ -56,9 +47,9 @@ int main(int argc, char** argv) {
     for (long i = 0; i < per_size; i++) {
       ulong av = avma;
       GEN p = nextprime(random_digits(rng, digits));
-      double t0 = cpu_seconds();
+      double t0 = bench::cpu_seconds();
       long ok = aprcl_proves_prime(p);
-      total += cpu_seconds() - t0;
+      total += bench::cpu_seconds() - t0;
       if (!ok) std::printf("  (a probable prime of %ld digits was not proved)\n", digits);
       avma = av;
     }

@@ -13,7 +13,6 @@
 //   bench_factor [inputs per size, default 2]
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -22,6 +21,7 @@
 #include "arith/arith.h"
 #include "arith/primality.h"
 #include "arith/factoring.h"
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
@@ -29,8 +29,8 @@ using namespace vesk;
 
 namespace {
 
-using clk = std::chrono::steady_clock;
-double seconds_since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+using bench::clk;
+using bench::seconds_since;
 
 // ---------------------------------------------------------------------------
 // Peers through their C interfaces (the layouts of the 32-bit libraries).
@@ -47,11 +47,11 @@ struct fmpz_factor_struct {
 
 struct peers {
   void *gmp = nullptr, *flint = nullptr, *ecm = nullptr;
-  void (*mpz_init)(mpz_struct*) = nullptr;
-  int (*mpz_set_str)(mpz_struct*, const char*, int) = nullptr;
-  void (*mpz_clear)(mpz_struct*) = nullptr;
-  int (*mpz_cmp_ui)(const mpz_struct*, unsigned long) = nullptr;
-  int (*mpz_cmp)(const mpz_struct*, const mpz_struct*) = nullptr;
+  void (*gmp_init)(mpz_struct*) = nullptr;
+  int (*gmp_set_str)(mpz_struct*, const char*, int) = nullptr;
+  void (*gmp_clear)(mpz_struct*) = nullptr;
+  int (*gmp_cmp_ui)(const mpz_struct*, unsigned long) = nullptr;
+  int (*gmp_cmp)(const mpz_struct*, const mpz_struct*) = nullptr;
   int (*fmpz_set_str)(long*, const char*, int) = nullptr;
   void (*fmpz_factor_init)(fmpz_factor_struct*) = nullptr;
   void (*fmpz_factor_clear)(fmpz_factor_struct*) = nullptr;
@@ -69,11 +69,11 @@ void load_peers(peers* P) {
   P->gmp = dlopen("libgmp.so.10", RTLD_NOW | RTLD_GLOBAL);
   P->flint = dlopen("libflint.so.17", RTLD_NOW);
   P->ecm = dlopen("libecm.so.1", RTLD_NOW);
-  bind(P->gmp, P->mpz_init, "__gmpz_init");
-  bind(P->gmp, P->mpz_set_str, "__gmpz_set_str");
-  bind(P->gmp, P->mpz_clear, "__gmpz_clear");
-  bind(P->gmp, P->mpz_cmp_ui, "__gmpz_cmp_ui");
-  bind(P->gmp, P->mpz_cmp, "__gmpz_cmp");
+  bind(P->gmp, P->gmp_init, "__gmpz_init");
+  bind(P->gmp, P->gmp_set_str, "__gmpz_set_str");
+  bind(P->gmp, P->gmp_clear, "__gmpz_clear");
+  bind(P->gmp, P->gmp_cmp_ui, "__gmpz_cmp_ui");
+  bind(P->gmp, P->gmp_cmp, "__gmpz_cmp");
   bind(P->flint, P->fmpz_set_str, "fmpz_set_str");
   bind(P->flint, P->fmpz_factor_init, "fmpz_factor_init");
   bind(P->flint, P->fmpz_factor_clear, "fmpz_factor_clear");
@@ -163,19 +163,19 @@ double time_ellfacteur(GEN n) {
 
 double time_gmp_ecm(const peers& P, GEN n, double B1, long* curves) {
   mpz_struct N, f;
-  P.mpz_init(&N);
-  P.mpz_init(&f);
-  P.mpz_set_str(&N, dec(n).c_str(), 10);
+  P.gmp_init(&N);
+  P.gmp_init(&f);
+  P.gmp_set_str(&N, dec(n).c_str(), 10);
   auto t0 = clk::now();
   *curves = 0;
   for (long k = 0; k < 100000; k++) {
     ++*curves;
     int r = P.ecm_factor(&f, &N, B1, nullptr);
-    if (r > 0 && P.mpz_cmp(&f, &N) != 0 && P.mpz_cmp_ui(&f, 1) != 0) break;
+    if (r > 0 && P.gmp_cmp(&f, &N) != 0 && P.gmp_cmp_ui(&f, 1) != 0) break;
   }
   double t = seconds_since(t0);
-  P.mpz_clear(&N);
-  P.mpz_clear(&f);
+  P.gmp_clear(&N);
+  P.gmp_clear(&f);
   return t;
 }
 
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   peers P;
   load_peers(&P);
   bool have_flint = P.fmpz_set_str && P.fmpz_factor_init && P.qsieve_factor;
-  bool have_ecm = P.mpz_init && P.ecm_factor;
+  bool have_ecm = P.gmp_init && P.ecm_factor;
   std::mt19937 rng(24);
 
   std::printf("quadratic sieve, balanced semiprimes (seconds per input, mean of %ld)\n", per_size);

@@ -7,7 +7,6 @@
 // (below 1: vesk faster).
 //
 //   bench_int [--budget SECONDS] [--no-python] [--max LIMBS]
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,44 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "runtime/runtime.h"
 
-#ifdef VESK_HAVE_GMP
-#include <gmp.h>
-#endif
-
 using namespace vesk;
-
-static double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-// Seconds per call of f: the best of five rounds, each repeating f until
-// a fifth of the budget is spent (the best round is the least disturbed by
-// whatever else the machine runs).
-template <class F>
-static double timed(F f, double budget) {
-  long n = 1;
-  double round = budget / 5;
-  for (;;) {
-    double t0 = now();
-    for (long i = 0; i < n; i++) f();
-    double dt = now() - t0;
-    if (dt >= round || n >= (1L << 22)) break;
-    n = dt < round / 8 ? n * 2 : (long)(n * round / (dt > 1e-9 ? dt : 1e-9)) + 1;
-  }
-  double best = 1e30;
-  for (int r = 0; r < 5; r++) {
-    double t0 = now();
-    for (long i = 0; i < n; i++) f();
-    double dt = (now() - t0) / n;
-    if (dt < best) best = dt;
-  }
-  return best;
-}
 
 static std::mt19937 rng(20240611);
 
@@ -144,17 +110,17 @@ int main(int argc, char** argv) {
       double tv;
       GEN x = z[0], y = z.size() > 1 ? z[1] : nullptr;
       if (o == "mul")
-        tv = timed([&] { Z_mul(x, y); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { Z_mul(x, y); avma = av2; }, budget);
       else if (o == "sqr")
-        tv = timed([&] { Z_sqr(x); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { Z_sqr(x); avma = av2; }, budget);
       else if (o == "divrem")
-        tv = timed([&] { GEN r; Z_divrem(x, y, &r); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { GEN r; Z_divrem(x, y, &r); avma = av2; }, budget);
       else if (o == "gcd")
-        tv = timed([&] { Z_gcd(x, y); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { Z_gcd(x, y); avma = av2; }, budget);
       else if (o == "invmod")
-        tv = timed([&] { GEN r; invmod(x, y, &r); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { GEN r; invmod(x, y, &r); avma = av2; }, budget);
       else
-        tv = timed([&] { Z_sqrtint(x, nullptr); avma = av2; }, budget);
+        tv = bench::per_call_best([&] { Z_sqrtint(x, nullptr); avma = av2; }, budget);
       double tg = 0;
 #ifdef VESK_HAVE_GMP
       mpz_t a, b, c, d;
@@ -162,17 +128,17 @@ int main(int argc, char** argv) {
       to_mpz(a, args[0]);
       if (args.size() > 1) to_mpz(b, args[1]);
       if (o == "mul")
-        tg = timed([&] { mpz_mul(c, a, b); }, budget);
+        tg = bench::per_call_best([&] { mpz_mul(c, a, b); }, budget);
       else if (o == "sqr")
-        tg = timed([&] { mpz_mul(c, a, a); }, budget);
+        tg = bench::per_call_best([&] { mpz_mul(c, a, a); }, budget);
       else if (o == "divrem")
-        tg = timed([&] { mpz_tdiv_qr(c, d, a, b); }, budget);
+        tg = bench::per_call_best([&] { mpz_tdiv_qr(c, d, a, b); }, budget);
       else if (o == "gcd")
-        tg = timed([&] { mpz_gcd(c, a, b); }, budget);
+        tg = bench::per_call_best([&] { mpz_gcd(c, a, b); }, budget);
       else if (o == "invmod")
-        tg = timed([&] { mpz_invert(c, a, b); }, budget);
+        tg = bench::per_call_best([&] { mpz_invert(c, a, b); }, budget);
       else
-        tg = timed([&] { mpz_sqrt(c, a); }, budget);
+        tg = bench::per_call_best([&] { mpz_sqrt(c, a); }, budget);
       mpz_clears(a, b, c, d, nullptr);
 #endif
       avma = av;

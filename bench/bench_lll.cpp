@@ -10,17 +10,16 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "runtime/runtime.h"
@@ -63,14 +62,6 @@ void write_file(const std::string& name, const std::string& text) {
     exit(1);
   }
   close(fd);
-}
-
-// Processor seconds of this process (the machine is shared: wall time
-// would count the other work).
-double cpu_now() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
 }
 
 // Runs argv with standard output into out (or /dev/null); the processor
@@ -180,9 +171,9 @@ int main(int argc, char** argv) {
     double tv = 1e9, tf = 1e9, ts = 1e9;
     for (long r = 0; r < rounds; r++) {
       ulong av2 = avma;
-      double t0 = cpu_now();
+      double t0 = bench::cpu_seconds();
       qflll(x, 0, real_prec_words);
-      double dt = cpu_now() - t0;
+      double dt = bench::cpu_seconds() - t0;
       avma = av2;
       if (dt < tv) tv = dt;
       if (have_fplll) {

@@ -14,12 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "bench/bench.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
 #include "interpreter/interpreter.h"
@@ -33,9 +33,7 @@ using namespace vesk;
 
 namespace {
 
-using clk = std::chrono::steady_clock;
-
-double seconds_of(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+using bench::clk;
 
 // A random integer of exactly `digits` decimal digits, sign random.
 std::string random_decimal(std::mt19937& rng, int digits) {
@@ -153,7 +151,7 @@ double flint_seconds(const matrix_text& m, int op) {
   } else {
     fmpz_mat_det(d, A);
   }
-  double t = seconds_of(t0);
+  double t = bench::seconds_since(t0);
   fmpz_clear(d);
   fmpz_mat_clear(A);
   return t;
@@ -170,7 +168,7 @@ double vesk_seconds(const matrix_text& m, int op) {
   else if (op == 1) (void)hnf0(M, 1);
   else if (op == 2) (void)allhnfmod(M, Z_abs_copy(det(M)), 0);
   else (void)matsnf(M, 0);
-  double t = seconds_of(t0);
+  double t = bench::seconds_since(t0);
   avma = av;
   return t;
 }

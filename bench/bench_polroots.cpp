@@ -6,7 +6,6 @@
 // never asserts.
 //
 //   bench_polroots [max degree, default 500]
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/bench.h"
 #include "generic/generic.h"
 #include "kernel/kernel.h"
 #include "polfactor/polfactor.h"
@@ -27,9 +27,8 @@ using namespace vesk;
 
 namespace {
 
-using clk = std::chrono::steady_clock;
-
-double seconds_since(clk::time_point t0) { return std::chrono::duration<double>(clk::now() - t0).count(); }
+using bench::clk;
+using bench::seconds_since;
 
 // A polynomial of degree n with coefficients uniform in [-2^19, 2^19], the
 // leading one nonzero, as a t_POL and as the peer's input text.

@@ -9,7 +9,6 @@
 // p; kernels over F_q.
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/bench.h"
 #include "generic/generic.h"
 #include "linalg/linalg.h"
 #include "polynomials/modp.h"
@@ -43,22 +43,9 @@ struct lcg {
   }
 };
 
-// Microseconds per call: the best of rounds lasting at least budget
-// seconds in all, one call at least.
+// Microseconds per call: the best of the runs that fit the budget.
 double time_us(const std::function<void()>& f, double budget = 0.3) {
-  using clk = std::chrono::steady_clock;
-  double best = 1e300, spent = 0;
-  int rounds = 0;
-  while (rounds < 3 || spent < budget) {
-    auto t0 = clk::now();
-    f();
-    double dt = std::chrono::duration<double>(clk::now() - t0).count();
-    spent += dt;
-    if (dt < best) best = dt;
-    rounds++;
-    if (dt > budget) break;
-  }
-  return best * 1e6;
+  return bench::best_run_ms(f, budget) * 1e3;
 }
 
 // The stack is reset around every timed call.

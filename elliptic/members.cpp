@@ -1,9 +1,11 @@
 // The members of a curve record: x.a1 ... x.j read components 1-13 of any
 // row vector long enough; x.omega, x.eta, x.area need the form over R or C
-// and x.tate, x.w the p-adic form of the full record.
+// and x.tate, x.w the p-adic form of the full record.  x.disc and x.roots
+// are shared with the number-field records, whose side is asked first.
 #include "elliptic/elliptic_local.h"
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
+#include "numberfield/numberfield.h"
 
 namespace vesk {
 
@@ -57,10 +59,12 @@ GEN member_tate(GEN x) {
 GEN member_w(GEN x) { return ell_tate_w(padic_form(x, "w")); }
 
 GEN member_disc(GEN x) {
+  if (GEN d = member_disc_nf(x)) return d;
   if (typ(x) == t_VEC && (lg(x) == ELL_SMALL_LEN || lg(x) == ELL_FULL_LEN)) return ell_disc(x);
   member_err("disc");
 }
 GEN member_roots(GEN x) {
+  if (GEN r = member_roots_nf(x)) return r;
   if (full_shape(x)) return ell_roots(x);
   member_err("roots");
 }

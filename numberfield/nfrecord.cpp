@@ -11,12 +11,6 @@ inline bool is_nf_shape(GEN x) { return is_vec_of(x, NF_LENGTH); }
 inline bool is_bnf_shape(GEN x) { return is_vec_of(x, BNF_LENGTH); }
 inline bool is_bnr_shape(GEN x) { return is_vec_of(x, BNR_LENGTH); }
 
-// A pair [record, element] stands for its record.
-GEN unwrap_pairs(GEN x) {
-  while (is_vec_of(x, 3) && typ(comp(x, 2)) == t_POLMOD) x = comp(x, 1);
-  return x;
-}
-
 // A t_MAT of one column of 6 or 9 entries.
 bool is_classunit(GEN x) {
   if (typ(x) != t_MAT || lg(x) != 2) return false;
@@ -63,7 +57,7 @@ void check_nf_components(GEN nf) {
 
 GEN find_nf_inside(GEN x) {
   for (;;) {
-    x = unwrap_pairs(x);
+    x = record_unwrap(x);
     if (is_nf_shape(x)) return x;
     if (is_bnf_shape(x)) x = bnf_get_nf(x);
     else if (is_bnr_shape(x)) x = bnr_get_bnf(x);
@@ -80,7 +74,7 @@ GEN find_bnf_inside(GEN x) {
 // matrix): *kind is set and null returned; a vector comes back unwrapped
 // with *kind still rk_none, for the caller to tell by its length.
 static GEN record_vector(GEN x, long* kind) {
-  x = unwrap_pairs(x);
+  x = record_unwrap(x);
   *kind = rk_none;
   switch (typ(x)) {
     case t_POL: *kind = rk_pol; return nullptr;

@@ -314,4 +314,98 @@ GEN nfisisom(GEN x, GEN y);              // (nfisisom, isisom, isisomfast)
 GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
 GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
 
+// ---------------------------------------------------------------------------
+// The components that the member functions read, beyond the accessors
+// above: every number-theoretic record is read here and nowhere else.
+
+// A pair [record, element] (second component a t_POLMOD) stands for its
+// record, as the finders see it.
+inline GEN record_unwrap(GEN x) {
+  while (typ(x) == t_VEC && lg(x) == 3 && typ(comp(x, 2)) == t_POLMOD) x = comp(x, 1);
+  return x;
+}
+
+// Entries of bnf component 8: [clgp, R, 1, [w, zeta], fu].
+enum : long { BNFRES_CLGP = 1, BNFRES_REG = 2, BNFRES_TU = 4 };
+inline GEN bnf_get_clgp(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_CLGP); }
+inline GEN bnf_get_reg(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_REG); }
+inline GEN bnf_get_tu(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_TU); }
+
+enum : long { BNR_BID = 2 };
+inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
+
+// bid component 2: [order, cyclic components, generators].
+enum : long { BID_GROUP = 2 };
+inline GEN bid_get_group(GEN bid) { return comp(bid, BID_GROUP); }
+
+// rnf component 11: [absolute polynomial, ...].
+enum : long { RNF_POLABS = 11 };
+inline GEN rnf_get_polabs(GEN rnf) { return comp(comp(rnf, RNF_POLABS), 1); }
+
+// Galois record: 1 polynomial, 2 [p, e, p^e], 3 roots, 6 group, 7
+// generators, 8 orders.
+enum : long { GAL_POL = 1, GAL_ROOTS = 3, GAL_GROUP = 6, GAL_GEN = 7, GAL_ORDERS = 8 };
+inline GEN gal_get_pol(GEN gal) { return comp(gal, GAL_POL); }
+inline GEN gal_get_p(GEN gal) { return comp(comp(gal, GAL_SECOND), 1); }
+inline GEN gal_get_mod(GEN gal) { return comp(comp(gal, GAL_SECOND), 3); }
+inline GEN gal_get_roots(GEN gal) { return comp(gal, GAL_ROOTS); }
+inline GEN gal_get_group(GEN gal) { return comp(gal, GAL_GROUP); }
+inline GEN gal_get_gen(GEN gal) { return comp(gal, GAL_GEN); }
+inline GEN gal_get_orders(GEN gal) { return comp(gal, GAL_ORDERS); }
+
+// The class-unit matrix (kind rk_classunit): its one column [polynomial,
+// [r1, r2], [disc, index], integral basis, clgp, regulator] and, in the
+// long form, [w, zeta] and the fundamental units as entries 8 and 9.  The
+// finder of a bnf also takes it inside a one-component row vector.
+enum : long {
+  CU_POL = 1, CU_SIGN = 2, CU_DISC = 3, CU_ZK = 4, CU_CLGP = 5, CU_REG = 6,
+  CU_TU = 8, CU_FU = 9
+};
+inline GEN classunit_column(GEN x) {
+  if (typ(x) == t_VEC) x = comp(x, 1);
+  return comp(x, 1);
+}
+inline long classunit_length(GEN x) { return lg(classunit_column(x)) - 1; }
+inline GEN classunit_get(GEN x, long k) { return comp(classunit_column(x), k); }
+
+// The class-group quadruple [h, cyc, gen, regulator].
+enum : long { QC_H = 1, QC_CYC = 2, QC_GEN = 3, QC_REG = 4 };
+inline GEN quadclass_get(GEN x, long k) { return comp(x, k); }
+
+// The member functions of the number-theoretic records: each takes the
+// value on the left of x.name and returns the component (shared) or a new
+// object; a shape it does not accept is the type error naming the member.
+GEN member_bid(GEN x);
+GEN member_bnf(GEN x);
+GEN member_nf(GEN x);
+GEN member_pol(GEN x);
+GEN member_sign(GEN x);
+GEN member_r1(GEN x);
+GEN member_r2(GEN x);
+GEN member_index(GEN x);
+GEN member_t2(GEN x);
+GEN member_diff(GEN x);
+GEN member_codiff(GEN x);
+GEN member_zk(GEN x);
+GEN member_clgp(GEN x);
+GEN member_no(GEN x);
+GEN member_cyc(GEN x);
+GEN member_gen(GEN x);
+GEN member_reg(GEN x);
+GEN member_fu(GEN x);
+GEN member_tu(GEN x);
+GEN member_futu(GEN x);
+GEN member_tufu(GEN x);
+GEN member_zkst(GEN x);
+GEN member_mod(GEN x);
+GEN member_p(GEN x);
+GEN member_e(GEN x);
+GEN member_f(GEN x);
+GEN member_group(GEN x);
+GEN member_orders(GEN x);
+// The number-field side of disc and roots, which curves share: null when x
+// is none of the shapes of this side.
+GEN member_disc_nf(GEN x);
+GEN member_roots_nf(GEN x);
+
 }  // namespace vesk
