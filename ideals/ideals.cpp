@@ -101,13 +101,17 @@ GEN ideal_gens_to_hnf(GEN nf, GEN x) {
   ulong av = avma;
   GEN c;
   x = Q_split_content(x, &c);
-  if (k < n) {
+  if (c && typ(c) == t_INT && !sgn(c)) return (avma = av, zero_mat_fresh(n, n));  // all zero
+  auto times_basis = [&](GEN g) {
     GEN y = alloc_typed((ulong)(k * n) + 1, t_MAT);
     for (long i = 1; i <= k; i++)
-      for (long j = 1; j <= n; j++) y[(i - 1) * n + j] = (long)element_mulid(nf, comp(x, i), j);
-    x = y;
-  }
-  GEN H = hnf_mod_det(x);
+      for (long j = 1; j <= n; j++) y[(i - 1) * n + j] = (long)element_mulid(nf, comp(g, i), j);
+    return y;
+  };
+  GEN H = hnf_mod_det(k < n ? times_basis(x) : x);
+  // N or more columns of rank below N span no lattice of full rank over Z:
+  // the ideal they generate is the span of their multiples by the basis.
+  if (lg(H) - 1 < n) H = hnf_mod_det(times_basis(x));
   if (c) H = gtimes(c, H);
   return gc_result(av, H);
 }
@@ -180,6 +184,8 @@ long idealval(GEN nf, GEN x, GEN P) {
   check_ideal_matrix(x, n);
   GEN c;
   x = Q_split_content(x, &c);
+  // the zero ideal, like the element 0, has every valuation
+  if (c && typ(c) == t_INT && !sgn(c)) return (avma = av, nfeltval(nf, gen_0, P));
   // Only a triangular matrix with positive diagonal can be read as an HNF:
   // the norm and the least integer below are taken from its diagonal.
   if (!is_triangular_hnf(x, n)) x = ideal_gens_to_hnf(nf, x);

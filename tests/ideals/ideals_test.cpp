@@ -106,6 +106,21 @@ TEST_F(IdealTest, HnfForms) {
   EXPECT_EQ(text_of(idealhermite(nf, T)), text_of(T));
   EXPECT_EQ(text_of(idealhnf0(nf, int_from_word(5), wq("x+2"))), text_of(wq("[5,2;0,1]")));
   EXPECT_EQ(text_of(idealhermite(nf, wq("[[2,1;0,1], [0.5]]"))), text_of(wq("[2,1;0,1]")));
+  // N columns of lower rank generate over Z_K: (5, 0) is (5), (2, 0) is (2),
+  // (1 + i, 0) is (1 + i); all zero is the zero ideal.
+  EXPECT_EQ(text_of(idealhermite(nf, wq("[5,0;0,0]"))), text_of(wq("5*matid(2)")));
+  EXPECT_EQ(text_of(idealhermite(nf, wq("[0,2;0,0]"))), text_of(wq("2*matid(2)")));
+  EXPECT_EQ(text_of(idealhermite(nf, wq("[1,0;1,0]"))), text_of(wq("[2,1;0,1]")));
+  EXPECT_EQ(text_of(idealhermite(nf, wq("matrix(2,3)"))), text_of(wq("matrix(2,2)")));
+}
+
+TEST_F(IdealTest, ValuationsOfDegenerateMatrices) {
+  GEN nf = build("[x^2+1,[1,x]]");
+  GEN P = comp(idealprimedec(nf, int_from_word(5)), 1);
+  // The zero ideal has every valuation, as the element 0 has.
+  EXPECT_EQ(idealval(nf, wq("matrix(2,2)"), P), nfeltval(nf, int_from_word(0), P));
+  EXPECT_EQ(idealval(nf, wq("[5,0;0,0]"), P), 1);
+  EXPECT_EQ(idealval(nf, wq("[25,0;0,0]/2"), P), 2);
 }
 
 TEST_F(IdealTest, Sums) {
