@@ -97,6 +97,8 @@ GEN element_pow_mod_ideal(GEN nf, GEN x, GEN n, GEN H) {
   long N = nf_get_degree(nf);
   if (!sgn(n)) return first_unit(N);
   H = ideal_to_hnf_unless_triangular(nf, H);
+  // as for factored elements, there are no residues modulo the zero ideal
+  if (lg(H) == 1 || !sgn(mcoef(H, 1, 1))) vesk_error(e_TYPE, "element_pow_mod_ideal");
   x = algtobasis_i(nf, x);
   GEN acc = nullptr;
   long bits = Z_expo(n);

@@ -260,7 +260,7 @@ TEST_F(IdealMulTest, Errors) {
   EXPECT_VESK_ERROR(idealdivexact(nf, int_from_word(2), int_from_word(3)), e_MISC);
   EXPECT_VESK_ERROR(idealdivexact(nf, int_from_word(2), int_from_word(0)), e_MISC);
   EXPECT_VESK_ERROR(idealinv(nf, int_from_word(0)), e_DIVZERO);
-  EXPECT_VESK_ERROR(idealinv(nf, wq("matrix(2,2)")), e_CONSIST);
+  EXPECT_VESK_ERROR(idealinv(nf, wq("matrix(2,2)")), e_MISC);  // cannot invert zero ideal
   EXPECT_VESK_ERROR(idealinv(nf, wq("y+1")), e_MISC);
   EXPECT_VESK_ERROR(idealpow(nf, int_from_word(2), wq("1/2")), e_MISC);
   EXPECT_VESK_ERROR(idealpowred(nf, int_from_word(2), wq("1/2"), 4), e_MISC);
