@@ -1,12 +1,17 @@
 // Degrees 8 to 11: the prime-pattern filter, the roots record and the
 // descent through the transitive groups.
 #include "arith/modular.h"
+#include "arith/primality.h"
 #include "galois/galois_local.h"
+#include "generic/generic.h"
 #include "generic/perm.h"
+#include "interpreter/interpreter.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
+#include "numberfield/numberfield.h"
 #include "polfactor/polfactor.h"
 #include "polynomials/modp.h"
+#include "polynomials/polynomials.h"
 #include "runtime/print.h"
 
 namespace vesk {
@@ -141,6 +146,66 @@ static long shape_filter11(GEN f, GEN disc) {
 }
 
 // ---------------------------------------------------------------------------
+// Degree 11, odd, left open by the shape test: D(11) (k = 2), F_110(11)
+// (k = 4) or S11 (k = 8).
+
+// Whether the Frobenius at p has one of the cycle types of F_110(11) (the odd
+// list of the shape test).
+static bool odd11_type(GEN f, long p) {
+  long t[12];
+  const long m = frobenius_type(f, p, t);
+  switch (m) {
+    case 1: return true;                            // 11
+    case 2: return t[0] == 10;                      // 10, 1
+    case 3: return t[0] == 5 && t[1] == 5;          // 5, 5, 1
+    case 6: return t[0] == 2 && t[4] == 2;          // 2^5, 1
+    case 11: return true;                           // 1^11
+    default: return false;
+  }
+}
+
+// The number of irreducible factors of a over the field of b (b in a
+// variable of lower priority than a's).
+static long nf_factor_count(GEN a, GEN b) { return lg(comp(polfnf(a, b), 1)) - 1; }
+
+// Over K = Q(alpha), alpha a root of f, f is (x - alpha) times five quadratics
+// for D(11), and (x - alpha) times an irreducible h of degree 10 otherwise.
+// The norm g of h(x + lambda y) defines K(beta), beta a root of h; over K it
+// has eleven factors of degree 10 when K(beta) is normal (F_110(11)) and three
+// (10, 10, 90) for S11, whose stabiliser of alpha has three orbits on the
+// ordered pairs of the other roots.  The factorisation of g is costly for S11,
+// so a Frobenius outside F_110(11) and D(11) at a further prime settles S11
+// first: the shape test only looked at 14 primes.  f is monic, integral, irreducible.
+static long galois_odd11(GEN f, GEN disc) {
+  const ulong av = avma;
+  for (long p = 47; p < 10000; p += 2) {
+    if (!word_isprime((ulong)p) || !sgn(gremainder_scalar(disc, p))) continue;
+    if (!odd11_type(f, p)) return avma = av, 8;
+  }
+  temp_variables tv;
+  // The group belongs to the field: a reduced polynomial for it keeps the
+  // factorisations over it small.
+  // (flag 16: the discriminant factored by trial division only).
+  GEN a = gdup_shallow(polredabs0(f, 16));
+  set_varn(a, 0);
+  GEN b = gdup_shallow(a);
+  set_varn(b, tv.take());
+  GEN F = comp(polfnf(a, b), 1);
+  const long nf = lg(F) - 1;
+  if (nf == 6) return avma = av, 2;
+  if (nf != 2) vesk_error(e_BUG, "galois of degree 11");
+  GEN h = Q_strip_content(lift_v(comp(F, 2), -1));
+  long lambda = 0;
+  GEN g = ZY_ZXY_resultant_plain(b, h, &lambda);
+  const long c = nf_factor_count(g, b);
+  avma = av;
+  if (c == 11) return 4;
+  if (c == 3) return 8;
+  vesk_error(e_BUG, "galois of degree 11");
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // The driver.
 
 GEN Galoisbig(GEN f, long prec) {
@@ -162,8 +227,9 @@ GEN Galoisbig(GEN f, long prec) {
   long k;
   if (n <= 10 ? cycle_type_filter(f, disc) : shape_filter11(f, disc)) {
     k = gal.even ? top - 1 : top;
+  } else if (n == 11 && !gal.even) {
+    k = galois_odd11(f, disc);
   } else {
-    if (n == 11 && !gal.even) vesk_error(e_ARCH, "galois of odd polynomials of degree 11");
     const double L = rtodbl(cauchy_bound(f));
     long wp = (long)(L / 22.18070977791825);
     if (wp < 0) wp = 0;

@@ -502,7 +502,6 @@ long galois_tree8(roots_record& r) { return gal.even ? descend(r, tree8_even, 49
 long galois_tree9(roots_record& r) { return gal.even ? descend(r, tree9_even, 33) : descend(r, tree9_odd, 34); }
 long galois_tree10(roots_record& r) { return gal.even ? descend(r, tree10_even, 44) : descend(r, tree10_odd, 45); }
 long galois_tree11(roots_record& r) {
-  if (!gal.even) vesk_error(e_ARCH, "galois of odd polynomials of degree 11");
   return descend(r, tree11_even, 7);
 }
 
