@@ -6,6 +6,7 @@
 // with an Euler product for L(1, (D/.)).  The results assume GRH.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -172,57 +173,71 @@ GEN qfr_dist_add(GEN e, GEN d, long prec) {
 // Factors |a| over FB[1..kcz] into the scratch.  Answers 1 for a smooth a,
 // a prime cofactor above limp (at most limhash) for a partial relation, or
 // 0.
+bool record_factor(quad_state& S, long i, long e) {
+  if (S.nfact == MAX_FACTORS) return false;
+  S.nfact++;
+  S.fidx[S.nfact] = i;
+  S.fexp[S.nfact] = e;
+  return true;
+}
+
 ulong fb_factor_form(quad_state& S, GEN a, long kcz, ulong limp) {
   S.nfact = 0;
   if (Z_abs_equal_word(1, a)) return 1;
   ulong av = avma;
   GEN X = Z_abs_copy(a);
+  long i = 1;
+  // beyond two words only divisibility is tested: X is above every p^2
+  for (; i <= kcz && lgefint(X) > 4; i++) {
+    ulong p = S.FB[(size_t)i];
+    if (Z_mod_word(X, p)) continue;
+    long e = 0;
+    ulong r;
+    do {
+      X = Z_divrem_uword(X, p, &r);
+      e++;
+    } while (!Z_mod_word(X, p));
+    if (!record_factor(S, i, e)) {
+      avma = av;
+      return 0;
+    }
+  }
+  // the most significant word first
+  uint64_t x = 0;
+  for (long k = 2; k < lgefint(X); k++) x = x << 32 | (ulong)X[k];
+  avma = av;
+  if (lgefint(X) == 2) return 0;  // a = 0 cannot occur for a form of nonsquare D
   bool done = false;
-  for (long i = 1; i <= kcz; i++) {
-    ulong p = S.FB[(size_t)i], r;
-    GEN q = Z_divrem_uword(X, p, &r);
-    if (!r) {
+  for (; i <= kcz; i++) {
+    uint64_t p = S.FB[(size_t)i], q = x / p;
+    if (x == q * p) {
       long e = 0;
       do {
-        X = q;
+        x = q;
         e++;
-        q = Z_divrem_uword(X, p, &r);
-      } while (!r);
-      if (S.nfact == MAX_FACTORS) {
-        avma = av;
-        return 0;
-      }
-      S.nfact++;
-      S.fidx[S.nfact] = i;
-      S.fexp[S.nfact] = e;
+        q = x / p;
+      } while (x == q * p);
+      if (!record_factor(S, i, e)) return 0;
     }
-    // no prime below p is left in X: X < p^2 makes it 1 or a prime
-    if (Z_abs_cmp_word(p, q) >= 0) {
+    // no prime below p is left in x: x < p^2 makes it 1 or a prime
+    if (q <= p) {
       done = true;
       break;
     }
   }
-  if (!done || lgefint(X) > 3) {
-    avma = av;
-    return 0;
-  }
-  ulong x = lgefint(X) == 2 ? 1 : (ulong)X[2];
-  avma = av;
+  if (!done || x >> 32) return 0;
   if (x > S.limhash) return 0;
   if (x == 1) return 1;
   if (x <= limp) {
-    if (S.bad && W_gcd((long)x, (long)Z_mod_word(S.bad, x)) > 1) return 0;
-    auto it = S.fb_index.find(x);
-    if (it == S.fb_index.end() || S.nfact == MAX_FACTORS) return 0;
-    S.nfact++;
-    S.fidx[S.nfact] = it->second;
-    S.fexp[S.nfact] = 1;
+    if (S.bad && W_gcd((long)x, (long)Z_mod_word(S.bad, (ulong)x)) > 1) return 0;
+    auto it = S.fb_index.find((ulong)x);
+    if (it == S.fb_index.end() || !record_factor(S, it->second, 1)) return 0;
     return 1;
   }
   // a large prime of the conductor (or of D) would give a form that is no
   // invertible ideal: refuse it
-  if (Z_mod_word(S.D, x) == 0) return 0;
-  return x;
+  if (Z_mod_word(S.D, (ulong)x) == 0) return 0;
+  return (ulong)x;
 }
 
 // Adds (s = 1) or subtracts (s = -1) the factorisation in the scratch to the
@@ -768,8 +783,9 @@ struct quad_consts {
 bool quad_attempt(quad_state& S, const quad_consts& K, GEN* res, bool* prec_trouble,
                   long prec) {
   ulong av_pass = avma;
-  long t1 = 0, t2 = 0, current = 0, need = K.relsup + S.KC;
-  long lim = S.nsub + K.relsup, nsub_want = S.nsub;
+  // a negative relsup asks fewer relations than primes, but at least one
+  long t1 = 0, t2 = 0, current = 0, need = std::max(K.relsup + S.KC, 1L);
+  long lim = std::max(S.nsub + K.relsup, 1L), nsub_want = S.nsub;
   GEN W = nullptr, dep = nullptr, B = nullptr, C = nullptr;
   GEN R = gen_1, h = gen_1;
   for (long pass = 0;; pass++) {
@@ -817,7 +833,7 @@ bool quad_attempt(quad_state& S, const quad_consts& K, GEN* res, bool* prec_trou
     B = comp(keep, 3);
     C = comp(keep, 4);
     // the rows the relations do not reach yet
-    long deficiency = lg(dep) > 1 ? lg(comp(dep, 1)) - 1 : (lg(B) > 1 ? lg(comp(B, 1)) - 1 : 0);
+    long deficiency = S.KC - (lg(W) - 1) - (lg(B) - 1);
     if (deficiency > 0) {
       t1++;
       if (t1 >= 16 && K.c < 1.0) return false;
