@@ -887,7 +887,7 @@ GEN buchquad(GEN D, double c, double c2, long relsup, long prec) {
     return z;
   }
   ulong av = avma;
-  quad_state S;
+  quad_state S{};
   S.D = D;
   S.real = sD > 0;
   S.prec_w = S.real ? std::max(prec + 1, 2 * (Z_expo(D) / 32) + 6) : 0;
