@@ -783,9 +783,11 @@ struct quad_consts {
 bool quad_attempt(quad_state& S, const quad_consts& K, GEN* res, bool* prec_trouble,
                   long prec) {
   ulong av_pass = avma;
-  // a negative relsup asks fewer relations than primes, but at least one
-  long t1 = 0, t2 = 0, current = 0, need = std::max(K.relsup + S.KC, 1L);
-  long lim = std::max(S.nsub + K.relsup, 1L), nsub_want = S.nsub;
+  // a negative relsup asks fewer relations than primes, but at least one;
+  // a huge one ends in the stack's error, not in an overflow of need
+  long relsup = std::min(K.relsup, 1L << 24);
+  long t1 = 0, t2 = 0, current = 0, need = std::max(relsup + S.KC, 1L);
+  long lim = std::max(S.nsub + relsup, 1L), nsub_want = S.nsub;
   GEN W = nullptr, dep = nullptr, B = nullptr, C = nullptr;
   GEN R = gen_1, h = gen_1;
   for (long pass = 0;; pass++) {

@@ -54,6 +54,8 @@ TEST_F(QuadClassUnit, Messages) {
   }
   // relsup beyond a word
   EXPECT_VESK_ERROR(quadclassunit(I(-23), 0, make_vec3(I(1), I(1), Z_pow2(40)), 3), e_ITOS);
+  // the largest word asks more relations than the stack holds
+  EXPECT_VESK_ERROR(quadclassunit(I(-23), 0, make_vec3(I(1), I(1), I(2147483647)), 3), e_STACK);
 }
 
 TEST_F(QuadClassUnit, BachStep) {
