@@ -461,6 +461,25 @@ static ulong hurwitz_count(ulong x) {
   return count;
 }
 
+// H(x) = h(D0) times, over the primes p of the conductor f of -x = D0 f^2,
+// 1 + (p - (D0/p)) (p^e - 1)/(p - 1), over the units of D0 beyond +-1.
+static GEN hclassno_by_classgroup(GEN x) {
+  ulong av = avma;
+  disc_factor F = quaddisc_factor(Z_neg_copy(x));
+  GEN H = quad_class_number(F.D0);
+  for (long i = 1; i < lg(F.P); i++) {
+    long e = F.E[i - 1];
+    if (e <= 0) continue;
+    GEN p = comp(F.P, i), pm1 = Z_sub_sword(p, 1);
+    GEN t = Z_divexact(Z_sub_sword(Z_pow_word(p, (ulong)e), 1), pm1);
+    t = Z_add_sword(Z_mul(Z_sub_sword(p, kronecker_int(F.D0, p)), t), 1);
+    H = Z_mul(H, t);
+  }
+  if (Z_equal_sword(-3, F.D0)) return gc_result(av, int_div_frac(H, int_from_word(3)));
+  if (Z_equal_sword(-4, F.D0)) return gc_result(av, int_div_frac(H, gen_2));
+  return gc_result(av, H);
+}
+
 GEN hclassno(GEN x) {
   if (typ(x) != t_INT) vesk_error(e_TYPE, "hclassno");
   long s = sgn(x);
@@ -469,8 +488,7 @@ GEN hclassno(GEN x) {
   if (s < 0) return gen_0;
   ulong r = Z_mod_word(x, 4);
   if (r == 1 || r == 2) return gen_0;
-  if (lgefint(x) > 3 || int_low_word(x) > HCLASSNO_DIRECT)
-    vesk_error(e_ARCH, "qfbhclassno above 500000");
+  if (lgefint(x) > 3 || int_low_word(x) > HCLASSNO_DIRECT) return hclassno_by_classgroup(x);
   ulong n = (ulong)x[2];
   ulong count = hurwitz_count(n);
   ulong b = W_sqrt(n / 3);

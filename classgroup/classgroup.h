@@ -87,4 +87,21 @@ long cornacchia_4p(GEN d, GEN p, GEN* px, GEN* py);
 // [x, y] with Q(x, y) = p, or the integer 0.
 GEN qfbsolve(GEN Q, GEN p);
 
+// ---------------------------------------------------------------------------
+// Class groups of quadratic orders (assuming GRH).  buchquad gives
+// [h, cyc, gen, R]: the class number, the elementary divisors (largest
+// first), one form per divisor, and the regulator (a t_REAL for D > 0, 1
+// for D < 0); [1, [], [], 1, 1] for D = -3 and -4.  c and c2 are the Bach
+// constants of the factor base, relsup the relations asked beyond its size.
+GEN buchquad(GEN D, double c, double c2, long relsup, long prec);
+GEN quadclassunit(GEN D, long flag, GEN tech, long prec);  // tech = [c, c2, relsup]
+GEN buchimag(GEN D, GEN c, GEN c2, GEN relsup);
+GEN buchreal(GEN D, GEN flag, GEN c, GEN c2, GEN relsup, long prec);
+GEN quad_class_number(GEN D);  // h of buchquad with the default constants
+// c doubled up to cap (error 8 when c is at cap already).
+double bach_step(double c, double cap);
+// The nonzero entries of a relation column on the error output.
+void print_relation(GEN col);
+void print_relation_cglob(long cglob, GEN col);
+
 }  // namespace vesk

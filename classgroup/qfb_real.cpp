@@ -1,6 +1,7 @@
 // Forms of positive discriminant, prime forms, Cornacchia's algorithm and
 // the representation of a prime by a form.
 #include "classgroup/classgroup.h"
+#include "classgroup/classgroup_local.h"
 
 #include <algorithm>
 
@@ -132,17 +133,13 @@ long cornacchia_4p(GEN d, GEN p, GEN* px, GEN* py) {
 // held as a factor d 2^(e 2^22) (d a t_REAL whose binary exponent stays
 // below 2^22), together with D, floor(sqrt(D)) and sqrt(D).
 
-static const long DIST_SHIFT = 1L << 22;
-
-struct qfr_work {
-  GEN a, b, c;
-  GEN e, d;  // e null: the distance is not followed
-};
+// The working forms and their discriminant data are declared in
+// classgroup_local.h, which the class group code shares.
 
 // Keeps the binary exponent of the factor d within 2^22 of 0, moving
 // multiples of 2^22 into e.  Both ways: the distance of a power of an
 // inverse form falls as fast as that of the form rises.
-static void dist_normalize(GEN& d, GEN& e) {
+void dist_normalize(GEN& d, GEN& e) {
   long x = expo(d);
   if (x >= DIST_SHIFT) {
     d = R_shift_expo(d, -DIST_SHIFT);
@@ -152,10 +149,6 @@ static void dist_normalize(GEN& d, GEN& e) {
     e = Z_sub_sword(e, 1);
   }
 }
-
-struct qfr_disc {
-  GEN D, isqrtD, sqrtD;  // sqrtD null when the distance is not followed
-};
 
 static GEN qfr_make(GEN a, GEN b, GEN c, GEN d) {
   GEN z = alloc_typed(5, t_QFR);
@@ -193,7 +186,7 @@ GEN qfr_unit(GEN x) {
   return gc_result(av, qfr_unit_by_disc(qfb_discr(x), prec));
 }
 
-static bool qfr_is_reduced(const qfr_work& f, GEN isqrtD) {
+bool qfr_is_reduced(const qfr_work& f, GEN isqrtD) {
   if (sgn(f.b) <= 0 || Z_cmp(f.b, isqrtD) > 0) return false;
   ulong av = avma;
   GEN t = Z_sub(isqrtD, Z_shift(Z_abs_copy(f.a), 1));
@@ -204,7 +197,7 @@ static bool qfr_is_reduced(const qfr_work& f, GEN isqrtD) {
 }
 
 // One rho step on the coefficients: [a, b, c] becomes [c, b1, c1].
-static void qfr_rho(qfr_work& f, const qfr_disc& w) {
+void qfr_rho(qfr_work& f, const qfr_disc& w) {
   if (!sgn(f.c)) vesk_error(e_MISC, "reducible form in qfr_rho");
   GEN t = Z_abs_cmp(w.isqrtD, f.c) >= 0 ? w.isqrtD : f.c;
   GEN at = Z_abs_copy(t);
@@ -229,7 +222,7 @@ static void qfr_rho(qfr_work& f, const qfr_disc& w) {
   f.c = c1;
 }
 
-static void qfr_red_work(qfr_work& f, const qfr_disc& w) {
+void qfr_red_work(qfr_work& f, const qfr_disc& w) {
   ulong av = avma, lim = gc_limit(av);
   while (!qfr_is_reduced(f, w.isqrtD)) {
     qfr_rho(f, w);
@@ -423,8 +416,8 @@ GEN qfbpowraw(GEN x, long n) {
 
 // Composition of working forms followed by reduction; the factors
 // multiply and the exponents add.
-static qfr_work qfr_work_comp(const qfr_work& x, const qfr_work& y, const qfr_disc& w,
-                              bool same) {
+qfr_work qfr_work_comp(const qfr_work& x, const qfr_work& y, const qfr_disc& w,
+                     bool same) {
   long l[4] = {(long)codeword(t_VEC, 4), (long)x.a, (long)x.b, (long)x.c};
   long m[4] = {(long)codeword(t_VEC, 4), (long)y.a, (long)y.b, (long)y.c};
   long r[4];
@@ -450,7 +443,7 @@ static void qfr_work_keep(ulong av, qfr_work& f) {
 }
 
 // x^|n| by left-to-right binary powering over the bits of n.
-static qfr_work qfr_work_pow(const qfr_work& x, GEN n, const qfr_disc& w) {
+qfr_work qfr_work_pow(const qfr_work& x, GEN n, const qfr_disc& w) {
   ulong av = avma, lim = gc_limit(av);
   qfr_work y = x;
   for (long i = Z_expo(n) - 1; i >= 0; i--) {

@@ -105,7 +105,15 @@ TEST_F(QuadClassno, Hurwitz) {
                {12, "4/3"},  {16, "3/2"}, {27, "4/3"}, {-3, "0"}, {-4, "0"}, {-7, "0"}};
   for (const auto& c : cases) EXPECT_EQ(text_of(hclassno(I(c.n))), c.H) << c.n;
   EXPECT_EQ(text_of(hclassno(I(500000))), text_of(hclassno(I(500000))));
-  EXPECT_VESK_ERROR(hclassno(I(500003)), e_ARCH);
+  // above the direct count, through the class number of the fundamental
+  // discriminant (values from counting reduced forms in Python), with the
+  // conductor's primes and the units of -3 and -4
+  const struct {
+    long n;
+    const char* H;
+  } large[] = {{500003, "184"},   {500004, "384"},   {700000, "372"},   {1000000, "875/2"},
+               {2000000, "1309"}, {3000003, "388"},  {501843, "409/3"}, {501264, "915/2"}};
+  for (const auto& c : large) EXPECT_EQ(text_of(hclassno(I(c.n))), c.H) << c.n;
   EXPECT_VESK_ERROR(hclassno(ghalf), e_TYPE);
 }
 
