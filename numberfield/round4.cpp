@@ -1,10 +1,15 @@
 // The maximal order of Q[X]/(f) prime by prime: the discriminant of f is
 // factored, each prime whose square divides it is settled by the Dedekind
 // criterion or, when one Dedekind step does not reach a p-maximal order,
-// by the ring of multipliers of the p-radical (round2.cpp); the local
+// by a Newton polygon of one side, else by the ring of multipliers of the
+// p-radical (round2.cpp); the local
 // orders are glued by Hermite forms modulo the running denominator.  The
 // commands nfbasis and nfdisc and their older forms sit on top.
 #include "numberfield/maxord.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
 
 #include "arith/factoring.h"
 #include "arith/modular.h"
@@ -113,6 +118,60 @@ GEN dedekind_pair(GEN p, GEN f, long mf, GEN U) {
   return make_vec2(B, D);
 }
 
+// The smallest p-valuation of the coefficients of a (a large value for 0).
+long ZX_min_valuation(GEN a, GEN p) {
+  long v = LONG_MAX;
+  if (typ(a) != t_POL) return sgn(a) ? Z_valuation(a, p) : v;
+  for (long i = 0; i <= degpol(a); i++) {
+    GEN c = pol_coef(a, i);
+    if (sgn(c)) v = std::min(v, Z_valuation(c, p));
+  }
+  return v;
+}
+
+// f = nu^k modulo p.  The Newton polygon of the nu-adic expansion f =
+// sum a_j nu^j: when its least slope L/E (smallest v_p(a_j) / (k - j))
+// has E F = n (F = deg nu), every point lies on the one side from (0, L)
+// to (k, 0) with L prime to k, the residual polynomial has degree 1, and
+// theta^t nu(theta)^j / p^floor(j L / k) (t < F, j < k) is a basis of the
+// p-maximal order.  [B, D] for that order, or null when the polygon does
+// not settle it.
+GEN one_slope_order(GEN p, GEN f, GEN nu) {
+  const ulong av = avma;
+  long n = degpol(f), F = degpol(nu), k = n / F, v = varn(f);
+  GEN a = f, val = alloc_typed((ulong)k + 1, t_VECSMALL);
+  for (long j = 0; j < k; j++) {
+    GEN r = poldivrem(a, nu, DIV_REM);
+    a = poldivrem(a, nu, DIV_QUOT);
+    val[j + 1] = ZX_min_valuation(r, p);
+  }
+  long L = val[1];
+  if (L == LONG_MAX || std::gcd(L, k) != 1) {
+    avma = av;
+    return nullptr;
+  }
+  for (long j = 1; j < k; j++)
+    if (val[j + 1] != LONG_MAX && val[j + 1] * k < L * (k - j)) {
+      avma = av;
+      return nullptr;
+    }
+  if (debug_level >= 6) err_printf("  (Fa, Ea) = (%ld,%ld)\n", F, k);
+  long top = (k - 1) * L / k;
+  GEN D = Z_pow_word(p, (ulong)top);
+  GEN M = alloc_typed((ulong)n + 1, t_MAT), nuj = const_to_pol(gen_1, v);
+  for (long j = 0; j < k; j++) {
+    GEN s = Z_pow_word(p, (ulong)(top - j * L / k)), w = nuj;
+    for (long t = 0; t < F; t++) {
+      M[j * F + t + 1] = (long)RgX_coeffcol(map_components(w, [&](GEN c) { return Z_mul(c, s); }), n);
+      w = RgX_xshift(w, 1);
+    }
+    nuj = ZX_prod(nuj, nu);
+  }
+  GEN B = allhnfmod(M, D, 1);
+  maxord_normalize(&B, &D);
+  return gc_result(av, make_vec2(B, D));
+}
+
 // The p-maximal order as [B, D], or null when Z[theta] is p-maximal.
 GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
   if (flag & MAXORD_ROUND2) {
@@ -121,11 +180,11 @@ GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
   }
   const ulong av = avma;
   long n = degpol(f);
-  GEN g = FpX_modp(f, p), h;
+  GEN g = FpX_modp(f, p), h, fa = nullptr;
   if (Z_cmp_sword(n, p) < 0)
     h = FpX_euclid(g, FpX_pgcd(g, FpX_deriv_p(g, p), p), p, DIV_QUOT);
   else {
-    GEN fa = comp(FpX_factorization(g, p), 1);
+    fa = comp(FpX_factorization(g, p), 1);
     h = comp(fa, 1);
     for (long i = 2; i < lg(fa); i++) h = FpX_prod(h, comp(fa, i), p);
   }
@@ -139,8 +198,19 @@ GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
     avma = av;
     return nullptr;
   }
+  if (2 * delta >= mf - 1) return gc_result(av, dedekind_pair(p, f, mf, FpX_euclid(g, d, p, DIV_QUOT)));
+  // One Dedekind step is not enough.  With one irreducible factor modulo
+  // p, a Newton polygon of one side settles the order at once.
+  if (!fa) fa = comp(FpX_factorization(g, p), 1);
+  if (lg(fa) == 2) {
+    if (debug_level >= 3) err_printf("  entering Nilord\n");
+    GEN z = one_slope_order(p, f, comp(fa, 1));
+    if (z) return gc_result(av, z);
+  }
+  // Otherwise the ring of multipliers of the p-radical, from the Dedekind
+  // order, enlarges it until p-maximal (at most v_p(index) <= mf / 2 steps).
   GEN z = dedekind_pair(p, f, mf, FpX_euclid(g, d, p, DIV_QUOT));
-  if (2 * delta < mf - 1) z = ordmax(f, p, mf, comp(z, 1), comp(z, 2));
+  z = ordmax(f, p, mf, comp(z, 1), comp(z, 2));
   return gc_result(av, z);
 }
 
