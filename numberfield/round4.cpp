@@ -1,8 +1,9 @@
 // The maximal order of Q[X]/(f) prime by prime: the discriminant of f is
 // factored, each prime whose square divides it is settled by the Dedekind
 // criterion or, when one Dedekind step does not reach a p-maximal order,
-// by a Newton polygon of one side, else by the ring of multipliers of the
-// p-radical (round2.cpp); the local
+// by splitting f over Z_p along its factors modulo p, by a Newton polygon
+// of one side, else by the ring of multipliers of the p-radical
+// (round2.cpp); the local
 // orders are glued by Hermite forms modulo the running denominator.  The
 // commands nfbasis and nfdisc and their older forms sit on top.
 #include "numberfield/maxord.h"
@@ -172,6 +173,68 @@ GEN one_slope_order(GEN p, GEN f, GEN nu) {
   return gc_result(av, make_vec2(B, D));
 }
 
+GEN local_order_pair(GEN p, GEN f, long mf, long flag);
+
+// Several irreducible factors of f modulo p: f = f1 f2 over Z_p, f1 the
+// lift of the power of the first factor, and K_p = K1 x K2 through the
+// idempotent e = 1 mod f1, 0 mod f2.  The p-maximal order is e O1 + (1 -
+// e) O2, O1 and O2 those of f1 and f2.  The factors and e are taken modulo
+// p^N with N above n v_p(D_i) + v_p(disc f_i) for the denominators D_i <=
+// p^(mf/2) of O_i: then the bases found for f1, f2 modulo p^N are integral
+// and maximal for the true factors, and the error of e vanishes modulo
+// the denominator.  [B, D], or null when Z[theta] is p-maximal.
+GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
+  const ulong av = avma;
+  long n = degpol(f);
+  if (debug_level >= 3) err_printf("  entering Decomp");
+  if (debug_level >= 6) err_printf(", parameters: %Z^%ld\n  f = %Z", p, mf, f);
+  if (debug_level >= 3) err_printf("\n");
+  GEN P = comp(fa, 1), Ex = comp(fa, 2);
+  GEN g1 = const_to_pol(gen_1, varn(f)), g2 = g1;
+  for (long i = 1; i < lg(P); i++)
+    for (long j = int_to_word(comp(Ex, i)); j > 0; j--) {
+      if (i == 1) g1 = FpX_prod(g1, comp(P, i), p);
+      else g2 = FpX_prod(g2, comp(P, i), p);
+    }
+  long N = n * (mf / 2 + 1) + mf + 1;
+  GEN pN = Z_pow_word(p, (ulong)N);
+  GEN two = make_vec2(g1, g2);
+  GEN F = MultiLift(f, two, nullptr, p, N, 0);
+  GEN e = comp(hensel_idempotents(f, two, p, N), 1);
+  if (debug_level >= 6)
+    err_printf("  leaving Decomp: f1 = %Z\nf2 = %Z\ne = %Z\nde= %Z\n", comp(F, 1), comp(F, 2), e, gen_1);
+  GEN one_e = ZX_diff(const_to_pol(gen_1, varn(f)), e);
+  GEN Z[2], Dz[2];
+  GEN D = gen_1;
+  for (int i = 0; i < 2; i++) {
+    GEN fi = comp(F, i + 1);
+    long mfi = Z_valuation(ZX_discr(fi), p);
+    GEN z = mfi >= 2 ? local_order_pair(p, fi, mfi, 0) : nullptr;
+    Z[i] = z ? cols_to_polvec(comp(z, 1), varn(f)) : nullptr;
+    Dz[i] = z ? comp(z, 2) : gen_1;
+    if (Z_cmp(Dz[i], D) > 0) D = Dz[i];
+  }
+  if (Z_equal_sword(1, D)) {
+    avma = av;
+    return nullptr;  // Z_p[theta] = Z_p[theta1] x Z_p[theta2], both maximal
+  }
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  long k = 0;
+  for (int i = 0; i < 2; i++) {
+    GEN ei = i ? one_e : e, fi = comp(F, i + 1), s = Z_divexact(D, Dz[i]);
+    long ni = degpol(fi);
+    for (long j = 1; j <= ni; j++) {
+      GEN b = Z[i] ? comp(Z[i], j) : pol_mono(gen_1, j - 1, varn(f));
+      GEN c = poldivrem(ZX_prod(ei, b), f, DIV_REM);
+      if (typ(c) != t_POL) c = const_to_pol(c, varn(f));
+      M[++k] = (long)ZM_modp(RgX_coeffcol(map_components(c, [&](GEN a) { return Z_mul(a, s); }), n), Z_mul(D, pN));
+    }
+  }
+  GEN B = allhnfmod(M, D, 1);
+  maxord_normalize(&B, &D);
+  return gc_result(av, make_vec2(B, D));
+}
+
 // The p-maximal order as [B, D], or null when Z[theta] is p-maximal.
 GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
   if (flag & MAXORD_ROUND2) {
@@ -201,12 +264,11 @@ GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
   if (2 * delta >= mf - 1) return gc_result(av, dedekind_pair(p, f, mf, FpX_euclid(g, d, p, DIV_QUOT)));
   // One Dedekind step is not enough.  With one irreducible factor modulo
   // p, a Newton polygon of one side settles the order at once.
-  if (!fa) fa = comp(FpX_factorization(g, p), 1);
-  if (lg(fa) == 2) {
-    if (debug_level >= 3) err_printf("  entering Nilord\n");
-    GEN z = one_slope_order(p, f, comp(fa, 1));
-    if (z) return gc_result(av, z);
-  }
+  GEN faE = FpX_factorization(g, p);
+  fa = comp(faE, 1);
+  if (lg(fa) > 2) return gc_result(av, decomp_order(p, f, mf, faE));
+  if (debug_level >= 3) err_printf("  entering Nilord\n");
+  if (GEN z = one_slope_order(p, f, comp(fa, 1))) return gc_result(av, z);
   // Otherwise the ring of multipliers of the p-radical, from the Dedekind
   // order, enlarges it until p-maximal (at most v_p(index) <= mf / 2 steps).
   GEN z = dedekind_pair(p, f, mf, FpX_euclid(g, d, p, DIV_QUOT));
