@@ -179,8 +179,8 @@ GEN local_order_pair(GEN p, GEN f, long mf, long flag);
 // lift of the power of the first factor, and K_p = K1 x K2 through the
 // idempotent e = 1 mod f1, 0 mod f2.  The p-maximal order is e O1 + (1 -
 // e) O2, O1 and O2 those of f1 and f2.  The factors and e are taken modulo
-// p^N with N above n v_p(D_i) + v_p(disc f_i) for the denominators D_i <=
-// p^(mf/2) of O_i: then the bases found for f1, f2 modulo p^N are integral
+// p^N with N above n v_p(D_i) + v_p(disc f_i) for the denominators D_i of
+// O_i: then the bases found for f1, f2 modulo p^N are integral
 // and maximal for the true factors, and the error of e vanishes modulo
 // the denominator.  [B, D], or null when Z[theta] is p-maximal.
 GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
@@ -196,7 +196,10 @@ GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
       if (i == 1) g1 = FpX_prod(g1, comp(P, i), p);
       else g2 = FpX_prod(g2, comp(P, i), p);
     }
-  long N = n * (mf / 2 + 1) + mf + 1;
+  // The denominators divide the reduced discriminant p^nu, that of f being
+  // the larger of those of f1 and f2.
+  long nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
+  long N = n * nu + mf + 1;
   GEN pN = Z_pow_word(p, (ulong)N);
   GEN two = make_vec2(g1, g2);
   GEN F = MultiLift(f, two, nullptr, p, N, 0);
@@ -205,10 +208,11 @@ GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
     err_printf("  leaving Decomp: f1 = %Z\nf2 = %Z\ne = %Z\nde= %Z\n", comp(F, 1), comp(F, 2), e, gen_1);
   GEN one_e = ZX_diff(const_to_pol(gen_1, varn(f)), e);
   GEN Z[2], Dz[2];
-  GEN D = gen_1;
+  GEN D = gen_1, pm = Z_pow_word(p, (ulong)mf + 1);
   for (int i = 0; i < 2; i++) {
     GEN fi = comp(F, i + 1);
-    long mfi = Z_valuation(ZX_discr(fi), p);
+    // disc f_i modulo p^(mf + 1) has its true valuation (at most mf)
+    long mfi = Z_valuation(ZX_discr(ZM_modp(fi, pm)), p);
     GEN z = mfi >= 2 ? local_order_pair(p, fi, mfi, 0) : nullptr;
     Z[i] = z ? cols_to_polvec(comp(z, 1), varn(f)) : nullptr;
     Dz[i] = z ? comp(z, 2) : gen_1;
