@@ -75,6 +75,7 @@ TEST_F(Round4, OneSidedNewtonPolygonGivesTheOrderAtOnce) {
                          // a side through several points, residual polynomial
                          // squarefree or not
                          "x^6-3^4*2", "(x+1)^4-3^6*2", "x^4-5^2*3", "x^6-2^4*5", "x^6-5^4*7",
+                         "(x^2+1)^6-3^4*2", "(x^2+1)^6-3^4*(x+2)", "(x^2+x+1)^4-2^6*3",
                          // several factors modulo p, split p-adically
                          "(x^3-16)*(x^2+x+1)+2^6", "(x^4-2^5)*(x^2+1)^2+2^9", "(x^3-3^4)*(x+1)^4-3^8*x",
                          "(x^4-2^5)*(x+1)^3+2^10", "(x^2-3^3)*(x+1)^3*(x-1)+3^6", "(x^3-2^4)*(x^3-2^4+1)+2^7"};
