@@ -8,6 +8,7 @@
 #include "interpreter/interpreter.h"
 #include "numberfield/maxord.h"
 #include "numberfield/numberfield_local.h"
+#include "polynomials/modp.h"
 #include "tests/support/support.h"
 
 using namespace vesk;
@@ -58,6 +59,36 @@ TEST_F(Round4, DedekindStepAddsUOverP) {
   // x^3 - 180 at 2 and 3: the denominators of x^2/6.
   EXPECT_EQ(text_of(local_order_p(ev("2"), ev("x^3-180"), 4)), text_of(ev("[1,0,0;0,1,0;0,0,1/2]")));
   EXPECT_EQ(text_of(local_order_p(ev("3"), ev("x^3-180"), 7)), text_of(ev("[1,0,0;0,1,0;0,0,1/3]")));
+}
+
+TEST_F(Round4, OneSidedNewtonPolygonGivesTheOrderAtOnce) {
+  // x^5 - 2^7 at 2: v(theta) = 7/5, so theta^i / 2^floor(7i/5) is a basis.
+  EXPECT_EQ(text_of(local_order_p(ev("2"), ev("x^5-2^7"), 28)),
+            text_of(ev("matdiagonal([1, 1/2, 1/4, 1/16, 1/32])")));
+  // One side (residue degree 1 or more, factor x or not), a polygon with a
+  // point below the side, two sides, a slope whose denominator is not k, a
+  // side through several points, several factors modulo p: the local order
+  // is the one the multipliers of the radical reach from Z[theta].
+  const char* polys[] = {"x^5-2^7",           "(x+1)^6-2^7",          "(x^2+x+1)^3-2^5*3",
+                         "(x^3+x+1)^2-2^3*5", "(x^2+1)^3-3^4*(x+1)", "x^3+2*x+8",
+                         "x^4-2^6*3",         "x^2*(x^2-4)+2^5",      "(x-3)^4-3^6*2",
+                         // a side through several points, residual polynomial
+                         // squarefree or not
+                         "x^6-3^4*2", "(x+1)^4-3^6*2", "x^4-5^2*3", "x^6-2^4*5", "x^6-5^4*7",
+                         "(x^2+1)^6-3^4*2", "(x^2+1)^6-3^4*(x+2)", "(x^2+x+1)^4-2^6*3",
+                         // several factors modulo p, split p-adically
+                         "(x^3-16)*(x^2+x+1)+2^6", "(x^4-2^5)*(x^2+1)^2+2^9", "(x^3-3^4)*(x+1)^4-3^8*x",
+                         "(x^4-2^5)*(x+1)^3+2^10", "(x^2-3^3)*(x+1)^3*(x-1)+3^6", "(x^3-2^4)*(x^3-2^4+1)+2^7"};
+  for (const char* fs : polys) {
+    GEN f = ev(fs), d = ZX_discr(f);
+    for (const char* ps : {"2", "3", "5"}) {
+      GEN p = ev(ps);
+      long mf = Z_valuation(d, p);
+      if (mf < 2) continue;
+      GEN z = ordmax(f, p, mf, nullptr, nullptr);
+      EXPECT_EQ(text_of(local_order_p(p, f, mf)), text_of(gquotient(comp(z, 1), comp(z, 2)))) << fs << " at " << ps;
+    }
+  }
 }
 
 TEST_F(Round4, CentredColumns) {

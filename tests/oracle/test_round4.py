@@ -24,6 +24,16 @@ def hard_cases():
     cases = [X**n - p**k for n in (4, 6, 8, 9) for p, k in ((2, 5), (3, 4), (2, 9), (3, 7), (6, 5))]
     cases += [X**4 + 2**6 * 3, X**6 + 3**5 * 2, (X**2 - 2)**3 - 2**5, X**8 - 2**4 * 3**3,
               (X + 1)**6 - 2**7, (X - 3)**4 - 3**6 * 2]
+    # one-sided Newton polygons over a residue factor of degree 2 or 3
+    cases += [(X**2 + X + 1)**3 - 2**5 * 3, (X**3 + X + 1)**2 - 2**3 * 5, (X**2 + 1)**5 - 3**7,
+              (X**2 + X + 1)**4 - 2**7 * (X + 1), (X**2 + 1)**3 - 3**4 * (X + 1)]
+    # one side through several lattice points
+    cases += [X**6 - 3**4 * 2, (X + 1)**4 - 3**6 * 2, X**4 - 5**2 * 3, X**6 - 5**4 * 7, X**6 - 2**4 * 5,
+              (X**2 + 1)**6 - 3**4 * 2, (X**2 + 1)**6 - 3**4 * (X + 2), (X**2 + X + 1)**4 - 2**6 * 3]
+    # several factors modulo p, each with a large index
+    cases += [(X**3 - 16) * (X**2 + X + 1) + 2**6, (X**4 - 2**5) * (X**2 + 1)**2 + 2**9,
+              (X**3 - 3**4) * (X + 1)**4 - 3**8 * X, (X**4 - 2**5) * (X + 1)**3 + 2**10,
+              (X**2 - 3**3) * (X + 1)**3 * (X - 1) + 3**6, (X**3 - 2**4) * (X**3 - 2**4 + 1) + 2**7]
     cases.append(resultant(Y**2 - 8, (X - Y)**3 - 108, Y))
     cases.append(resultant(Y**4 + 16, (X - Y)**2 + 36, Y))
     cases.append(resultant(Y**3 - 24, (X - Y)**2 - 12, Y))
