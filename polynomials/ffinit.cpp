@@ -89,8 +89,9 @@ static GEN subcyclo_prime(long n, long d, long v) {
 }
 
 // Only prime n is built: that is what the construction of irreducible
-// polynomials asks for.
-__attribute__((weak)) GEN subcyclo(long n, long d, long v) {
+// polynomials asks for; a composite n is error 16 (the subfields of
+// cyclotomic fields in general are not built, nor their commands).
+GEN subcyclo(long n, long d, long v) {
   if (n < 1 || d < 1) vesk_error(e_MISC, "degree does not divide phi(n) in subcyclo");
   ulong ph = 1;
   {

@@ -230,7 +230,7 @@ GEN FqX_horner(GEN x, GEN a, GEN T, GEN p);
 GEN ffinit(GEN p, long n, long v);
 GEN ffinit_intmod(GEN p, long n, long v);
 // The minimal polynomial over Q of the subfield of degree d of the n-th
-// cyclotomic field, in variable v (built here for prime n).
+// cyclotomic field, in variable v (built here for prime n only).
 GEN subcyclo(long n, long d, long v);
 
 // ---------------------------------------------------------------------------
