@@ -510,6 +510,29 @@ static GEN not_definite(ulong av, fp_check* check) {
   return nullptr;
 }
 
+// The precision of a Gram matrix, measured against its largest entry. An
+// entry that cancelled to a short real (an exact zero of the form, such as a
+// trace that vanishes, computed from embeddings) is known to the same absolute
+// accuracy as the large entries: its own short length would cut the whole
+// search to one mantissa word, at every precision of the input. 0 when exact.
+static long gram_precision(GEN a) {
+  long E = gexpo(a), p = 0, top = 0;
+  for (long j = 1; j < lg(a); j++) {
+    GEN c = comp(a, j);
+    for (long i = 1; i < lg(c); i++) {
+      GEN x = comp(c, i);
+      long q = precision_of(x);
+      if (!q) continue;
+      if (q > top) top = q;
+      long e = (typ(x) == t_REAL && !sgn(x)) ? expo(x) : gexpo(x);
+      long rel = E > e ? q + ((E - e) >> 5) : q;
+      if (typ(x) == t_REAL && !sgn(x)) rel = E > e ? 2 + ((E - e) >> 5) : 2;
+      if (!p || rel < p) p = rel;
+    }
+  }
+  return p > top ? top : p;
+}
+
 GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check) {
   ulong av = avma;
   GEN r, u = nullptr;
@@ -524,7 +547,7 @@ GEN fincke_pohst(GEN a, GEN bound, long maxnum, long prec, fp_check* check) {
       if (check) vesk_error(e_MISC, "dimension 0 in fincke_pohst");
       return make_vec3(gen_0, gen_0, empty_mat());
     }
-    i = precision_of(a);
+    i = gram_precision(a);
     bool exact = !i;
     if (exact) i = prec;
     if (debug_level > 2) err_printf("first LLL: prec = %ld\n", i);
