@@ -487,12 +487,6 @@ GEN cols_permuted(GEN M, GEN p) {
   return z;
 }
 
-GEN cols_range(GEN M, long a, long b) {
-  GEN z = alloc_typed((ulong)(b - a + 2), t_MAT);
-  for (long j = a; j <= b; j++) z[j - a + 1] = M[j];
-  return z;
-}
-
 GEN hcat(GEN A, GEN B) {
   long a = lg(A) - 1, b = lg(B) - 1;
   GEN z = alloc_typed((ulong)(a + b + 1), t_MAT);
@@ -533,7 +527,7 @@ GEN smith_deficient(GEN H, GEN K0, GEN V0, GEN P, long m, long n, GEN* ptU, GEN*
   GEN D2 = smith_int(shallowtrans(H), ptV ? &U2 : nullptr, ptU ? &V2 : nullptr);
   if (!ptU && !ptV) return snf_vector(D2, m);
   // D2 is r x m with the divisors in its last r columns
-  GEN D = snf_place(cols_range(D2, m - r + 1, m), m, n);
+  GEN D = snf_place(vec_slice(D2, m - r + 1, m), m, n);
   if (ptV) *ptV = hcat(K0, gtimes(V0, shallowtrans(U2)));
   if (ptU) {
     GEN Ut = shallowtrans(V2);  // the row transformation of P x
@@ -558,8 +552,8 @@ GEN smith_int(GEN x, GEN* ptU, GEN* ptV) {
       x = hnfperm(x, ptV ? &Vp : nullptr, ptU ? &P : nullptr);
       long r = lg(x) - 1;
       if (ptV) {
-        K0 = cols_range(Vp, 1, n - r);
-        V = cols_range(Vp, n - r + 1, n);
+        K0 = vec_slice(Vp, 1, n - r);
+        V = vec_slice(Vp, n - r + 1, n);
       }
       if (!sgn(D)) return smith_deficient(x, K0, V, P, m, n, ptU, ptV);
     } else {
@@ -713,7 +707,7 @@ GEN smith_cyclic(GEN x, GEN* ptU, GEN* ptG) {
     if (c == 1) {
       G = empty_mat();
     } else {
-      GEN W = cols_range(V, co + 1, co + c - 1), d1 = comp(d, 1);
+      GEN W = vec_slice(V, co + 1, co + c - 1), d1 = comp(d, 1);
       if (sgn(d1)) W = FpM_modp(W, d1);
       W = gtimes(x, W);
       for (long i = 1; i < c; i++) {
