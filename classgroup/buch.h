@@ -24,10 +24,10 @@ namespace vesk {
 // plus one.  archs[i][j] holds the embeddings of m_2 ... m_j (built
 // lazily).  All records of one computation form a list through previous.
 struct power_table {
-  GEN ideals;            // heap copy
-  GEN elements;          // heap copy
-  GEN orders;            // heap copy, t_VECSMALL
-  GEN archs;             // heap copy or null
+  GEN ideals;    // heap copy
+  GEN elements;  // heap copy
+  GEN orders;    // heap copy, t_VECSMALL
+  GEN archs;     // heap copy or null
   power_table* previous;
 };
 
@@ -61,16 +61,16 @@ inline long relation_count(const relation_cache* c) { return c->last ? relation_
 // component replaced by the multiplication matrix of b), and the j-th of
 // them has index offsets[p] + j in the base.
 struct factor_base {
-  GEN primes = nullptr;    // t_VECSMALL: base primes, increasing
-  GEN ideals = nullptr;    // t_VEC of the KC base ideals (set by the driver)
-  GEN LV = nullptr;        // t_VEC indexed by p
-  GEN offsets = nullptr;   // t_VECSMALL indexed by p
-  long KC = 0;             // base ideals above primes <= LIMC
-  long KCZ = 0;            // base primes <= LIMC
-  long KCZ2 = 0;           // base primes <= LIMC2
-  GEN subFB = nullptr;     // heap copy, t_VECSMALL of base indices
-  long change_request = 0; // 0 none, 1 change, 2 enlarge, -1 unsuitable
-  long powers_stale = 0;   // 1 when powers does not match subFB
+  GEN primes = nullptr;     // t_VECSMALL: the KCZ2 base primes, increasing
+  GEN ideals = nullptr;     // t_VEC: the KC base ideals (b an element), from the first choice
+  GEN LV = nullptr;         // t_VEC indexed by p
+  GEN offsets = nullptr;    // t_VECSMALL indexed by p
+  long KC = 0;              // base ideals above primes <= LIMC
+  long KCZ = 0;             // base primes <= LIMC
+  long KCZ2 = 0;            // base primes <= LIMC2
+  GEN subFB = nullptr;      // heap copy, t_VECSMALL of base indices
+  long change_request = 0;  // 0 none, 1 change, 2 enlarge, -1 unsuitable
+  long powers_stale = 0;    // 1 when powers does not match subFB
   power_table* powers = nullptr;
   GEN ordering = nullptr;  // t_VECSMALL permutation of 1..KC (rows for the HNF)
   GEN weighted_G = nullptr;

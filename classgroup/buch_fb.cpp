@@ -185,8 +185,10 @@ ulong fb_index_prime(const factor_base* F, long t) {
   long lo = 1, hi = F->KCZ2;
   while (lo < hi) {
     long mid = (lo + hi + 1) / 2;
-    if (fb_offset(F, fb_prime(F, mid)) < t) lo = mid;
-    else hi = mid - 1;
+    if (fb_offset(F, fb_prime(F, mid)) < t)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return fb_prime(F, lo);
 }
