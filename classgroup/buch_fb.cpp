@@ -181,6 +181,9 @@ void weighted_g_build(GEN nf, factor_base* F, long n) {
 // ---------------------------------------------------------------------------
 // The sub factor base.
 
+namespace {
+
+// The rational prime below base index t.
 ulong fb_index_prime(const factor_base* F, long t) {
   long lo = 1, hi = F->KCZ2;
   while (lo < hi) {
@@ -192,6 +195,8 @@ ulong fb_index_prime(const factor_base* F, long t) {
   }
   return fb_prime(F, lo);
 }
+
+}  // namespace
 
 bool fb_suitable(const factor_base* F, GEN nf, long t) {
   ulong p = fb_index_prime(F, t);

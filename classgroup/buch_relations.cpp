@@ -73,7 +73,7 @@ void relation_drop(relation* r) {
 
 relation* relation_next(relation_cache* cache, long KC) {
   long slot = relation_count(cache) + 1;
-  if (slot > cache->capacity) cache_resize(cache, 2 * cache->capacity);
+  if (slot > cache->capacity) cache_resize(cache, cache->capacity ? 2 * cache->capacity : 16);
   relation* r = cache->first + slot;
   GEN e = gen_alloc_heap(t_VECSMALL, KC + 1);
   for (long i = 1; i <= KC; i++) e[i] = 0;
@@ -103,7 +103,7 @@ void relation_cache_init(relation_cache* cache, const factor_base* F, long RU) {
 }
 
 void relation_cache_reserve(relation_cache* cache, long need) {
-  long m = cache->capacity;
+  long m = cache->capacity ? cache->capacity : 16;
   while (relation_count(cache) + need >= m) m *= 2;
   if (m != cache->capacity) cache_resize(cache, m);
 }
@@ -329,6 +329,10 @@ void small_norm_ideal(small_norm_state& S, long index, long prec) {
     v[(size_t)i] = to_double(mcoef(Q, i, i));
     for (long j = 1; j < i; j++) qq(j, i) = to_double(mcoef(Q, j, i));
   }
+  // a square coefficient that is not positive is a precision failure; the
+  // enumeration below would not end
+  for (long i = 1; i <= N; i++)
+    if (!(v[(size_t)i] > 0) || !std::isfinite(v[(size_t)i])) vesk_error(e_BUG, "small_norm (precision too low)");
   if (debug_level > 3) {
     for (long i = 1; i <= N; i++) err_printf("v[%ld]=%.4g ", i, v[(size_t)i]);
     err_printf("\n");
