@@ -241,6 +241,19 @@ TEST_F(Searches, RandomSearchGivesUpAfterRepeatedRelations) {
   }
 }
 
+TEST_F(Searches, NoRandomProductIsAnError) {
+  // every ideal of Q(i) is principal: with orders 1 no product of reduced
+  // powers differs from the ideal itself, and the draws end in an error
+  fb_setup S;
+  ASSERT_TRUE(buchtest::fb_prepare(S, "x^2+1", 30, 30));
+  relation_cache_init(&S.cache, &S.F, S.RU);
+  powFBgen(&S.F, nullptr, S.nf);
+  for (long i = 1; i < lg(S.F.powers->orders); i++) ASSERT_EQ(S.F.powers->orders[i], 1);
+  long jid = 0, before = relation_count(&S.cache);
+  EXPECT_VESK_ERROR(random_relation_search(&S.cache, &S.F, S.nf, nullptr, &jid), e_MISC);
+  EXPECT_EQ(relation_count(&S.cache), before);
+}
+
 TEST_F(Searches, HonestyCheck) {
   for (const char *pol : kFields) {
     SCOPED_TRACE(pol);
