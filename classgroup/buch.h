@@ -78,7 +78,8 @@ struct factor_base {
 };
 
 // LV[p] carries the heap-copy flag of its codeword as a mark when it holds
-// every prime ideal above p.
+// every prime ideal above p.  Copies (gdup, collection) clear that flag:
+// the stack fields of F stay where fb_build made them.
 inline GEN fb_LV(const factor_base* F, ulong p) { return comp(F->LV, (long)p); }
 inline bool fb_LV_complete(const factor_base* F, ulong p) { return isclone(fb_LV(F, p)); }
 inline long fb_offset(const factor_base* F, ulong p) { return F->offsets[p]; }
@@ -180,8 +181,11 @@ long rank_mod_p_add(GEN V, GEN B, GEN L, ulong p);
 void small_norm(relation_cache* cache, factor_base* F, double LOGD, GEN nf, long nbrelpid, long LIMC2);
 
 // Random relations until the cache reaches its goal (answer 1); 0 after
-// more than 50 cancelled relations without L.  L (may be null) lists base
-// indices to look hard for; *jid is the ideal used last.
+// more than 50 cancelled relations without L, or after 20000 rounds in a
+// row without a new relation (the factor base is then too small).  L (may
+// be null) lists base indices to look hard for; *jid is the ideal used
+// last.  Error 8 when no product of the reduced powers differs from the
+// ideal (every order 1).
 long random_relation_search(relation_cache* cache, factor_base* F, GEN nf, GEN L, long* jid);
 
 // 1 when every prime ideal above the base primes between LIMC and LIMC2
