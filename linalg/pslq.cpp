@@ -221,8 +221,11 @@ GEN pslq_exact(GEN x) {
 GEN pslq_init(pslq_state& s, GEN x) {
   if (typ(x) != t_VEC && typ(x) != t_COL) vesk_error(e_TYPE, "pslq");
   long n = lg(x) - 1;
+  // A real zero is zero to its precision: its unit vector is a relation,
+  // and a zero at the end would leave nothing to normalise the last
+  // columns of H by.
   for (long i = 1; i <= n; i++)
-    if (gtestexact0(comp(x, i))) return unit_col(n, i);
+    if (gtestzero(comp(x, i))) return unit_col(n, i);
   if (n < 2) return empty_col();
   long px = precision_of(x);
   if (!px) return pslq_exact(x);
