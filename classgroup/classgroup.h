@@ -185,4 +185,38 @@ GEN buchgenforcefu(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long m
 GEN smallbuchinit(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb,
                   long prec);
 
+// ---------------------------------------------------------------------------
+// Principal ideal testing on a bnf.  Flag bits: 1 the generator too, 2
+// insist (raise the precision until it is found), 4 (product test) hand
+// back the precision needed instead of raising it, 8 the generator as a
+// factorisation, 0x200 the generator alone when principal and 0 otherwise.
+GEN bnfisprincipal(GEN bnf, GEN x, long flag);  // (bnfisprincipal)
+GEN isprincipal(GEN bnf, GEN x);                // flag 0
+GEN isprincipalgen(GEN bnf, GEN x);             // flag 1
+GEN isprincipalforce(GEN bnf, GEN x);           // flag 2
+GEN isprincipalgenforce(GEN bnf, GEN x);        // flag 3
+// The test of C prod P_i^e_i (C an ideal or null), the product never formed.
+GEN isprincipal_flags(GEN bnf, GEN P, GEN e, GEN C, long flag);
+// The element whose e-th power, up to units, has logarithm column col and
+// norm kNx^e, times dx; null when the rounding cannot be trusted, *pe the
+// binary exponent of its error.
+GEN principal_generator_from_logs(GEN bnf, GEN col, GEN kNx, long e, GEN dx, long* pe);
+// The cached tables: generators of the relations [W B], and of the
+// gen_i^cyc_i in factored form; built on first use.
+GEN bnf_cached_matal(GEN bnf);
+GEN bnf_cached_cycgen(GEN bnf);
+
+// Units of a bnf.
+GEN bnfunit(GEN bnf);                   // (bnfunit)
+GEN buchfu(GEN bnf, long prec);
+GEN bnfisunit(GEN bnf, GEN x);          // (bnfisunit, isunit)
+GEN bnfsignunit(GEN bnf);               // (bnfsignunit, signunit)
+GEN bnf_units_with_torsion(GEN bnf);    // [zeta, u_1, ..., u_r]
+// 0/1 signs (1: negative) of the units at the real places (null: all),
+// the torsion generator first when with_torsion is set.
+GEN units_sign_matrix(GEN bnf, GEN places, long with_torsion);
+// The parity of Im(a_i) / pi at the places: the signs of the element of
+// the logarithm column a.
+GEN relation_sign_bits(GEN a, GEN invpi, GEN places);
+
 }  // namespace vesk
