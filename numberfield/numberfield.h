@@ -58,6 +58,25 @@ enum : long { BNFRES_FU = 5 };
 inline GEN bnf_get_nf(GEN bnf) { return comp(bnf, BNF_NF); }
 inline GEN bnf_get_arch(GEN bnf) { return comp(bnf, BNF_ARCH); }
 inline GEN bnf_get_res(GEN bnf) { return comp(bnf, BNF_RES); }
+// The other components: 1 W (HNF of the relations), 2 B, 4 C (logarithms
+// of the relations), 5 Vbase (factor base), 6 0 or a permutation of
+// Vbase, 9 clg2 = [Ur, ga, GD], 10 the record cache.
+enum : long { BNF_W = 1, BNF_B = 2, BNF_C = 4, BNF_VBASE = 5, BNF_PERM = 6, BNF_CLG2 = 9, BNF_CACHE = 10 };
+inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
+inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
+inline GEN bnf_get_C(GEN bnf) { return comp(bnf, BNF_C); }
+inline GEN bnf_get_vbase(GEN bnf) { return comp(bnf, BNF_VBASE); }
+inline GEN bnf_get_perm(GEN bnf) { return comp(bnf, BNF_PERM); }
+inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
+inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
+inline GEN& bnf_ref(GEN bnf, long k) { return compref(bnf, k); }
+// The small record of bnfinit flag 3: a t_VEC of 12 components.
+enum : long {
+  SBNF_POL = 1, SBNF_R1 = 2, SBNF_DISC = 3, SBNF_ZK = 4, SBNF_ROOTS = 5, SBNF_DIFF = 6,
+  SBNF_W = 7, SBNF_B = 8, SBNF_VBASE = 9, SBNF_TU = 10, SBNF_FU = 11, SBNF_CACHE = 12,
+  SBNF_LENGTH = 13
+};
+inline GEN sbnf_get(GEN sbnf, long k) { return comp(sbnf, k); }
 
 // bnr: a t_VEC of 6 components, its bnf first and its ray class group
 // [h, cyc, gen] fifth.
@@ -331,22 +350,11 @@ inline GEN bnf_get_clgp(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_CLGP); }
 inline GEN bnf_get_reg(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_REG); }
 inline GEN bnf_get_tu(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_TU); }
 
-// What principal ideal testing and the unit commands read of a bnf: the
-// relation lattice [W B] on the factor base, the logarithm columns of its
-// relations, the generator data [Ur, ga, GD] and the two-slot cache.
-enum : long {
-  BNF_W = 1, BNF_B = 2, BNF_RELLOGS = 4, BNF_VBASE = 5, BNF_VBASE_PERM = 6, BNF_CLG2 = 9,
-  BNF_CACHE = 10
-};
+// What principal ideal testing and the unit commands read of a bnf
+// beyond the components above: the generator data [Ur, ga, GD], the slots
+// of the cache, the stored units and the entries of clgp and [w, zeta].
 enum : long { CLG2_UR = 1, CLG2_GA = 2, CLG2_GD = 3 };
 enum : long { BNFCACHE_MATAL = 1, BNFCACHE_CYCGEN = 2 };
-inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
-inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
-inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
-inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
-inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
-inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
-inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
 inline GEN clg2_get_Ur(GEN clg2) { return comp(clg2, CLG2_UR); }
 inline GEN clg2_get_ga(GEN clg2) { return comp(clg2, CLG2_GA); }
 inline GEN clg2_get_GD(GEN clg2) { return comp(clg2, CLG2_GD); }
