@@ -129,6 +129,11 @@ void powFBgen(factor_base* F, relation_cache* cache, GEN nf);
 // Allocates the cache (capacity 10 n + 50, n = KC + RU + 4) with goal at
 // slot n and stores the trivial relations of the completely split primes.
 void relation_cache_init(relation_cache* cache, const factor_base* F, long RU);
+// The next free slot, its exponents allocated and zero, nothing else set;
+// it holds a relation once cache->last points to it (relation_drop
+// releases it otherwise).
+relation* relation_next(relation_cache* cache, long KC);
+void relation_drop(relation* r);
 // Grows the array to twice its capacity while the relations present plus
 // need reach it.
 void relation_cache_reserve(relation_cache* cache, long need);
