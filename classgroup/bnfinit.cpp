@@ -27,9 +27,9 @@ GEN bnf_assemble(GEN nf, long flag, GEN res, GEN clg2, GEN W, GEN B, GEN A, GEN 
     z[BNF_W] = (long)W;
     z[BNF_B] = (long)B;
     z[BNF_ARCH] = (long)A;
-    z[BNF_C] = (long)C;
+    z[BNF_RELLOGS] = (long)C;
     z[BNF_VBASE] = (long)Vbase;
-    z[BNF_PERM] = (long)gen_0;
+    z[BNF_VBASE_PERM] = (long)gen_0;
     z[BNF_NF] = (long)nf;
     z[BNF_RES] = (long)res;
     z[BNF_CLG2] = (long)clg2;

@@ -58,17 +58,6 @@ enum : long { BNFRES_FU = 5 };
 inline GEN bnf_get_nf(GEN bnf) { return comp(bnf, BNF_NF); }
 inline GEN bnf_get_arch(GEN bnf) { return comp(bnf, BNF_ARCH); }
 inline GEN bnf_get_res(GEN bnf) { return comp(bnf, BNF_RES); }
-// The other components: 1 W (HNF of the relations), 2 B, 4 C (logarithms
-// of the relations), 5 Vbase (factor base), 6 0 or a permutation of
-// Vbase, 9 clg2 = [Ur, ga, GD], 10 the record cache.
-enum : long { BNF_W = 1, BNF_B = 2, BNF_C = 4, BNF_VBASE = 5, BNF_PERM = 6, BNF_CLG2 = 9, BNF_CACHE = 10 };
-inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
-inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
-inline GEN bnf_get_C(GEN bnf) { return comp(bnf, BNF_C); }
-inline GEN bnf_get_vbase(GEN bnf) { return comp(bnf, BNF_VBASE); }
-inline GEN bnf_get_perm(GEN bnf) { return comp(bnf, BNF_PERM); }
-inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
-inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
 inline GEN& bnf_ref(GEN bnf, long k) { return compref(bnf, k); }
 // The small record of bnfinit flag 3: a t_VEC of 12 components.
 enum : long {
