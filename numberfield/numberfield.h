@@ -339,11 +339,22 @@ inline GEN bnf_get_clgp(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_CLGP); }
 inline GEN bnf_get_reg(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_REG); }
 inline GEN bnf_get_tu(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_TU); }
 
-// What principal ideal testing and the unit commands read of a bnf
-// beyond the components above: the generator data [Ur, ga, GD], the slots
-// of the cache, the stored units and the entries of clgp and [w, zeta].
+// What principal ideal testing and the unit commands read of a bnf: the
+// relation lattice [W B] on the factor base, the logarithm columns of its
+// relations, the generator data [Ur, ga, GD] and the two-slot cache.
+enum : long {
+  BNF_W = 1, BNF_B = 2, BNF_RELLOGS = 4, BNF_VBASE = 5, BNF_VBASE_PERM = 6, BNF_CLG2 = 9,
+  BNF_CACHE = 10
+};
 enum : long { CLG2_UR = 1, CLG2_GA = 2, CLG2_GD = 3 };
 enum : long { BNFCACHE_MATAL = 1, BNFCACHE_CYCGEN = 2 };
+inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
+inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
+inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
+inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
+inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
+inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
+inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
 inline GEN clg2_get_Ur(GEN clg2) { return comp(clg2, CLG2_UR); }
 inline GEN clg2_get_ga(GEN clg2) { return comp(clg2, CLG2_GA); }
 inline GEN clg2_get_GD(GEN clg2) { return comp(clg2, CLG2_GD); }
