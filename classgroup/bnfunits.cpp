@@ -174,7 +174,7 @@ GEN bnfisunit(GEN x0, GEN x) {
     case t_COL:
       if (lg(x) != n + 1) vesk_error(e_MISC, "not an algebraic number in isunit");
       break;
-    default: x = algtobasis(nf, x);
+    default: x = algtobasis_i(nf, x);
   }
   if (!q && typ(x) == t_COL) {
     if (!gtestone(Q_denom(x))) return (avma = av, empty_col());

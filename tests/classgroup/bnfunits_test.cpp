@@ -99,6 +99,8 @@ TEST_F(BnfUnits, UnitsWithTorsion) {
 TEST_F(BnfUnits, BadArguments) {
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,[1,2,3]~)"), "error 8");
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,Mat([1,2,3]))"), "error 8");
+  // a row vector is no element (and no vector of them)
+  EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,[1,2])"), "error 20");
   EXPECT_EQ(eval_text("bnfisunit(nfinit(x^2+1),1)"), "error 8");
   // vectors of ten components that are no class group record
   EXPECT_EQ(eval_text("bnfisunit(vector(10),1)"), "error 20");
