@@ -124,6 +124,37 @@ GEN bnfsignunit(GEN bnf) {
   return gc_result(av, S);
 }
 
+GEN bnf_units_with_torsion(GEN bnf) {
+  GEN fu;
+  switch (bnf_res_count(bnf)) {
+    case 4: fu = bnfunit(bnf); break;
+    case 5: fu = bnf_get_fu_stored(bnf); break;
+    default: vesk_error(e_MISC, "incorrect big number field");
+  }
+  long l = lg(fu);
+  GEN z = alloc_typed((ulong)l + 1, t_VEC);
+  z[1] = (long)tu_get_zeta(bnf_get_tu(bnf));
+  for (long i = 1; i < l; i++) z[i + 1] = (long)comp(fu, i);
+  return z;
+}
+
+GEN bnfunit(GEN x) {
+  ulong av = avma;
+  GEN bnf = unit_record(x, "bnfunit");
+  GEN fu = stored_units(bnf);
+  if (fu) return gdup(fu);
+  // The record is left as it was: the units are found on a copy of its
+  // logarithm columns.
+  GEN A = gdup(bnf_get_arch(bnf));
+  long e;
+  return gc_result(av, getfu(bnf_get_nf(bnf), &A, 0x400, &e, 0));
+}
+
+GEN buchfu(GEN bnf, long prec) {
+  (void)prec;
+  return bnfunit(bnf);
+}
+
 GEN bnfisunit(GEN x0, GEN x) {
   ulong av = avma;
   GEN bnf = unit_record(x0, "isunit");
@@ -143,7 +174,7 @@ GEN bnfisunit(GEN x0, GEN x) {
     case t_COL:
       if (lg(x) != n + 1) vesk_error(e_MISC, "not an algebraic number in isunit");
       break;
-    default: x = algtobasis(nf, x);
+    default: x = algtobasis_i(nf, x);
   }
   if (!q && typ(x) == t_COL) {
     if (!gtestone(Q_denom(x))) return (avma = av, empty_col());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classgroup/classgroup.h"
+#include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
 
@@ -81,9 +82,25 @@ TEST_F(BnfUnits, SignsOfUnits) {
   EXPECT_EQ(run(gaussian, "matsize(bnfsignunit(bnf))"), "[0, 0]");
 }
 
+TEST_F(BnfUnits, FundamentalUnits) {
+  EXPECT_EQ(run(real_quadratic, "bnfunit(bnf)"), "[x + 1]");
+  // without stored units they come from the logarithms, and the record is
+  // left as it was
+  const char* cut = "b=bnf; b[8]=vector(4,i,bnf[8][i]); A=b[3];";
+  EXPECT_EQ(run(real_quadratic, std::string(cut) + "[bnfunit(b), b[3]==A]"), "[[x + 1], 1]");
+  EXPECT_EQ(run(gaussian, "bnfunit(bnf)"), "[]");
+}
+
+TEST_F(BnfUnits, UnitsWithTorsion) {
+  vesk::GEN bnf = vesk::eval_filtered((real_quadratic + "bnf").c_str());
+  EXPECT_EQ(testsupport::text_of(vesk::bnf_units_with_torsion(bnf)), "[-1, x + 1]");
+}
+
 TEST_F(BnfUnits, BadArguments) {
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,[1,2,3]~)"), "error 8");
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,Mat([1,2,3]))"), "error 8");
+  // a row vector is no element (and no vector of them)
+  EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,[1,2])"), "error 20");
   EXPECT_EQ(eval_text("bnfisunit(nfinit(x^2+1),1)"), "error 8");
   // vectors of ten components that are no class group record
   EXPECT_EQ(eval_text("bnfisunit(vector(10),1)"), "error 20");

@@ -264,3 +264,45 @@ TEST_F(Searches, HonestyCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+long traced_chars = 0;
+void count_putc(char) { traced_chars++; }
+void count_puts(const char* s) {
+  while (*s++) traced_chars++;
+}
+void count_flush() {}
+out_sink sink_count = {count_putc, count_puts, count_flush, nullptr};
+
+struct Traces : testsupport::StackTest {};
+
+// Every trace level runs through the whole road without disturbing it:
+// the relations found still hold.
+TEST_F(Traces, EveryLevelKeepsTheRelations) {
+  out_sink* saved_err = err_sink;
+  long saved_level = debug_level;
+  scope_exit restore([&] {
+    err_sink = saved_err;
+    debug_level = saved_level;
+  });
+  err_sink = &sink_count;
+  traced_chars = 0;
+  debug_level = 7;
+  fb_setup S;
+  ASSERT_TRUE(buchtest::fb_prepare(S, "x^3-2", 50, 100));
+  relation_cache_init(&S.cache, &S.F, S.RU);
+  small_norm(&S.cache, &S.F, log_abs_disc(S.nf), S.nf, 2, S.LIMC2);
+  powFBgen(&S.F, &S.cache, S.nf);
+  if (S.F.change_request == -1) powFBgen(&S.F, &S.cache, S.nf);
+  S.cache.goal = S.cache.last + 3;
+  long jid = 0;
+  EXPECT_EQ(random_relation_search(&S.cache, &S.F, S.nf, nullptr, &jid), 1);
+  EXPECT_EQ(be_honest(&S.F, S.nf), 1);
+  debug_level = saved_level;
+  EXPECT_GT(traced_chars, 0);
+  for (long k = 1; k <= relation_count(&S.cache); k++)
+    EXPECT_EQ(buchtest::relation_fault(S, S.cache.first + k), "") << k;
+}
+
+}  // namespace
