@@ -24,10 +24,10 @@ namespace vesk {
 // plus one.  archs[i][j] holds the embeddings of m_2 ... m_j (built
 // lazily).  All records of one computation form a list through previous.
 struct power_table {
-  GEN ideals;            // heap copy
-  GEN elements;          // heap copy
-  GEN orders;            // heap copy, t_VECSMALL
-  GEN archs;             // heap copy or null
+  GEN ideals;    // heap copy
+  GEN elements;  // heap copy
+  GEN orders;    // heap copy, t_VECSMALL
+  GEN archs;     // heap copy or null
   power_table* previous;
 };
 
@@ -61,16 +61,16 @@ inline long relation_count(const relation_cache* c) { return c->last ? relation_
 // component replaced by the multiplication matrix of b), and the j-th of
 // them has index offsets[p] + j in the base.
 struct factor_base {
-  GEN primes = nullptr;    // t_VECSMALL: base primes, increasing
-  GEN ideals = nullptr;    // t_VEC of the KC base ideals (set by the driver)
-  GEN LV = nullptr;        // t_VEC indexed by p
-  GEN offsets = nullptr;   // t_VECSMALL indexed by p
-  long KC = 0;             // base ideals above primes <= LIMC
-  long KCZ = 0;            // base primes <= LIMC
-  long KCZ2 = 0;           // base primes <= LIMC2
-  GEN subFB = nullptr;     // heap copy, t_VECSMALL of base indices
-  long change_request = 0; // 0 none, 1 change, 2 enlarge, -1 unsuitable
-  long powers_stale = 0;   // 1 when powers does not match subFB
+  GEN primes = nullptr;     // t_VECSMALL: the KCZ2 base primes, increasing
+  GEN ideals = nullptr;     // t_VEC: the KC base ideals (b an element), from the first choice
+  GEN LV = nullptr;         // t_VEC indexed by p
+  GEN offsets = nullptr;    // t_VECSMALL indexed by p
+  long KC = 0;              // base ideals above primes <= LIMC
+  long KCZ = 0;             // base primes <= LIMC
+  long KCZ2 = 0;            // base primes <= LIMC2
+  GEN subFB = nullptr;      // heap copy, t_VECSMALL of base indices
+  long change_request = 0;  // 0 none, 1 change, 2 enlarge, -1 unsuitable
+  long powers_stale = 0;    // 1 when powers does not match subFB
   power_table* powers = nullptr;
   GEN ordering = nullptr;  // t_VECSMALL permutation of 1..KC (rows for the HNF)
   GEN weighted_G = nullptr;
@@ -78,7 +78,8 @@ struct factor_base {
 };
 
 // LV[p] carries the heap-copy flag of its codeword as a mark when it holds
-// every prime ideal above p.
+// every prime ideal above p.  Copies (gdup, collection) clear that flag:
+// the stack fields of F stay where fb_build made them.
 inline GEN fb_LV(const factor_base* F, ulong p) { return comp(F->LV, (long)p); }
 inline bool fb_LV_complete(const factor_base* F, ulong p) { return isclone(fb_LV(F, p)); }
 inline long fb_offset(const factor_base* F, ulong p) { return F->offsets[p]; }
@@ -180,8 +181,11 @@ long rank_mod_p_add(GEN V, GEN B, GEN L, ulong p);
 void small_norm(relation_cache* cache, factor_base* F, double LOGD, GEN nf, long nbrelpid, long LIMC2);
 
 // Random relations until the cache reaches its goal (answer 1); 0 after
-// more than 50 cancelled relations without L.  L (may be null) lists base
-// indices to look hard for; *jid is the ideal used last.
+// more than 50 cancelled relations without L, or after 20000 rounds in a
+// row without a new relation (the factor base is then too small).  L (may
+// be null) lists base indices to look hard for; *jid is the ideal used
+// last.  Error 8 when no product of the reduced powers differs from the
+// ideal (every order 1).
 long random_relation_search(relation_cache* cache, factor_base* F, GEN nf, GEN L, long* jid);
 
 // 1 when every prime ideal above the base primes between LIMC and LIMC2

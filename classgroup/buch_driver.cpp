@@ -7,6 +7,7 @@
 // larger Bach constant or recomputes the logarithms at a higher precision.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "classgroup/buch.h"
 #include "classgroup/classgroup.h"
@@ -300,7 +301,11 @@ GEN buchall(GEN* pnf, double c, double c2, long nrpid, long flag, long prec) {
         break;
       }
       prec = add ? prec + add : 2 * prec - 2;
-      if (debug_level) vesk_warn(e_WARNPREC, "buchall (%s)", reason, prec);
+      if (debug_level) {
+        char who[32];
+        std::snprintf(who, sizeof who, "buchall (%s)", reason);
+        vesk_warn(e_WARNPREC, who, prec);
+      }
       GEN nf2 = gtoheap(nfnewprec_core(nf, prec));
       if (*pnf != nf_given) bloc_kill(*pnf);
       *pnf = nf = nf2;

@@ -181,15 +181,22 @@ void weighted_g_build(GEN nf, factor_base* F, long n) {
 // ---------------------------------------------------------------------------
 // The sub factor base.
 
+namespace {
+
+// The rational prime below base index t.
 ulong fb_index_prime(const factor_base* F, long t) {
   long lo = 1, hi = F->KCZ2;
   while (lo < hi) {
     long mid = (lo + hi + 1) / 2;
-    if (fb_offset(F, fb_prime(F, mid)) < t) lo = mid;
-    else hi = mid - 1;
+    if (fb_offset(F, fb_prime(F, mid)) < t)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return fb_prime(F, lo);
 }
+
+}  // namespace
 
 bool fb_suitable(const factor_base* F, GEN nf, long t) {
   ulong p = fb_index_prime(F, t);

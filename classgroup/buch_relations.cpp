@@ -73,7 +73,7 @@ void relation_drop(relation* r) {
 
 relation* relation_next(relation_cache* cache, long KC) {
   long slot = relation_count(cache) + 1;
-  if (slot > cache->capacity) cache_resize(cache, 2 * cache->capacity);
+  if (slot > cache->capacity) cache_resize(cache, cache->capacity ? 2 * cache->capacity : 16);
   relation* r = cache->first + slot;
   GEN e = gen_alloc_heap(t_VECSMALL, KC + 1);
   for (long i = 1; i <= KC; i++) e[i] = 0;
@@ -103,7 +103,7 @@ void relation_cache_init(relation_cache* cache, const factor_base* F, long RU) {
 }
 
 void relation_cache_reserve(relation_cache* cache, long need) {
-  long m = cache->capacity;
+  long m = cache->capacity ? cache->capacity : 16;
   while (relation_count(cache) + need >= m) m *= 2;
   if (m != cache->capacity) cache_resize(cache, m);
 }
@@ -254,8 +254,10 @@ long rank_mod_p_add(GEN V, GEN B, GEN L, ulong p) {
     if (!x) continue;
     c[k] = (long)((x * t) % p);
     for (long i = k + 1; i <= n; i++) {
-      if (j == k) c[i] = (long)((x * (ulong)a[i]) % p);
-      else c[i] = (long)((x * (ulong)a[i] + (ulong)c[i]) % p);
+      if (j == k)
+        c[i] = (long)((x * (ulong)a[i]) % p);
+      else
+        c[i] = (long)((x * (ulong)a[i] + (ulong)c[i]) % p);
     }
   }
   avma = av;
@@ -273,7 +275,8 @@ constexpr long DEPENDENT_MAX = 20;       // consecutive dependent relations per 
 
 // The entries of M (reals and complexes) at prec words.
 GEN matrix_to_prec(GEN M, long prec) {
-  return map_components(M, [prec](GEN c) { return map_components(c, [prec](GEN x) { return gtofp(x, prec); }); });
+  return map_components(
+      M, [prec](GEN c) { return map_components(c, [prec](GEN x) { return gtofp(x, prec); }); });
 }
 
 double to_double(GEN x) { return typ(x) == t_INT ? (double)int_to_word(x) : rtodbl(x); }
@@ -326,6 +329,10 @@ void small_norm_ideal(small_norm_state& S, long index, long prec) {
     v[(size_t)i] = to_double(mcoef(Q, i, i));
     for (long j = 1; j < i; j++) qq(j, i) = to_double(mcoef(Q, j, i));
   }
+  // a square coefficient that is not positive is a precision failure; the
+  // enumeration below would not end
+  for (long i = 1; i <= N; i++)
+    if (!(v[(size_t)i] > 0) || !std::isfinite(v[(size_t)i])) vesk_error(e_BUG, "small_norm (precision too low)");
   if (debug_level > 3) {
     for (long i = 1; i <= N; i++) err_printf("v[%ld]=%.4g ", i, v[(size_t)i]);
     err_printf("\n");
@@ -426,13 +433,15 @@ void small_norm(relation_cache* cache, factor_base* F, double LOGD, GEN nf, long
   S.L = alloc_typed((ulong)KC + 1, t_VECSMALL);
   for (long i = 1; i <= KC; i++) S.L[i] = 0;
   S.B = matid_Flm(KC);
-  for (long i = 1; i <= relation_count(cache); i++) rank_mod_p_add(cache->first[i].exponents, S.B, S.L, RANK_PRIME);
+  for (long i = 1; i <= relation_count(cache); i++)
+    rank_mod_p_add(cache->first[i].exponents, S.B, S.L, RANK_PRIME);
   if (debug_level)
     err_printf("\n#### Looking for %ld relations (small norms)\n",
                relation_slot(cache, cache->goal) - relation_count(cache));
   GEN M = nf_get_M(nf);
   double n = (double)N;
-  double bound = std::log((double)LIMC2) + (n / 2) * (std::log(8 / n) + ((n - 1) / 2) * std::log(4.0 / 3.0)) + LOGD / 2;
+  double bound =
+      std::log((double)LIMC2) + (n / 2) * (std::log(8 / n) + ((n - 1) / 2) * std::log(4.0 / 3.0)) + LOGD / 2;
   long precbound = 3 + (long)std::ceil(bound / (32 * std::log(2.0)));
   if (precbound < prec) M = matrix_to_prec(M, precbound);
   S.M = M;
@@ -448,7 +457,8 @@ void small_norm(relation_cache* cache, factor_base* F, double LOGD, GEN nf, long
     timer_msg("small norm relations");
     err_printf("  small norms gave %ld relations.\n", S.kept);
     if (S.total)
-      err_printf("  nb. fact./nb. small norm = %ld/%ld = %.3f\n", S.kept, S.total, (double)S.kept / (double)S.total);
+      err_printf("  nb. fact./nb. small norm = %ld/%ld = %.3f\n", S.kept, S.total,
+                 (double)S.kept / (double)S.total);
   }
   avma = av;
 }
@@ -526,15 +536,16 @@ long random_relation_search(relation_cache* cache, factor_base* F, GEN nf, GEN L
   for (;;) {
     avma = av1;
     // the ideal of this round
-    if (L && lpos < lg(L) - 1) {
-      if (++cpt == 4) {
-        cpt = 0;
-        jid = L[++lpos];
-      }
-    } else {
-      L = nullptr;
-      jid = jid % KC + 1;
+    // with a list, each ideal serves four rounds (the one used last three
+    // more); without, the base is walked cyclically
+    if (L && ++cpt == 4) {
+      cpt = 0;
+      if (++lpos < lg(L))
+        jid = L[lpos];
+      else
+        L = nullptr;
     }
+    if (!L) jid = jid % KC + 1;
     if (!jid) jid = 1;
     if (++fruitless > FRUITLESS_ROUNDS_MAX) {
       *pjid = jid;
@@ -637,7 +648,8 @@ bool honest_attempt(const factor_base* F, GEN nf, GEN P) {
 long be_honest(factor_base* F, GEN nf) {
   long KCZ = F->KCZ;
   if (debug_level)
-    err_printf("Be honest for %ld primes from %ld to %ld\n", F->KCZ2 - KCZ, F->primes[KCZ + 1], F->primes[F->KCZ2]);
+    err_printf("Be honest for %ld primes from %ld to %ld\n", F->KCZ2 - KCZ, F->primes[KCZ + 1],
+               F->primes[F->KCZ2]);
   // KCZ grows while the check runs, so that later primes may use earlier
   // ones; it is put back on every exit
   scope_exit restore([F, KCZ] { F->KCZ = KCZ; });

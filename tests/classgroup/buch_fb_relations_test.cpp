@@ -26,7 +26,7 @@ using testsupport::text_of;
 
 namespace {
 
-const char* const kFields[] = {
+const char *const kFields[] = {
     "x^2+23", "x^2-10", "x^3-2", "x^3-x^2-2*x+1", "x^4-x^3-x^2+x+1", "x^5-x-1", "x^6+x^5+x^4+x^3+x^2+x+1",
 };
 
@@ -35,7 +35,7 @@ double log_abs_disc(GEN nf) { return std::log(std::fabs(rtodbl(gtofp(nf_get_disc
 struct NormFactor : testsupport::StackTest {};
 
 // The base index of the prime ideal P above a prime <= LIMC, or 0.
-long base_index(const factor_base& F, GEN P) {
+long base_index(const factor_base &F, GEN P) {
   if (lgefint(pr_get_p(P)) > 3) return 0;
   ulong p = int_to_uword(pr_get_p(P));
   for (long i = 1; i <= F.KCZ; i++) {
@@ -49,11 +49,11 @@ long base_index(const factor_base& F, GEN P) {
 }
 
 TEST_F(NormFactor, SucceedsExactlyOnBaseIdealsWithTheirExponents) {
-  for (const char* pol : kFields) {
+  for (const char *pol : kFields) {
     SCOPED_TRACE(pol);
     fb_setup S;
     ASSERT_TRUE(buchtest::fb_prepare(S, pol, 50, 100));
-    const factor_base& F = S.F;
+    const factor_base &F = S.F;
     long n = nf_get_degree(S.nf), successes = 0, failures = 0;
     for (long t = 1; t <= 40; t++) {
       ulong av = avma;
@@ -112,13 +112,14 @@ TEST_F(NormFactor, UnitsAndIdealsAlone) {
   EXPECT_EQ(fb_fact_index[1], 2);
   EXPECT_EQ(fb_fact_exp[1], 2);
   // a norm with a prime beyond the base fails
-  EXPECT_EQ(norm_factor(&S.F, S.nf, nullptr, algtobasis(S.nf, eval_filtered("x+1")), int_from_word(9 * 101)), 0);
+  EXPECT_EQ(norm_factor(&S.F, S.nf, nullptr, algtobasis(S.nf, eval_filtered("x+1")), int_from_word(9 * 101)),
+            0);
 }
 
 struct RankModP : testsupport::StackTest {};
 
 // Rank of the integer rows modulo p by plain elimination.
-long rank_mod(const std::vector<std::vector<long>>& rows, long p) {
+long rank_mod(const std::vector<std::vector<long>> &rows, long p) {
   std::vector<std::vector<long>> a = rows;
   long r = 0, n = a.empty() ? 0 : (long)a[0].size();
   for (long c = 0; c < n && r < (long)a.size(); c++) {
@@ -134,7 +135,8 @@ long rank_mod(const std::vector<std::vector<long>>& rows, long p) {
       if (i == r) continue;
       long f = (((a[(size_t)i][(size_t)c] % p) + p) % p) * inv % p;
       for (long j = 0; j < n; j++)
-        a[(size_t)i][(size_t)j] = ((a[(size_t)i][(size_t)j] - f * (((a[(size_t)r][(size_t)j] % p) + p) % p)) % p + p) % p;
+        a[(size_t)i][(size_t)j] =
+            ((a[(size_t)i][(size_t)j] - f * (((a[(size_t)r][(size_t)j] % p) + p) % p)) % p + p) % p;
     }
     r++;
   }
@@ -149,11 +151,11 @@ TEST_F(RankModP, AgreesWithElimination) {
   // a fixed sequence: independent vectors, combinations of them, vectors
   // that vanish modulo p, negative entries
   const long cases[][n] = {
-      {1, 0, 2, 0, 0, 0},  {0, 3, 0, -1, 0, 0}, {2, 6, 4, -2, 0, 0},    {p, 0, 0, 0, 2 * p, 0},
-      {0, 0, 1, 1, 1, 1},  {-1, 0, -2, 0, 0, 0}, {5, -7, 1, 9, 0, 2},   {0, 0, 0, 0, 0, 1},
-      {1, 1, 1, 1, 1, 1},  {3, 2, 1, 0, -1, -2}, {0, p + 1, 0, 0, 0, 0}, {7, 7, 7, 7, 7, 8},
+      {1, 0, 2, 0, 0, 0}, {0, 3, 0, -1, 0, 0},  {2, 6, 4, -2, 0, 0},    {p, 0, 0, 0, 2 * p, 0},
+      {0, 0, 1, 1, 1, 1}, {-1, 0, -2, 0, 0, 0}, {5, -7, 1, 9, 0, 2},    {0, 0, 0, 0, 0, 1},
+      {1, 1, 1, 1, 1, 1}, {3, 2, 1, 0, -1, -2}, {0, p + 1, 0, 0, 0, 0}, {7, 7, 7, 7, 7, 8},
   };
-  for (const auto& c : cases) {
+  for (const auto &c : cases) {
     std::vector<long> row(c, c + n);
     long before = rank_mod(rows, p);
     rows.push_back(row);
@@ -168,7 +170,7 @@ TEST_F(RankModP, AgreesWithElimination) {
 struct Searches : testsupport::StackTest {};
 
 TEST_F(Searches, SmallNormRelationsHold) {
-  for (const char* pol : kFields) {
+  for (const char *pol : kFields) {
     SCOPED_TRACE(pol);
     fb_setup S;
     ASSERT_TRUE(buchtest::fb_prepare(S, pol, 50, 100));
@@ -179,7 +181,7 @@ TEST_F(Searches, SmallNormRelationsHold) {
     EXPECT_GT(after, before);
     EXPECT_LE(after, relation_slot(&S.cache, S.cache.goal));
     for (long k = before + 1; k <= after; k++) {
-      const relation* r = S.cache.first + k;
+      const relation *r = S.cache.first + k;
       ASSERT_NE(r->element, nullptr);
       EXPECT_EQ(r->random_exponents, nullptr);
       EXPECT_EQ(buchtest::relation_fault(S, r), "") << k;
@@ -188,7 +190,7 @@ TEST_F(Searches, SmallNormRelationsHold) {
 }
 
 TEST_F(Searches, RandomRelationsHold) {
-  for (const char* pol : kFields) {
+  for (const char *pol : kFields) {
     SCOPED_TRACE(pol);
     fb_setup S;
     ASSERT_TRUE(buchtest::fb_prepare(S, pol, 50, 100));
@@ -207,7 +209,7 @@ TEST_F(Searches, RandomRelationsHold) {
     EXPECT_TRUE(jid >= 1 && jid <= S.F.KC);
     ASSERT_EQ(relation_count(&S.cache), before + 8);
     for (long k = before + 1; k <= before + 8; k++) {
-      const relation* r = S.cache.first + k;
+      const relation *r = S.cache.first + k;
       ASSERT_NE(r->random_exponents, nullptr);
       EXPECT_EQ(r->powers, S.F.powers);
       EXPECT_EQ(buchtest::relation_fault(S, r), "") << k;
@@ -239,8 +241,21 @@ TEST_F(Searches, RandomSearchGivesUpAfterRepeatedRelations) {
   }
 }
 
+TEST_F(Searches, NoRandomProductIsAnError) {
+  // every ideal of Q(i) is principal: with orders 1 no product of reduced
+  // powers differs from the ideal itself, and the draws end in an error
+  fb_setup S;
+  ASSERT_TRUE(buchtest::fb_prepare(S, "x^2+1", 30, 30));
+  relation_cache_init(&S.cache, &S.F, S.RU);
+  powFBgen(&S.F, nullptr, S.nf);
+  for (long i = 1; i < lg(S.F.powers->orders); i++) ASSERT_EQ(S.F.powers->orders[i], 1);
+  long jid = 0, before = relation_count(&S.cache);
+  EXPECT_VESK_ERROR(random_relation_search(&S.cache, &S.F, S.nf, nullptr, &jid), e_MISC);
+  EXPECT_EQ(relation_count(&S.cache), before);
+}
+
 TEST_F(Searches, HonestyCheck) {
-  for (const char* pol : kFields) {
+  for (const char *pol : kFields) {
     SCOPED_TRACE(pol);
     fb_setup S;
     ASSERT_TRUE(buchtest::fb_prepare(S, pol, 50, 150));
@@ -269,7 +284,7 @@ namespace {
 
 long traced_chars = 0;
 void count_putc(char) { traced_chars++; }
-void count_puts(const char* s) {
+void count_puts(const char *s) {
   while (*s++) traced_chars++;
 }
 void count_flush() {}
@@ -280,7 +295,7 @@ struct Traces : testsupport::StackTest {};
 // Every trace level runs through the whole road without disturbing it:
 // the relations found still hold.
 TEST_F(Traces, EveryLevelKeepsTheRelations) {
-  out_sink* saved_err = err_sink;
+  out_sink *saved_err = err_sink;
   long saved_level = debug_level;
   scope_exit restore([&] {
     err_sink = saved_err;
@@ -303,6 +318,59 @@ TEST_F(Traces, EveryLevelKeepsTheRelations) {
   EXPECT_GT(traced_chars, 0);
   for (long k = 1; k <= relation_count(&S.cache); k++)
     EXPECT_EQ(buchtest::relation_fault(S, S.cache.first + k), "") << k;
+}
+
+}  // namespace
+
+namespace {
+
+struct RelationLattice : testsupport::StackTest {};
+
+// The relations found by all the searches span the whole lattice of
+// relations among the base ideals: the determinant of their Hermite form
+// is the class number, whatever the random state (imaginary quadratic ones
+// counted by reduced forms; 1 for Q(cbrt 2), the cubic field of conductor 7 and
+// Q(zeta_7), whose Minkowski bounds leave only principal ideals).
+TEST_F(RelationLattice, DeterminantIsTheClassNumber) {
+  const struct {
+    const char *pol;
+    long h;
+  } cases[] = {
+      {"x^2+23", 3},     {"x^2+x+12", 5}, {"x^2+21", 4},        {"x^2+105", 8},
+      {"x^2+x+825", 27}, {"x^3-2", 1},    {"x^3-x^2-2*x+1", 1}, {"x^6+x^5+x^4+x^3+x^2+x+1", 1},
+  };
+  long saved = getrand();
+  scope_exit restore([saved] { setrand(saved); });
+  for (long seed : {1L, 12345L, 987654321L}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.pol) + " seed " + std::to_string(seed));
+      setrand(seed);
+      fb_setup S;
+      ASSERT_TRUE(buchtest::fb_prepare(S, c.pol, 60, 120));
+      const long KC = S.F.KC;
+      relation_cache_init(&S.cache, &S.F, S.RU);
+      small_norm(&S.cache, &S.F, log_abs_disc(S.nf), S.nf, 4, S.LIMC2);
+      powFBgen(&S.F, &S.cache, S.nf);
+      if (S.F.change_request == -1) powFBgen(&S.F, &S.cache, S.nf);
+      relation_cache_reserve(&S.cache, 3 * KC);
+      S.cache.goal = S.cache.last + 2 * KC;
+      long jid = 0;
+      ASSERT_EQ(random_relation_search(&S.cache, &S.F, S.nf, nullptr, &jid), 1);
+      long nrel = relation_count(&S.cache);
+      GEN M = alloc_typed((ulong)nrel + 1, t_MAT);
+      for (long k = 1; k <= nrel; k++) {
+        const relation *r = S.cache.first + k;
+        EXPECT_EQ(buchtest::relation_fault(S, r), "") << k;
+        GEN col = alloc_typed((ulong)KC + 1, t_COL);
+        for (long i = 1; i <= KC; i++) col[i] = (long)int_from_word(r->exponents[i]);
+        M[k] = (long)col;
+      }
+      GEN H = hnf0(M, 1);
+      ASSERT_EQ(lg(H) - 1, KC);
+      EXPECT_EQ(text_of(hnf_diagprod(H)), std::to_string(c.h));
+      EXPECT_EQ(be_honest(&S.F, S.nf), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "tests/classgroup/buch_fb_support.h"
+
 #include <string>
 
 #include "generic/generic.h"
 #include "ideals/ideals.h"
 #include "interpreter/interpreter.h"
 #include "numberfield/numberfield.h"
-#include "tests/classgroup/buch_fb_support.h"
 #include "tests/support/support.h"
 
 namespace buchtest {

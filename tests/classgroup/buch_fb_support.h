@@ -3,6 +3,8 @@
 // group computation sets them, and the check that a relation holds.
 #pragma once
 
+#include <string>
+
 #include "classgroup/buch.h"
 #include "runtime/vesk.h"
 

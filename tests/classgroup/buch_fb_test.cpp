@@ -11,10 +11,10 @@
 #include "classgroup/buch.h"
 #include "generic/generic.h"
 #include "ideals/ideals.h"
+#include "interpreter/interpreter.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
-#include "interpreter/interpreter.h"
 #include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 #include "tests/classgroup/buch_fb_support.h"
@@ -38,13 +38,13 @@ bool small_prime(ulong p) {
 }
 
 const char* const kFields[] = {
-    "x^2+23",                        // h = 3
-    "x^2-10",                        // real quadratic, h = 2
-    "x^3-2",                         // one real and one complex place
-    "x^3-x^2-2*x+1",                 // cyclic cubic, totally real
-    "x^4-x^3-x^2+x+1",               // totally complex quartic
-    "x^5-x-1",                       // quintic, S5
-    "x^6+x^5+x^4+x^3+x^2+x+1",       // cyclotomic of conductor 7
+    "x^2+23",                   // h = 3
+    "x^2-10",                   // real quadratic, h = 2
+    "x^3-2",                    // one real and one complex place
+    "x^3-x^2-2*x+1",            // cyclic cubic, totally real
+    "x^4-x^3-x^2+x+1",          // totally complex quartic
+    "x^5-x-1",                  // quintic, S5
+    "x^6+x^5+x^4+x^3+x^2+x+1",  // cyclotomic of conductor 7
 };
 
 TEST_F(FactorBase, HoldsThePrimeIdealsUpToTheBound) {
@@ -110,7 +110,8 @@ TEST_F(FactorBase, InertPrimesStayOutAndEmptyBasesGiveNull) {
   EXPECT_EQ(S.F.KC, 3);
   // the Euler factor: 2 and 5 inert with norms 4 and 25 taken, 3 ramified
   double e = (1 - 1 / 2.) / (1 - 1 / 4.) * (1 - 1 / 3.) / (1 - 1 / 3.) * (1 - 1 / 5.) / (1 - 1 / 25.);
-  e *= (1 - 1 / 7.) / ((1 - 1 / 7.) * (1 - 1 / 7.)) * (1 - 1 / 11.) * (1 - 1 / 13.) / ((1 - 1 / 13.) * (1 - 1 / 13.));
+  e *= (1 - 1 / 7.) / ((1 - 1 / 7.) * (1 - 1 / 7.)) * (1 - 1 / 11.) * (1 - 1 / 13.) /
+       ((1 - 1 / 13.) * (1 - 1 / 13.));
   e *= (1 - 1 / 17.) * (1 - 1 / 19.) / ((1 - 1 / 19.) * (1 - 1 / 19.)) * (1 - 1 / 23.) * (1 - 1 / 29.);
   EXPECT_NEAR(rtodbl(Res), e, 1e-13);
   EXPECT_VESK_ERROR(fb_build(&S.F, S.nf, (long)maxprime + 1000, 10), e_PRIMELIMIT);
