@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classgroup/classgroup.h"
+#include "generic/generic.h"
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
@@ -89,6 +90,21 @@ TEST_F(BnfUnits, FundamentalUnits) {
   const char* cut = "b=bnf; b[8]=vector(4,i,bnf[8][i]); A=b[3];";
   EXPECT_EQ(run(real_quadratic, std::string(cut) + "[bnfunit(b), b[3]==A]"), "[[x + 1], 1]");
   EXPECT_EQ(run(gaussian, "bnfunit(bnf)"), "[]");
+}
+
+// With the torsion column first: -1 is negative at every real place.
+TEST_F(BnfUnits, SignMatrixWithTorsion) {
+  vesk::GEN bnf = vesk::eval_filtered((real_quadratic + "bnf").c_str());
+  auto columns = [](vesk::GEN M) {
+    std::string t;
+    for (long j = 1; j < vesk::lg(M); j++) t += testsupport::text_of(vesk::comp(M, j)) + " ";
+    return t;
+  };
+  // u = 1 + sqrt 2 is negative at the first place only
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, nullptr, 1)), "[1, 1]~ [1, 0]~ ");
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, nullptr, 0)), "[1, 0]~ ");
+  // the second place alone
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, vesk::make_vecsmall1(2), 1)), "[1]~ [0]~ ");
 }
 
 TEST_F(BnfUnits, UnitsWithTorsion) {
