@@ -274,8 +274,8 @@ GEN ideal_split_over_base(factor_base* F, GEN nf, GEN x, GEN Vbase) {
         ex[i] = random4();
         if (!ex[i]) continue;
         if (any) id = idealred(nf, id, nullptr, 0);
-        GEN Pi = make_vec2(comp(Vbase, i), alloc_typed(1, t_MAT));
-        id = idealmul(nf, id, idealpowred(nf, Pi, int_from_word(ex[i]), 0));
+        GEN Pw = make_vec2(comp(Vbase, i), alloc_typed(1, t_MAT));
+        id = idealmul(nf, id, idealpowred(nf, Pw, int_from_word(ex[i]), 0));
         any = true;
       }
     } while (!any);
@@ -329,11 +329,11 @@ GEN old_layout_arch(GEN nf, GEN clg2, GEN gen, GEN ex, long prec) {
   GEN E = comp(clg2, CLG2_GD);
   GEN s = nullptr;
   for (long i = 1; i < lg(ex); i++) {
-    GEN Ei = comp(E, i), I = comp(Ei, 1), gi = comp(gen, i);
-    if (!gtestequal(I, gi)) {
+    GEN Ei = comp(E, i), I = comp(Ei, 1), geni = comp(gen, i);
+    if (!gtestequal(I, geni)) {
       GEN J = idealinv(nf, I);
       J = gtimes(J, Q_denom(J));
-      if (!gtestequal(J, gi) && !gtestequal(idealred(nf, J, nullptr, prec), gi))
+      if (!gtestequal(J, geni) && !gtestequal(idealred(nf, J, nullptr, prec), geni))
         vesk_error(e_BUG, "isprincipal (incompatible bnf generators)");
     }
     if (gtestzero(comp(ex, i))) continue;
@@ -534,11 +534,11 @@ GEN cycgen_build(GEN bnf) {
   long k = lg(cyc) - 1;
   GEN h = alloc_typed((ulong)k + 1, t_VEC);
   for (long i = 1; i <= k; i++) {
-    GEN gi = comp(gen, i), ci = comp(cyc, i), y = nullptr;
+    GEN geni = comp(gen, i), ci = comp(cyc, i), y = nullptr;
     if (gcomparesg(5, ci) > 0) {
       long pe;
-      y = principal_generator_from_logs(bnf, comp(GD, i), idealnorm(nf, gi), gtolong(ci), gen_1, &pe);
-      if (y && !generates(nf, y, idealhermite(nf, idealpow(nf, gi, ci)))) y = nullptr;
+      y = principal_generator_from_logs(bnf, comp(GD, i), idealnorm(nf, geni), gtolong(ci), gen_1, &pe);
+      if (y && !generates(nf, y, idealhermite(nf, idealpow(nf, geni, ci)))) y = nullptr;
       if (y) y = factmat_single(y, gen_1);
     }
     if (!y) {
@@ -594,8 +594,8 @@ GEN isprincipal_flags(GEN bnf, GEN P, GEN e, GEN C, long flag) {
   if (C) id = g ? make_vec2(idealhermite(nf, C), arch0) : idealhermite(nf, C);
   for (long i = 1; i < lg(e); i++) {
     if (gtestzero(comp(e, i))) continue;
-    GEN Pi = g ? make_vec2(comp(P, i), arch0) : comp(P, i);
-    GEN t = idealpowred(nf, Pi, comp(e, i), prec);
+    GEN Pw = g ? make_vec2(comp(P, i), arch0) : comp(P, i);
+    GEN t = idealpowred(nf, Pw, comp(e, i), prec);
     id = id ? idealmulred(nf, id, t, prec) : t;
   }
   if (!id) return gc_result(av, bnfisprincipal_i(bnf, gen_1, flag));
