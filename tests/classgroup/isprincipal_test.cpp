@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "arith/primality.h"
 #include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "ideals/ideals.h"
@@ -102,6 +103,24 @@ TEST_F(IsPrincipal, RandomIdealsSatisfyTheIdentity) {
     for (long t = 0; t < 12; t++) {
       GEN x = random_ideal(nf, g);
       check_identity(bnf, x, std::string(pol) + " " + text_of(x));
+    }
+    avma = av;
+  }
+}
+
+// Primes far above the factor base: their small elements rarely factor,
+// so the random products with base ideals are needed too.
+TEST_F(IsPrincipal, IdealsAboveLargePrimes) {
+  for (const char* pol : {"x^2+5", "x^3-11", "x^4-2*x^3+23*x^2-22*x+11"}) {
+    ulong av = avma;
+    GEN bnf = bnf_of(pol), nf = bnf_get_nf(bnf);
+    long n = 0;
+    for (long p = 99001; p < 99800 && n < 12; p += 2) {
+      if (!word_isprime((ulong)p)) continue;
+      GEN P = comp(idealprimedec(nf, I(p)), 1);
+      if (!gtestone(pr_get_f(P))) continue;
+      check_identity(bnf, P, std::string(pol) + " above " + std::to_string(p));
+      n++;
     }
     avma = av;
   }
