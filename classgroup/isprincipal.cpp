@@ -326,7 +326,7 @@ GEN cleaned_col(GEN col, long N, long prec) {
 GEN isprincipal_core(GEN bnf, GEN x, long* pprec, long flag);
 
 GEN old_layout_arch(GEN nf, GEN clg2, GEN gen, GEN ex, long prec) {
-  GEN E = comp(clg2, CLG2_GD);
+  GEN E = clg2_get_GD(clg2);
   GEN s = nullptr;
   for (long i = 1; i < lg(ex); i++) {
     GEN Ei = comp(E, i), I = comp(Ei, 1), geni = comp(gen, i);
