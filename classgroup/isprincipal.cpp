@@ -90,7 +90,7 @@ long record_prec(GEN bnf) {
 }
 
 // A new record at the precision prec; the caller's record is not changed.
-GEN record_at_prec(GEN bnf, long prec) { return nfnewprec(bnf, prec); }
+GEN record_at_prec(GEN bnf, long prec) { return bnfnewprec(bnf, prec); }
 
 // A raise that would not raise: the precision is doubled instead.
 long raised(long prec, long want) { return want > prec ? want : 2 * prec - 2; }

@@ -179,6 +179,30 @@ TEST_F(IsPrincipal, Flags) {
   EXPECT_TRUE(gtestequal(isprincipalgenforce(bnf, P3sq), bnfisprincipal(bnf, P3sq, 1)));
 }
 
+// Generators too large for the record's precision: flag 1 gives none
+// (with a warning), flag 3 raises the precision on a new record, which
+// leaves the given one as it was.
+TEST_F(IsPrincipal, GeneratorsBeyondThePrecision) {
+  struct {
+    const char* pol;
+    long p, e;
+  } cases[] = {{"x^2+5", 3, 2000}, {"x^3-11", 5, 600}, {"x^2-79", 3, 300}};
+  for (const auto& c : cases) {
+    ulong av = avma;
+    GEN bnf = bnf_of(c.pol), nf = bnf_get_nf(bnf);
+    GEN x = idealpow(nf, comp(idealprimedec(nf, I(c.p)), 1), I(c.e));
+    GEN before = gdup(bnf_get_rellogs(bnf));
+    GEN r = bnfisprincipal(bnf, x, 1);
+    EXPECT_EQ(lg(comp(r, 2)), 1) << c.pol << ": a generator at the record's precision";
+    r = bnfisprincipal(bnf, x, 3);
+    ASSERT_GT(lg(comp(r, 2)), 1) << c.pol;
+    EXPECT_TRUE(gtestequal(rebuild(bnf, comp(r, 1), comp(r, 2)), idealhermite(nf, x))) << c.pol;
+    EXPECT_TRUE(gtestequal(comp(r, 1), bnfisprincipal(bnf, x, 0))) << c.pol;
+    EXPECT_EQ(precision_of(bnf_get_rellogs(bnf)), precision_of(before)) << c.pol;
+    avma = av;
+  }
+}
+
 TEST_F(IsPrincipal, ClassNumberOneAndDegreeOne) {
   EXPECT_EQ(testsupport::eval_text("bnf=bnfinit(x-1); bnfisprincipal(bnf, idealprimedec(bnf, 5)[1])"), "[[]~, [5]~]");
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(bnf, Mat(6), 0)"), "[]~");
