@@ -66,6 +66,8 @@ GEN principal_record(GEN x) {
          is_vec_type(typ(clgp_get_gen(clgp))) && lg(clgp_get_gen(clgp)) >= lg(clgp_get_cyc(clgp));
   }
   if (!ok) vesk_error(e_TYPE, "bnfisprincipal");
+  GEN V = bnf_get_vbase_raw(bnf);
+  for (long i = 1; i < lg(V); i++) check_prime_record(comp(V, i));
   return bnf;
 }
 
@@ -75,7 +77,11 @@ GEN record_vbase(GEN bnf) {
   if (!is_vec_type(typ(perm))) return V;
   long l = lg(perm);
   GEN z = alloc_typed((ulong)l, t_VEC);
-  for (long i = 1; i < l; i++) z[i] = (long)comp(V, gtolong(comp(perm, i)));
+  for (long i = 1; i < l; i++) {
+    long j = gtolong(comp(perm, i));
+    if (j < 1 || j >= lg(V)) vesk_error(e_TYPE, "bnfisprincipal");
+    z[i] = (long)comp(V, j);
+  }
   return z;
 }
 

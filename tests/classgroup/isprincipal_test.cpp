@@ -222,6 +222,10 @@ TEST_F(IsPrincipal, Errors) {
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(x^2+5, 2)"), "error 20");
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(vector(10), 2)"), "error 20");
   EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[9]=0; bnfisprincipal(b, 2)"), "error 20");
+  // a factor base that holds no prime ideals, a permutation out of range
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[5]=[1,2]; bnfisprincipal(b, 2)"), "error 8");
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[6]=[0]; bnfisprincipal(b, idealprimedec(b,3)[1])"),
+            "error 20");
   // an ideal of another field
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(bnfinit(x^2+5), idealprimedec(nfinit(x^3-2), 5)[1])"), "error 20");
 }
