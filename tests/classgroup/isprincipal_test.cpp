@@ -126,6 +126,18 @@ TEST_F(IsPrincipal, IdealsAboveLargePrimes) {
   }
 }
 
+// The class does not depend on the random state; the generator may change
+// by a unit, and satisfies the identity for every state.
+TEST_F(IsPrincipal, RandomStateChangesNoClass) {
+  GEN bnf = bnf_of("x^4-2*x^3+23*x^2-22*x+11"), nf = bnf_get_nf(bnf);
+  GEN x = idealmul(nf, comp(idealprimedec(nf, I(99013)), 1), comp(idealprimedec(nf, I(3)), 1));
+  GEN e0 = check_identity(bnf, x, "seed 1");
+  for (long seed = 2; seed <= 6; seed++) {
+    setrand(seed);
+    EXPECT_TRUE(gtestequal(check_identity(bnf, x, "seed " + std::to_string(seed)), e0)) << seed;
+  }
+}
+
 TEST_F(IsPrincipal, GeneratorsAndPrincipalIdeals) {
   lcg g{777};
   for (const char* pol : fields) {
