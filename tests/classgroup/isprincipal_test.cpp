@@ -238,6 +238,10 @@ TEST_F(IsPrincipal, Errors) {
   EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[5]=[1,2]; bnfisprincipal(b, 2)"), "error 8");
   EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[6]=[0]; bnfisprincipal(b, idealprimedec(b,3)[1])"),
             "error 20");
+  // a base of the one prime ideal above 5 cannot split the ideals above 3:
+  // the random search ends in an error instead of running on
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[6]=[5]; bnfisprincipal(b, idealprimedec(b,3)[1])"),
+            "error 8");
   // an ideal of another field
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(bnfinit(x^2+5), idealprimedec(nfinit(x^3-2), 5)[1])"), "error 20");
 }
