@@ -3,6 +3,7 @@
 // units at the real places.
 #include "arith/modular.h"
 #include "classgroup/classgroup.h"
+#include "classgroup/classgroup_local.h"
 #include "ideals/ideals.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
@@ -75,8 +76,6 @@ GEN torsion_only(long ru, long k, long w) {
 
 GEN empty_col() { return alloc_typed(1, t_COL); }
 
-// e / 32 rounded toward minus infinity.
-long floor_words(long e) { return e >= 0 ? e / 32 : -((-e + 31) / 32); }
 
 }  // namespace
 

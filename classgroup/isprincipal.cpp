@@ -5,6 +5,7 @@
 // record caches for these tests (generators of the relations and of the
 // powers gen_i^cyc_i).
 #include "classgroup/classgroup.h"
+#include "classgroup/classgroup_local.h"
 #include "classgroup/buch.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
@@ -101,7 +102,6 @@ GEN record_at_prec(GEN bnf, long prec) { return bnfnewprec(bnf, prec); }
 // A raise that would not raise: the precision is doubled instead.
 long raised(long prec, long want) { return want > prec ? want : 2 * prec - 2; }
 
-long floor_words(long e) { return e >= 0 ? e / 32 : -((-e + 31) / 32); }
 
 GEN int_pow_sword(GEN p, long e) {
   if (e >= 0) return Z_pow_word(p, (ulong)e);
