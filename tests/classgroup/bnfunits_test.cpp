@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classgroup/classgroup.h"
+#include "generic/generic.h"
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
@@ -91,9 +92,36 @@ TEST_F(BnfUnits, FundamentalUnits) {
   EXPECT_EQ(run(gaussian, "bnfunit(bnf)"), "[]");
 }
 
+// With the torsion column first: -1 is negative at every real place.
+TEST_F(BnfUnits, SignMatrixWithTorsion) {
+  vesk::GEN bnf = vesk::eval_filtered((real_quadratic + "bnf").c_str());
+  auto columns = [](vesk::GEN M) {
+    std::string t;
+    for (long j = 1; j < vesk::lg(M); j++) t += testsupport::text_of(vesk::comp(M, j)) + " ";
+    return t;
+  };
+  // u = 1 + sqrt 2 is negative at the first place only
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, nullptr, 1)), "[1, 1]~ [1, 0]~ ");
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, nullptr, 0)), "[1, 0]~ ");
+  // the second place alone
+  EXPECT_EQ(columns(vesk::units_sign_matrix(bnf, vesk::make_vecsmall1(2), 1)), "[1]~ [0]~ ");
+}
+
 TEST_F(BnfUnits, UnitsWithTorsion) {
   vesk::GEN bnf = vesk::eval_filtered((real_quadratic + "bnf").c_str());
   EXPECT_EQ(testsupport::text_of(vesk::bnf_units_with_torsion(bnf)), "[-1, x + 1]");
+}
+
+// A record whose stored unit u is not the one of its logarithms (they are
+// those of u^2): the rounding says u^2 = (u^2)^1, which is false for the
+// stored u, so the exponents are refused, the precision raised, and after
+// the raises the test gives up instead of answering wrongly.
+TEST_F(BnfUnits, RoundedExponentsAreChecked) {
+  const std::string wrong =
+      "nf=nfinit(x^2-2); r=nf.roots; A=Mat([2*log(1+r[1]); 2*log(1+r[2])]);"
+      "bnf=[0,0,A,0,0,0,nf,[[1,[],[]],1,1,[2,-1],[x+1]],0,0];";
+  EXPECT_EQ(run(wrong, "bnfisunit(bnf,(x+1)^2)"), "error 18");
+  EXPECT_EQ(run(wrong, "bnfisunit(bnf,x+1)"), "error 18");
 }
 
 TEST_F(BnfUnits, BadArguments) {
