@@ -340,7 +340,8 @@ GEN buchall_entry(GEN P, double c, double c2, long nrpid, long flag, long prec) 
   prec = std::max(prec, 6L);
   GEN nf;
   if (typ(P) == t_POL) {
-    if (!gtestone(pol_lead(P))) {
+    // (the zero polynomial goes to the field builder, which refuses it)
+    if (degpol(P) >= 0 && !gtestone(pol_lead(P))) {
       nf = comp(nfinit0(P, 5, prec), 1);
       vesk_warn(e_WARN, "non-monic polynomial. Change of variables discarded");
     } else {
