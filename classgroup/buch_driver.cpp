@@ -200,6 +200,10 @@ GEN buchall(GEN* pnf, double c, double c2, long nrpid, long flag, long prec) {
         gerepile_all(av_pass, 4, &W, &B, &C, &dep);
         cache.handled = cache.last;
       }
+      if (!W) {  // no relation to reduce yet
+        need = std::max(need, 1L);
+        continue;
+      }
       need = lg(dep) > 1 ? lg(comp(dep, 1)) - 1 : (lg(B) > 1 ? lg(comp(B, 1)) - 1 : 0);
       if (need > 0) {
         if (need < 6) {
