@@ -131,7 +131,8 @@ GEN buchall(GEN* pnf, double c, double c2, long nrpid, long flag, long prec) {
       LIMC = 20;
       cbach = 20.0 / LOGD2;
     }
-    long LIMC2 = std::max(std::max((long)(c2 * LOGD2), 3 * N), LIMC);
+    // a huge c2 is left to the prime table's limit rather than overflowing
+    long LIMC2 = std::max(std::max((long)std::min(c2 * LOGD2, 1e9), 3 * N), LIMC);
     if (debug_level) err_printf("LIMC = %ld, LIMC2 = %ld\n", LIMC, LIMC2);
     GEN Res = fb_build(&F, nf, LIMC2, LIMC);
     if (!Res) continue;
