@@ -630,6 +630,9 @@ GEN Idealstar(GEN nf, GEN ideal, long gen) {
     H = hnfall(H, nullptr, 1);
     GEN G;
     cyc = smith_cyclic(H, &U, gen ? &G : nullptr);
+    // U keeps its n columns when the group is trivial: products of bids
+    // read the number of local coordinates off it.
+    if (lg(cyc) == 1) U = rowless_mat(n);
     if (gen) gens = combine_generators(nf, all, G, cyc, mod, sarch);
   }
   GEN no = vec_product(cyc);
