@@ -575,8 +575,9 @@ GEN Idealstar(GEN nf, GEN ideal, long gen) {
   }
   GEN archp = arch_to_perm(arch);
   GEN x = idealhermite(nf, I0);
-  // An ideal with a denominator anywhere is not integral, whatever x11 says.
-  if (lg(x) == 1 || !Z_equal_sword(1, Q_denom(x)))
+  // An ideal with a denominator anywhere is not integral, whatever x11
+  // says; the zero ideal has x11 = 0.
+  if (lg(x) == 1 || !Z_equal_sword(1, Q_denom(x)) || !sgn(mcoef(x, 1, 1)))
     vesk_error(e_MISC, "Idealstar needs an integral non-zero ideal: %Z", x);
   GEN fa = idealfactor(nf, x);
   GEN P = fact_primes(fa), E = fact_expos(fa);
