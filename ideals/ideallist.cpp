@@ -3,6 +3,7 @@
 // built from one of smaller norm and the bid of a prime power, joined by
 // the Smith form of a diagonal matrix instead of computed afresh.
 #include "arith/arith.h"
+#include "classgroup/classgroup.h"
 #include "ideals/ideals.h"
 #include "kernel/int.h"
 #include "linalg/linalg.h"
@@ -21,17 +22,6 @@ GEN vec_join(GEN v, GEN w) {
   for (long i = 1; i <= a; i++) z[i] = v[i];
   for (long i = 1; i <= b; i++) z[a + i] = w[i];
   return z;
-}
-
-// The units with their torsion generator, as Ideallist reads them.
-GEN list_units(GEN bnf) {
-  (void)bnf;
-  vesk_error(e_ARCH, "ideallist with units");
-}
-
-GEN list_units_signs(GEN bnf) {
-  (void)bnf;
-  vesk_error(e_ARCH, "ideallistarch with units");
 }
 
 struct list_mode {
@@ -71,7 +61,7 @@ GEN Ideallist(GEN nf, long bound, long flag) {
   primelimit_check((ulong)bound);
   ulong av = avma;
   long N = nf_get_degree(nf);
-  if (bnf) M.units = list_units(bnf);
+  if (bnf) M.units = bnf_units_with_torsion(bnf);
   GEN L = alloc_typed((ulong)bound + 1, t_VEC);
   for (long m = 2; m <= bound; m++) L[m] = (long)alloc_typed(1, t_VEC);
   L[1] = (long)make_vec1(modulus_data(M, matid(N)));
@@ -140,10 +130,10 @@ GEN ideallistarch(GEN nf, GEN list, GEN arch) {
   GEN first = comp(list, 1);
   if (typ(first) != t_VEC || lg(first) < 2) vesk_error(e_TYPE, "ideallistarch");
   GEN z = comp(first, 1);
-  bool units = typ(z) == t_VEC && lg(z) == 3;
-  if (units && typ(comp(z, 1)) != t_VEC) vesk_error(e_TYPE, "ideallistarch");
+  bool units_mode = typ(z) == t_VEC && lg(z) == 3;
+  if (units_mode && typ(comp(z, 1)) != t_VEC) vesk_error(e_TYPE, "ideallistarch");
   GEN bnf = nullptr;
-  if (units) {
+  if (units_mode) {
     bnf = checkbnf(nf);
     nf = bnf_get_nf(bnf);
   } else {
@@ -151,7 +141,17 @@ GEN ideallistarch(GEN nf, GEN list, GEN arch) {
   }
   ulong av = avma;
   GEN archp = arch_to_perm(arch);
-  GEN signs = units ? list_units_signs(bnf) : nullptr;
+  // the signs of the units (torsion first) at the places of arch
+  GEN signs = nullptr, units = nullptr;
+  if (units_mode) {
+    GEN S = units_sign_matrix(bnf, nullptr, 1);
+    signs = alloc_typed((ulong)lg(S), t_MAT);
+    for (long j = 1; j < lg(S); j++) {
+      GEN c = alloc_typed((ulong)lg(archp), t_COL);
+      for (long i = 1; i < lg(archp); i++) c[i] = (long)comp(comp(S, j), archp[i]);
+      signs[j] = (long)c;
+    }
+  }
   GEN R = alloc_typed((ulong)l, t_VEC);
   for (long m = 1; m < l; m++) {
     GEN v = comp(list, m);
@@ -159,15 +159,22 @@ GEN ideallistarch(GEN nf, GEN list, GEN arch) {
     GEN w = alloc_typed((ulong)lg(v), t_VEC);
     for (long i = 1; i < lg(v); i++) {
       GEN E = comp(v, i);
-      if (!units) {
+      if (!units_mode) {
         w[i] = (long)bid_with_arch(nf, E, arch);
         continue;
       }
       if (typ(E) != t_VEC || lg(E) != 3) vesk_error(e_TYPE, "ideallistarch");
-      GEN bid = bid_with_arch(nf, comp(E, 1), arch);
-      (void)signs;
-      (void)archp;
-      w[i] = (long)make_vec2(bid, comp(E, 2));
+      GEN Up, bid = bid_with_arch(nf, comp(E, 1), arch, &Up), M;
+      if (Up) {
+        // the sign bits of the units on the new sign generators
+        GEN T = lg(archp) == 1 ? signs : gtimes(sarch_get_sinv(bid_get_sarch(bid)), signs);
+        for (long j = 1; j < lg(T); j++) vec_mod2(comp(T, j));
+        M = gtimes(Up, mat_vstack(comp(E, 2), T));
+      } else {
+        if (!units) units = bnf_units_with_torsion(bnf);
+        M = gtimes(bid_get_U(bid), units_zlog(nf, units, bid));
+      }
+      w[i] = (long)make_vec2(bid, M);
     }
     R[m] = (long)w;
   }

@@ -244,7 +244,8 @@ GEN ideallog(GEN nf, GEN x, GEN bid);           // (ideallog, zideallog)
 GEN zlog_step_generators(const zlog_context* S, long i, GEN nf, long e);
 GEN bid_product(GEN nf, GEN bid1, GEN bid2);
 // *Up (when not null): the matrix from (coordinates on the old cyc, sign
-// bits) to the new cyc.
+// bits) to the new cyc; null when the bid had places already and was
+// built afresh.
 GEN bid_with_arch(GEN nf, GEN bid, GEN arch, GEN* Up = nullptr);
 GEN units_zlog(GEN nf, GEN units, GEN bid);
 GEN units_zlog_signed(GEN nf, GEN units, GEN signs, GEN bid);

@@ -155,6 +155,18 @@ GEN combine_generators(GEN nf, GEN gens, GEN G, GEN cyc, GEN mod, GEN sarch) {
   return z;
 }
 
+// The cyclic components of the product of the cyclic groups of orders d
+// (a vector), with U and the generator matrix G (when asked for).  With
+// no factor at all there is nothing to reduce.
+GEN smith_of_orders(GEN d, GEN* U, GEN* G) {
+  if (lg(d) == 1) {
+    *U = alloc_typed(1, t_MAT);
+    if (G) *G = alloc_typed(1, t_MAT);
+    return alloc_typed(1, t_VEC);
+  }
+  return smith_cyclic(vec_to_diagmat(d), U, G);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -674,7 +686,7 @@ GEN bid_product(GEN nf, GEN bid1, GEN bid2) {
   long l1 = lg(cyc1) - 1;
   bool gen = bid_has_gen(bid1) && bid_has_gen(bid2);
   GEN Up, G;
-  GEN cyc = smith_cyclic(vec_to_diagmat(concat(cyc1, cyc2)), &Up, gen ? &G : nullptr);
+  GEN cyc = smith_of_orders(concat(cyc1, cyc2), &Up, gen ? &G : nullptr);
   long c = lg(cyc) - 1;
   // bid1's sign columns have no place in the product, whose places are
   // bid2's: its coordinates are those of its primes only.
@@ -740,7 +752,7 @@ GEN bid_with_arch_i(GEN nf, GEN bid, GEN arch, GEN* Up) {
   }
   local[np + 1] = (long)sarch;
   GEN G;
-  GEN cyc = smith_cyclic(vec_to_diagmat(concat(cyc0, sarch_get_cyc(sarch))), Up, gen ? &G : nullptr);
+  GEN cyc = smith_of_orders(concat(cyc0, sarch_get_cyc(sarch)), Up, gen ? &G : nullptr);
   long c = lg(cyc) - 1;
   GEN Upa = c ? vec_slice(*Up, 1, c0) : alloc_typed(1, t_MAT);
   GEN Upb = c ? vec_slice(*Up, c0 + 1, c0 + k) : rowless_mat(k);
@@ -761,7 +773,15 @@ GEN bid_with_arch_i(GEN nf, GEN bid, GEN arch, GEN* Up) {
 }  // namespace
 
 GEN bid_with_arch(GEN nf, GEN bid, GEN arch, GEN* Up) {
+  check_bigideal(bid);
   ulong av = avma;
+  if (lg(sarch_get_cyc(bid_get_sarch(bid))) > 1) {
+    // A record that has places already: its logs mix the old sign bits
+    // into every coordinate, so the record is built afresh.
+    GEN archv = arch_normalize(nf, arch_to_perm(arch));
+    if (Up) *Up = nullptr;
+    return Idealstar(nf, make_vec2(bid_get_ideal(bid), archv), bid_has_gen(bid));
+  }
   GEN T;
   GEN b = bid_with_arch_i(nf, bid, arch, &T);
   GEN z = gc_result(av, gdup(make_vec2(b, T)));

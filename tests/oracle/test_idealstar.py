@@ -347,6 +347,22 @@ class Idealstar(unittest.TestCase):
                 for i in range(len(listed[m - 1])):
                     self.brute_force(F, "L[%d][%d]" % (m, i + 1), "Lg[%d][%d]" % (m, i + 1))
 
+    def test_unit_logs_of_lists(self):
+        # The unit logs the lists carry are the ideallog of the units (the
+        # torsion generator first) on each record, before and after places
+        # are added; ideallog itself is checked by brute force above.
+        check = ("ok = 1; for(m = 1, #A, for(i = 1, #A[m], b = A[m][i][1]; M = A[m][i][2]; c = b[2][2];"
+                 " for(j = 1, #u, l = ideallog(K, u[j], b);"
+                 " for(t = 1, #c, if((l[t] - M[t, j]) % c[t], ok = 0))))); ok")
+        for pol, bound, arch in [("x^2-2", 60, "[1,1]"), ("x^2+1", 60, "[]"), ("x^2-3", 40, "[0,1]"),
+                                 ("x^3-2", 30, "[1]"), ("x^3-x^2-2*x+1", 30, "[1,0,1]")]:
+            self.wq("K = bnfinit(%s); u = concat([K.tu[2]], K.fu)" % pol)
+            for flag in (2, 3):
+                self.wq("A = ideallist(K, %d, %d)" % (bound, flag))
+                self.assertEqual(self.wq(check), "1", (pol, flag))
+                self.wq("A = ideallistarch(K, A, %s)" % arch)
+                self.assertEqual(self.wq(check), "1", (pol, flag, arch))
+
     @staticmethod
     def hnfs(n, m):
         """Upper triangular Hermite forms of determinant m, as columns:
