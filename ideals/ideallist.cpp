@@ -59,9 +59,10 @@ GEN Ideallist(GEN nf, long bound, long flag) {
   }
   nf = M.nf;
   primelimit_check((ulong)bound);
+  // the units stay below the mark: the collections keep only the list
+  if (bnf) M.units = bnf_units_with_torsion(bnf);
   ulong av = avma;
   long N = nf_get_degree(nf);
-  if (bnf) M.units = bnf_units_with_torsion(bnf);
   GEN L = alloc_typed((ulong)bound + 1, t_VEC);
   for (long m = 2; m <= bound; m++) L[m] = (long)alloc_typed(1, t_VEC);
   L[1] = (long)make_vec1(modulus_data(M, matid(N)));
@@ -93,10 +94,10 @@ GEN Ideallist(GEN nf, long bound, long flag) {
         if (qk > bound / qw) break;
         qk *= qw;
       }
-      if (low_stack(lim)) {
-        if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Ideallist");
-        L = gc_result(av, gdup(L));
-      }
+    }
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Ideallist");
+      L = gc_result(av, L);
     }
   }
   if (debug_level >= 2) err_printf("\n");
@@ -109,7 +110,7 @@ GEN Ideallist(GEN nf, long bound, long flag) {
       }
     }
   }
-  return gc_result(av, gdup(L));
+  return gc_result(av, L);
 }
 
 GEN ideallist0(GEN nf, long bound, long flag) {

@@ -363,6 +363,22 @@ class Idealstar(unittest.TestCase):
                 self.wq("A = ideallistarch(K, A, %s)" % arch)
                 self.assertEqual(self.wq(check), "1", (pol, flag, arch))
 
+    def test_lists_collected_on_a_small_stack(self):
+        # A stack that the list fills more than half of: the collections
+        # between primes must keep the list and the units it reads.
+        wq = WQ(EXE)
+        try:
+            wq("allocatemem(3*10^6)")
+            wq("K = bnfinit(x^2-3); u = concat([K.tu[2]], K.fu); A = ideallist(K, 1200, 3)")
+            check = ("ok = 1; for(m = 1, #A, for(i = 1, #A[m], b = A[m][i][1]; M = A[m][i][2]; c = b[2][2];"
+                     " for(j = 1, #u, l = ideallog(K, u[j], b);"
+                     " for(t = 1, #c, if((l[t] - M[t, j]) % c[t], ok = 0))))); ok")
+            self.assertEqual(wq(check), "1")
+            self.assertEqual(wq("B = ideallist(K, 1200, 4); vector(1200, m, #A[m]) == vector(1200, m, #B[m])"), "1")
+            self.assertEqual(wq("prod(m = 1, 1200, prod(i = 1, #A[m], A[m][i][1][1][1] == B[m][i]))"), "1")
+        finally:
+            wq.close()
+
     @staticmethod
     def hnfs(n, m):
         """Upper triangular Hermite forms of determinant m, as columns:
