@@ -144,13 +144,13 @@ GEN famat_of(GEN g, GEN e) { return make_mat2(vec_to_col(g), e); }
 // matrix G on the local generators: evaluated modulo x with exponents
 // reduced modulo the group exponent, then given the signs of the exact
 // product.
-GEN combine_generators(GEN nf, GEN gens, GEN G, GEN cyc, GEN mod, GEN sarch) {
+GEN combine_generators(GEN nf, GEN gens, GEN G, GEN cyc, GEN modulus, GEN sarch) {
   long l = lg(cyc);
-  GEN x = comp(mod, 1), z = alloc_typed((ulong)l, t_VEC);
+  GEN x = comp(modulus, 1), z = alloc_typed((ulong)l, t_VEC);
   for (long j = 1; j < l; j++) {
     GEN e = comp(G, j);
     GEN g = famat_eval_modideal(nf, gens, e, x, comp(cyc, 1));
-    z[j] = (long)adjust_signs(nf, famat_of(gens, e), g, mod, sarch);
+    z[j] = (long)adjust_signs(nf, famat_of(gens, e), g, modulus, sarch);
   }
   return z;
 }
@@ -225,7 +225,9 @@ GEN signs_at_arch(GEN nf, GEN x, GEN archp) {
   GEN x11 = x ? mcoef(x, 1, 1) : gen_1;
   gens[1] = (long)int_col(Z_equal_sword(1, x11) ? int_from_word(-1) : Z_sub(gen_1, x11), N);
   GEN signs = alloc_typed((ulong)k + 1, t_MAT);
-  signs[1] = (long)const_typed(t_VECSMALL, k, (GEN)1);
+  GEN ones = alloc_typed((ulong)k + 1, t_VECSMALL);
+  for (long i = 1; i <= k; i++) ones[i] = 1;
+  signs[1] = (long)ones;
   if (k == 1) return gc_result(av, gdup(make_vec3(cyc, gens, matid(1))));
   // The embeddings at the places of the elements B v (+ 1 with x).
   GEN M = nf_get_M(nf), Mr = alloc_typed((ulong)N + 1, t_MAT);
@@ -236,7 +238,8 @@ GEN signs_at_arch(GEN nf, GEN x, GEN archp) {
   }
   GEN B = x ? lllint_param(x, 4) : nullptr;
   GEN MB = B ? gtimes(Mr, B) : Mr;
-  GEN v = const_typed(t_VECSMALL, N, (GEN)0);
+  GEN v = alloc_typed((ulong)N + 1, t_VECSMALL);
+  for (long j = 1; j <= N; j++) v[j] = 0;
   long r = 1, kept = 1;
   if (!x) v[1] = r;
   ulong av1 = avma;
@@ -494,10 +497,10 @@ GEN zlog_step_generators(const zlog_context* S, long i, GEN nf, long e) {
     M = alloc_typed((ulong)l, t_MAT);
     for (long j = 1; j < l; j++) {
       GEN y = zero_col(S->n), g = comp(gens, j);
-      GEN sgn = k ? zsigne(nf, g, S->archp) : alloc_typed(1, t_COL);
+      GEN signs = k ? zsigne(nf, g, S->archp) : alloc_typed(1, t_COL);
       long pos = S->ind[i];
-      zlog_prime_power(nf, g, y, &pos, S, i, &sgn);
-      put_sign_bits(y, S, sgn);
+      zlog_prime_power(nf, g, y, &pos, S, i, &signs);
+      put_sign_bits(y, S, signs);
       M[j] = (long)y;
     }
   }
@@ -604,7 +607,7 @@ GEN Idealstar(GEN nf, GEN ideal, long gen) {
   }
   GEN sarch = signs_at_arch(nf, x, archp);
   local[np + 1] = (long)sarch;
-  GEN mod = make_vec2(x, arch);
+  GEN modulus = make_vec2(x, arch);
   GEN cyc, U, gens = nullptr;
   if (!np) {
     cyc = sarch_get_cyc(sarch);
@@ -626,8 +629,8 @@ GEN Idealstar(GEN nf, GEN ideal, long gen) {
           GEN g = comp(lifted, t), ct = comp(c, t);
           all[++j] = (long)g;
           GEN gc = element_pow_mod_ideal(nf, g, ct, x);
-          GEN sgn = odd_int(ct) ? comp(sg, t) : zero_col(k);
-          GEN col = negation(zlog(nf, gc, &S, sgn, i));
+          GEN signs = odd_int(ct) ? comp(sg, t) : zero_col(k);
+          GEN col = negation(zlog(nf, gc, &S, signs, i));
           col[j] = (long)ct;
           H[j] = (long)col;
         }
@@ -646,11 +649,11 @@ GEN Idealstar(GEN nf, GEN ideal, long gen) {
     // U keeps its n columns when the group is trivial: products of bids
     // read the number of local coordinates off it.
     if (lg(cyc) == 1) U = rowless_mat(n);
-    if (gen) gens = combine_generators(nf, all, G, cyc, mod, sarch);
+    if (gen) gens = combine_generators(nf, all, G, cyc, modulus, sarch);
   }
   GEN no = vec_product(cyc);
   GEN group = gen ? make_vec3(no, cyc, gens) : make_vec2(no, cyc);
-  return gc_result(av, gdup(bid_make(mod, group, fa, local, U)));
+  return gc_result(av, gdup(bid_make(modulus, group, fa, local, U)));
 }
 
 GEN idealstar0(GEN nf, GEN ideal, long flag) {
@@ -697,7 +700,7 @@ GEN bid_product(GEN nf, GEN bid1, GEN bid2) {
   GEN Up1 = c ? vec_slice(Up, 1, l1) : alloc_typed(1, t_MAT);
   GEN Up2 = c ? vec_slice(Up, l1 + 1, lg(Up) - 1) : alloc_typed(1, t_MAT);
   GEN U = mat_hcat(mat_mul_rows(Up1, U1, c), mat_mul_rows(Up2, U2, c));
-  GEN mod = make_vec2(x, bid_get_arch(bid2));
+  GEN modulus = make_vec2(x, bid_get_arch(bid2));
   GEN group;
   GEN no = vec_product(cyc);
   if (gen) {
@@ -707,11 +710,11 @@ GEN bid_product(GEN nf, GEN bid1, GEN bid2) {
     GEN all = alloc_typed((ulong)(lg(g1) + lg(g2) - 1), t_VEC);
     for (long i = 1; i < lg(g1); i++) all[i] = (long)gplus(u, element_mul(nf, v, comp(g1, i)));
     for (long i = 1; i < lg(g2); i++) all[lg(g1) - 1 + i] = (long)gplus(v, element_mul(nf, u, comp(g2, i)));
-    group = make_vec3(no, cyc, combine_generators(nf, all, G, cyc, mod, bid_get_sarch(bid2)));
+    group = make_vec3(no, cyc, combine_generators(nf, all, G, cyc, modulus, bid_get_sarch(bid2)));
   } else {
     group = make_vec2(no, cyc);
   }
-  return gc_result(av, gdup(bid_make(mod, group, fa, local, U)));
+  return gc_result(av, gdup(bid_make(modulus, group, fa, local, U)));
 }
 
 namespace {
@@ -728,7 +731,7 @@ GEN bid_with_arch_i(GEN nf, GEN bid, GEN arch, GEN* Up) {
   GEN x = bid_get_ideal(bid), cyc0 = bid_get_cyc(bid);
   long k = lg(archp) - 1, c0 = lg(cyc0) - 1;
   bool gen = bid_has_gen(bid);
-  GEN mod = make_vec2(x, archv);
+  GEN modulus = make_vec2(x, archv);
   GEN sarch = signs_at_arch(nf, x, archp);
   GEN L0 = bid_get_local(bid);
   long np = lg(L0) - 2;
@@ -741,7 +744,7 @@ GEN bid_with_arch_i(GEN nf, GEN bid, GEN arch, GEN* Up) {
       GEN Ls = gdup_shallow(comp(L, s)), lifted = loc_get_lifted(Ls);
       GEN nl = alloc_typed((ulong)lg(lifted), t_VEC), ns = alloc_typed((ulong)lg(lifted), t_VEC);
       for (long t = 1; t < lg(lifted); t++) {
-        nl[t] = (long)adjust_signs(nf, nullptr, comp(lifted, t), mod, sarch);
+        nl[t] = (long)adjust_signs(nf, nullptr, comp(lifted, t), modulus, sarch);
         ns[t] = (long)zero_col(k);
       }
       Ls[LOC_LIFTED] = (long)nl;
@@ -761,13 +764,13 @@ GEN bid_with_arch_i(GEN nf, GEN bid, GEN arch, GEN* Up) {
   if (gen) {
     GEN g0 = bid_get_gen(bid), sg = sarch_get_gens(sarch);
     GEN all = alloc_typed((ulong)(c0 + k + 1), t_VEC);
-    for (long i = 1; i <= c0; i++) all[i] = (long)adjust_signs(nf, nullptr, comp(g0, i), mod, sarch);
+    for (long i = 1; i <= c0; i++) all[i] = (long)adjust_signs(nf, nullptr, comp(g0, i), modulus, sarch);
     for (long i = 1; i <= k; i++) all[c0 + i] = sg[i];
-    group = make_vec3(no, cyc, combine_generators(nf, all, G, cyc, mod, sarch));
+    group = make_vec3(no, cyc, combine_generators(nf, all, G, cyc, modulus, sarch));
   } else {
     group = make_vec2(no, cyc);
   }
-  return bid_make(mod, group, bid_get_fact(bid), local, U);
+  return bid_make(modulus, group, bid_get_fact(bid), local, U);
 }
 
 }  // namespace
