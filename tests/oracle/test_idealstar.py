@@ -261,6 +261,8 @@ class Idealstar(unittest.TestCase):
         ("k4", "x^3-2", ["2", "4", "3", "9", "5", "idealprimedec(k4,5)[2]", "10", "6"]),
         ("k5", "x^3-x^2-2*x+1", ["2", "7", "idealpow(k5, idealprimedec(k5, 7)[1], 4)", "13", "14"]),
         ("k6", "x^3+x^2-10*x-8", ["2", "4", "3", "idealpow(k6, idealprimedec(k6, 2)[1], 3)", "6"]),
+        ("k7", "x^4-10*x^2+1", ["2", "3", "idealprimedec(k7, 5)[1]", "idealpow(k7, idealprimedec(k7, 2)[1], 5)"]),
+        ("k8", "x^5-x-1", ["2", "3", "idealprimedec(k8, 19)[1]"]),
     ]
 
     def test_fields_brute_force(self):
@@ -276,7 +278,8 @@ class Idealstar(unittest.TestCase):
                                         ("r1", "x^2-2", ["7", "5"], "[0,1]"),
                                         ("r2", "x^3-x^2-2*x+1", ["1", "7", "4"], "[1,1,1]"),
                                         ("r2", "x^3-x^2-2*x+1", ["13"], "[1,0,1]"),
-                                        ("r3", "x^3-2", ["1", "10", "9"], "[1]")]:
+                                        ("r3", "x^3-2", ["1", "10", "9"], "[1]"),
+                                        ("r4", "x^4-10*x^2+1", ["1", "3", "2"], "[1,1,1,1]")]:
             F = Field(self.wq, name, pol)
             places = [i for i, a in enumerate(parse(arch)) if a]
             patterns = {}
