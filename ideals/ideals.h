@@ -179,4 +179,86 @@ GEN ideal_small_element_gram(GEN nf, GEN x, GEN v);
 GEN idealred(GEN nf, GEN x, GEN vdir, long prec);  // (idealred, ideallllred)
 GEN idealmin(GEN nf, GEN x, GEN vdir, long prec);  // (idealmin, minideal)
 
+// ---------------------------------------------------------------------------
+// The multiplicative group of the residue ring Z_K/f, f = f0 f_oo an
+// integral ideal and a set of real places: its record (the bid, laid out
+// in numberfield.h), discrete logarithms on its generators, products of
+// records for coprime moduli, and the lists of moduli by norm.
+
+// A local structure of the bid: one for (Z_K/P)^*, then one for each step
+// (1 + P^a)/(1 + P^b) of a prime power P^e.
+enum : long { LOC_CYC = 1, LOC_GENS = 2, LOC_LIFTED = 3, LOC_SIGNS = 4, LOC_MAP = 5 };
+inline GEN loc_get_cyc(GEN L) { return comp(L, LOC_CYC); }
+inline GEN loc_get_gens(GEN L) { return comp(L, LOC_GENS); }
+inline GEN loc_get_lifted(GEN L) { return comp(L, LOC_LIFTED); }
+inline GEN loc_get_signs(GEN L) { return comp(L, LOC_SIGNS); }
+// The matrix from the coordinates of a - 1 to the local logs (the integer
+// 1 for the residue field).
+inline GEN loc_get_map(GEN L) { return comp(L, LOC_MAP); }
+enum : long { SARCH_CYC = 1 };
+inline GEN sarch_get_cyc(GEN sarch) { return comp(sarch, SARCH_CYC); }
+
+// What a discrete logarithm modulo f reads from a bid: the local data,
+// ind[i] the number of coordinates before prime i, the primes with their
+// exponents, powers and residue maps, the places, the number n of local
+// coordinates and U (null while the bid is being built).
+struct zlog_context {
+  GEN local = nullptr;
+  GEN ind = nullptr;     // t_VECSMALL
+  GEN primes = nullptr;
+  GEN expos = nullptr;
+  GEN powers = nullptr;  // P^e, HNF
+  GEN modprs = nullptr;  // residue maps of the primes
+  GEN archp = nullptr;   // t_VECSMALL of places
+  GEN sarch = nullptr;
+  long n = 0;
+  GEN U = nullptr;
+};
+void zlog_context_from_bid(GEN nf, GEN bid, zlog_context* S);
+
+GEN Idealstar(GEN nf, GEN ideal, long gen);
+GEN idealstar0(GEN nf, GEN ideal, long flag);  // (idealstar)
+GEN zidealstar(GEN nf, GEN ideal);             // (zidealstar)
+GEN zidealstarinit(GEN nf, GEN ideal);         // (zidealstarinit)
+GEN zidealstarinitgen(GEN nf, GEN ideal);      // (zidealstarinitgen)
+// [cyc, gens] of (1 + X)/(1 + Y), X = P^a and Y = P^b in HNF with
+// a < b <= 2a; *W (when not null) the matrix from a - 1 to the logs.
+GEN zidealij(GEN X, GEN Y, GEN* W);
+// A generator of (F_p[X]/(T))^* (T irreducible modulo p).
+GEN residue_field_generator(GEN T, GEN p);
+// [cyc, gens, S^-1] for the places archp (t_VECSMALL), the gens congruent
+// to 1 modulo the HNF x (x null: no congruence).
+GEN signs_at_arch(GEN nf, GEN x, GEN archp);
+// The n local log coordinates of a (a column or a rational), sgn its
+// signs at the places (null: computed); index i > 0 treats prime i only.
+GEN zlog(GEN nf, GEN a, const zlog_context* S, GEN sgn, long index);
+// The coordinates of prime i written into y from *pos on; *sgn gains the
+// signs of the generators used.
+void zlog_prime_power(GEN nf, GEN a, GEN y, long* pos, const zlog_context* S, long i, GEN* sgn);
+GEN zlog_famat(GEN nf, GEN g, GEN e, GEN sgn, GEN bid);
+GEN famat_coprime_to_prime(GEN nf, GEN g, GEN e, GEN P, GEN Pe, GEN EX);
+// The logarithm on cyc of an element or factorisation matrix coprime to f0.
+GEN zideallog(GEN nf, GEN x, GEN sgn, GEN bid);
+GEN ideallog(GEN nf, GEN x, GEN bid);           // (ideallog, zideallog)
+// The logs on cyc of the generators of the step P_i^(e-1) -> P_i^e.
+GEN zlog_step_generators(const zlog_context* S, long i, GEN nf, long e);
+GEN bid_product(GEN nf, GEN bid1, GEN bid2);
+// *Up (when not null): the matrix from (coordinates on the old cyc, sign
+// bits) to the new cyc; null when the bid had places already and was
+// built afresh.
+GEN bid_with_arch(GEN nf, GEN bid, GEN arch, GEN* Up = nullptr);
+GEN units_zlog(GEN nf, GEN units, GEN bid);
+GEN units_zlog_signed(GEN nf, GEN units, GEN signs, GEN bid);
+
+// Every modulus of norm up to bound: flag bit 1 generators, bit 2 the
+// logs of the units of a bnf, bit 4 the ideals only.
+GEN Ideallist(GEN nf, long bound, long flag);
+GEN ideallist0(GEN nf, long bound, long flag);     // (ideallist)
+GEN ideallistzstar(GEN nf, long bound);            // (ideallistzstar)
+GEN ideallistzstargen(GEN nf, long bound);         // (ideallistzstargen)
+GEN ideallistunit(GEN nf, long bound);             // (ideallistunit)
+GEN ideallistunitgen(GEN nf, long bound);          // (ideallistunitgen)
+GEN ideallist_ideals(GEN nf, long bound);          // (older ideallist)
+GEN ideallistarch(GEN nf, GEN list, GEN arch);     // (ideallistarch, ...)
+
 }  // namespace vesk

@@ -385,6 +385,35 @@ inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
 enum : long { BID_GROUP = 2 };
 inline GEN bid_get_group(GEN bid) { return comp(bid, BID_GROUP); }
 
+// The rest of the bid: [[f0, arch], [no, cyc (, gen)], idealfactor of f0,
+// local data (one entry per prime, then the sign data of the places), U
+// (local log coordinates to coordinates on cyc).
+enum : long { BID_FACT = 3, BID_LOCAL = 4, BID_U = 5 };
+enum : long { BIDG_NO = 1, BIDG_CYC = 2, BIDG_GEN = 3 };
+inline GEN bid_get_ideal(GEN bid) { return comp(bid_get_mod(bid), 1); }
+inline GEN bid_get_arch(GEN bid) { return comp(bid_get_mod(bid), 2); }
+inline GEN bid_get_no(GEN bid) { return comp(bid_get_group(bid), BIDG_NO); }
+inline GEN bid_get_cyc(GEN bid) { return comp(bid_get_group(bid), BIDG_CYC); }
+inline bool bid_has_gen(GEN bid) { return lg(bid_get_group(bid)) > BIDG_GEN; }
+inline GEN bid_get_gen(GEN bid) { return comp(bid_get_group(bid), BIDG_GEN); }
+inline GEN bid_get_fact(GEN bid) { return comp(bid, BID_FACT); }
+inline GEN bid_get_local(GEN bid) { return comp(bid, BID_LOCAL); }
+inline GEN bid_get_U(GEN bid) { return comp(bid, BID_U); }
+// The sign data of the places: the last entry of the local data.
+inline GEN bid_get_sarch(GEN bid) {
+  GEN L = bid_get_local(bid);
+  return comp(L, lg(L) - 1);
+}
+inline GEN bid_make(GEN mod, GEN group, GEN fa, GEN local, GEN U) {
+  GEN z = alloc_typed(BID_LENGTH, t_VEC);
+  z[BID_MOD] = (long)mod;
+  z[BID_GROUP] = (long)group;
+  z[BID_FACT] = (long)fa;
+  z[BID_LOCAL] = (long)local;
+  z[BID_U] = (long)U;
+  return z;
+}
+
 // rnf component 11: [absolute polynomial, ...].
 enum : long { RNF_POLABS = 11 };
 inline GEN rnf_get_polabs(GEN rnf) { return comp(comp(rnf, RNF_POLABS), 1); }
