@@ -408,4 +408,32 @@ GEN member_orders(GEN x);
 GEN member_disc_nf(GEN x);
 GEN member_roots_nf(GEN x);
 
+// ---------------------------------------------------------------------------
+// Relative maximal orders.  A pseudo-basis [A, I] over Z_K: A an m x m
+// matrix of elements (columns on the integral basis), A_i read as the
+// polynomial sum_j A[j][i] X^(j-1), I a vector of m ideals in HNF.
+
+// P with its polynomial coefficients made polmods modulo T (K an nf or T
+// itself); monic != 0 refuses a leading coefficient other than 1.
+GEN rnf_checkpol(GEN K, GEN P, long monic);
+// The Dedekind step at the prime of modpr (a map with tau), v the
+// valuation of disc(P) there: [flag, [A, I], new valuation], or null when
+// Z_K[X]/(P) is already maximal at the prime.
+GEN rnfdedekind_i(GEN nf, GEN P, GEN modpr, long v);
+GEN rnfdedekind(GEN nf, GEN P, GEN pr);   // (rnfdedekind)
+// The pseudo-basis of the maximal order; *D the relative discriminant,
+// *d the discriminant element freed of square rational factors, *f the
+// inverse of the product of the ideals (1 when all are Z_K).  Any of the
+// three may be null.
+GEN rnfordmax(GEN nf, GEN P, GEN* D, GEN* d, GEN* f);
+// The Hermite form of [A1 | A2, I1 | I2]; a single ideal for I1 or I2
+// stands for it repeated.
+GEN rnf_join_orders(GEN nf, GEN A1, GEN I1, GEN A2, GEN I2);
+GEN rnfdet2(GEN nf, GEN A, GEN I);        // det(A) times the product of I
+GEN idealprod_vec(GEN nf, GEN v);         // the product of the ideals of v
+GEN rnfpseudobasis(GEN nf, GEN P);        // (rnfpseudobasis): [A, I, D, d]
+GEN rnfdiscf(GEN nf, GEN P);              // (rnfdisc, rnfdiscf): [D, d]
+GEN rnfdet(GEN nf, GEN x);                // (rnfdet)
+GEN rnfsteinitz(GEN nf, GEN x);           // (rnfsteinitz)
+
 }  // namespace vesk
