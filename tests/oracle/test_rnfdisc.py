@@ -10,7 +10,7 @@ must consist of algebraic integers (integral characteristic polynomials
 over Q) and have discriminant d(L): it is then a basis of Z_L.  The Gram
 matrix of traces is sympy's own: an integral basis whose trace form has
 determinant d(L) spans Z_L.  Fixed
-cases (ramified, inert and index primes, non-free orders over Q(sqrt -5))
+cases (ramified, inert and index primes, unramified extensions)
 and seeded random ones."""
 import os
 import random
