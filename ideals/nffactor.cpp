@@ -452,8 +452,13 @@ GEN lifted_primitive(GEN P) {
   return A;
 }
 
+// The gcd of A and A' over K.  The monic gcd of an A with unit leading
+// coefficient has its denominators in the index; otherwise the gcd finds
+// its own bound from the leading coefficients.
 GEN nf_gcd_deriv(GEN nf, GEN A) {
-  return nfgcd(A, derivpoly(A), nf_get_pol(nf), nf_get_index(nf));
+  GEN lt = pol_lead(A);
+  bool unit = typ(lt) == t_INT && Z_abs_equal_word(1, lt);
+  return nfgcd(A, derivpoly(A), nf_get_pol(nf), unit ? nf_get_index(nf) : nullptr);
 }
 
 }  // namespace
@@ -518,8 +523,7 @@ GEN nfroots(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return alloc_typed(1, t_VEC);
   if (d == 1) {
-    GEN a = root_of_linear(P);
-    if (typ(a) == t_POL) a = make_polmod(a, T);
+    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(check_relative_pol(T, P, 0)), T));
     return gc_result(av, make_vec1(a));
   }
   GEN A = lifted_primitive(check_relative_pol(T, P, 0));
