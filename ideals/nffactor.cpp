@@ -45,11 +45,7 @@ GEN nf_fix_pol(GEN nf, GEN P, long type) {
   return z;
 }
 
-namespace {
-
-// The checks of a relative polynomial P over K: a shallow copy with every
-// polynomial coefficient turned into a polmod modulo T.
-GEN check_relative_pol(GEN T, GEN P, long monic) {
+GEN nf_relative_pol_check(GEN T, GEN P, long monic) {
   long vT = varn(T);
   if (typ(P) != t_POL || varn(P) >= vT) vesk_error(e_MISC, "incorrect polynomial in rnf function");
   GEN z = pol_alloc(lg(P), varn(P));
@@ -75,6 +71,8 @@ GEN check_relative_pol(GEN T, GEN P, long monic) {
   if (monic && !gtestone(pol_lead(z))) vesk_error(e_IMPL, "non-monic relative polynomials");
   return z;
 }
+
+namespace {
 
 // Every polmod coefficient replaced by its representative (a polynomial
 // in y or a rational).
@@ -477,7 +475,7 @@ GEN nffactor(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return factor_empty();
   if (d == 1) return gc_result(av, make_mat2(make_col1(gdup(P)), make_col1(gen_1)));
-  GEN A = check_relative_pol(T, P, 0);
+  GEN A = nf_relative_pol_check(T, P, 0);
   if (degpol(T) == 1) return gc_result(av, factpol(Q_strip_content(simplify(lift_coeffs(A))), 1));
   A = lifted_primitive(A);
   GEN g = nf_gcd_deriv(nf, A);
@@ -523,10 +521,10 @@ GEN nfroots(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return alloc_typed(1, t_VEC);
   if (d == 1) {
-    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(check_relative_pol(T, P, 0)), T));
+    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(nf_relative_pol_check(T, P, 0)), T));
     return gc_result(av, make_vec1(a));
   }
-  GEN A = lifted_primitive(check_relative_pol(T, P, 0));
+  GEN A = lifted_primitive(nf_relative_pol_check(T, P, 0));
   if (debug_level > 3) err_printf("test if polynomial is square-free\n");
   GEN g = nf_gcd_deriv(nf, A);
   if (degpol(g) > 0) {
@@ -563,7 +561,7 @@ GEN nf_pol_prime_data(GEN nf, GEN P) {
 GEN rnfcharpoly(GEN nf, GEN Trel, GEN a, long v) {
   const ulong av = avma;
   GEN T = nfpol_from_any(nf, &nf);
-  Trel = check_relative_pol(T, Trel, 1);
+  Trel = nf_relative_pol_check(T, Trel, 1);
   if (v < 0) v = 0;
   long vT = varn(T);
   if (typ(a) == t_POLMOD) a = comp(a, 2);
