@@ -25,4 +25,52 @@ long group_ident_index(GEN G);
 // The sorted distinct indices of the groups of order m in the list L.
 GEN group_ident_subgroups(GEN L, long m);
 
+// ---------------------------------------------------------------------------
+// Automorphisms of number fields: bounds for the l-adic computation.
+
+// The complex roots L of the monic squarefree integral T at prec words (the
+// leading real roots as t_REAL), prep[i] = prod_{j != i} (L_i - L_j), and
+// the denominator: den when given (a positive t_INT, else error 8), else a
+// multiple of the index of Z[x] in the maximal order; with den absent the
+// discriminant reaches *dis when dis is not null.  L, prep and dis may be
+// null.
+GEN initgaloisborne(GEN T, GEN den, long prec, GEN* L, GEN* prep, GEN* dis);
+// The n x n matrix whose column i holds den times the coefficients, of
+// degrees 0 to n-1, of (T / (X - L_i)) / prep_i; T with real coefficients.
+GEN vandermondeinverse(GEN L, GEN T, GEN den, GEN prep);
+
+// Coefficient and exponent bounds of the automorphisms of T at the prime l
+// where T splits: l is set by the caller, galoisborne fills the rest.
+struct galois_bound {
+  GEN l = nullptr;          // the splitting prime
+  long valsol = 0;          // l^valsol > 2 bornesol, with 34 bits of margin
+  long valabs = 0;          // exponent of the l-adic roots, at least valsol
+  GEN bornesol = nullptr;   // bound on the coefficients of den sigma(x)
+  GEN ladicsol = nullptr;   // l^valsol
+  GEN ladicabs = nullptr;   // l^valabs
+  GEN lbornesol = nullptr;  // ladicsol - bornesol
+};
+// Fills gb and returns the denominator (den when given).
+GEN galoisborne(GEN T, GEN den, galois_bound* gb);
+// The largest over the rows of M of the sum of the absolute values.
+GEN matrix_row_abs_max(GEN M, long prec);
+// The largest |v_i|, a real zero of prec words for an empty v.
+GEN vec_maxabs(GEN v, long prec);
+// The largest word length of the t_INT coefficients of T, at least 2.
+long ZX_coef_max_words(GEN T);
+
+// ---------------------------------------------------------------------------
+// Automorphisms of number fields, as polynomials in the variable of T.
+
+// The roots of T in its own field, sorted (older galoisconj).
+GEN galoisconj(GEN nf);
+// Up to nbmax automorphisms from integer relations among the complex roots
+// at prec words, the identity first; sorted.  Error 39 for a reducible T.
+GEN galoisconj2pol(GEN T, long nbmax, long prec);
+// The same over the embeddings of an nf (a polynomial goes to the above).
+GEN galoisconj_complex(GEN nf, long nbmax, long prec);
+// An upper bound on the number of automorphisms of T, from the real roots
+// and the factorisation patterns modulo primes from pstart on.
+long NumberOfConjugates(GEN T, long pstart);
+
 }  // namespace vesk
