@@ -3,6 +3,7 @@
 // identification of groups of small order.
 #pragma once
 
+#include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -72,5 +73,48 @@ GEN galoisconj_complex(GEN nf, long nbmax, long prec);
 // An upper bound on the number of automorphisms of T, from the real roots
 // and the factorisation patterns modulo primes from pstart on.
 long NumberOfConjugates(GEN T, long pstart);
+
+// ---------------------------------------------------------------------------
+// The Galois record: [T, [l, e, l^e], roots mod l^e, den times the inverse
+// Vandermonde matrix of the roots, den, the elements, the generators, their
+// relative orders].  The accessors of components 1, 2, 3, 6, 7 and 8 are
+// those of numberfield/numberfield.h.
+enum : long { GAL_INVVDM = 4, GAL_DEN = 5 };
+inline GEN gal_get_invvdm(GEN gal) { return comp(gal, GAL_INVVDM); }
+inline GEN gal_get_den(GEN gal) { return comp(gal, GAL_DEN); }
+inline GEN gal_get_e(GEN gal) { return comp(comp(gal, GAL_SECOND), 2); }
+inline GEN gal_make(GEN pol, GEN lmod, GEN roots, GEN invvdm, GEN den, GEN group, GEN gen, GEN orders) {
+  GEN g = alloc_typed(GAL_LENGTH, t_VEC);
+  g[GAL_POL] = (long)pol;
+  g[GAL_SECOND] = (long)lmod;
+  g[GAL_ROOTS] = (long)roots;
+  g[GAL_INVVDM] = (long)invvdm;
+  g[GAL_DEN] = (long)den;
+  g[GAL_GROUP] = (long)group;
+  g[GAL_GEN] = (long)gen;
+  g[GAL_ORDERS] = (long)orders;
+  return g;
+}
+
+// All automorphisms of the Galois field of T (a polynomial or an nf) with a
+// weakly super-solvable group: flag 0 their polynomials (a sorted t_COL),
+// flag 1 the Galois record.  A t_INT when the field was found not Galois or
+// the group not weakly super-solvable (the prime that showed it), the
+// shared zero when the search failed.
+GEN galoisconj4(GEN T, GEN den, long flag);
+GEN galoisinit(GEN pol, GEN den);
+GEN nfgaloisconj(GEN nf, long flag, GEN den, long prec);
+// x itself when it is a Galois record; error 8 otherwise.
+GEN checkgalois(GEN x);
+// [gen, orders] of a record or a bare group; the record's elements through
+// elements (null for a bare group).
+GEN galois_group_arg(GEN x, GEN* elements);
+GEN galoispermtopol(GEN gal, GEN perm);
+GEN galoisfixedfield(GEN gal, GEN perm, long flag, long v);
+GEN galoisisabelian(GEN G, long flag);
+GEN galoissubgroups(GEN G);
+GEN galoissubfields(GEN G, long flag, long v);
+GEN galoisexport(GEN G, long flag);
+GEN galoisidentify(GEN G);
 
 }  // namespace vesk
