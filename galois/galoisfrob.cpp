@@ -383,9 +383,9 @@ GEN znstar_subgroup_elements(long m, long k) {
   // trivial one
   auto closure = [&](GEN H, long g) -> GEN {
     GEN E = vecsmall_fill(m, 0);
-    GEN list = alloc_typed((ulong)nu + 1, t_VECSMALL);
+    GEN list = alloc_typed((ulong)m + 1, t_VECSMALL);
     long c = 0;
-    E[1] = 1;
+    E[2] = 1;  // the residue z is at E[z + 1]
     list[++c] = 1;
     for (long i = 1; i < lg(H); i++)
       if (!E[H[i] + 1]) E[H[i] + 1] = 1, list[++c] = H[i];
