@@ -315,6 +315,19 @@ GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
 GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
 
 // ---------------------------------------------------------------------------
+// Composita and absolute equations.  Flag 1 adds the embeddings: entries
+// [R, Mod(a, R), Mod(b, R), k] with theta = b + k a for the compositum,
+// [P_abs, Mod(a, P_abs), k] with theta = beta + k alpha for the absolute
+// equation; lprs (may be null) receives the data of the root of K.
+GEN polcompositum0(GEN A, GEN B, long flag);   // (polcompositum, compositum)
+GEN compositum(GEN A, GEN B);
+GEN compositum2(GEN A, GEN B);
+GEN rnfequation_core(GEN K, GEN P, long* k, GEN* lprs);
+GEN rnfequation(GEN K, GEN P, long flag);      // (rnfequation)
+GEN rnfequation0(GEN K, GEN P);
+GEN rnfequation2(GEN K, GEN P);
+
+// ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
 // above: every number-theoretic record is read here and nowhere else.
 
