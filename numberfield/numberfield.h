@@ -58,6 +58,14 @@ enum : long { BNFRES_FU = 5 };
 inline GEN bnf_get_nf(GEN bnf) { return comp(bnf, BNF_NF); }
 inline GEN bnf_get_arch(GEN bnf) { return comp(bnf, BNF_ARCH); }
 inline GEN bnf_get_res(GEN bnf) { return comp(bnf, BNF_RES); }
+inline GEN& bnf_ref(GEN bnf, long k) { return compref(bnf, k); }
+// The small record of bnfinit flag 3: a t_VEC of 12 components.
+enum : long {
+  SBNF_POL = 1, SBNF_R1 = 2, SBNF_DISC = 3, SBNF_ZK = 4, SBNF_ROOTS = 5, SBNF_DIFF = 6,
+  SBNF_W = 7, SBNF_B = 8, SBNF_VBASE = 9, SBNF_TU = 10, SBNF_FU = 11, SBNF_CACHE = 12,
+  SBNF_LENGTH = 13
+};
+inline GEN sbnf_get(GEN sbnf, long k) { return comp(sbnf, k); }
 
 // bnr: a t_VEC of 6 components, its bnf first and its ray class group
 // [h, cyc, gen] fifth.
@@ -343,6 +351,45 @@ enum : long { BNFRES_CLGP = 1, BNFRES_REG = 2, BNFRES_TU = 4 };
 inline GEN bnf_get_clgp(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_CLGP); }
 inline GEN bnf_get_reg(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_REG); }
 inline GEN bnf_get_tu(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_TU); }
+
+// What principal ideal testing and the unit commands read of a bnf: the
+// relation lattice [W B] on the factor base, the logarithm columns of its
+// relations, the generator data [Ur, ga, GD] and the two-slot cache.
+enum : long {
+  BNF_W = 1, BNF_B = 2, BNF_RELLOGS = 4, BNF_VBASE = 5, BNF_VBASE_PERM = 6, BNF_CLG2 = 9,
+  BNF_CACHE = 10
+};
+enum : long { CLG2_UR = 1, CLG2_GA = 2, CLG2_GD = 3 };
+enum : long { BNFCACHE_MATAL = 1, BNFCACHE_CYCGEN = 2 };
+inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
+inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
+inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
+inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
+inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
+// The factor base of a bnf in the row order of W and B: component 5,
+// permuted by component 6 when that is a vector.
+inline GEN bnf_vbase_ordered(GEN bnf) {
+  GEN V = bnf_get_vbase_raw(bnf), perm = bnf_get_vbase_perm(bnf);
+  if (!is_vec_type(typ(perm))) return V;
+  long l = lg(perm);
+  GEN z = alloc_typed((ulong)l, t_VEC);
+  for (long i = 1; i < l; i++) z[i] = (long)comp(V, int_to_word(comp(perm, i)));
+  return z;
+}
+inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
+inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
+inline GEN clg2_get_Ur(GEN clg2) { return comp(clg2, CLG2_UR); }
+inline GEN clg2_get_ga(GEN clg2) { return comp(clg2, CLG2_GA); }
+inline GEN clg2_get_GD(GEN clg2) { return comp(clg2, CLG2_GD); }
+// Records of the older layout keep a matrix as the second entry of clg2.
+inline bool clg2_is_old_layout(GEN clg2) { return typ(comp(clg2, CLG2_GA)) == t_MAT; }
+inline long bnf_res_count(GEN bnf) { return lg(bnf_get_res(bnf)) - 1; }
+inline GEN bnf_get_fu_stored(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_FU); }
+inline GEN clgp_get_h(GEN clgp) { return comp(clgp, 1); }
+inline GEN clgp_get_cyc(GEN clgp) { return comp(clgp, 2); }
+inline GEN clgp_get_gen(GEN clgp) { return comp(clgp, 3); }
+inline GEN tu_get_w(GEN tu) { return comp(tu, 1); }
+inline GEN tu_get_zeta(GEN tu) { return comp(tu, 2); }
 
 enum : long { BNR_BID = 2 };
 inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
