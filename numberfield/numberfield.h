@@ -496,4 +496,47 @@ GEN rnfdiscf(GEN nf, GEN P);              // (rnfdisc, rnfdiscf): [D, d]
 GEN rnfdet(GEN nf, GEN x);                // (rnfdet)
 GEN rnfsteinitz(GEN nf, GEN x);           // (rnfsteinitz)
 
+// ---------------------------------------------------------------------------
+// The relative-extension record rnf (12 components): 1 the relative
+// polynomial P, 3 [D, d] its discriminant, 4 the inverse of the product of
+// the ideals of the pseudo-basis (1 when they are all Z_K), 7 the
+// pseudo-basis [vector of m polynomials in X, m ideals], 8 the inverse of
+// the matrix of the basis, 10 the nf of K, 11 the absolute equation
+// [P_abs, Mod(a, P_abs), k], 12 the cache: slot 1 an nf record of L on that
+// basis, slot 2 the norm of component 4.
+enum : long { RNF_DISC = 3, RNF_INDEX = 4, RNF_CACHE = 12 };
+enum : long { RNFCACHE_ABSNF = 1, RNFCACHE_INDEXNORM = 2 };
+inline GEN rnf_get_disc(GEN rnf) { return comp(rnf, RNF_DISC); }
+inline GEN rnf_get_index(GEN rnf) { return comp(rnf, RNF_INDEX); }
+inline GEN rnf_get_ideals(GEN rnf) { return comp(rnf_get_pseudobasis(rnf), 2); }
+
+GEN rnfinit(GEN nf, GEN P, long prec);    // (rnfinit)
+// Component 11 of an rnf, or an absolute equation [P_abs, a, k] itself.
+GEN rnf_get_equation(GEN x);
+// The absolute nf record of L and the norm of component 4, each computed
+// once and kept in the cache of the record.
+GEN rnf_get_absnf(GEN rnf);
+GEN rnf_get_index_norm(GEN rnf);
+// Mod(X + k Mod(y, T), P): theta in relative form; x evaluated there.
+GEN rnf_abs_root_rel(GEN T, GEN P, long k);
+GEN rnf_poleval_shift(GEN x, GEN T, GEN P, long k);
+// The relative element x (a polynomial in X over K) as a polynomial in
+// the absolute generator, of degree < N; eq an rnf or an equation.
+GEN eltreltoabs(GEN eq, GEN x);
+// The Z-basis of the module [A, I], A a vector of relative polynomials.
+GEN rnf_ideal_reltoabs_basis(GEN rnf, GEN x);
+GEN rnfeltreltoabs(GEN rnf, GEN x);       // (rnfeltreltoabs)
+GEN rnfeltabstorel(GEN rnf, GEN x);       // (rnfeltabstorel)
+GEN rnfeltup(GEN rnf, GEN x);             // (rnfeltup)
+GEN rnfeltdown(GEN rnf, GEN x);           // (rnfeltdown)
+GEN rnfidealabstorel(GEN rnf, GEN x);     // (rnfidealabstorel)
+GEN rnfidealhermite(GEN rnf, GEN x);      // (rnfidealhnf)
+GEN rnfidealreltoabs(GEN rnf, GEN x);     // (rnfidealreltoabs)
+GEN rnfidealnormrel(GEN rnf, GEN x);      // (rnfidealnormrel)
+GEN rnfidealnormabs(GEN rnf, GEN x);      // (rnfidealnormabs)
+GEN rnfidealdown(GEN rnf, GEN x);         // (rnfidealdown)
+GEN rnfidealup(GEN rnf, GEN x);           // (rnfidealup)
+GEN rnfidealtwoelt(GEN rnf, GEN x);       // (rnfidealtwoelt)
+GEN rnfidealmul(GEN rnf, GEN x, GEN y);   // (rnfidealmul)
+
 }  // namespace vesk
