@@ -87,7 +87,7 @@ GEN rnf_get_equation(GEN x) {
 // Elements.
 
 GEN rnf_abs_root_rel(GEN T, GEN P, long k) {
-  GEN y = make_polmod(pol_x(varn(T)), T);
+  GEN y = mod(pol_x(varn(T)), T);
   return mod(gplus(pol_x(varn(P)), gmulsg(k, y)), P);
 }
 
