@@ -495,6 +495,12 @@ GEN rnfpseudobasis(GEN nf, GEN P);        // (rnfpseudobasis): [A, I, D, d]
 GEN rnfdiscf(GEN nf, GEN P);              // (rnfdisc, rnfdiscf): [D, d]
 GEN rnfdet(GEN nf, GEN x);                // (rnfdet)
 GEN rnfsteinitz(GEN nf, GEN x);           // (rnfsteinitz)
+// m generators of the module, or m + 1 when its Steinitz class is not
+// trivial.
+GEN rnfbasis(GEN bnf, GEN x);             // (rnfbasis)
+// The basis A_i g_i, g_i generating I_i; 0 when some I_i is not principal.
+GEN rnfhermitebasis(GEN bnf, GEN x);      // (rnfhnfbasis, rnfhermitebasis)
+long rnfisfree(GEN bnf, GEN x);           // (rnfisfree)
 
 // ---------------------------------------------------------------------------
 // The relative-extension record rnf (12 components): 1 the relative

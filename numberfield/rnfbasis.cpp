@@ -14,6 +14,7 @@
 #include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 #include "arith/arith.h"
+#include "classgroup/classgroup.h"
 
 namespace vesk {
 
@@ -508,6 +509,78 @@ GEN rnfsteinitz(GEN nf, GEN x) {
   y[1] = (long)A;
   y[2] = (long)I;
   return gc_result(av, gdup(y));
+}
+
+// ---------------------------------------------------------------------------
+// Bases over Z_K, which the classes of the ideals decide.
+
+namespace {
+
+// A generator of the ideal I when it is principal, else null.
+GEN principal_generator(GEN bnf, GEN I) {
+  GEN g = bnfisprincipal(bnf, I, 0x202);
+  return typ(g) == t_COL ? g : nullptr;
+}
+
+}  // namespace
+
+GEN rnfbasis(GEN bnf, GEN x) {
+  ulong av = avma;
+  bnf = checkbnf(bnf);
+  GEN nf = bnf_get_nf(bnf);
+  x = pseudo_argument(nf, x, "rnfbasis");
+  long m = lg(comp(x, 1)) - 1;
+  for (long i = 1; i < m; i++)
+    if (!is_unit_ideal(nf, comp(comp(x, 2), i))) {
+      x = rnfsteinitz(nf, x);
+      break;
+    }
+  GEN A = comp(x, 1), J = comp(comp(x, 2), m), a = comp(A, m);
+  GEN g = principal_generator(bnf, J), z;
+  if (g) {
+    z = gdup_shallow(A);
+    z[m] = (long)col_times(nf, g, a);
+  } else {
+    GEN te = idealtwoelt(nf, J);
+    z = alloc_typed((ulong)m + 2, t_MAT);
+    for (long i = 1; i < m; i++) z[i] = A[i];
+    z[m] = (long)col_times(nf, algtobasis_i(nf, comp(te, 1)), a);
+    z[m + 1] = (long)col_times(nf, algtobasis_i(nf, comp(te, 2)), a);
+  }
+  return gc_result(av, gdup(z));
+}
+
+GEN rnfhermitebasis(GEN bnf, GEN x) {
+  ulong av = avma;
+  bnf = checkbnf(bnf);
+  GEN nf = bnf_get_nf(bnf);
+  x = pseudo_argument(nf, x, "rnfbasis");
+  GEN A = gdup_shallow(comp(x, 1)), I = comp(x, 2);
+  for (long i = 1; i < lg(A); i++) {
+    if (is_unit_ideal(nf, comp(I, i))) continue;
+    GEN g = principal_generator(bnf, comp(I, i));
+    if (!g) {
+      avma = av;
+      return gen_0;
+    }
+    A[i] = (long)col_times(nf, g, comp(A, i));
+  }
+  return gc_result(av, gdup(A));
+}
+
+long rnfisfree(GEN bnf, GEN x) {
+  ulong av = avma;
+  bnf = checkbnf(bnf);
+  if (gtestone(clgp_get_h(bnf_get_clgp(bnf)))) return 1;
+  GEN nf = bnf_get_nf(bnf);
+  x = pseudo_argument(nf, x, "rnfisfree");
+  GEN I = comp(x, 2), P = nullptr;
+  for (long i = 1; i < lg(I); i++)
+    if (!is_unit_ideal(nf, comp(I, i))) P = P ? idealmul(nf, P, comp(I, i)) : comp(I, i);
+  long free = 1;
+  if (P) free = gtestzero(isprincipal(bnf, P)) ? 1 : 0;
+  avma = av;
+  return free;
 }
 
 }  // namespace vesk

@@ -33,7 +33,7 @@ TEST_F(RnfBasisTest, IndexIdealAndDiscriminant) {
 }
 
 TEST(RnfBasisErrors, MessagesOfTheChecks) {
-  eval_filtered("nf=nfinit(y^2+5); 0");
+  eval_filtered("nf=nfinit(y^2+5); bnf=bnfinit(y^2+5); 0");
   struct {
     const char* text;
     const char* message;
@@ -48,6 +48,10 @@ TEST(RnfBasisErrors, MessagesOfTheChecks) {
       {"rnfdet(nf,3)", "not a pseudo-matrix in rnfdet"},
       {"rnfdet(nf,[Mat(1),1])", "rnfdet2"},
       {"rnfpseudobasis(x^2+5,x^2+1)", "please apply nfinit first"},
+      {"rnfbasis(nf,x^2+1)", "please apply bnfinit first"},
+      {"rnfbasis(bnf,[1,2])", "not a pseudo-matrix in rnfbasis"},
+      {"rnfhnfbasis(bnf,[[1,0;0,1],[1]])", "not a pseudo-matrix in rnfbasis"},
+      {"rnfisfree(bnf,[1,2])", "not a pseudo-matrix in rnfisfree"},
   };
   for (auto& c : table) {
     bool raised = false;
