@@ -44,7 +44,7 @@ GEN rnf_checkpol(GEN K, GEN P, long monic) {
       default: vesk_error(e_TYPE, "rnf function");
     }
   }
-  if (monic && !gtestone(pol_lead(Q))) vesk_error(e_IMPL, "non-monic relative polynomials");
+  if (monic && (lg(Q) == 2 || !gtestone(pol_lead(Q)))) vesk_error(e_IMPL, "non-monic relative polynomials");
   return Q;
 }
 
@@ -354,6 +354,7 @@ GEN rnfordmax(GEN nf, GEN P, GEN* pD, GEN* pd, GEN* pf) {
   nf = checknf(nf);
   P = rnf_checkpol(nf, P, 1);
   long m = degpol(P), n = nf_get_degree(nf);
+  if (m <= 0) vesk_error(e_CONSTPOL, "rnfordmax");
   GEN TK = nf_get_pol(nf);
   GEN delta = poldisc(P, -1);
   GEN Pl = coeffs_mod_T(lift_v(P, -1), TK);

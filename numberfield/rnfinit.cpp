@@ -192,6 +192,11 @@ GEN rnf_ideal_reltoabs_basis(GEN rnf, GEN x) {
     GEN ci, Ai = Q_split_content(eltreltoabs(eq, comp(A, i)), &ci);
     GEN Ii = comp(I, i);
     for (long j = 1; j <= n; j++) {
+      // The zero ideal comes as the empty matrix: its elements are 0.
+      if (j >= lg(Ii)) {
+        out[(i - 1) * n + j] = (long)gen_0;
+        continue;
+      }
       GEN col = comp(Ii, j), s = gen_0;
       for (long k = 1; k <= n; k++)
         if (!gtestzero(comp(col, k))) s = gplus(s, gtimes(comp(col, k), comp(z, k)));
