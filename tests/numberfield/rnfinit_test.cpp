@@ -90,6 +90,14 @@ TEST(RnfInitTest, RelativeDegreeOne) {
             "[25, 1]");
 }
 
+TEST(RnfInitTest, ZeroIdeals) {
+  // The zero ideal of K goes up to zero elements; the zero ideal of L has
+  // norm 0 and meets K in the zero ideal.
+  EXPECT_EQ(eval_text("nf=nfinit(y^2+5); rnf=rnfinit(nf,x^2+1); "
+                      "[rnfidealup(rnf,[0,0;0,0]), rnfidealup(rnf,0), rnfidealnormabs(rnf,0), rnfidealtwoelt(rnf,0)]"),
+            "[[0, 0, 0, 0], [0, 0, 0, 0], 0, [0, 0]]");
+}
+
 TEST(RnfInitTest, AbsoluteDiscriminantHasTheSignOfTheField) {
   struct {
     const char* text;
