@@ -284,9 +284,11 @@ GEN rnf_round2(GEN nf, GEN P, GEN modpr, GEN W, GEN I, long w) {
         c[i] = (long)gen_1;
         continue;
       }
-      GEN te = idealtwoelt(nf, Ii), a1 = comp(te, 1), a2 = comp(te, 2);
+      // The two elements of the integral part, the content put back.
+      GEN cont, te = idealtwoelt(nf, Q_split_content(Ii, &cont)), a1 = comp(te, 1), a2 = comp(te, 2);
       GEN ci = !gtestzero(a2) && nfeltval(nf, a2, pr) < nfeltval(nf, a1, pr) ? a2 : a1;
       ci = algtobasis_i(nf, ci);
+      if (cont) ci = gtimes(cont, ci);
       c[i] = (long)ci;
       Wn[i] = (long)map_components(comp(W, i), [&](GEN e) { return element_mul(nf, ci, e); });
       In[i] = (long)idealmul(nf, element_inv(nf, ci), Ii);
@@ -542,7 +544,8 @@ GEN rnfbasis(GEN bnf, GEN x) {
     z = gdup_shallow(A);
     z[m] = (long)col_times(nf, g, a);
   } else {
-    GEN te = idealtwoelt(nf, J);
+    GEN cont, te = idealtwoelt(nf, Q_split_content(J, &cont));
+    if (cont) a = gtimes(cont, a);
     z = alloc_typed((ulong)m + 2, t_MAT);
     for (long i = 1; i < m; i++) z[i] = A[i];
     z[m] = (long)col_times(nf, algtobasis_i(nf, comp(te, 1)), a);

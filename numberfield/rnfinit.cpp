@@ -374,13 +374,16 @@ GEN rnfidealtwoelt(GEN rnf, GEN x) {
   long N = lg(Z) - 1;
   GEN M = alloc_typed((ulong)N + 1, t_MAT);
   for (long j = 1; j <= N; j++) M[j] = (long)algtobasis_i(absnf, comp(Z, j));
+  // The two elements of the integral ideal d x, divided by d.
   GEN d;
   M = Q_kill_denom(M, &d);
-  GEN H = mathnf(M, 0);
-  if (d && !gtestone(d)) H = gquotient(H, d);
-  GEN ab = idealtwoelt(absnf, H);
-  GEN b = rnfeltabstorel(rnf, basis_to_pol(absnf, algtobasis_i(absnf, comp(ab, 2))));
-  return gc_result(av, make_vec2(gdup(comp(ab, 1)), b));
+  GEN ab = idealtwoelt(absnf, mathnf(M, 0)), a = comp(ab, 1), b = algtobasis_i(absnf, comp(ab, 2));
+  if (d && !gtestone(d)) {
+    a = gquotient(a, d);
+    b = gquotient(b, d);
+  }
+  b = rnfeltabstorel(rnf, basis_to_pol(absnf, b));
+  return gc_result(av, make_vec2(gdup(a), b));
 }
 
 GEN rnfidealmul(GEN rnf, GEN x, GEN y) {

@@ -78,6 +78,16 @@ TEST(RnfInitTest, IdealsGoThereAndBack) {
   }
 }
 
+TEST(RnfInitTest, TwoElementsOfFractionalIdeals) {
+  // a Z_L + b Z_L is the ideal again when it has denominators.
+  for (const char* x : {"1/2", "(x+1)/3", "[[1,0;0,1],[[1/2,0;0,1/2],idealmul(nf,1/3,idealprimedec(nf,7)[1])]]"}) {
+    std::string t = std::string("nf=nfinit(y^2-2); rnf=rnfinit(nf,x^2-3); h=rnfidealhnf(rnf,") + x +
+                    "); ab=rnfidealtwoelt(rnf,h); A=rnfidealhnf(rnf,ab[1]); B=rnfidealhnf(rnf,ab[2]); "
+                    "nfhnf(nf,[concat(A[1],B[1]),concat(A[2],B[2])])==h";
+    EXPECT_EQ(eval_text(t.c_str()), "1") << x;
+  }
+}
+
 TEST(RnfInitTest, RelativeDegreeOne) {
   // L = K (x = -y): the norms of an ideal are its own norm and itself,
   // whatever the ideal (not 1 and the unit ideal).
