@@ -32,6 +32,24 @@ TEST_F(RnfBasisTest, IndexIdealAndDiscriminant) {
   EXPECT_EQ(text_of(d), "[-1, 0]~");
 }
 
+TEST(RnfBasisFormula, WildlyRamifiedPrimes) {
+  // |d(L)| = |d(K)|^m N(D), d(L) from the absolute maximal order of the
+  // absolute equation: extensions where 2 or 3 ramify wildly and the
+  // Round 2 loop runs several passes.
+  testsupport::eval_text(
+      "chk(T,P)=local(nf,D,R);nf=nfinit(T);D=rnfdisc(nf,P);R=rnfequation(nf,P);"
+      "abs(nf.disc^poldegree(P)*idealnorm(nf,D[1]))==abs(nfdisc(R))");
+  const char* table[][2] = {
+      {"y^2+y+1", "x^4-2*y"},   {"y^4-2", "x^2-y"},          {"y^2-5", "x^6-y*27"},
+      {"y^3-2", "x^3-y"},       {"y^2+1", "x^4-(1+y)*4"},    {"y^2-2", "x^4-16*y-8"},
+      {"y^2+7", "x^3+9*y*x+27"}, {"y^3-y-1", "x^3-(y+7)*x+11*y^2"},
+  };
+  for (auto& c : table) {
+    std::string t = std::string("chk(") + c[0] + "," + c[1] + ")";
+    EXPECT_EQ(testsupport::eval_text(t.c_str()), "1") << t;
+  }
+}
+
 TEST(RnfBasisErrors, MessagesOfTheChecks) {
   eval_filtered("nf=nfinit(y^2+5); bnf=bnfinit(y^2+5); 0");
   struct {
