@@ -260,5 +260,97 @@ GEN ideallistunit(GEN nf, long bound);             // (ideallistunit)
 GEN ideallistunitgen(GEN nf, long bound);          // (ideallistunitgen)
 GEN ideallist_ideals(GEN nf, long bound);          // (older ideallist)
 GEN ideallistarch(GEN nf, GEN list, GEN arch);     // (ideallistarch, ...)
+// Modules over Z_K as pseudo-matrices [A, I]: the module sum_j I_j A_j, A a
+// matrix of elements, I a vector of one ideal per column.  The normal forms
+// return the entries as columns on the integral basis and the ideals in
+// HNF; a Hermite form is square, upper triangular, with the element 1 on
+// its diagonal.
+
+// Error 8 "not a module in %s" and its relatives, %s the name.
+void checkmodule(GEN x, const char* name);
+// d = aA + bB, with u in A/d, v in B/d, a u + b v = 1, w = AB/d and
+// *di = 1/d (di may be null).
+GEN nfbezout(GEN nf, GEN a, GEN b, GEN A, GEN B, GEN* u, GEN* v, GEN* w, GEN* di);
+GEN nfhermite(GEN nf, GEN x);             // (nfhnf, nfhermite)
+// D an ideal contained in the determinant ideal of x (see nfdetint).
+GEN nfhermitemod(GEN nf, GEN x, GEN D);   // (nfhnfmod, nfhermitemod)
+// An ideal contained in the ideal of the maximal minors of x: a multiple
+// of the determinant ideal, not always that ideal itself.
+GEN nfdetint(GEN nf, GEN x);              // (nfdetint)
+GEN nfsmith(GEN nf, GEN x);               // (nfsnf, nfsmith): x = [A, I, J]
+GEN nfeltmulmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltmulmodpr)
+GEN nfeltdivmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltdivmodpr)
+GEN nfeltpowmodpr(GEN nf, GEN a, GEN k, GEN modpr);  // (nfeltpowmodpr)
+GEN nfkermodpr(GEN nf, GEN M, GEN modpr);            // (nfkermodpr)
+GEN nfsolvemodpr(GEN nf, GEN M, GEN B, GEN modpr);   // (nfsolvemodpr)
+
+// ---------------------------------------------------------------------------
+// Factoring over a number field K = Q[y]/(T) by lifting modulo a power of
+// a prime ideal pr of degree f over p, p prime to the index and to the
+// leading coefficient.  Then Z_K/pr^k is (Z/p^k)[y]/(T_pk), T_pk the
+// factor of T modulo p^k lifted from that of pr (f = 1: Z/p^k, theta
+// sent to a root r of T), so that polynomials whose coefficients lie in
+// Z_(p)[theta] reduce coefficientwise.  Sizes are kept as base-2
+// logarithms (doubles): every bound is an upper bound.
+
+// The lifting record: what the reduction modulo pr^k and back needs.
+struct nf_lift {
+  GEN nf = nullptr, pr = nullptr;
+  long k = 0, f = 0;
+  GEN p = nullptr, pk = nullptr;
+  GEN prk = nullptr;        // pr^k in HNF
+  GEN M = nullptr;          // an LLL-reduced Z-basis of pr^k (columns)
+  GEN Mi = nullptr;         // p^k M^-1, integral
+  double log2_gsmin = 0;    // log2 of a lower bound of |v|^2, v != 0 in pr^k
+  double log2_rowmax = 0;   // log2 max_i |row_i(M^-1)|^2
+  GEN Tpr = nullptr;        // T_pr (null when f = 1)
+  GEN Tpk = nullptr;        // its lift modulo p^k (null when f = 1)
+  GEN root = nullptr;       // f = 1: the image of theta in Z/p^k
+};
+
+// The modular factorisation of P over the residue field of pr:
+// [factors with coefficients in K, exponents].
+GEN nffactormod(GEN nf, GEN P, GEN pr);
+// The lifting record for pr^k, k doubled from k0 (0: from the bound) until
+// the lattice is large enough for coordinates of squared length 2^log2B.
+void nf_lift_exponent(long k0, GEN nf, GEN pr, GEN Tpr, double log2B, nf_lift* L);
+// x (an integer or an integral column) reduced modulo pr^k; with
+// has_bound, null when the result has squared length above 2^log2B.
+GEN nf_lift_reduce(GEN x, const nf_lift* L, bool has_bound, double log2B);
+// The element of Z_K that an entry of (Z/p^k)[y]/(T_pk) (f = 1: Z/p^k)
+// stands for, as the smallest representative modulo pr^k (null as above).
+GEN nf_lift_elt(GEN c, const nf_lift* L, bool has_bound, double log2B);
+// The coefficients of P (in Q[y], denominators prime to p) in Z/p^k or
+// (Z/p^k)[y]/(T_pk).
+GEN nf_pol_red_mod(GEN P, const nf_lift* L);
+// log2 of c_2: |coordinates|^2 <= c_2 T_2 for every element of K.
+double nf_coord_bound_factor(GEN nf);
+// log2 of upper bounds of the moduli of the roots of P at each of the r1 +
+// r2 places of K (the complex places once each).
+void nf_pol_root_sizes(GEN P, GEN nf, double* out);
+// The monic irreducible factors over K of the squarefree P (coefficients
+// in Q[y], leading coefficient a positive integer, coefficients of lt P /
+// lt... integral over Z_(p)) from its factors famod modulo pr; log2 bounds
+// on the coordinates of the coefficients of lt times a factor, and of lt
+// and lt^2 times the first two power sums of the roots of a factor.
+GEN nf_recombine(GEN nf, GEN P, GEN famod, nf_lift* L, double log2B, double log2S1, double log2S2);
+
+// The factoring driver.  nfsqff modes: 0 factors, 1 roots, 2 split test
+// (roots, empty as soon as P cannot split into linear factors).
+GEN nffactor(GEN nf, GEN P);
+GEN nfroots(GEN nf, GEN P);             // nf null: the rational roots
+GEN rnfcharpoly(GEN nf, GEN T, GEN a, long v);
+GEN nfsqff(GEN nf, GEN P, long mode);
+long nfissplit(GEN nf, GEN P);          // 1 when P splits into linear factors
+GEN nf_pol_prime_data(GEN nf, GEN P);
+// One coefficient (all coefficients of P when P is a polynomial in a
+// variable of higher priority than T's) as a column (type t_COL) or a
+// polmod (type t_POLMOD); rationals stay.
+GEN nf_fix_coeff(GEN nf, GEN c, long type);
+GEN nf_fix_pol(GEN nf, GEN P, long type);
+// The checks of a relative polynomial P over K = Q[y]/(T) (monic: its
+// leading coefficient must be 1): a shallow copy with every polynomial
+// coefficient turned into a polmod modulo T.
+GEN nf_relative_pol_check(GEN T, GEN P, long monic);
 
 }  // namespace vesk

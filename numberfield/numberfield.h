@@ -323,6 +323,19 @@ GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
 GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
 
 // ---------------------------------------------------------------------------
+// Composita and absolute equations.  Flag 1 adds the embeddings: entries
+// [R, Mod(a, R), Mod(b, R), k] with theta = b + k a for the compositum,
+// [P_abs, Mod(a, P_abs), k] with theta = beta + k alpha for the absolute
+// equation; lprs (may be null) receives the data of the root of K.
+GEN polcompositum0(GEN A, GEN B, long flag);   // (polcompositum, compositum)
+GEN compositum(GEN A, GEN B);
+GEN compositum2(GEN A, GEN B);
+GEN rnfequation_core(GEN K, GEN P, long* k, GEN* lprs);
+GEN rnfequation(GEN K, GEN P, long flag);      // (rnfequation)
+GEN rnfequation0(GEN K, GEN P);
+GEN rnfequation2(GEN K, GEN P);
+
+// ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
 // above: every number-theoretic record is read here and nowhere else.
 
@@ -483,5 +496,82 @@ GEN member_orders(GEN x);
 // is none of the shapes of this side.
 GEN member_disc_nf(GEN x);
 GEN member_roots_nf(GEN x);
+
+// ---------------------------------------------------------------------------
+// Relative maximal orders.  A pseudo-basis [A, I] over Z_K: A an m x m
+// matrix of elements (columns on the integral basis), A_i read as the
+// polynomial sum_j A[j][i] X^(j-1), I a vector of m ideals in HNF.
+
+// P with its polynomial coefficients made polmods modulo T (K an nf or T
+// itself); monic != 0 refuses a leading coefficient other than 1.
+GEN rnf_checkpol(GEN K, GEN P, long monic);
+// The Dedekind step at the prime of modpr (a map with tau), v the
+// valuation of disc(P) there: [flag, [A, I], new valuation], or null when
+// Z_K[X]/(P) is already maximal at the prime.
+GEN rnfdedekind_i(GEN nf, GEN P, GEN modpr, long v);
+GEN rnfdedekind(GEN nf, GEN P, GEN pr);   // (rnfdedekind)
+// The pseudo-basis of the maximal order; *D the relative discriminant,
+// *d the discriminant element freed of square rational factors, *f the
+// inverse of the product of the ideals (1 when all are Z_K).  Any of the
+// three may be null.
+GEN rnfordmax(GEN nf, GEN P, GEN* D, GEN* d, GEN* f);
+// The Hermite form of [A1 | A2, I1 | I2]; a single ideal for I1 or I2
+// stands for it repeated.
+GEN rnf_join_orders(GEN nf, GEN A1, GEN I1, GEN A2, GEN I2);
+GEN rnfdet2(GEN nf, GEN A, GEN I);        // det(A) times the product of I
+GEN idealprod_vec(GEN nf, GEN v);         // the product of the ideals of v
+GEN rnfpseudobasis(GEN nf, GEN P);        // (rnfpseudobasis): [A, I, D, d]
+GEN rnfdiscf(GEN nf, GEN P);              // (rnfdisc, rnfdiscf): [D, d]
+GEN rnfdet(GEN nf, GEN x);                // (rnfdet)
+GEN rnfsteinitz(GEN nf, GEN x);           // (rnfsteinitz)
+// m generators of the module, or m + 1 when its Steinitz class is not
+// trivial.
+GEN rnfbasis(GEN bnf, GEN x);             // (rnfbasis)
+// The basis A_i g_i, g_i generating I_i; 0 when some I_i is not principal.
+GEN rnfhermitebasis(GEN bnf, GEN x);      // (rnfhnfbasis, rnfhermitebasis)
+long rnfisfree(GEN bnf, GEN x);           // (rnfisfree)
+
+// ---------------------------------------------------------------------------
+// The relative-extension record rnf (12 components): 1 the relative
+// polynomial P, 3 [D, d] its discriminant, 4 the inverse of the product of
+// the ideals of the pseudo-basis (1 when they are all Z_K), 7 the
+// pseudo-basis [vector of m polynomials in X, m ideals], 8 the inverse of
+// the matrix of the basis, 10 the nf of K, 11 the absolute equation
+// [P_abs, Mod(a, P_abs), k], 12 the cache: slot 1 an nf record of L on that
+// basis, slot 2 the norm of component 4.
+enum : long { RNF_DISC = 3, RNF_INDEX = 4, RNF_CACHE = 12 };
+enum : long { RNFCACHE_ABSNF = 1, RNFCACHE_INDEXNORM = 2 };
+inline GEN rnf_get_disc(GEN rnf) { return comp(rnf, RNF_DISC); }
+inline GEN rnf_get_index(GEN rnf) { return comp(rnf, RNF_INDEX); }
+inline GEN rnf_get_ideals(GEN rnf) { return comp(rnf_get_pseudobasis(rnf), 2); }
+
+GEN rnfinit(GEN nf, GEN P, long prec);    // (rnfinit)
+// Component 11 of an rnf, or an absolute equation [P_abs, a, k] itself.
+GEN rnf_get_equation(GEN x);
+// The absolute nf record of L and the norm of component 4, each computed
+// once and kept in the cache of the record.
+GEN rnf_get_absnf(GEN rnf);
+GEN rnf_get_index_norm(GEN rnf);
+// Mod(X + k Mod(y, T), P): theta in relative form; x evaluated there.
+GEN rnf_abs_root_rel(GEN T, GEN P, long k);
+GEN rnf_poleval_shift(GEN x, GEN T, GEN P, long k);
+// The relative element x (a polynomial in X over K) as a polynomial in
+// the absolute generator, of degree < N; eq an rnf or an equation.
+GEN eltreltoabs(GEN eq, GEN x);
+// The Z-basis of the module [A, I], A a vector of relative polynomials.
+GEN rnf_ideal_reltoabs_basis(GEN rnf, GEN x);
+GEN rnfeltreltoabs(GEN rnf, GEN x);       // (rnfeltreltoabs)
+GEN rnfeltabstorel(GEN rnf, GEN x);       // (rnfeltabstorel)
+GEN rnfeltup(GEN rnf, GEN x);             // (rnfeltup)
+GEN rnfeltdown(GEN rnf, GEN x);           // (rnfeltdown)
+GEN rnfidealabstorel(GEN rnf, GEN x);     // (rnfidealabstorel)
+GEN rnfidealhermite(GEN rnf, GEN x);      // (rnfidealhnf)
+GEN rnfidealreltoabs(GEN rnf, GEN x);     // (rnfidealreltoabs)
+GEN rnfidealnormrel(GEN rnf, GEN x);      // (rnfidealnormrel)
+GEN rnfidealnormabs(GEN rnf, GEN x);      // (rnfidealnormabs)
+GEN rnfidealdown(GEN rnf, GEN x);         // (rnfidealdown)
+GEN rnfidealup(GEN rnf, GEN x);           // (rnfidealup)
+GEN rnfidealtwoelt(GEN rnf, GEN x);       // (rnfidealtwoelt)
+GEN rnfidealmul(GEN rnf, GEN x, GEN y);   // (rnfidealmul)
 
 }  // namespace vesk

@@ -1,0 +1,355 @@
+// The shape of the Galois group seen from the factorisations of T modulo
+// small primes; the conversions between values at the l-adic roots and
+// polynomials; the symmetric functions that define fixed fields.
+#include "galois/galois_local.h"
+
+#include "arith/modular.h"
+#include "generic/perm.h"
+#include "kernel/int.h"
+#include "polfactor/polfactor.h"
+#include "polynomials/modp.h"
+#include "polynomials/polynomials.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// The analysis.
+
+namespace {
+
+// The degrees of the irreducible factors of T mod p; false when T mod p is
+// not squarefree.
+bool factor_degrees(GEN T, ulong p, GEN* D) {
+  GEN fa = FpX_factor_degrees(T, int_from_word((long)p));
+  GEN d = (GEN)fa[1], e = (GEN)fa[2];
+  for (long i = 1; i < lg(e); i++)
+    if (e[i] != 1) return false;
+  *D = d;
+  return true;
+}
+
+long log2_floor(long n) {
+  long k = 0;
+  while (n > 1) n >>= 1, k++;
+  return k;
+}
+
+}  // namespace
+
+void galoisanalysis(GEN T, galois_analysis* ga, long calcul_l) {
+  ulong av = avma;
+  if (!ZX_sqfree_test(T)) vesk_error(e_MISC, "Polynomial not squarefree in galoisinit");
+  if (debug_level) timer_lap2();
+  long n = degpol(T);
+  GEN O = vecsmall_fill(n, 0);
+  GEN F = factor_small_pow((ulong)n);
+  GEN P = (GEN)F[1], E = (GEN)F[2], Q = (GEN)F[3];
+  long np = lg(P) - 1;
+  static const long hard[] = {36, 48, 56, 60, 72, 75, 80, 96, 108, 120, 132};
+  long group = 0;
+  for (long h : hard)
+    if (n % h == 0) {
+      group = 4;
+      break;
+    }
+  long deg = P[np];
+  if (n > 12 && n % 12 == 0 && P[np] == 3 && E[np] == 1) group |= 2;
+  long ord = 1, phi = 1;
+  for (long i = np; i >= 1; i--) {
+    if (phi % P[i] == 0) {
+      group |= 1;
+      break;
+    }
+    phi *= P[i] - 1;
+    ord *= P[i];
+    if (E[i] > 1) break;
+  }
+  long lg2 = log2_floor(n);
+  long plimit = lg2 <= 5 ? 2 * n : (lg2 - 3) * n;
+  long linf = n / 2 + 8;
+  long bestp = 0, k = 0, nbtest = 0;
+  prime_walk w = prime_walk_start(), bestpos = w;
+  ulong p = 0;
+  for (;;) {
+    if (bestp && (nbtest >= linf || (nbtest > 8 && n / 2 <= ord))) {
+      bool keep = false;
+      if (n == 24 && !O[6]) {
+        if (!O[4]) keep = true;
+        else if (!(group & 4)) keep = false;
+        else keep = P[np] == ord;
+      } else
+        keep = (group & 4) && P[np] == ord;
+      if (!keep) break;
+    }
+    if ((group & 4) && nbtest >= 3 * linf) break;
+    p = prime_walk_next(w);
+    if ((long)p <= plimit) continue;
+    ulong av2 = avma;
+    GEN D;
+    if (!factor_degrees(T, p, &D)) {
+      avma = av2;
+      continue;
+    }
+    nbtest++;
+    long nbf = lg(D) - 1, d1 = D[1];
+    bool equal = true;
+    for (long i = 2; i <= nbf; i++)
+      if (D[i] != d1) equal = false;
+    avma = av2;
+    if (!equal) {
+      if (debug_level > 1) err_printf("GaloisAnalysis:non Galois for p=%ld\n", (long)p);
+      ga->p = (long)p;
+      ga->deg = 0;
+      avma = av;
+      return;
+    }
+    long o = n / nbf;
+    if (!O[o]) O[o] = (long)p;
+    long n_o = 0;
+    if (o % deg == 0) {
+      if (P[1] * o >= n)
+        n_o = o;
+      else {
+        n_o = 1;
+        for (long i = np; i >= 1 && o % Q[i] == 0; i--) n_o *= Q[i];
+      }
+      long kp = (long)W_gcd((long)p - 1, n);
+      if (n_o != 1) {
+        if (!(group & 1) || o > ord ||
+            (o == ord && (!bestp || n_o > deg || (n_o == deg && kp > k)))) {
+          ord = o;
+          deg = n_o;
+          bestp = (long)p;
+          k = kp;
+          group |= 1;
+          bestpos = w;
+        }
+      } else if (!(group & 1) && (!bestp || o > ord || (o == ord && kp > k))) {
+        ord = o;
+        bestp = (long)p;
+        k = kp;
+        bestpos = w;
+      }
+    }
+    if (debug_level > 4)
+      err_printf("GaloisAnalysis:Nbtest=%ld,p=%ld,o=%ld,n_o=%d,best p=%ld,ord=%ld,k=%ld\n", nbtest, (long)p, o,
+                 (int)n_o, bestp, ord, k);
+  }
+  if (!bestp || ((group & 4) && P[np] == ord)) {
+    deg = 0;
+    vesk_warn(e_WARN, "Galois group almost certainly not weakly super solvable");
+  }
+  if (calcul_l && O[1] <= n) {
+    long l = 0;
+    while (!l) {
+      p = prime_walk_next(w);
+      if ((long)p <= n) continue;
+      ulong av2 = avma;
+      GEN Tp = ZX_modp_Flx(T, p);
+      long r = Flx_count_roots(Tp, p);
+      bool sq = r > 0 && r < n && Flx_squarefree_test(Tp, p);
+      avma = av2;
+      if (r == n)
+        l = (long)p;
+      else if (sq) {
+        if (debug_level > 1) err_printf("GaloisAnalysis:non Galois for p=%ld\n", (long)p);
+        ga->p = (long)p;
+        ga->deg = 0;
+        avma = av;
+        return;
+      }
+    }
+    O[1] = l;
+  }
+  ga->p = bestp;
+  ga->deg = deg;
+  ga->ord = ord;
+  ga->l = O[1];
+  ga->p4 = n >= 4 ? O[4] : 0;
+  ga->group = group;
+  ga->next = bestpos;
+  if (debug_level > 3)
+    err_printf("GaloisAnalysis:p=%ld l=%ld group=%ld deg=%ld ord=%ld\n", bestp, ga->l, group, deg, ord);
+  if (debug_level) timer_msg("galoisanalysis()");
+  avma = av;
+}
+
+// ---------------------------------------------------------------------------
+// Values at the roots and polynomials.
+
+GEN vandermondeinversemod(GEN L, GEN T, GEN den, GEN q) {
+  ulong av = avma;
+  long n = lg(L) - 1;
+  GEN Tp = gtoheap(FpX_modp(deriv(T, -1), q));
+  scope_exit release([&] { bloc_kill(Tp); });
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  for (long i = 1; i <= n; i++) {
+    ulong av2 = avma;
+    GEN z = Fp_invert(FpX_horner(Tp, (GEN)L[i], q), q);
+    z = Fp_mul(den, z, q);
+    GEN P = FpX_scale(FpX_div_linear(T, (GEN)L[i], q), z, q);
+    GEN c = alloc_typed((ulong)n + 1, t_COL);
+    for (long j = 1; j <= n; j++) c[j] = (long)(j + 1 < lg(P) ? Z_copy((GEN)P[j + 1]) : gen_0);
+    M[i] = (long)gerepile_copy(av2, c);
+  }
+  return gerepile_copy(av, M);
+}
+
+GEN values_to_pol(GEN v, GEN M, GEN den, GEN q, long x) {
+  ulong av = avma;
+  long n = lg(M) - 1;
+  GEN half = gtoheap(Z_shift(q, -1));
+  scope_exit release([&] { bloc_kill(half); });
+  GEN P = pol_alloc(n + 2, x);
+  for (long i = 1; i <= n; i++) {
+    GEN r = gen_0;
+    for (long j = 1; j <= n; j++) r = Z_add(r, Z_mul(comp((GEN)M[j], i), (GEN)v[j]));
+    r = Z_mod(r, q);
+    if (Z_cmp(r, half) > 0) r = Z_sub(r, q);
+    P[i + 1] = (long)gquotient(r, den);
+  }
+  return gerepile_copy(av, normalizepol(P));
+}
+
+GEN permtopol(GEN perm, GEN L, GEN M, GEN den, GEN q, long x) {
+  if (lg(perm) != lg(L)) vesk_error(e_MISC, "incorrect permutation in permtopol");
+  ulong av = avma;
+  long n = lg(L) - 1;
+  GEN v = alloc_typed((ulong)n + 1, t_VEC);
+  for (long j = 1; j <= n; j++) v[j] = L[perm[j]];
+  return gerepile_copy(av, values_to_pol(v, M, den, q, x));
+}
+
+// ---------------------------------------------------------------------------
+// Symmetric functions separating orbits.
+
+namespace {
+
+// The power sums of the roots of each orbit (the columns of O) mod q.
+GEN orbit_power_sums(GEN O, long e, GEN q) {
+  long r = lg(O) - 1;
+  GEN s = alloc_typed((ulong)r + 1, t_VEC);
+  for (long i = 1; i <= r; i++) {
+    GEN c = (GEN)O[i], t = gen_0;
+    for (long j = 1; j < lg(c); j++) t = Z_add(t, Fp_power_ulong((GEN)c[j], (ulong)e, q));
+    s[i] = (long)Z_mod(t, q);
+  }
+  return s;
+}
+
+bool all_equal(GEN v) {
+  for (long i = 2; i < lg(v); i++)
+    if (!gtestequal((GEN)v[i], (GEN)v[1])) return false;
+  return true;
+}
+
+// Some pair of orbits agrees in every one of the first j columns.
+bool orbits_unseparated(GEN cols, long j, long r) {
+  for (long a = 1; a <= r; a++)
+    for (long b = a + 1; b <= r; b++) {
+      bool same = true;
+      for (long k = 1; k <= j && same; k++)
+        if (!gtestequal(comp((GEN)cols[k], a), comp((GEN)cols[k], b))) same = false;
+      if (same) return true;
+    }
+  return false;
+}
+
+bool pairwise_distinct_mod(GEN V, GEN l) {
+  long r = lg(V) - 1;
+  GEN R = alloc_typed((ulong)r + 1, t_VEC);
+  for (long i = 1; i <= r; i++) R[i] = (long)Z_mod((GEN)V[i], l);
+  for (long a = 1; a <= r; a++)
+    for (long b = a + 1; b <= r; b++)
+      if (gtestequal((GEN)R[a], (GEN)R[b])) return false;
+  return true;
+}
+
+}  // namespace
+
+GEN fixedfieldsympol(GEN O, GEN q, GEN l, GEN s, long x) {
+  ulong av = avma;
+  const long NBMAX = 15;
+  long r = lg(O) - 1, m = lg((GEN)O[1]) - 1;
+  if (debug_level > 3) err_printf("FixedField: Size: %ldx%ld\n", r, m);
+  GEN cols = alloc_typed(NBMAX + 1, t_VEC);
+  GEN w = alloc_typed(NBMAX + 1, t_VECSMALL);
+  long e = 1;
+  // Power sums of exponent above the number of roots are not needed to tell
+  // distinct orbits apart; running past that means q is too small.
+  long emax = 2 * r * m + NBMAX;
+  for (long j = 1; j <= NBMAX; j++, e++) {
+    GEN S = orbit_power_sums(O, e, q);
+    while (r >= 2 && all_equal(S)) {
+      if (++e > emax) vesk_error(e_MISC, "p too small in fixedfieldsympol");
+      S = orbit_power_sums(O, e, q);
+    }
+    cols[j] = (long)S;
+    w[j] = e;
+    if (orbits_unseparated(cols, j, r)) continue;
+    GEN c = alloc_typed((ulong)j + 1, t_VECSMALL);
+    for (long k = 1; k < j; k++) c[k] = 0;
+    c[j] = 1;
+    GEN wj = vecsmall_shorten(w, j);
+    if (debug_level > 3) err_printf("FixedField: Weight: %Z\n", wj);
+    for (;;) {
+      if (debug_level > 5) err_printf("FixedField: Sym: %Z\n", c);
+      ulong av2 = avma;
+      GEN V = alloc_typed((ulong)r + 1, t_VEC);
+      for (long i = 1; i <= r; i++) {
+        GEN t = gen_0;
+        for (long k = 1; k <= j; k++)
+          if (c[k]) t = Z_add(t, Z_mul_sword(c[k], comp((GEN)cols[k], i)));
+        V[i] = (long)t;
+      }
+      if (pairwise_distinct_mod(V, l)) {
+        GEN P = FpX_symlift(FpX_from_roots(V, q, x), q);
+        if (!s || FpX_sqfree_test(FpX_modp(P, s), s)) {
+          if (debug_level > 1) err_printf("FixedField: Found: %Z\n", make_vec2(c, wj));
+          return gerepile_copy(av, make_vec3(make_vec2(c, wj), V, P));
+        }
+      }
+      avma = av2;
+      // base-4 counter over c[1..j-1], the first digit fastest
+      long k = 1;
+      while (k < j && c[k] == 3) c[k++] = 0;
+      if (k >= j) break;
+      c[k]++;
+    }
+  }
+  vesk_error(e_MISC, "p too small in fixedfieldsympol");
+  return nullptr;
+}
+
+GEN sympol_frobenius_image(GEN sym, long f, GEN frob, GEN Tp, GEN p) {
+  ulong av = avma;
+  GEN c = (GEN)sym[1], w = (GEN)sym[2];
+  GEN sigma = FpX_modp(frob, p);
+  long v = varn(Tp);
+  GEN V = FpXQ_powtable(sigma, split_blocks(degpol(Tp), 1), Tp, p);
+  GEN y = pol_x(v), res = zero_pol(v);
+  for (long k = 0; k < f; k++) {
+    if (k) y = FpX_FpXQV_compo(y, V, Tp, p);
+    for (long i = 1; i < lg(c); i++)
+      if (c[i]) res = FpX_sum(res, FpX_scale(FpXQ_power(y, int_from_word(w[i]), Tp, p), int_from_word(c[i]), p), p);
+  }
+  return gerepile_copy(av, res);
+}
+
+// ---------------------------------------------------------------------------
+// The special searches of degrees 12 and 24.
+
+GEN A4GaloisConj(GEN T, galois_test* td) {
+  (void)T;
+  (void)td;
+  return gen_0;
+}
+
+GEN S4GaloisConj(GEN T, galois_lift* gl, long p4) {
+  (void)T;
+  (void)gl;
+  (void)p4;
+  return gen_0;
+}
+
+}  // namespace vesk

@@ -1,0 +1,464 @@
+// Lifting a factorisation over a number field from a prime ideal pr to a
+// power pr^k, bringing the lifted coefficients back into Z_K through an
+// LLL-reduced basis of pr^k, and recombining the modular factors into the
+// true factors: small subsets first, with cheap floating tests on the
+// first two power sums before any polynomial is multiplied.  Also the
+// factorisation modulo a prime ideal.
+#include <cmath>
+#include <vector>
+
+#include "arith/arith.h"
+#include "generic/perm.h"
+#include "ideals/ideals.h"
+#include "kernel/real.h"
+#include "linalg/linalg.h"
+#include "polfactor/polfactor.h"
+#include "polynomials/modp.h"
+#include "polynomials/polynomials.h"
+
+namespace vesk {
+
+// ---------------------------------------------------------------------------
+// The factorisation modulo a prime ideal.
+
+GEN nffactormod(GEN nf, GEN P, GEN pr) {
+  const ulong av = avma;
+  nf = checknf(nf);
+  if (typ(P) != t_POL) vesk_error(e_TYPE, "nffactormod");
+  if (varn(P) >= nf_get_varn(nf))
+    vesk_error(e_MISC, "polynomial variable must have highest priority in nffactormod");
+  GEN T, p, x = pr;
+  GEN modpr = modpr_get(nf, &x, &T, &p);
+  GEN Pb = nfX_to_ffX(P, nf, modpr);
+  if (lg(Pb) == 2) vesk_error(e_ZEROPOL, "nffactormod");
+  GEN fa = FqX_factor(Pb, T, p);
+  GEN F = comp(fa, 1), E = comp(fa, 2);
+  long r = lg(F) - 1;
+  GEN C = alloc_typed((ulong)r + 1, t_COL), X = alloc_typed((ulong)r + 1, t_COL);
+  for (long i = 1; i <= r; i++) {
+    C[i] = (long)nfX_map_coeffs(comp(F, i), modpr);
+    X[i] = (long)int_from_word(E[i]);
+  }
+  return gc_result(av, make_mat2(C, X));
+}
+
+// ---------------------------------------------------------------------------
+// Sizes.
+
+namespace {
+
+constexpr double NEG_INF = -1e300;
+
+// log2(2^a + 2^b).
+double log2_add(double a, double b) {
+  if (a < b) std::swap(a, b);
+  if (b <= NEG_INF) return a;
+  return a + std::log2(1.0 + std::exp2(b - a));
+}
+
+
+// The values of the coefficient c (rational, or a polynomial in the
+// variable of T) at the r1 + r2 places.
+GEN embed_coeff(GEN nf, GEN c) {
+  if (typ(c) != t_POL) return c;
+  return gtimes(nf_get_M(nf), pol_to_basis_mod(nf, c));
+}
+
+double log2_at(GEN e, long j) {
+  GEN z = typ(e) == t_COL ? comp(e, j) : e;
+  if (gtestexact0(z)) return NEG_INF;
+  return dbl_log2abs(typ(z) == t_FRAC ? gtofp(z, 4) : z);
+}
+
+}  // namespace
+
+double nf_coord_bound_factor(GEN nf) {
+  const ulong av = avma;
+  GEN T = nf_get_pol(nf), Tp = derivpoly(T), R = nf_get_roots(nf), Bi = nf_get_invbasis(nf);
+  long n = degpol(T), r1 = nf_get_r1(nf);
+  // Column i of the inverse of the Vandermonde matrix of the roots holds
+  // the coefficients of (T / (X - L_i)) / T'(L_i); coordinates on the
+  // integral basis are the inverse basis times the power coordinates.
+  double s = NEG_INF;
+  for (long i = 1; i < lg(R); i++) {
+    const ulong av2 = avma;
+    GEN L = comp(R, i);
+    GEN q = RgX_div_linear(T, L, nullptr);
+    GEN d = poleval(Tp, L);
+    GEN c = alloc_typed((ulong)n + 1, t_COL);
+    for (long j = 1; j <= n; j++) c[j] = (long)gquotient(pol_coef(q, j - 1), d);
+    GEN v = gtimes(Bi, c);
+    double w = i <= r1 ? 0.0 : 1.0;  // a complex place stands for two roots
+    for (long j = 1; j <= n; j++) {
+      GEN z = comp(v, j);
+      if (gtestzero(z)) continue;
+      s = log2_add(s, 2 * dbl_log2abs(z) + w);
+    }
+    avma = av2;
+  }
+  avma = av;
+  return s + 0.01;  // absorbs the rounding of the floating values
+}
+
+void nf_pol_root_sizes(GEN P, GEN nf, double* out) {
+  const ulong av = avma;
+  long d = degpol(P), r = nf_get_r1(nf) + nf_get_r2(nf);
+  // Every root z of a_d X^d + ... satisfies |z| <= 2 max (|a_(d-i)| / |a_d|)^(1/i).
+  for (long j = 1; j <= r; j++) out[j - 1] = NEG_INF;
+  GEN E = alloc_typed((ulong)d + 2, t_VEC);
+  for (long i = 0; i <= d; i++) E[i + 1] = (long)embed_coeff(nf, pol_coef(P, i));
+  for (long j = 1; j <= r; j++) {
+    double la = log2_at(comp(E, d + 1), j), m = NEG_INF;
+    for (long i = 1; i <= d; i++) {
+      double c = log2_at(comp(E, d - i + 1), j);
+      if (c <= NEG_INF) continue;
+      double t = (c - la) / (double)i;
+      if (t > m) m = t;
+    }
+    out[j - 1] = m <= NEG_INF ? 0.0 : m + 1.0 + 1e-6;
+  }
+  avma = av;
+}
+
+// ---------------------------------------------------------------------------
+// The lifting record.
+
+namespace {
+
+long ceil_long(double x) {
+  if (x > 1e9) vesk_error(e_MISC, "exponent too large in nf_lift_exponent");
+  return x < 1 ? 1 : (long)std::ceil(x);
+}
+
+// The lattice data of pr^k.
+void lift_lattice(nf_lift* L) {
+  GEN nf = L->nf;
+  long n = nf_get_degree(nf), vT = nf_get_varn(nf);
+  GEN H;
+  if (L->f == n)
+    H = gtimes(L->pk, matid(n));
+  else {
+    GEN b = L->f == 1 ? gminus(pol_x(vT), L->root) : L->Tpk;
+    H = idealhnf0(nf, L->pk, b);
+  }
+  L->prk = H;
+  GEN M = lllint_param(H, 100);
+  if (lg(M) != n + 1) M = H;  // the reduction lost vectors: keep the HNF
+  L->M = M;
+  L->Mi = gtimes(L->pk, matsolve(M, nullptr));
+  double mx = NEG_INF;
+  for (long i = 1; i <= n; i++) {
+    double s = NEG_INF;
+    for (long j = 1; j <= n; j++) {
+      GEN c = mcoef(L->Mi, i, j);
+      if (sgn(c)) s = log2_add(s, 2 * dbl_log2abs(c));
+    }
+    if (s > mx) mx = s;
+  }
+  double lp = dbl_log2abs(L->p);
+  L->log2_rowmax = mx - 2.0 * (double)L->k * lp + 1e-9;
+  // |x|^2 < 1 / (4 max_i |row_i(M^-1)|^2) puts every coordinate of M^-1 x
+  // strictly inside ]-1/2, 1/2[.
+  L->log2_gsmin = -2.0 - L->log2_rowmax - 1e-9;
+}
+
+}  // namespace
+
+void nf_lift_exponent(long k0, GEN nf, GEN pr, GEN Tpr, double log2B, nf_lift* L) {
+  long n = nf_get_degree(nf);
+  GEN T = nf_get_pol(nf), p = pr_get_p(pr);
+  long f = int_to_word(pr_get_f(pr));
+  if (k0 <= 0) {
+    double lnB = log2B * M_LN2, lnN = (double)f * std::log(rtodbl(gtofp(p, 4)));
+    double k = (double)n * (0.5 * (std::log(16.0) + lnB - std::log((double)n)) +
+                            (double)(n - 1) * std::log(1.7437145811572892)) / lnN;
+    k0 = ceil_long(k);
+  }
+  L->nf = nf;
+  L->pr = pr;
+  L->p = p;
+  L->f = f;
+  L->Tpr = f == 1 ? nullptr : Tpr;
+  // Each doubling squares the lattice: a handful always suffices unless
+  // the bound itself is absurd.
+  for (long round = 0;; round++) {
+    if (round > 12) vesk_error(e_MISC, "exponent too large in nf_lift_exponent");
+    L->k = k0;
+    L->pk = Z_pow_word(p, (ulong)k0);
+    if (debug_level > 2) err_printf("exponent: %ld\n", k0);
+    if (f == 1) {
+      GEN r0 = Z_mod(negation(pol_coef(Tpr, 0)), p);
+      L->root = Zp_root_newton(T, r0, p, k0);
+      L->Tpk = nullptr;
+    } else if (f == n) {
+      L->Tpk = T;
+    } else {
+      GEN other = FpX_euclid(FpX_modp(T, p), Tpr, p, DIV_QUOT);
+      GEN fa = make_vec2(Tpr, other);
+      L->Tpk = comp(hensel_lift_clone(T, fa, nullptr, p, L->pk, k0), 1);
+    }
+    lift_lattice(L);
+    if (L->log2_gsmin >= log2B) break;
+    if (k0 > (1L << 24)) vesk_error(e_MISC, "exponent too large in nf_lift_exponent");
+    k0 *= 2;
+  }
+  if (debug_level > 2) err_printf("for this exponent, GSmin = 2^%.2f\n", L->log2_gsmin);
+}
+
+GEN nf_lift_reduce(GEN x, const nf_lift* L, bool has_bound, double log2B) {
+  const ulong av = avma;
+  long n = lg(L->M) - 1;
+  if (typ(x) != t_COL) {
+    GEN c = zero_col(n);
+    c[1] = (long)x;
+    x = c;
+  }
+  GEN u = gtimes(L->Mi, x);
+  for (long i = 1; i <= n; i++) u[i] = (long)gquotient_round(comp(u, i), L->pk);
+  GEN z = gminus(x, gtimes(L->M, u));
+  if (has_bound) {
+    double s = NEG_INF;
+    for (long i = 1; i <= n; i++)
+      if (sgn(comp(z, i))) s = log2_add(s, 2 * dbl_log2abs(comp(z, i)));
+    if (s > log2B) {
+      avma = av;
+      return nullptr;
+    }
+  }
+  return gc_result(av, z);
+}
+
+GEN nf_lift_elt(GEN c, const nf_lift* L, bool has_bound, double log2B) {
+  const ulong av = avma;
+  GEN x = typ(c) == t_POL ? pol_to_basis_mod(L->nf, c) : c;
+  GEN z = nf_lift_reduce(x, L, has_bound, log2B);
+  if (!z) {
+    avma = av;
+    return nullptr;
+  }
+  return gc_result(av, z);
+}
+
+GEN nf_pol_red_mod(GEN P, const nf_lift* L) {
+  const ulong av = avma;
+  GEN pk = L->pk;
+  GEN z = pol_alloc(lg(P), varn(P));
+  for (long i = 2; i < lg(P); i++) {
+    GEN c = comp(P, i);
+    if (typ(c) != t_POL)
+      c = Rg_to_Fp(c, pk);
+    else if (L->f == 1) {
+      // theta goes to the root: Horner modulo p^k.
+      GEN s = gen_0;
+      for (long j = lg(c) - 1; j >= 2; j--) s = Z_mod(Z_add(Z_mul(s, L->root), Rg_to_Fp(comp(c, j), pk)), pk);
+      c = s;
+    } else {
+      c = FpX_euclid(RgX_modp(c, pk), L->Tpk, pk, DIV_REM);
+      if (typ(c) == t_POL && degpol(c) <= 0) c = degpol(c) < 0 ? gen_0 : pol_coef(c, 0);
+    }
+    z[i] = (long)c;
+  }
+  return gc_result(av, normalizepol(z));
+}
+
+// ---------------------------------------------------------------------------
+// Recombination.
+
+namespace {
+
+struct recomb {
+  GEN nf, T;
+  nf_lift* L;
+  GEN lt;                  // null when P is monic
+  GEN F;                   // the lifted monic factors
+  long n;                  // degree of K
+  double log2B;
+  double tau1, tau2;       // the tolerances of the two trace tests (>= 0.5: no test)
+  double *y1, *y2;         // n doubles per factor: fractional M-coordinates
+};
+
+// The coefficient c of (Z/p^k)[y]/(T_pk) times the scalar s.
+GEN fq_scale(GEN c, GEN s, const nf_lift* L) {
+  if (!s) return c;
+  return L->f == 1 ? Z_mod(Z_mul(c, s), L->pk) : Fq_modpT(gtimes(c, s), L->Tpk, L->pk);
+}
+
+// The fractional parts of the M-coordinates of the element c of Z_K/pr^k.
+void trace_coords(recomb& S, GEN c, double* out) {
+  const ulong av = avma;
+  GEN x = typ(c) == t_POL ? pol_to_basis_mod(S.nf, c) : c;
+  if (typ(x) != t_COL) {
+    GEN v = zero_col(S.n);
+    v[1] = (long)x;
+    x = v;
+  }
+  GEN u = gtimes(S.L->Mi, x);
+  GEN pk = S.L->pk;
+  for (long i = 1; i <= S.n; i++) {
+    GEN r = Z_divrem(comp(u, i), pk, DIV_REM);  // |r| < p^k
+    double q = rtodbl(gtofp(make_frac(r, pk), 4));
+    q -= std::nearbyint(q);
+    out[i - 1] = q;
+  }
+  avma = av;
+}
+
+bool trace_ok(const double* y, long stride, const long* idx, const long* pos, long K, long n, double tau) {
+  if (tau >= 0.5) return true;
+  double slack = tau + 1e-9 * (double)(K + 1);
+  for (long j = 0; j < n; j++) {
+    double s = 0;
+    for (long i = 1; i <= K; i++) s += y[idx[pos[i]] * stride + j];
+    s -= std::nearbyint(s);
+    if (std::fabs(s) > slack) return false;
+  }
+  return true;
+}
+
+// The candidate lt * (product of the selected factors) brought into K,
+// coefficients as polynomials in the variable of T; null when a
+// coefficient is too large.
+GEN candidate(recomb& S, const long* idx, const long* pos, long K) {
+  const nf_lift* L = S.L;
+  GEN Tq = L->f == 1 ? nullptr : L->Tpk;
+  GEN v = alloc_typed((ulong)K + 1, t_VEC);
+  for (long i = 1; i <= K; i++) v[i] = (long)comp(S.F, idx[pos[i]]);
+  GEN G = comp(v, 1);
+  for (long i = 2; i <= K; i++) G = FqX_prod(G, comp(v, i), Tq, L->pk);
+  long vT = varn(S.T);
+  GEN z = pol_alloc(lg(G), varn(G));
+  for (long i = 2; i < lg(G); i++) {
+    GEN c = fq_scale(comp(G, i), S.lt, L);
+    GEN e = nf_lift_elt(c, L, true, S.log2B);
+    if (!e) return nullptr;
+    GEN pc = basis_to_pol(S.nf, e);
+    if (typ(pc) == t_POL && degpol(pc) <= 0) pc = degpol(pc) < 0 ? gen_0 : pol_coef(pc, 0);
+    if (typ(pc) == t_POL) set_varn(pc, vT);
+    z[i] = (long)pc;
+  }
+  return normalizepol(z);
+}
+
+// P monic over K with polmod coefficients.
+GEN to_monic_polmod(GEN P, GEN T) {
+  GEN z = gtimes(P, make_polmod(gen_1, T));
+  return gquotient(z, pol_lead(z));
+}
+
+}  // namespace
+
+GEN nf_recombine(GEN nf, GEN P, GEN famod, nf_lift* L, double log2B, double log2S1, double log2S2) {
+  const ulong av = avma;
+  timer_rec Tm;
+  if (debug_level > 2) timer_start(&Tm);
+  GEN T = nf_get_pol(nf);
+  GEN Tq = L->f == 1 ? nullptr : L->Tpk;
+  recomb S{};
+  S.nf = nf;
+  S.T = T;
+  S.L = L;
+  S.n = nf_get_degree(nf);
+  S.log2B = log2B;
+  GEN lt = pol_lead(P);
+  S.lt = gtestone(lt) ? nullptr : lt;
+  GEN Pm = nf_pol_red_mod(P, L);
+  if (S.lt) Pm = FqX_make_monic(Pm, Tq, L->pk);
+  long r = lg(famod) - 1;
+  S.F = r == 1 ? make_vec1(Pm) : hensel_lift_clone(Pm, famod, Tq, L->p, L->pk, L->k);
+  if (debug_level > 2) timer_msg_at(&Tm, "Hensel lift");
+  long limit = r >= 11 ? 3 : r - 1;
+  // The tolerances: the true power sum s of a factor has M-coordinates
+  // M^-1 s, each at most |row_i(M^-1)| |s|.
+  S.tau1 = std::exp2(0.5 * (L->log2_rowmax + log2S1));
+  S.tau2 = std::exp2(0.5 * (L->log2_rowmax + log2S2));
+  std::vector<double> y1((size_t)(r + 1) * (size_t)S.n), y2((size_t)(r + 1) * (size_t)S.n);
+  S.y1 = y1.data();
+  S.y2 = y2.data();
+  GEN lt2 = S.lt ? Z_sqr(S.lt) : nullptr;
+  for (long i = 1; i <= r; i++) {
+    const ulong av2 = avma;
+    GEN f = comp(S.F, i);
+    long d = degpol(f);
+    GEN c1 = pol_coef(f, d - 1);
+    GEN s2 = Fq_times(c1, c1, Tq, L->pk);
+    if (d > 1) s2 = Fq_minus(s2, gmulsg(2, pol_coef(f, d - 2)), Tq, L->pk);
+    trace_coords(S, fq_scale(c1, S.lt, L), S.y1 + i * S.n);
+    trace_coords(S, fq_scale(s2, lt2, L), S.y2 + i * S.n);
+    avma = av2;
+  }
+  GEN found = alloc_typed((ulong)r + 2, t_COL);
+  long nfound = 0;
+  long* idx = (long*)alloc_typed((ulong)r + 1, t_VECSMALL);
+  for (long i = 1; i <= r; i++) idx[i] = i;
+  long m = r;
+  GEN cur = P;
+  long pos[64];
+  for (long K = 1; K <= limit && 2 * K <= m && K < 63; K++) {
+    if (debug_level > 2) err_printf("\n### K = %d, %Z combinations\n", (int)K, binomial(int_from_word(m), K));
+    for (long j = 1; j <= K; j++) pos[j] = j;
+    for (;;) {
+      const ulong av2 = avma;
+      bool hit = false;
+      if (!trace_ok(S.y1, S.n, idx, pos, K, S.n, S.tau1)) {
+        if (debug_level > 2) err_printf(".");
+      } else if (!trace_ok(S.y2, S.n, idx, pos, K, S.n, S.tau2)) {
+        if (debug_level > 2) err_printf("|");
+      } else {
+        GEN G = candidate(S, idx, pos, K);
+        if (!G) {
+          if (debug_level > 2) err_printf("@");
+        } else {
+          GEN q = pol_divrem(cur, G, T, DIV_EXACT);
+          if (q) {
+            hit = true;
+            GEN fac = to_monic_polmod(G, T);
+            // The cofactor keeps the leading coefficient lt.
+            GEN next = S.lt ? gtimes(S.lt, q) : q;
+            GEN keep = gc_result(av2, make_vec2(fac, next));
+            found[++nfound] = (long)comp(keep, 1);
+            cur = comp(keep, 2);
+            long k = 0, j = 1;
+            for (long i = 1; i <= m; i++) {
+              if (j <= K && pos[j] == i) {
+                j++;
+                continue;
+              }
+              idx[++k] = idx[i];
+            }
+            m = k;
+            if (debug_level > 2) {
+              err_printf("\n");
+              timer_msg_at(&Tm, "to find factor %Z", fac);
+              err_printf("remaining modular factor(s): %ld\n", m);
+            }
+            if (2 * K > m) break;
+            long first = pos[1];
+            if (first + K - 1 > m) break;
+            for (long i = 1; i <= K; i++) pos[i] = first + i - 1;
+            continue;
+          }
+        }
+      }
+      if (!hit) avma = av2;
+      long i = K;
+      while (i >= 1 && pos[i] == m - K + i) i--;
+      if (i < 1) break;
+      pos[i]++;
+      for (long j = i + 1; j <= K; j++) pos[j] = pos[j - 1] + 1;
+    }
+  }
+  if (debug_level > 2) timer_msg_at(&Tm, "Naive recombination");
+  if (degpol(cur) >= 1) {
+    if (limit == 3 && m > 2 * limit) {
+      // Subsets of more than three of many factors: the norm method splits
+      // what is left.
+      GEN fa = comp(polfnf(cur, T), 1);
+      for (long i = 1; i < lg(fa); i++) found[++nfound] = (long)comp(fa, i);
+    } else
+      found[++nfound] = (long)to_monic_polmod(cur, T);
+  }
+  set_lg(found, (ulong)nfound + 1);
+  return gc_result(av, found);
+}
+
+}  // namespace vesk
