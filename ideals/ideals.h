@@ -218,6 +218,10 @@ GEN nf_lift_elt(GEN c, const nf_lift* L, bool has_bound, double log2B);
 // The coefficients of P (in Q[y], denominators prime to p) in Z/p^k or
 // (Z/p^k)[y]/(T_pk).
 GEN nf_pol_red_mod(GEN P, const nf_lift* L);
+// The largest word length of the integers of P (a polynomial, possibly
+// with polynomial coefficients) or of the numerators of M; at least 2.
+long ZX_max_lgefint(GEN P);
+long mat_max_lgefint(GEN M);
 // log2 of c_2: |coordinates|^2 <= c_2 T_2 for every element of K.
 double nf_coord_bound_factor(GEN nf);
 // log2 of upper bounds of the moduli of the roots of P at each of the r1 +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arith/arith.h"
+#include "galois/galois.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
 #include "kernel/real.h"
@@ -72,30 +73,45 @@ double log2_at(GEN e, long j) {
 
 }  // namespace
 
+long ZX_max_lgefint(GEN P) {
+  long m = 2;
+  for (long i = 2; i < lg(P); i++) {
+    GEN c = comp(P, i);
+    long l = typ(c) == t_INT ? lgefint(c) : ZX_max_lgefint(c);
+    if (l > m) m = l;
+  }
+  return m;
+}
+
+long mat_max_lgefint(GEN M) {
+  long m = 2;
+  for (long j = 1; j < lg(M); j++)
+    for (long i = 1; i < lg(comp(M, j)); i++) {
+      GEN c = mcoef(M, i, j);
+      if (typ(c) == t_FRAC) c = comp(c, 1);
+      if (typ(c) == t_INT && lgefint(c) > m) m = lgefint(c);
+    }
+  return m;
+}
+
 double nf_coord_bound_factor(GEN nf) {
   const ulong av = avma;
-  GEN T = nf_get_pol(nf), Tp = derivpoly(T), R = nf_get_roots(nf), Bi = nf_get_invbasis(nf);
-  long n = degpol(T), r1 = nf_get_r1(nf);
-  // Column i of the inverse of the Vandermonde matrix of the roots holds
-  // the coefficients of (T / (X - L_i)) / T'(L_i); coordinates on the
-  // integral basis are the inverse basis times the power coordinates.
+  GEN T = nf_get_pol(nf), Bi = nf_get_invbasis(nf);
+  long prec = ZX_max_lgefint(T) + mat_max_lgefint(Bi);
+  if (prec < 4) prec = 4;
+  // Column i of the inverse Vandermonde matrix of the roots L holds the
+  // power coordinates of the element whose embeddings are the i-th unit
+  // vector; the inverse basis turns them into coordinates on Z_K.
+  GEN L, prep;
+  initgaloisborne(T, gen_1, prec, &L, &prep, nullptr);
+  GEN V = vandermondeinverse(L, gtimes(T, real_one(prec)), gen_1, prep);
+  GEN C = gtimes(Bi, V);
   double s = NEG_INF;
-  for (long i = 1; i < lg(R); i++) {
-    const ulong av2 = avma;
-    GEN L = comp(R, i);
-    GEN q = RgX_div_linear(T, L, nullptr);
-    GEN d = poleval(Tp, L);
-    GEN c = alloc_typed((ulong)n + 1, t_COL);
-    for (long j = 1; j <= n; j++) c[j] = (long)gquotient(pol_coef(q, j - 1), d);
-    GEN v = gtimes(Bi, c);
-    double w = i <= r1 ? 0.0 : 1.0;  // a complex place stands for two roots
-    for (long j = 1; j <= n; j++) {
-      GEN z = comp(v, j);
-      if (gtestzero(z)) continue;
-      s = log2_add(s, 2 * dbl_log2abs(z) + w);
+  for (long j = 1; j < lg(C); j++)
+    for (long i = 1; i < lg(comp(C, j)); i++) {
+      GEN z = mcoef(C, i, j);
+      if (!gtestzero(z)) s = log2_add(s, 2 * dbl_log2abs(z));
     }
-    avma = av2;
-  }
   avma = av;
   return s + 0.01;  // absorbs the rounding of the floating values
 }
