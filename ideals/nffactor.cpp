@@ -68,7 +68,7 @@ GEN nf_relative_pol_check(GEN T, GEN P, long monic) {
     }
     z[i] = (long)c;
   }
-  if (monic && !gtestone(pol_lead(z))) vesk_error(e_IMPL, "non-monic relative polynomials");
+  if (monic && (lg(z) == 2 || !gtestone(pol_lead(z)))) vesk_error(e_IMPL, "non-monic relative polynomials");
   return z;
 }
 
