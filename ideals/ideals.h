@@ -198,7 +198,7 @@ struct nf_lift {
   GEN Mi = nullptr;         // p^k M^-1, integral
   double log2_gsmin = 0;    // log2 of a lower bound of |v|^2, v != 0 in pr^k
   double log2_rowmax = 0;   // log2 max_i |row_i(M^-1)|^2
-  GEN Tpr = nullptr;        // T_pr (null when f = 1)
+  GEN Tpr = nullptr;        // the factor T_pr of T modulo p that gives pr
   GEN Tpk = nullptr;        // its lift modulo p^k (null when f = 1)
   GEN root = nullptr;       // f = 1: the image of theta in Z/p^k
 };

@@ -51,6 +51,38 @@ TEST_F(NfFactorDriver, RootModes) {
   EXPECT_EQ(nf_pol_prime_data(K, P), nullptr);
 }
 
+// Sums of square roots modulo every prime split into factors of degree
+// at most 2, far more than the subsets can recombine: the lattice step
+// finds the factors.  Over K = Q(sqrt d) the minimal polynomial of a sum
+// of n square roots, sqrt d among them, splits into two factors of degree
+// 2^(n-1); without it, it stays irreducible.
+TEST_F(NfFactorDriver, LatticeRecombination) {
+  struct {
+    const char* field;
+    const char* roots;
+    long factors;
+  } cases[] = {
+      {"y^2+1", "[2,3,5,7,-1]", 2},
+      {"y^2+1", "[2,3,5,7,11]", 1},
+      {"y^2-5", "[2,3,5,7]", 2},
+      {"y^2-5", "[2,3,7,11,13]", 1},
+  };
+  for (auto& c : cases) {
+    std::string s = std::string("s = x; v = ") + c.roots +
+                    "; for(i = 1, #v, s = polresultant(subst(s, x, x - t), t^2 - v[i], t)); s";
+    GEN P = wq(s.c_str());
+    GEN K = wq((std::string("nfinit(") + c.field + ")").c_str());
+    GEN F = nffactor(K, P);
+    ASSERT_EQ(lg(comp(F, 1)) - 1, c.factors) << c.roots;
+    GEN prod = gen_1;
+    for (long i = 1; i < lg(comp(F, 1)); i++) {
+      EXPECT_EQ(degpol(mcoef(F, i, 1)), degpol(P) / c.factors);
+      prod = gtimes(prod, mcoef(F, i, 1));
+    }
+    EXPECT_TRUE(gtestzero(gminus(lift_v(prod, -1), P))) << c.roots;
+  }
+}
+
 TEST_F(NfFactorDriver, NormMethodForSmallDegrees) {
   GEN K = wq("nfinit(y^7 - 3)");
   scope_exit reset([] { debug_level = 0; });
