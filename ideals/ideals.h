@@ -224,6 +224,9 @@ long ZX_max_lgefint(GEN P);
 long mat_max_lgefint(GEN M);
 // log2 of c_2: |coordinates|^2 <= c_2 T_2 for every element of K.
 double nf_coord_bound_factor(GEN nf);
+// log2 of upper bounds of |sigma(c)| at the r1 + r2 places (the complex
+// places once each), c rational or a polynomial in the variable of T.
+void nf_coeff_sizes(GEN nf, GEN c, double* out);
 // log2 of upper bounds of the moduli of the roots of P at each of the r1 +
 // r2 places of K (the complex places once each).
 void nf_pol_root_sizes(GEN P, GEN nf, double* out);

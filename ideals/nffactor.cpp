@@ -238,12 +238,6 @@ double log2_binomial(long n, long k) {
   return (std::lgamma((double)n + 1) - std::lgamma((double)k + 1) - std::lgamma((double)(n - k) + 1)) / M_LN2;
 }
 
-double log2_abs_at(GEN e, long j) {
-  GEN z = typ(e) == t_COL ? comp(e, j) : e;
-  if (gtestexact0(z)) return NEG_INF;
-  return dbl_log2abs(typ(z) == t_FRAC ? gtofp(z, 4) : z);
-}
-
 struct bounds {
   double factor = 0, s1 = 0, s2 = 0, root = 0;
 };
@@ -254,12 +248,10 @@ bounds nf_factor_bound(GEN nf, GEN P, double log2c2) {
   const ulong av = avma;
   long d = degpol(P), n = nf_get_degree(nf), r1 = nf_get_r1(nf), r = r1 + nf_get_r2(nf);
   double llt = dbl_log2abs(pol_lead(P));
-  GEN Mm = nf_get_M(nf);
-  std::vector<double> s(r, NEG_INF), R(r);
+  std::vector<double> s(r, NEG_INF), R(r), e(r);
   for (long i = 0; i <= d; i++) {
-    GEN c = pol_coef(P, i);
-    GEN e = typ(c) == t_POL ? gtimes(Mm, pol_to_basis_mod(nf, c)) : c;
-    for (long j = 1; j <= r; j++) s[j - 1] = log2_add(s[j - 1], 2 * log2_abs_at(e, j));
+    nf_coeff_sizes(nf, pol_coef(P, i), e.data());
+    for (long j = 0; j < r; j++) s[j] = log2_add(s[j], 2 * e[j]);
   }
   for (long j = 0; j < r; j++) s[j] *= 0.5;
   double M = std::log2((double)n) + 2 * llt;

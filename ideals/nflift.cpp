@@ -58,20 +58,29 @@ double log2_add(double a, double b) {
 }
 
 
-// The values of the coefficient c (rational, or a polynomial in the
-// variable of T) at the r1 + r2 places.
-GEN embed_coeff(GEN nf, GEN c) {
-  if (typ(c) != t_POL) return c;
-  return gtimes(nf_get_M(nf), pol_to_basis_mod(nf, c));
-}
-
-double log2_at(GEN e, long j) {
-  GEN z = typ(e) == t_COL ? comp(e, j) : e;
-  if (gtestexact0(z)) return NEG_INF;
-  return dbl_log2abs(typ(z) == t_FRAC ? gtofp(z, 4) : z);
-}
-
 }  // namespace
+
+void nf_coeff_sizes(GEN nf, GEN c, double* out) {
+  long r = nf_get_r1(nf) + nf_get_r2(nf);
+  if (typ(c) != t_POL) {
+    double a = gtestexact0(c) ? NEG_INF : dbl_log2abs(typ(c) == t_FRAC ? gtofp(c, 4) : c);
+    for (long j = 0; j < r; j++) out[j] = a;
+    return;
+  }
+  const ulong av = avma;
+  // |sigma_j(c)| <= sum_k |M_jk| |c_k|: no cancellation to lose precision in.
+  GEN x = pol_to_basis_mod(nf, c), M = nf_get_M(nf);
+  for (long j = 1; j <= r; j++) {
+    double s = NEG_INF;
+    for (long k = 1; k < lg(x); k++) {
+      GEN ck = comp(x, k), m = mcoef(M, j, k);
+      if (gtestexact0(ck) || gtestzero(m)) continue;
+      s = log2_add(s, dbl_log2abs(typ(ck) == t_FRAC ? gtofp(ck, 4) : ck) + dbl_log2abs(m));
+    }
+    out[j - 1] = s <= NEG_INF ? s : s + 1e-9;
+  }
+  avma = av;
+}
 
 long ZX_max_lgefint(GEN P) {
   long m = 2;
@@ -120,13 +129,12 @@ void nf_pol_root_sizes(GEN P, GEN nf, double* out) {
   const ulong av = avma;
   long d = degpol(P), r = nf_get_r1(nf) + nf_get_r2(nf);
   // Every root z of a_d X^d + ... satisfies |z| <= 2 max (|a_(d-i)| / |a_d|)^(1/i).
-  for (long j = 1; j <= r; j++) out[j - 1] = NEG_INF;
-  GEN E = alloc_typed((ulong)d + 2, t_VEC);
-  for (long i = 0; i <= d; i++) E[i + 1] = (long)embed_coeff(nf, pol_coef(P, i));
+  std::vector<double> E((size_t)(d + 1) * (size_t)r);
+  for (long i = 0; i <= d; i++) nf_coeff_sizes(nf, pol_coef(P, i), E.data() + i * r);
   for (long j = 1; j <= r; j++) {
-    double la = log2_at(comp(E, d + 1), j), m = NEG_INF;
+    double la = E[d * r + j - 1], m = NEG_INF;
     for (long i = 1; i <= d; i++) {
-      double c = log2_at(comp(E, d - i + 1), j);
+      double c = E[(d - i) * r + j - 1];
       if (c <= NEG_INF) continue;
       double t = (c - la) / (double)i;
       if (t > m) m = t;
