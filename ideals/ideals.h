@@ -180,6 +180,31 @@ GEN idealred(GEN nf, GEN x, GEN vdir, long prec);  // (idealred, ideallllred)
 GEN idealmin(GEN nf, GEN x, GEN vdir, long prec);  // (idealmin, minideal)
 
 // ---------------------------------------------------------------------------
+// Modules over Z_K as pseudo-matrices [A, I]: the module sum_j I_j A_j, A a
+// matrix of elements, I a vector of one ideal per column.  The normal forms
+// return the entries as columns on the integral basis and the ideals in
+// HNF; a Hermite form is square, upper triangular, with the element 1 on
+// its diagonal.
+
+// Error 8 "not a module in %s" and its relatives, %s the name.
+void checkmodule(GEN x, const char* name);
+// d = aA + bB, with u in A/d, v in B/d, a u + b v = 1, w = AB/d and
+// *di = 1/d (di may be null).
+GEN nfbezout(GEN nf, GEN a, GEN b, GEN A, GEN B, GEN* u, GEN* v, GEN* w, GEN* di);
+GEN nfhermite(GEN nf, GEN x);             // (nfhnf, nfhermite)
+// D an ideal contained in the determinant ideal of x (see nfdetint).
+GEN nfhermitemod(GEN nf, GEN x, GEN D);   // (nfhnfmod, nfhermitemod)
+// An ideal contained in the ideal of the maximal minors of x: a multiple
+// of the determinant ideal, not always that ideal itself.
+GEN nfdetint(GEN nf, GEN x);              // (nfdetint)
+GEN nfsmith(GEN nf, GEN x);               // (nfsnf, nfsmith): x = [A, I, J]
+GEN nfeltmulmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltmulmodpr)
+GEN nfeltdivmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltdivmodpr)
+GEN nfeltpowmodpr(GEN nf, GEN a, GEN k, GEN modpr);  // (nfeltpowmodpr)
+GEN nfkermodpr(GEN nf, GEN M, GEN modpr);            // (nfkermodpr)
+GEN nfsolvemodpr(GEN nf, GEN M, GEN B, GEN modpr);   // (nfsolvemodpr)
+
+// ---------------------------------------------------------------------------
 // Factoring over a number field K = Q[y]/(T) by lifting modulo a power of
 // a prime ideal pr of degree f over p, p prime to the index and to the
 // leading coefficient.  Then Z_K/pr^k is (Z/p^k)[y]/(T_pk), T_pk the
