@@ -275,9 +275,5 @@ GEN nf_pol_prime_data(GEN nf, GEN P);
 // polmod (type t_POLMOD); rationals stay.
 GEN nf_fix_coeff(GEN nf, GEN c, long type);
 GEN nf_fix_pol(GEN nf, GEN P, long type);
-// The checks of a relative polynomial P over K = Q[y]/(T) (monic: its
-// leading coefficient must be 1): a shallow copy with every polynomial
-// coefficient turned into a polmod modulo T.
-GEN nf_relative_pol_check(GEN T, GEN P, long monic);
 
 }  // namespace vesk

@@ -45,33 +45,6 @@ GEN nf_fix_pol(GEN nf, GEN P, long type) {
   return z;
 }
 
-GEN nf_relative_pol_check(GEN T, GEN P, long monic) {
-  long vT = varn(T);
-  if (typ(P) != t_POL || varn(P) >= vT) vesk_error(e_MISC, "incorrect polynomial in rnf function");
-  GEN z = pol_alloc(lg(P), varn(P));
-  for (long i = 2; i < lg(P); i++) {
-    GEN c = comp(P, i);
-    switch (typ(c)) {
-      case t_INT:
-      case t_FRAC:
-        break;
-      case t_POLMOD:
-        if (!gtestequal(comp(c, 1), T)) vesk_error(e_CONSIST, "rnf function");
-        break;
-      case t_POL:
-        if (varn(c) != vT) vesk_error(e_MISC, "incorrect variable in rnf function");
-        if (!RgX_all_rational(c)) vesk_error(e_MISC, "incorrect coeff in rnf function");
-        c = make_polmod(gremainder(c, T), T);
-        break;
-      default:
-        vesk_error(e_TYPE, "rnf function");
-    }
-    z[i] = (long)c;
-  }
-  if (monic && (lg(z) == 2 || !gtestone(pol_lead(z)))) vesk_error(e_IMPL, "non-monic relative polynomials");
-  return z;
-}
-
 namespace {
 
 // Every polmod coefficient replaced by its representative (a polynomial
@@ -467,7 +440,7 @@ GEN nffactor(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return factor_empty();
   if (d == 1) return gc_result(av, make_mat2(make_col1(gdup(P)), make_col1(gen_1)));
-  GEN A = nf_relative_pol_check(T, P, 0);
+  GEN A = rnf_checkpol(T, P, 0);
   if (degpol(T) == 1) return gc_result(av, factpol(Q_strip_content(simplify(lift_coeffs(A))), 1));
   A = lifted_primitive(A);
   GEN g = nf_gcd_deriv(nf, A);
@@ -513,10 +486,10 @@ GEN nfroots(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return alloc_typed(1, t_VEC);
   if (d == 1) {
-    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(nf_relative_pol_check(T, P, 0)), T));
+    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(rnf_checkpol(T, P, 0)), T));
     return gc_result(av, make_vec1(a));
   }
-  GEN A = lifted_primitive(nf_relative_pol_check(T, P, 0));
+  GEN A = lifted_primitive(rnf_checkpol(T, P, 0));
   if (debug_level > 3) err_printf("test if polynomial is square-free\n");
   GEN g = nf_gcd_deriv(nf, A);
   if (degpol(g) > 0) {
@@ -553,7 +526,7 @@ GEN nf_pol_prime_data(GEN nf, GEN P) {
 GEN rnfcharpoly(GEN nf, GEN Trel, GEN a, long v) {
   const ulong av = avma;
   GEN T = nfpol_from_any(nf, &nf);
-  Trel = nf_relative_pol_check(T, Trel, 1);
+  Trel = rnf_checkpol(T, Trel, 1);
   if (v < 0) v = 0;
   long vT = varn(T);
   if (typ(a) == t_POLMOD) a = comp(a, 2);

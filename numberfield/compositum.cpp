@@ -92,7 +92,7 @@ GEN rnfequation_core(GEN K, GEN P, long* pk, GEN* lprs) {
   const ulong av = avma;
   GEN nf;
   GEN T = nfpol_from_any(K, &nf);
-  P = nf_relative_pol_check(T, P, 1);
+  P = rnf_checkpol(T, P, 1);
   if (degpol(P) <= 0 || degpol(T) <= 0) vesk_error(e_CONSTPOL, "rnfequation");
   check_pol_int(T, "rnfequation");
   P = Q_strip_content(lift_v(P, -1));
