@@ -374,13 +374,15 @@ GEN rnfidealtwoelt(GEN rnf, GEN x) {
   long N = lg(Z) - 1;
   GEN M = alloc_typed((ulong)N + 1, t_MAT);
   for (long j = 1; j <= N; j++) M[j] = (long)algtobasis_i(absnf, comp(Z, j));
-  // The two elements of the integral ideal d x, divided by d.
-  GEN d;
+  // The two elements of the primitive integral ideal c^-1 x, times c.
+  GEN d, c;
   M = Q_kill_denom(M, &d);
-  GEN ab = idealtwoelt(absnf, mathnf(M, 0)), a = comp(ab, 1), b = algtobasis_i(absnf, comp(ab, 2));
-  if (d && !gtestone(d)) {
-    a = gquotient(a, d);
-    b = gquotient(b, d);
+  GEN H = Q_split_content(mathnf(M, 0), &c);
+  if (d && !gtestone(d)) c = c ? gquotient(c, d) : gquotient(gen_1, d);
+  GEN ab = idealtwoelt(absnf, H), a = comp(ab, 1), b = algtobasis_i(absnf, comp(ab, 2));
+  if (c) {
+    a = gtimes(c, a);
+    b = gtimes(c, b);
   }
   b = rnfeltabstorel(rnf, basis_to_pol(absnf, b));
   return gc_result(av, make_vec2(gdup(a), b));

@@ -80,7 +80,7 @@ TEST(RnfInitTest, IdealsGoThereAndBack) {
 
 TEST(RnfInitTest, TwoElementsOfFractionalIdeals) {
   // a Z_L + b Z_L is the ideal again when it has denominators.
-  for (const char* x : {"1/2", "(x+1)/3", "[[1,0;0,1],[[1/2,0;0,1/2],idealmul(nf,1/3,idealprimedec(nf,7)[1])]]"}) {
+  for (const char* x : {"1/2", "(x+1)/3", "rnfidealup(rnf,idealmul(nf,1/3,idealprimedec(nf,7)[1]))"}) {
     std::string t = std::string("nf=nfinit(y^2-2); rnf=rnfinit(nf,x^2-3); h=rnfidealhnf(rnf,") + x +
                     "); ab=rnfidealtwoelt(rnf,h); A=rnfidealhnf(rnf,ab[1]); B=rnfidealhnf(rnf,ab[2]); "
                     "nfhnf(nf,[concat(A[1],B[1]),concat(A[2],B[2])])==h";
