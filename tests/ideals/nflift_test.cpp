@@ -108,6 +108,20 @@ TEST_F(NfLift, ExponentGrowsWithTheBound) {
   }
 }
 
+// The exponent is doubled a bounded number of times: an absurd bound is
+// refused with error 8 instead of lifting for ever.
+TEST_F(NfLift, ExponentIsCapped) {
+  GEN nf = wq("nfinit(y^2+1)");
+  GEN p = int_from_word(5);
+  GEN g = comp(comp(FpX_factorization(nf_get_pol(nf), p), 1), 1);
+  GEN pr = primedec_from_factor(nf, g, 1, p);
+  nf_lift L;
+  EXPECT_VESK_ERROR(nf_lift_exponent(0, nf, pr, g, 1e12, &L), e_MISC);
+  EXPECT_VESK_ERROR(nf_lift_exponent(1, nf, pr, g, 1e6, &L), e_MISC);
+  nf_lift_exponent(1, nf, pr, g, 200.0, &L);
+  EXPECT_GE(L.log2_gsmin, 200.0);
+}
+
 TEST_F(NfLift, CoordinateBound) {
   // Q(i): the coordinates of a + b i are a, b and T_2 = 2(a^2 + b^2), so
   // c_2 = 1/2 would do; the Frobenius bound gives 1.
