@@ -303,7 +303,7 @@ struct nf_lift {
   GEN Mi = nullptr;         // p^k M^-1, integral
   double log2_gsmin = 0;    // log2 of a lower bound of |v|^2, v != 0 in pr^k
   double log2_rowmax = 0;   // log2 max_i |row_i(M^-1)|^2
-  GEN Tpr = nullptr;        // T_pr (null when f = 1)
+  GEN Tpr = nullptr;        // the factor T_pr of T modulo p that gives pr
   GEN Tpk = nullptr;        // its lift modulo p^k (null when f = 1)
   GEN root = nullptr;       // f = 1: the image of theta in Z/p^k
 };
@@ -323,8 +323,15 @@ GEN nf_lift_elt(GEN c, const nf_lift* L, bool has_bound, double log2B);
 // The coefficients of P (in Q[y], denominators prime to p) in Z/p^k or
 // (Z/p^k)[y]/(T_pk).
 GEN nf_pol_red_mod(GEN P, const nf_lift* L);
+// The largest word length of the integers of P (a polynomial, possibly
+// with polynomial coefficients) or of the numerators of M; at least 2.
+long ZX_max_lgefint(GEN P);
+long mat_max_lgefint(GEN M);
 // log2 of c_2: |coordinates|^2 <= c_2 T_2 for every element of K.
 double nf_coord_bound_factor(GEN nf);
+// log2 of upper bounds of |sigma(c)| at the r1 + r2 places (the complex
+// places once each), c rational or a polynomial in the variable of T.
+void nf_coeff_sizes(GEN nf, GEN c, double* out);
 // log2 of upper bounds of the moduli of the roots of P at each of the r1 +
 // r2 places of K (the complex places once each).
 void nf_pol_root_sizes(GEN P, GEN nf, double* out);
@@ -348,9 +355,5 @@ GEN nf_pol_prime_data(GEN nf, GEN P);
 // polmod (type t_POLMOD); rationals stay.
 GEN nf_fix_coeff(GEN nf, GEN c, long type);
 GEN nf_fix_pol(GEN nf, GEN P, long type);
-// The checks of a relative polynomial P over K = Q[y]/(T) (monic: its
-// leading coefficient must be 1): a shallow copy with every polynomial
-// coefficient turned into a polmod modulo T.
-GEN nf_relative_pol_check(GEN T, GEN P, long monic);
 
 }  // namespace vesk

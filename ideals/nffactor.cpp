@@ -45,33 +45,6 @@ GEN nf_fix_pol(GEN nf, GEN P, long type) {
   return z;
 }
 
-GEN nf_relative_pol_check(GEN T, GEN P, long monic) {
-  long vT = varn(T);
-  if (typ(P) != t_POL || varn(P) >= vT) vesk_error(e_MISC, "incorrect polynomial in rnf function");
-  GEN z = pol_alloc(lg(P), varn(P));
-  for (long i = 2; i < lg(P); i++) {
-    GEN c = comp(P, i);
-    switch (typ(c)) {
-      case t_INT:
-      case t_FRAC:
-        break;
-      case t_POLMOD:
-        if (!gtestequal(comp(c, 1), T)) vesk_error(e_CONSIST, "rnf function");
-        break;
-      case t_POL:
-        if (varn(c) != vT) vesk_error(e_MISC, "incorrect variable in rnf function");
-        if (!RgX_all_rational(c)) vesk_error(e_MISC, "incorrect coeff in rnf function");
-        c = make_polmod(gremainder(c, T), T);
-        break;
-      default:
-        vesk_error(e_TYPE, "rnf function");
-    }
-    z[i] = (long)c;
-  }
-  if (monic && !gtestone(pol_lead(z))) vesk_error(e_IMPL, "non-monic relative polynomials");
-  return z;
-}
-
 namespace {
 
 // Every polmod coefficient replaced by its representative (a polynomial
@@ -238,12 +211,6 @@ double log2_binomial(long n, long k) {
   return (std::lgamma((double)n + 1) - std::lgamma((double)k + 1) - std::lgamma((double)(n - k) + 1)) / M_LN2;
 }
 
-double log2_abs_at(GEN e, long j) {
-  GEN z = typ(e) == t_COL ? comp(e, j) : e;
-  if (gtestexact0(z)) return NEG_INF;
-  return dbl_log2abs(typ(z) == t_FRAC ? gtofp(z, 4) : z);
-}
-
 struct bounds {
   double factor = 0, s1 = 0, s2 = 0, root = 0;
 };
@@ -254,12 +221,10 @@ bounds nf_factor_bound(GEN nf, GEN P, double log2c2) {
   const ulong av = avma;
   long d = degpol(P), n = nf_get_degree(nf), r1 = nf_get_r1(nf), r = r1 + nf_get_r2(nf);
   double llt = dbl_log2abs(pol_lead(P));
-  GEN Mm = nf_get_M(nf);
-  std::vector<double> s(r, NEG_INF), R(r);
+  std::vector<double> s(r, NEG_INF), R(r), e(r);
   for (long i = 0; i <= d; i++) {
-    GEN c = pol_coef(P, i);
-    GEN e = typ(c) == t_POL ? gtimes(Mm, pol_to_basis_mod(nf, c)) : c;
-    for (long j = 1; j <= r; j++) s[j - 1] = log2_add(s[j - 1], 2 * log2_abs_at(e, j));
+    nf_coeff_sizes(nf, pol_coef(P, i), e.data());
+    for (long j = 0; j < r; j++) s[j] = log2_add(s[j], 2 * e[j]);
   }
   for (long j = 0; j < r; j++) s[j] *= 0.5;
   double M = std::log2((double)n) + 2 * llt;
@@ -475,7 +440,7 @@ GEN nffactor(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return factor_empty();
   if (d == 1) return gc_result(av, make_mat2(make_col1(gdup(P)), make_col1(gen_1)));
-  GEN A = nf_relative_pol_check(T, P, 0);
+  GEN A = rnf_checkpol(T, P, 0);
   if (degpol(T) == 1) return gc_result(av, factpol(Q_strip_content(simplify(lift_coeffs(A))), 1));
   A = lifted_primitive(A);
   GEN g = nf_gcd_deriv(nf, A);
@@ -521,10 +486,10 @@ GEN nfroots(GEN nf, GEN P) {
   long d = degpol(P);
   if (d <= 0) return alloc_typed(1, t_VEC);
   if (d == 1) {
-    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(nf_relative_pol_check(T, P, 0)), T));
+    GEN a = root_of_linear(as_polmod_pol(lift_coeffs(rnf_checkpol(T, P, 0)), T));
     return gc_result(av, make_vec1(a));
   }
-  GEN A = lifted_primitive(nf_relative_pol_check(T, P, 0));
+  GEN A = lifted_primitive(rnf_checkpol(T, P, 0));
   if (debug_level > 3) err_printf("test if polynomial is square-free\n");
   GEN g = nf_gcd_deriv(nf, A);
   if (degpol(g) > 0) {
@@ -561,7 +526,7 @@ GEN nf_pol_prime_data(GEN nf, GEN P) {
 GEN rnfcharpoly(GEN nf, GEN Trel, GEN a, long v) {
   const ulong av = avma;
   GEN T = nfpol_from_any(nf, &nf);
-  Trel = nf_relative_pol_check(T, Trel, 1);
+  Trel = rnf_checkpol(T, Trel, 1);
   if (v < 0) v = 0;
   long vT = varn(T);
   if (typ(a) == t_POLMOD) a = comp(a, 2);

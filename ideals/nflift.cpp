@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arith/arith.h"
+#include "galois/galois.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
 #include "kernel/real.h"
@@ -57,45 +58,69 @@ double log2_add(double a, double b) {
 }
 
 
-// The values of the coefficient c (rational, or a polynomial in the
-// variable of T) at the r1 + r2 places.
-GEN embed_coeff(GEN nf, GEN c) {
-  if (typ(c) != t_POL) return c;
-  return gtimes(nf_get_M(nf), pol_to_basis_mod(nf, c));
-}
-
-double log2_at(GEN e, long j) {
-  GEN z = typ(e) == t_COL ? comp(e, j) : e;
-  if (gtestexact0(z)) return NEG_INF;
-  return dbl_log2abs(typ(z) == t_FRAC ? gtofp(z, 4) : z);
-}
-
 }  // namespace
+
+void nf_coeff_sizes(GEN nf, GEN c, double* out) {
+  long r = nf_get_r1(nf) + nf_get_r2(nf);
+  if (typ(c) != t_POL) {
+    double a = gtestexact0(c) ? NEG_INF : dbl_log2abs(typ(c) == t_FRAC ? gtofp(c, 4) : c);
+    for (long j = 0; j < r; j++) out[j] = a;
+    return;
+  }
+  const ulong av = avma;
+  // |sigma_j(c)| <= sum_k |M_jk| |c_k|: no cancellation to lose precision in.
+  GEN x = pol_to_basis_mod(nf, c), M = nf_get_M(nf);
+  for (long j = 1; j <= r; j++) {
+    double s = NEG_INF;
+    for (long k = 1; k < lg(x); k++) {
+      GEN ck = comp(x, k), m = mcoef(M, j, k);
+      if (gtestexact0(ck) || gtestzero(m)) continue;
+      s = log2_add(s, dbl_log2abs(typ(ck) == t_FRAC ? gtofp(ck, 4) : ck) + dbl_log2abs(m));
+    }
+    out[j - 1] = s <= NEG_INF ? s : s + 1e-9;
+  }
+  avma = av;
+}
+
+long ZX_max_lgefint(GEN P) {
+  long m = 2;
+  for (long i = 2; i < lg(P); i++) {
+    GEN c = comp(P, i);
+    long l = typ(c) == t_INT ? lgefint(c) : ZX_max_lgefint(c);
+    if (l > m) m = l;
+  }
+  return m;
+}
+
+long mat_max_lgefint(GEN M) {
+  long m = 2;
+  for (long j = 1; j < lg(M); j++)
+    for (long i = 1; i < lg(comp(M, j)); i++) {
+      GEN c = mcoef(M, i, j);
+      if (typ(c) == t_FRAC) c = comp(c, 1);
+      if (typ(c) == t_INT && lgefint(c) > m) m = lgefint(c);
+    }
+  return m;
+}
 
 double nf_coord_bound_factor(GEN nf) {
   const ulong av = avma;
-  GEN T = nf_get_pol(nf), Tp = derivpoly(T), R = nf_get_roots(nf), Bi = nf_get_invbasis(nf);
-  long n = degpol(T), r1 = nf_get_r1(nf);
-  // Column i of the inverse of the Vandermonde matrix of the roots holds
-  // the coefficients of (T / (X - L_i)) / T'(L_i); coordinates on the
-  // integral basis are the inverse basis times the power coordinates.
+  GEN T = nf_get_pol(nf), Bi = nf_get_invbasis(nf);
+  long prec = ZX_max_lgefint(T) + mat_max_lgefint(Bi);
+  if (prec < 4) prec = 4;
+  // Column i of the inverse Vandermonde matrix of the roots L holds the
+  // power coordinates of the element whose embeddings are the i-th unit
+  // vector; the inverse basis turns them into coordinates on Z_K.
+  GEN L, prep;
+  initgaloisborne(T, gen_1, prec, &L, &prep, nullptr);
+  GEN V = vandermondeinverse(L, gtimes(T, real_one(prec)), gen_1, prep);
+  GEN C = gtimes(Bi, V);
   double s = NEG_INF;
-  for (long i = 1; i < lg(R); i++) {
-    const ulong av2 = avma;
-    GEN L = comp(R, i);
-    GEN q = RgX_div_linear(T, L, nullptr);
-    GEN d = poleval(Tp, L);
-    GEN c = alloc_typed((ulong)n + 1, t_COL);
-    for (long j = 1; j <= n; j++) c[j] = (long)gquotient(pol_coef(q, j - 1), d);
-    GEN v = gtimes(Bi, c);
-    double w = i <= r1 ? 0.0 : 1.0;  // a complex place stands for two roots
-    for (long j = 1; j <= n; j++) {
-      GEN z = comp(v, j);
-      if (gtestzero(z)) continue;
-      s = log2_add(s, 2 * dbl_log2abs(z) + w);
+  for (long j = 1; j < lg(C); j++)
+    for (long i = 1; i < lg(comp(C, j)); i++) {
+      GEN z = mcoef(C, i, j);
+      if (!gtestzero(z)) s = log2_add(s, 2 * dbl_log2abs(z));
     }
-    avma = av2;
-  }
   avma = av;
   return s + 0.01;  // absorbs the rounding of the floating values
 }
@@ -104,13 +129,12 @@ void nf_pol_root_sizes(GEN P, GEN nf, double* out) {
   const ulong av = avma;
   long d = degpol(P), r = nf_get_r1(nf) + nf_get_r2(nf);
   // Every root z of a_d X^d + ... satisfies |z| <= 2 max (|a_(d-i)| / |a_d|)^(1/i).
-  for (long j = 1; j <= r; j++) out[j - 1] = NEG_INF;
-  GEN E = alloc_typed((ulong)d + 2, t_VEC);
-  for (long i = 0; i <= d; i++) E[i + 1] = (long)embed_coeff(nf, pol_coef(P, i));
+  std::vector<double> E((size_t)(d + 1) * (size_t)r);
+  for (long i = 0; i <= d; i++) nf_coeff_sizes(nf, pol_coef(P, i), E.data() + i * r);
   for (long j = 1; j <= r; j++) {
-    double la = log2_at(comp(E, d + 1), j), m = NEG_INF;
+    double la = E[d * r + j - 1], m = NEG_INF;
     for (long i = 1; i <= d; i++) {
-      double c = log2_at(comp(E, d - i + 1), j);
+      double c = E[(d - i) * r + j - 1];
       if (c <= NEG_INF) continue;
       double t = (c - la) / (double)i;
       if (t > m) m = t;
@@ -178,7 +202,7 @@ void nf_lift_exponent(long k0, GEN nf, GEN pr, GEN Tpr, double log2B, nf_lift* L
   L->pr = pr;
   L->p = p;
   L->f = f;
-  L->Tpr = f == 1 ? nullptr : Tpr;
+  L->Tpr = Tpr;
   // Each doubling squares the lattice: a handful always suffices unless
   // the bound itself is absurd.
   for (long round = 0;; round++) {
@@ -345,6 +369,159 @@ GEN to_monic_polmod(GEN P, GEN T) {
   return gquotient(z, pol_lead(z));
 }
 
+// ---------------------------------------------------------------------------
+// Recombination by lattice reduction on the power sums.  In the
+// coordinates of the basis M of pr^k the lattice of pr^k is Z^n, so the
+// t-th power sums of the factors, times lt^t, are read as n fractions
+// each; a true factor G makes their sum over its modular factors the
+// coordinates of lt^t S_t(G), which lie within tau_t of an integer vector.
+// Scaled by 2^e with 2^e tau_t <= 1 and rounded, they are the last n
+// coordinates of a lattice whose first r hold the combination; the short
+// vectors that LLL keeps span every true factor's indicator vector.
+
+// The groups of equal rows of the combination matrix CM (r x s): when they
+// are s groups and every group is a factor, the factors; else null.
+GEN lll_check_blocks(recomb& S, GEN cur, GEN mods, GEN CM) {
+  long r = lg(mods) - 1, s = lg(CM) - 1;
+  GEN cls = alloc_typed((ulong)r + 1, t_VECSMALL);
+  long ng = 0;
+  for (long i = 1; i <= r; i++) {
+    bool zero = true;
+    for (long j = 1; j <= s && zero; j++) zero = !sgn(mcoef(CM, i, j));
+    if (zero) return nullptr;
+    cls[i] = 0;
+    for (long k = 1; k < i && !cls[i]; k++) {
+      bool same = true;
+      for (long j = 1; j <= s && same; j++) same = Z_equal(mcoef(CM, i, j), mcoef(CM, k, j));
+      if (same) cls[i] = cls[k];
+    }
+    if (!cls[i]) cls[i] = ++ng;
+  }
+  if (debug_level > 3) err_printf("special_pivot output:\n%Z\n", CM);
+  if (ng != s) return nullptr;
+  GEN F = alloc_typed((ulong)s + 1, t_VEC);
+  long* idx = (long*)alloc_typed((ulong)r + 1, t_VECSMALL);
+  long* pos = (long*)alloc_typed((ulong)r + 1, t_VECSMALL);
+  recomb Sg = S;
+  Sg.F = mods;
+  for (long i = 1; i <= r; i++) idx[i] = i;
+  for (long g = 1; g < s; g++) {
+    if (debug_level > 0) err_printf("nf_LLL_cmbf: checking factor %ld\n", g);
+    long K = 0;
+    for (long i = 1; i <= r; i++)
+      if (cls[i] == g) pos[++K] = i;
+    GEN G = candidate(Sg, idx, pos, K);
+    if (!G) return nullptr;
+    GEN q = pol_divrem(cur, G, S.T, DIV_EXACT);
+    if (!q) return nullptr;
+    F[g] = (long)to_monic_polmod(G, S.T);
+    cur = S.lt ? gtimes(S.lt, q) : q;
+  }
+  F[s] = (long)to_monic_polmod(cur, S.T);
+  return F;
+}
+
+GEN nf_LLL_cmbf(recomb& S, GEN cur, GEN mods) {
+  const ulong av = avma;
+  nf_lift* L = S.L;
+  GEN nf = S.nf;
+  long r = lg(mods) - 1, n = S.n, d = degpol(cur);
+  long r1 = nf_get_r1(nf), nr = r1 + nf_get_r2(nf);
+  std::vector<double> R(nr);
+  nf_pol_root_sizes(cur, nf, R.data());
+  double llt = S.lt ? dbl_log2abs(S.lt) : 0.0, c2 = nf_coord_bound_factor(nf);
+  long sc = (long)std::ceil(std::sqrt((double)r / 4.0));
+  if (sc < 1) sc = 1;
+  GEN CM = gtimes(int_from_word(sc), matid(r));
+  GEN PS = alloc_typed((ulong)r + 1, t_VEC);
+  for (long i = 1; i <= r; i++) PS[i] = (long)gen_0;
+  GEN Fmod = mods;
+  long tlll = 0;
+  // A bounded number of power sums: past it the caller's norm method ends
+  // the work.
+  for (long t = 1; t <= 4 * r + 20; t++) {
+    GEN Tq = L->f == 1 ? nullptr : L->Tpk;
+    double Bt = NEG_INF;
+    for (long j = 0; j < nr; j++) Bt = log2_add(Bt, 2 * t * (llt + R[j]) + (j < r1 ? 0.0 : 1.0));
+    Bt += c2 + 2 * std::log2((double)d) + 1;
+    // Bits of information asked from every coordinate at each step.
+    double info = std::max(32.0, (double)r / 2.0);
+    if (L->log2_gsmin < Bt + 2 * info) {
+      GEN fp = alloc_typed((ulong)r + 1, t_VEC);
+      GEN Tp = L->f == 1 ? nullptr : L->Tpr;
+      for (long i = 1; i <= r; i++) fp[i] = (long)FqX_reduce_any(comp(Fmod, i), Tp, L->p);
+      nf_lift_exponent(0, nf, L->pr, L->Tpr, std::max(Bt + 2 * info + 2, S.log2B), L);
+      Tq = L->f == 1 ? nullptr : L->Tpk;
+      GEN Pm = nf_pol_red_mod(cur, L);
+      if (S.lt) Pm = FqX_make_monic(Pm, Tq, L->pk);
+      Fmod = hensel_lift_clone(Pm, fp, Tq, L->p, L->pk, L->k);
+      for (long i = 1; i <= r; i++) PS[i] = (long)gen_0;
+    }
+    double tau = 0.5 * (L->log2_rowmax + Bt);  // log2 of tau_t
+    long e = (long)std::floor(-tau);
+    if (e < 1) continue;
+    GEN pk = L->pk, pe = Z_shift(gen_1, e), peh = Z_shift(pe, -1);
+    GEN lct = S.lt ? Z_pow_word(S.lt, (ulong)t) : nullptr;
+    GEN U = alloc_typed((ulong)r + 1, t_VEC);
+    for (long i = 1; i <= r; i++) {
+      GEN ps = polsym_gen(comp(Fmod, i), typ(comp(PS, i)) == t_COL ? comp(PS, i) : nullptr, t, Tq, pk);
+      if (!Tq) ps[t + 1] = (long)Z_mod(comp(ps, t + 1), pk);
+      PS[i] = (long)ps;
+      GEN c = comp(ps, t + 1);
+      if (lct) c = L->f == 1 ? Z_mod(Z_mul(c, lct), pk) : Fq_modpT(gtimes(c, lct), Tq, pk);
+      GEN x = typ(c) == t_POL ? pol_to_basis_mod(nf, c) : c;
+      if (typ(x) != t_COL) {
+        GEN v = zero_col(n);
+        v[1] = (long)x;
+        x = v;
+      }
+      GEN u = gtimes(L->Mi, x), w = alloc_typed((ulong)n + 1, t_COL);
+      for (long l = 1; l <= n; l++) w[l] = (long)gquotient_round(Z_shift(Z_divrem(comp(u, l), pk, DIV_REM), e), pk);
+      U[i] = (long)w;
+    }
+    long s = lg(CM) - 1;
+    GEN Mx = alloc_typed((ulong)(s + n) + 1, t_MAT);
+    for (long j = 1; j <= s; j++) {
+      GEN c = alloc_typed((ulong)(r + n) + 1, t_COL);
+      for (long i = 1; i <= r; i++) c[i] = (long)mcoef(CM, i, j);
+      for (long l = 1; l <= n; l++) {
+        GEN z = gen_0;
+        for (long i = 1; i <= r; i++) {
+          GEN a = mcoef(CM, i, j);
+          if (sgn(a)) z = Z_add(z, Z_mul(a, comp(comp(U, i), l)));
+        }
+        // The combination entries carry the factor sc.
+        z = gquotient_round(z, int_from_word(sc));
+        c[r + l] = (long)Z_symmod(z, pe, peh);
+      }
+      Mx[j] = (long)c;
+    }
+    for (long l = 1; l <= n; l++) {
+      GEN c = zero_col(r + n);
+      c[r + l] = (long)pe;
+      Mx[s + l] = (long)c;
+    }
+    // A true factor: sc^2 |S| <= sc^2 r above, each of the n entries below
+    // at most 2^e tau_t + r/2 + 1/2 (the roundings) <= r/2 + 2.
+    double lim = (double)sc * (double)sc * (double)r + (double)n * std::pow((double)r / 2.0 + 2.0, 2.0);
+    GEN bound = dbltor(lim * 1.0001 + 1);
+    GEN CM0 = CM;
+    CM = cmbf_lll_step(bound, r, Mx, 0, &tlll);
+    if (debug_level > 2)
+      err_printf("LLL_cmbf: (a,b) =%4ld,%4ld; r =%3ld -->%3ld, time = %ld\n", L->k, e, s + n,
+                 CM ? lg(CM) - 1 : 1, tlll);
+    if (!CM) return gc_result(av, make_vec1(to_monic_polmod(cur, S.T)));
+    if (lg(CM) == lg(CM0) && gtestequal(CM, CM0)) continue;
+    GEN CMs = map_components(CM, [&](GEN c) {
+      return map_components(c, [&](GEN x) { return gquotient_round(x, int_from_word(sc)); });
+    });
+    GEN F = lll_check_blocks(S, cur, Fmod, CMs);
+    if (F) return gc_result(av, F);
+  }
+  avma = av;
+  return nullptr;
+}
+
 }  // namespace
 
 GEN nf_recombine(GEN nf, GEN P, GEN famod, nf_lift* L, double log2B, double log2S1, double log2S2) {
@@ -450,9 +627,13 @@ GEN nf_recombine(GEN nf, GEN P, GEN famod, nf_lift* L, double log2B, double log2
   if (debug_level > 2) timer_msg_at(&Tm, "Naive recombination");
   if (degpol(cur) >= 1) {
     if (limit == 3 && m > 2 * limit) {
-      // Subsets of more than three of many factors: the norm method splits
-      // what is left.
-      GEN fa = comp(polfnf(cur, T), 1);
+      GEN mods = alloc_typed((ulong)m + 1, t_VEC);
+      for (long i = 1; i <= m; i++) mods[i] = (long)comp(S.F, idx[i]);
+      GEN fa = nf_LLL_cmbf(S, cur, mods);
+      if (!fa) {
+        // The lattice did not settle: the norm method splits what is left.
+        fa = comp(polfnf(cur, T), 1);
+      }
       for (long i = 1; i < lg(fa); i++) found[++nfound] = (long)comp(fa, i);
     } else
       found[++nfound] = (long)to_monic_polmod(cur, T);

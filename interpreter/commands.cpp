@@ -433,7 +433,7 @@ entree current_commands[] = {
     VESK_CMD("rnfisfree", 0, rnfisfree, 6, "lGG", "rnfisfree(bnf,pol): 1 when the relative order of pol over nf is free, 0 otherwise"),
     VESK_CMD_TODO("rnflllgram", 0, 6, "GGGp", "rnflllgram(nf,pol,order): an LLL-reduced basis of the relative order of pol over nf"),
     VESK_CMD_TODO("rnfpolred", 0, 6, "GGp", "rnfpolred(nf,pol): reduced relative polynomials defining the same extension as pol"),
-    VESK_CMD_TODO("rnfpolredabs", 1, 6, "GGD0,L,", "rnfpolredabs(nf,pol,{flag=0}): a reduced relative polynomial defining the extension of pol"),
+    VESK_CMD("rnfpolredabs", 1, rnfpolredabs, 6, "GGD0,L,", "rnfpolredabs(nf,pol,{flag=0}): a reduced relative polynomial defining the extension of pol"),
     VESK_CMD("rnfpseudobasis", 0, rnfpseudobasis, 6, "GG", "rnfpseudobasis(nf,pol): a pseudo-basis of the relative order of pol over nf"),
     VESK_CMD("rnfsteinitz", 0, rnfsteinitz, 6, "GG", "rnfsteinitz(nf,x): a Steinitz form of the pseudo-basis x"),
     VESK_CMD_TODO("zetak", 1, 6, "GGD0,L,p", "zetak(zk,s,{flag=0}): the Dedekind zeta function of the field of zk at s"),

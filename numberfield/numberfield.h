@@ -334,6 +334,10 @@ GEN rnfequation_core(GEN K, GEN P, long* k, GEN* lprs);
 GEN rnfequation(GEN K, GEN P, long flag);      // (rnfequation)
 GEN rnfequation0(GEN K, GEN P);
 GEN rnfequation2(GEN K, GEN P);
+// The reduced polynomial of K[X]/(P): flag 2 absolute (256: with the new
+// generator in the absolute root), else relative (1: with the old root
+// in the new one); 16 a partial reduction.
+GEN rnfpolredabs(GEN nf, GEN P, long flag);
 
 // ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
