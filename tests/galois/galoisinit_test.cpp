@@ -160,4 +160,51 @@ TEST_F(GaloisInit, PermutationShapes) {
   EXPECT_EQ(degpol(galoisfixedfield(G, gal_get_group(G), 1, -1)), 1);
 }
 
+// Bad input gets the text's error, never a crash or a quiet answer.
+TEST_F(GaloisInit, Errors) {
+  struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"galoisinit(x^3-2)", "field not Galois or Galois group not weakly super solvable"},
+      {"galoisinit(x^4+8*x+12)", "field not Galois or Galois group not weakly super solvable"},
+      {"galoisinit(x^5-x-1)", "field not Galois or Galois group not weakly super solvable"},
+      {"galoisinit(2*x^2+1)", "non-monic polynomial in galoisconj4"},
+      {"galoisinit(x^2+1/2)", "polynomial not in Z[X] in galoisconj4"},
+      {"galoisinit(x^2+1,1/2)", "Second arg. must be integer in galoisconj4"},
+      {"galoisinit(x^2+1,0)", "incorrect denominator in initgaloisborne: 0"},
+      {"galoisinit(x^4+2*x^2+1)", "Polynomial not squarefree in galoisinit"},
+      {"galoispermtopol(G,Vecsmall([1,2]))", "incorrect permutation in permtopol"},
+      {"galoispermtopol(G,Vecsmall([1,1,2,3,4,5]))", "not a permutation in permtopol"},
+      {"galoispermtopol(G,x)", "incorrect type"},
+      {"galoispermtopol(x^2+1,Vecsmall([1,2]))", "please apply galoisinit first"},
+      {"galoisfixedfield(G,G.gen[1],3)", "invalid flag"},
+      {"galoisfixedfield(G,G.gen[1],-1)", "invalid flag"},
+      {"galoisfixedfield(G,x)", "incorrect type"},
+      {"galoisfixedfield(G,[Vecsmall([1,2])])", "incorrect type"},
+      {"galoisfixedfield(G,Vecsmall([1,1,2,3,4,5]))", "not a permutation in galoisfixedfield"},
+      {"galoisfixedfield(G,G.gen[1],2,x)", "priority of optional variable too high in galoisfixedfield"},
+      {"galoisfixedfield(x^2+1,1)", "please apply galoisinit first"},
+      {"galoisfixedfield([1,2],1)", "Not a Galois field in a Galois related function"},
+      {"galoissubfields([G.gen,G.orders])", "Not a Galois field in a Galois related function"},
+      {"galoisexport(G,2)", "invalid flag"},
+      {"galoisisabelian(galoisinit(polcyclo(5)),3)", "invalid flag"},
+      {"nfgaloisconj(x^2+1,3)", "invalid flag"},
+      {"nfgaloisconj(Pol(5),4)", "constant polynomial"},
+      {"nfgaloisconj(0,4)", "incorrect type"},
+      {"G.zk", "incorrect type"},
+  };
+  eval_text("G=galoisinit(x^6+108);");
+  for (auto& c : cases) {
+    bool raised = false;
+    std::string out = testsupport::error_output([&] { eval_text(c.text); }, &raised);
+    EXPECT_TRUE(raised) << c.text;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
+  }
+  // A bare group serves the group commands directly.
+  EXPECT_EQ(testsupport::text_of(W("galoisidentify([G.gen,G.orders])")), "[6, 1]");
+  EXPECT_EQ(lg(W("galoissubgroups([G.gen,G.orders])")), 7);
+  eval_text("kill(G)");
+}
+
 }  // namespace
