@@ -339,10 +339,174 @@ GEN sympol_frobenius_image(GEN sym, long f, GEN frob, GEN Tp, GEN p) {
 // ---------------------------------------------------------------------------
 // The special searches of degrees 12 and 24.
 
+namespace {
+
+// The sum over the pairs (a, b) of an involution of the degree-1
+// coefficient terms PV[a][b] + PV[b][a], modulo ladic, is small for an
+// automorphism.
+bool involution_sum_small(galois_test* td, GEN P, const long* mate, long n) {
+  ulong av = avma;
+  GEN s = gen_0;
+  for (long a = 1; a <= n; a++) s = Z_add(s, comp((GEN)P[mate[a]], a));
+  s = Z_mod(s, td->ladic);
+  bool small = Z_cmp(s, td->borne) <= 0 || Z_cmp(s, td->lborne) >= 0;
+  avma = av;
+  return small;
+}
+
+GEN perm_from_mate(const long* mate, long n) {
+  GEN p = alloc_typed((ulong)n + 1, t_VECSMALL);
+  for (long i = 1; i <= n; i++) p[i] = mate[i];
+  return p;
+}
+
+struct a4_search {
+  galois_test* td;
+  GEN P;
+  long n;
+  long mate[13];
+  long hop = 0, tried = 0;
+  GEN found = nullptr;
+  // Pairs the points from a on, smallest unpaired first.
+  bool pair_from(long a) {
+    while (a <= n && mate[a]) a++;
+    if (a > n) {
+      tried++;
+      if (!involution_sum_small(td, P, mate, n)) return false;
+      GEN s = perm_from_mate(mate, n);
+      if (test_candidate(td, s)) {
+        found = s;
+        return true;
+      }
+      hop++;
+      return false;
+    }
+    for (long b = a + 1; b <= n; b++) {
+      if (mate[b]) continue;
+      mate[a] = b;
+      mate[b] = a;
+      if (pair_from(a + 1)) return true;
+      mate[a] = mate[b] = 0;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 GEN A4GaloisConj(GEN T, galois_test* td) {
+  ulong ltop = avma;
+  const long n = 12;
   (void)T;
-  (void)td;
-  return gen_0;
+  GEN P = td->PV[td->order[n]];
+  if (debug_level > 3) err_printf("A4GaloisConj:I will test %ld permutations\n", 10395L);
+  a4_search S;
+  S.td = td;
+  S.P = P;
+  S.n = n;
+  for (long i = 0; i <= n; i++) S.mate[i] = 0;
+  if (!S.pair_from(1)) {
+    if (debug_level && S.hop) err_printf("A4GaloisConj: %ld hop sur %ld iterations\n", S.hop, S.tried);
+    avma = ltop;
+    return gen_0;
+  }
+  GEN sigma = S.found;
+  long hop = S.hop;
+  if (debug_level > 3) err_printf("A4GaloisConj:sigma=%Z \n", sigma);
+  // tau: an involution commuting with sigma that pairs its pairs; the
+  // orientation of the couple holding point 1 is fixed (tau and tau sigma
+  // generate the same group).
+  long pa[7], pb[7], np = 0;
+  for (long i = 1; i <= n; i++)
+    if (sigma[i] > i) pa[++np] = i, pb[np] = sigma[i];
+  GEN tau = nullptr;
+  // the 15 couplings of the six pairs: full[i] is the pair coupled with i
+  GEN couplings = alloc_typed(16, t_VEC);
+  long nc = 0;
+  for (long b1 = 2; b1 <= 6; b1++) {
+    long rest[4], r = 0;
+    for (long i = 2; i <= 6; i++)
+      if (i != b1) rest[r++] = i;
+    for (long k = 1; k <= 3; k++) {
+      long o[2], t = 0;
+      for (long j = 1; j <= 3; j++)
+        if (j != k) o[t++] = rest[j];
+      GEN full = alloc_typed(7, t_VECSMALL);
+      full[1] = b1;
+      full[b1] = 1;
+      full[rest[0]] = rest[k];
+      full[rest[k]] = rest[0];
+      full[o[0]] = o[1];
+      full[o[1]] = o[0];
+      couplings[++nc] = (long)full;
+    }
+  }
+  long mate[13];
+  for (long ic = 1; ic <= nc && !tau; ic++) {
+    GEN c = (GEN)couplings[ic];
+    for (long orient = 0; orient < 4 && !tau; orient++) {
+      long bit = 0;
+      for (long i = 1; i <= 6; i++) {
+        long j = c[i];
+        if (j < i) continue;
+        long flip = i == 1 ? 0 : (orient >> bit++) & 1;
+        if (!flip) {
+          mate[pa[i]] = pa[j], mate[pa[j]] = pa[i];
+          mate[pb[i]] = pb[j], mate[pb[j]] = pb[i];
+        } else {
+          mate[pa[i]] = pb[j], mate[pb[j]] = pa[i];
+          mate[pb[i]] = pa[j], mate[pa[j]] = pb[i];
+        }
+      }
+      if (!involution_sum_small(td, P, mate, n)) continue;
+      GEN t = perm_from_mate(mate, n);
+      if (test_candidate(td, t))
+        tau = t;
+      else
+        hop++;
+    }
+  }
+  if (!tau) {
+    avma = ltop;
+    return gen_0;
+  }
+  if (debug_level > 3) err_printf("A4GaloisConj:tau=%Z \n", tau);
+  GEN st = perm_mul(sigma, tau);
+  GEN O = perm_orbits(make_vec2(sigma, tau), n);
+  if (debug_level > 3) {
+    err_printf("A4GaloisConj:orb=%Z \n", make_vec2(sigma, tau));
+    err_printf("A4GaloisConj:O=%Z \n", O);
+  }
+  // rho: a1 -> x in orbit 2, x -> z in orbit 3, z -> a1, and g.a -> phi(g).rho(a)
+  // for g in <sigma, tau>, phi one of the two cyclic actions on sigma, tau,
+  // sigma tau.
+  GEN V[4] = {perm_unit(n), sigma, tau, st};
+  long a1 = ((GEN)O[1])[1];
+  GEN O2 = (GEN)O[2], O3 = (GEN)O[3];
+  GEN rho = nullptr;
+  static const long act[2][4] = {{0, 2, 3, 1}, {0, 3, 1, 2}};
+  for (long orient = 0; orient < 2 && !rho; orient++)
+    for (long ix = 1; ix <= 4 && !rho; ix++)
+      for (long iz = 1; iz <= 4 && !rho; iz++) {
+        long x = O2[ix], z = O3[iz];
+        GEN r = alloc_typed((ulong)n + 1, t_VECSMALL);
+        for (long g = 0; g < 4; g++) {
+          GEN h = V[g], ph = V[act[orient][g]];
+          r[h[a1]] = ph[x];
+          r[h[x]] = ph[z];
+          r[h[z]] = ph[a1];
+        }
+        if (test_candidate(td, r))
+          rho = r;
+        else
+          hop++;
+      }
+  if (!rho) {
+    avma = ltop;
+    return gen_0;
+  }
+  if (debug_level) err_printf("A4GaloisConj:%ld hop sur %d iterations max\n", hop, 10395 + 60 + 32);
+  return gerepile_copy(ltop, make_vec2(make_vec3(sigma, tau, rho), make_vecsmall3(2, 2, 3)));
 }
 
 GEN S4GaloisConj(GEN T, galois_lift* gl, long p4) {

@@ -51,7 +51,8 @@ struct field_case {
 
 // Galois fields of degrees 2 to 12: cyclotomic, the biquadratic
 // x^4 - 2x^2 + 9, the splitting fields of x^3 - 2 (in two forms) and of
-// x^4 - 2 (D4: 2^(1/4) + i), the quaternion octic, and cyclic cubics.
+// x^4 - 2 (D4: 2^(1/4) + i) and of x^4 + 8x + 12 (A4: the differences of
+// its roots), the quaternion octic, and cyclic cubics.
 const field_case galois_fields[] = {
     {"x^2+1", 2},
     {"x^3-3*x-1", 3},
@@ -72,6 +73,7 @@ const field_case galois_fields[] = {
     {"polcyclo(11)", 10},
     {"polcyclo(21)", 12},
     {"polcyclo(13)", 12},
+    {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12},  // A4
 };
 
 TEST_F(GaloisConj, GaloisFieldsByLifting) {

@@ -42,6 +42,9 @@ const record_case records[] = {
     {"x^8+12*x^6+36*x^4+36*x^2+9", 8, 4, 1, false},
     {"polcyclo(13)", 12, 2, 1, true},
     {"polcyclo(21)", 12, 5, 3, true},
+    // the splitting field of x^4 + 8x + 12 (group A4), defined by the
+    // differences of its roots
+    {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12, 3, 3, false},
 };
 
 long perm_order(GEN p) { return perm_cycle_lcm(p); }
