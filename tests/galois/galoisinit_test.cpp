@@ -45,6 +45,9 @@ const record_case records[] = {
     // the splitting field of x^4 + 8x + 12 (group A4), defined by the
     // differences of its roots
     {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12, 3, 3, false},
+    // the splitting field of x^4 - x - 1 (group S4), defined by the
+    // conjugates of r1 + 2 r2 + 3 r3
+    {"x^24+80*x^20+340*x^18+7520*x^16-23120*x^14+1241022*x^12-462400*x^10+48052400*x^8-61067260*x^6+756753632*x^4+2074608720*x^2+1215289321", 24, 12, 9, false},
 };
 
 long perm_order(GEN p) { return perm_cycle_lcm(p); }
@@ -72,7 +75,7 @@ TEST_F(GaloisInit, RecordAndIdentification) {
       GEN g = (GEN)E[k];
       if (perm_order(g) == 2) inv++;
       GEN s = galoispermtopol(G, g);
-      EXPECT_TRUE(gtestzero(gremainder(poleval(T, s), T))) << c.pol;
+      EXPECT_TRUE(gtestzero(poleval(T, make_polmod(s, T)))) << c.pol;
       for (long i = 1; i <= n; i++) {
         GEN v = poleval(s, make_intmod((GEN)L[i], mod));
         EXPECT_TRUE(gtestequal(v, make_intmod((GEN)L[g[i]], mod))) << c.pol << " element " << k;
@@ -116,7 +119,7 @@ TEST_F(GaloisInit, FixedFieldsOfEverySubgroup) {
       GEN P = (GEN)r0[1], y = comp((GEN)r0[2], 2);
       EXPECT_EQ(degpol(P), n / h) << pol << " subgroup " << i;
       EXPECT_FALSE(gtestzero(gisirreducible(P))) << pol;
-      EXPECT_TRUE(gtestzero(gremainder(poleval(P, y), T))) << pol << " subgroup " << i;
+      EXPECT_TRUE(gtestzero(poleval(P, make_polmod(y, T)))) << pol << " subgroup " << i;
       EXPECT_TRUE(gtestequal(galoisfixedfield(G, gens, 1, -1), P));
       EXPECT_TRUE(gtestequal(comp((GEN)F[i], 1), P));
       GEN r2 = galoisfixedfield(G, gens, 2, -1);

@@ -111,6 +111,7 @@ class GaloisConj(unittest.TestCase):
             ("x^8+12*x^6+36*x^4+36*x^2+9", [8, 4]),
             ("polcyclo(21)", [12, 5]),
             ("x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", [12, 3]),
+            ("x^24+80*x^20+340*x^18+7520*x^16-23120*x^14+1241022*x^12-462400*x^10+48052400*x^8-61067260*x^6+756753632*x^4+2074608720*x^2+1215289321", [24, 12]),
         ]
         for pol, ident in cases:
             self.wq("G=galoisinit(%s)" % pol)
@@ -126,6 +127,11 @@ class GaloisConj(unittest.TestCase):
             if n == 12 and not G.is_abelian:
                 # A4: no element of order 6, eight of order 3
                 self.assertEqual(sum(1 for g in G.elements if g.order() == 3), 8)
+                self.assertFalse(any(g.order() == 6 for g in G.elements))
+            if n == 24:
+                # S4: nine involutions, elements of order 4, none of order 6
+                self.assertEqual(sum(1 for g in G.elements if g.order() == 2), 9)
+                self.assertTrue(any(g.order() == 4 for g in G.elements))
                 self.assertFalse(any(g.order() == 6 for g in G.elements))
 
 
