@@ -426,11 +426,11 @@ GEN A4GaloisConj(GEN T, galois_test* td) {
   GEN couplings = alloc_typed(16, t_VEC);
   long nc = 0;
   for (long b1 = 2; b1 <= 6; b1++) {
-    long rest[4], r = 0;
+    long rest[4] = {0, 0, 0, 0}, r = 0;
     for (long i = 2; i <= 6; i++)
       if (i != b1) rest[r++] = i;
     for (long k = 1; k <= 3; k++) {
-      long o[2], t = 0;
+      long o[2] = {0, 0}, t = 0;
       for (long j = 1; j <= 3; j++)
         if (j != k) o[t++] = rest[j];
       GEN full = alloc_typed(7, t_VECSMALL);
