@@ -60,6 +60,7 @@ TEST_F(GaloisInit, RecordAndIdentification) {
     ASSERT_EQ(lg(G), 9) << c.pol;
     EXPECT_TRUE(gtestequal(gal_get_pol(G), T));
     GEN E = gal_get_group(G), L = gal_get_roots(G), mod = gal_get_mod(G);
+    EXPECT_EQ(typ(L), t_VEC);
     ASSERT_EQ(lg(E) - 1, n) << c.pol;
     EXPECT_TRUE(gtestequal(mod, Z_pow_word(gal_get_p(G), (ulong)int_to_word(gal_get_e(G)))));
     long prod = 1;
