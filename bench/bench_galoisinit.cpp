@@ -1,8 +1,10 @@
 // galoisinit of cyclotomic fields of degree 16 to 48 and of the quaternion,
 // dihedral, A4 and S4 examples, and nfgaloisconj of the same fields by the
 // l-adic method (flag 4) and by integer relations among the complex roots
-// (flag 2): seconds per call.  There is no open peer: the figures are
-// absolute and show the growth with the degree and the group.
+// (flag 2), and nfsubfields of fields of degree 8 to 16 by the block
+// systems and by the Galois record: seconds per call.  There is no open
+// peer: the figures are absolute and show the growth with the degree and
+// the group.
 // It measures, never asserts.
 //
 //   bench_galoisinit [seconds per line, default 0.5]
@@ -72,5 +74,15 @@ int main(int argc, char** argv) {
   // it is shown for the small fields only.
   for (long i = 0; i < 4; i++) measure(fields[i].name, "nfgaloisconj(%s,2);", fields[i].pol, budget);
   for (long i = 7; i < 9; i++) measure(fields[i].name, "nfgaloisconj(%s,2);", fields[i].pol, budget);
+  const field sub[] = {
+      {"x^8 - 2 (blocks)", "x^8-2"},
+      {"x^12 - 2 (blocks)", "x^12-2"},
+      {"x^16 - 2 (blocks)", "x^16-2"},
+      {"x^12 + 3x + 3 (blocks)", "x^12+3*x+3"},
+      {"Q8 octic (record)", "x^8+12*x^6+36*x^4+36*x^2+9"},
+      {"cyclotomic 17 (record)", "polcyclo(17)"},
+      {"cyclotomic 32 (record)", "polcyclo(32)"},
+  };
+  for (const field& f : sub) measure(f.name, "nfsubfields(%s);", f.pol, budget);
   return 0;
 }

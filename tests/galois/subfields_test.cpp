@@ -1,7 +1,7 @@
 // Subfields.  Every entry [g, h] must have g irreducible of a degree
 // dividing n and g(h) = 0 mod P exactly; the counts are those of the
 // subgroup lattice (Galois fields) or of the subfields known by hand (the
-// real radical fields Q(2^(1/m)) have one subfield Q(2^(1/k)) for each k
+// real radical fields Q(a^(1/m)) have one subfield Q(a^(1/k)) for each k
 // dividing m).  Fields in the Galois and in the block-system search alike.
 #include <string>
 
@@ -54,6 +54,12 @@ const subfield_case cases[] = {
     {"x^8+12*x^6+36*x^4+36*x^2+9", 6},  // Q8: 1, C2, three C4, Q8
     {"x^8+4*x^6+2*x^4+28*x^2+1", 10},   // D4: ten subgroups
     {"x^6+3*x+3", 3},            // a quadratic subfield only
+    {"x^9-3", 3},                // Q(3^(1/k)) for k dividing 9
+    {"x^10-3", 4},
+    {"x^12-2", 6},
+    {"x^16-2", 5},
+    {"polcyclo(17)", 5},         // C16
+    {"polcyclo(32)", 11},        // C8 x C2
 };
 
 TEST_F(Subfields, EntriesAndCounts) {
