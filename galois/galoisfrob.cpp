@@ -18,18 +18,6 @@ namespace vesk {
 
 namespace {
 
-struct quiet_scope {
-  bool pushed;
-  quiet_scope() : pushed(debug_level != 0) {
-    if (pushed) debug_push(0);
-  }
-  ~quiet_scope() {
-    if (pushed) debug_push(-1);
-  }
-  quiet_scope(const quiet_scope&) = delete;
-  quiet_scope& operator=(const quiet_scope&) = delete;
-};
-
 long smod_nonneg(long a, long m) {
   long r = a % m;
   return r < 0 ? r + m : r;
@@ -534,7 +522,7 @@ static GEN frobenius_lift_search(GEN T, GEN den, GEN L, GEN Lden, galois_frobeni
       }
       GEN Hl;
       {
-        quiet_scope qs;
+        quiet_traces qs;
         Hl = znstar_subgroup_elements(d, n / fp);
       }
       if (k > 1 && Hfound) {
