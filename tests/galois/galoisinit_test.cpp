@@ -145,6 +145,22 @@ TEST_F(GaloisInit, FixedFieldsOfEverySubgroup) {
   }
 }
 
+TEST_F(GaloisInit, Members) {
+  GEN G = W("G=galoisinit(x^4+1)");
+  struct {
+    const char* member;
+    GEN value;
+  } cases[] = {
+      {"G.pol", gal_get_pol(G)},     {"G.p", gal_get_p(G)},       {"G.mod", gal_get_mod(G)},
+      {"G.roots", gal_get_roots(G)}, {"G.group", gal_get_group(G)}, {"G.gen", gal_get_gen(G)},
+      {"G.orders", gal_get_orders(G)},
+  };
+  for (auto& c : cases) EXPECT_TRUE(gtestequal(W(c.member), c.value)) << c.member;
+  EXPECT_EQ(testsupport::eval_text("nfinit(x^2+1).group"), "error 7");
+  EXPECT_EQ(testsupport::eval_text("G.zk"), "error 7");
+  eval_text("kill(G)");
+}
+
 TEST_F(GaloisInit, LinearPolynomial) {
   GEN G = galoisinit(W("x+5"), nullptr);
   EXPECT_EQ(int_to_word(gal_get_p(G)), 3);
