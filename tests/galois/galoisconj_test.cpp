@@ -79,6 +79,7 @@ const field_case galois_fields[] = {
     {"polcyclo(21)", 12},
     {"polcyclo(13)", 12},
     {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12},  // A4
+    {"polcyclo(80)", 32},  // C4 x C4 x C2: generators of order 4 lifted in two steps
     // S4: the conjugates of r1 + 2 r2 + 3 r3 for the roots of x^4 - x - 1
     {"x^24+80*x^20+340*x^18+7520*x^16-23120*x^14+1241022*x^12-462400*x^10+48052400*x^8-61067260*x^6+756753632*x^4+2074608720*x^2+1215289321", 24},
 };

@@ -145,6 +145,23 @@ TEST_F(GaloisInit, FixedFieldsOfEverySubgroup) {
   }
 }
 
+// The cyclotomic fields of degree up to 40: abelian records of order
+// phi(m), and as many subfields as subgroups.
+TEST_F(GaloisInit, CyclotomicFields) {
+  for (long m = 3; m <= 120; m++) {
+    char t[200];
+    snprintf(t, sizeof t, "G=galoisinit(polcyclo(%ld));[#G.group,galoisisabelian(G,1),#galoissubgroups(G),"
+             "#nfsubfields(polcyclo(%ld)),eulerphi(%ld)]", m, m, m);
+    if (int_to_word(W(std::string("eulerphi(") + std::to_string(m) + ")")) > 40) continue;
+    GEN r = W(t);
+    long phi = int_to_word((GEN)r[5]);
+    EXPECT_EQ(int_to_word((GEN)r[1]), phi) << m;
+    EXPECT_EQ(int_to_word((GEN)r[2]), 1) << m;
+    EXPECT_EQ(int_to_word((GEN)r[3]), int_to_word((GEN)r[4])) << m;
+  }
+  eval_text("kill(G)");
+}
+
 TEST_F(GaloisInit, Members) {
   GEN G = W("G=galoisinit(x^4+1)");
   struct {
