@@ -42,6 +42,11 @@ const record_case records[] = {
     {"x^8+12*x^6+36*x^4+36*x^2+9", 8, 4, 1, false},
     {"polcyclo(13)", 12, 2, 1, true},
     {"polcyclo(21)", 12, 5, 3, true},
+    // sqrt 2 + sqrt 3 + sqrt 5 and sqrt 2 + sqrt 3 + sqrt 5 + sqrt 7
+    // (elementary abelian, the last groups of their orders)
+    {"x^8-40*x^6+352*x^4-960*x^2+576", 8, 5, 7, true},
+    {"x^16-136*x^14+6476*x^12-141912*x^10+1513334*x^8-7453176*x^6+13950764*x^4-5596840*x^2+46225", 16, 14, 15,
+     true},
     // the splitting field of x^4 + 8x + 12 (group A4), defined by the
     // differences of its roots
     {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12, 3, 3, false},

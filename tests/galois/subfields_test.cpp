@@ -60,6 +60,7 @@ const subfield_case cases[] = {
     {"x^16-2", 5},
     {"polcyclo(17)", 5},         // C16
     {"polcyclo(32)", 11},        // C8 x C2
+    {"x^8-40*x^6+352*x^4-960*x^2+576", 16},  // C2^3: 1 + 7 + 7 + 1 subgroups
 };
 
 TEST_F(Subfields, EntriesAndCounts) {
