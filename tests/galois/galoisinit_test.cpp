@@ -109,7 +109,9 @@ TEST_F(GaloisInit, AbelianInvariants) {
 }
 
 TEST_F(GaloisInit, FixedFieldsOfEverySubgroup) {
-  const char* pols[] = {"x^6+108", "polcyclo(15)", "x^8+12*x^6+36*x^4+36*x^2+9", "x^8+4*x^6+2*x^4+28*x^2+1"};
+  // the last one needs the l-adic roots lifted further for flag 2
+  const char* pols[] = {"x^6+108", "polcyclo(15)", "x^8+12*x^6+36*x^4+36*x^2+9", "x^8+4*x^6+2*x^4+28*x^2+1",
+                        "x^16-136*x^14+6476*x^12-141912*x^10+1513334*x^8-7453176*x^6+13950764*x^4-5596840*x^2+46225"};
   for (const char* pol : pols) {
     GEN T = W(pol);
     long n = degpol(T);
