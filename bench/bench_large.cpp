@@ -185,7 +185,7 @@ void section_poly() {
     GEN A = random_intmod_pol(rng, 2 * n, p, ta), B = random_intmod_pol(rng, n, p, tb);
     GEN C = random_intmod_pol(rng, n, p, tc);
     std::string size = "n=" + std::to_string(n) + " " + m.name;
-    double peer_div = -1, peer_gcd = -1, peer_mul = -1;
+    double peer_div = -1, peer_gcd = -1, peer_mul = -1, peer_xgcd = -1;
 #ifdef VESK_HAVE_FLINT
     if (lgefint(p) == 3) {
       ulong pp = (ulong)p[2];
@@ -197,6 +197,7 @@ void section_poly() {
       for (size_t i = 0; i < tc.size(); i++) nmod_poly_set_coeff_ui(c, (slong)i, strtoul(tc[i].c_str(), nullptr, 10));
       peer_div = time_ms([&] { nmod_poly_divrem(q, r, a, b); });
       peer_gcd = time_ms([&] { nmod_poly_gcd(q, b, c); });
+      peer_xgcd = time_ms([&] { nmod_poly_xgcd(q, r, a, b, c); });
       peer_mul = time_ms([&] { nmod_poly_mul(q, b, c); });
     } else {
       fmpz_t P, e;
@@ -216,6 +217,7 @@ void section_poly() {
       fill(a, ta), fill(b, tb), fill(c, tc);
       peer_div = time_ms([&] { fmpz_mod_poly_divrem(q, r, a, b, ctx); });
       peer_gcd = time_ms([&] { fmpz_mod_poly_gcd(q, b, c, ctx); });
+      peer_xgcd = time_ms([&] { fmpz_mod_poly_xgcd(q, r, a, b, c, ctx); });
       peer_mul = time_ms([&] { fmpz_mod_poly_mul(q, b, c, ctx); });
     }
 #endif
@@ -233,8 +235,11 @@ void section_poly() {
     });
     double g = time_vesk([&] { (void)gcd(B, C); });
     double mul = time_vesk([&] { (void)gtimes(B, C); });
+    // the generic subresultant loop takes minutes at this degree: no "before"
+    double xg = time_vesk([&] { (void)bezout_vec(B, C); });
     row("divrem Mod pol", size, bdiv, div, peer_div);
     row("gcd Mod pol", size, bgcd, g, peer_gcd);
+    row("bezout Mod pol", size, -1, xg, peer_xgcd);
     row("mul Mod pol", size, -1, mul, peer_mul);
     avma = av;
   }

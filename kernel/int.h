@@ -45,6 +45,8 @@ inline long& kara_sqr_limit = kernel_data.thresholds[16];
 // (squares) use number-theoretic transforms.
 extern long ntt_mul_limit;
 extern long ntt_sqr_limit;
+extern long toom3_mul_limit;  // limbs from which products split in three (int_mul.cpp)
+extern long toom3_sqr_limit;
 // The product modulo the word p of the polynomials of na and nb
 // coefficients below 2^32 (b = a for a square), constant term first, into
 // the na + nb - 1 words of r, by the same transform (na + nb - 1 <= 2^25).

@@ -1,6 +1,6 @@
 // Integer products and squares: schoolbook below the Karatsuba limits of
 // the thresholds block, Karatsuba above them, number-theoretic transforms
-// (int_ntt.cpp) for the largest.
+// (int_ntt.cpp) for the largest, Toom-3 between the two.
 #include "kernel/kernel_local.h"
 
 #if defined(__SSE2__)
@@ -200,6 +200,77 @@ static void add_at(ulong* r, long nr, long off, const ulong* w, long lw) {
 
 static void mul_rec(ulong* r, const ulong* a, long na, const ulong* b, long nb, long T);
 
+// ---------------------------------------------------------------------------
+// Toom-3: the operands cut in three parts of k limbs, the product
+// polynomial evaluated at 0, 1, -1, -2 and infinity, and interpolated with
+// two exact halvings and one exact division by 3.  The five products and
+// the interpolation go through signed integers: their cost is linear,
+// while the products recurse.
+
+// From this many limbs of the smaller operand (products that split in
+// three on both sides) and of squares.
+long toom3_mul_limit = 250;
+long toom3_sqr_limit = 400;
+
+// The integer of the limbs a[0..n), most significant first.
+static GEN int_of_limbs(const ulong* a, long n) {
+  while (n && !a[0]) a++, n--;
+  if (!n) return gen_0;
+  GEN z = new_int(n, 1);
+  L_copy(LIMBS(z), a, n);
+  return z;
+}
+
+namespace {
+struct toom3_parts {
+  GEN p0, p1, pm1, pm2, pinf;
+};
+}  // namespace
+
+// The values at 0, 1, -1, -2, infinity of a2 X^2 + a1 X + a0, a of n
+// limbs cut at k and 2k limbs from the bottom.
+static toom3_parts toom3_evaluate(const ulong* a, long n, long k) {
+  long l2 = n - 2 * k;
+  GEN a2 = int_of_limbs(a, l2), a1 = int_of_limbs(a + l2, k), a0 = int_of_limbs(a + l2 + k, k);
+  GEN t = Z_add(a0, a2);
+  return {a0, Z_add(t, a1), Z_sub(t, a1), Z_sub(Z_add(a0, Z_shift(a2, 2)), Z_shift(a1, 1)), a2};
+}
+
+// The product from its values v0, v1, vm1, vm2, vinf, into r (nr limbs).
+static void toom3_interpolate(ulong* r, long nr, long k, GEN v0, GEN v1, GEN vm1, GEN vm2, GEN vinf) {
+  GEN r3 = Z_divexact_uword(Z_sub(vm2, v1), 3);
+  GEN r1 = Z_shift(Z_sub(v1, vm1), -1);
+  GEN r2 = Z_sub(vm1, v0);
+  r3 = Z_add(Z_shift(Z_sub(r2, r3), -1), Z_shift(vinf, 1));
+  r2 = Z_sub(Z_add(r2, r1), vinf);
+  r1 = Z_sub(r1, r3);
+  long s = 32 * k;
+  GEN z = Z_add(Z_shift(vinf, s), r3);
+  z = Z_add(Z_shift(z, s), r2);
+  z = Z_add(Z_shift(z, s), r1);
+  z = Z_add(Z_shift(z, s), v0);
+  long nz = sgn(z) ? NLIMBS(z) : 0;
+  L_zero(r, nr - nz);
+  if (nz) L_copy(r + (nr - nz), LIMBS(z), nz);
+}
+
+static void mul_toom3(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
+  ulong av = avma;
+  long k = (na + 2) / 3;
+  toom3_parts A = toom3_evaluate(a, na, k), B = toom3_evaluate(b, nb, k);
+  toom3_interpolate(r, na + nb, k, Z_mul(A.p0, B.p0), Z_mul(A.p1, B.p1), Z_mul(A.pm1, B.pm1),
+                    Z_mul(A.pm2, B.pm2), Z_mul(A.pinf, B.pinf));
+  avma = av;
+}
+
+static void sqr_toom3(ulong* r, const ulong* a, long n) {
+  ulong av = avma;
+  long k = (n + 2) / 3;
+  toom3_parts A = toom3_evaluate(a, n, k);
+  toom3_interpolate(r, 2 * n, k, Z_sqr(A.p0), Z_sqr(A.p1), Z_sqr(A.pm1), Z_sqr(A.pm2), Z_sqr(A.pinf));
+  avma = av;
+}
+
 // Karatsuba square, n limbs.
 static void sqr_rec(ulong* r, const ulong* a, long n, long T) {
   if (n < T) {
@@ -208,6 +279,10 @@ static void sqr_rec(ulong* r, const ulong* a, long n, long T) {
   }
   if (n >= ntt_sqr_limit && L_mul_ntt_fits(n, n)) {
     L_sqr_ntt(r, a, n);
+    return;
+  }
+  if (n >= toom3_sqr_limit) {
+    sqr_toom3(r, a, n);
     return;
   }
   long h = n / 2, m = n - h;
@@ -270,6 +345,10 @@ static void mul_rec(ulong* r, const ulong* a, long na, const ulong* b, long nb, 
   }
   if (nb >= ntt_mul_limit && L_mul_ntt_fits(na, nb)) {
     L_mul_ntt(r, a, na, b, nb);
+    return;
+  }
+  if (nb >= toom3_mul_limit && nb > 2 * ((na + 2) / 3)) {
+    mul_toom3(r, a, na, b, nb);
     return;
   }
   long hb = nb - m;

@@ -305,6 +305,47 @@ static GEN hnf_top_block(GEN B, GEN D) {
   return gc_result(av, gdup(H));
 }
 
+// The quotient G = Z^n / L split along D = D1 D2, D2 the part of D prime
+// to g (the gcd left by the Bezout combination w of rows of D A^-1): with
+// L1 = L + D1 Z^n and L2 = L + D2 Z^n, L = L1 n L2.  The first entry of w
+// is g, a unit modulo D2, so L2 = {x : w x = 0 mod D2}; L1 has index D1
+// and its form H1 comes cheaply modulo D1.  Then x = H1 y lies in L2 when
+// (w H1) y = 0 mod D2, whose solutions are D2 e1 and e_j - u_j e1 with u_j
+// = v_j / v_1: the form is H1 with its first row replaced, [D2 d1, h_1j -
+// u_j d1 reduced modulo D2 d1].  Null when D1 is nearly all of D (the form
+// modulo D1 would then cost about as much as modulo D).
+static GEN hnf_split_cyclic(GEN A, GEN D, GEN g, GEN wv) {
+  ulong av = avma;
+  GEN D2 = D, f = Z_gcd(D, g);
+  while (!gtestone(f)) {
+    D2 = Z_divexact(D2, f);
+    f = Z_gcd(D2, f);
+  }
+  if (gtestone(D2)) return (avma = av, nullptr);
+  GEN D1 = Z_divexact(D, D2);
+  if (2 * Z_expo(D1) > Z_expo(D)) return (avma = av, nullptr);
+  long n = lg(A) - 1;
+  GEN H1 = allhnfmod(A, D1, 1);
+  if (lg(H1) - 1 != n) return (avma = av, nullptr);
+  GEN d1 = mcoef(H1, 1, 1), top = Z_mul(D2, d1);
+  GEN c = Fp_invert(Z_mod(Z_mul(comp(wv, 1), d1), D2), D2);
+  GEN H = alloc_typed((ulong)n + 1, t_MAT);
+  GEN col = zero_col(n);
+  col[1] = (long)top;
+  H[1] = (long)col;
+  for (long j = 2; j <= n; j++) {
+    GEN hj = comp(H1, j), v = gen_0;
+    for (long i = 1; i <= j; i++)
+      if (sgn(comp(hj, i))) v = Z_add(v, Z_mul(comp(wv, i), comp(hj, i)));
+    GEN u = Z_mod(Z_mul(c, Z_mod(v, D2)), D2);
+    col = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 2; i <= n; i++) col[i] = hj[i];
+    col[1] = (long)Z_mod(Z_sub(comp(hj, 1), Z_mul(u, d1)), top);
+    H[j] = (long)col;
+  }
+  return gc_result(av, gdup(H));
+}
+
 // The common case of a square matrix: the rows of B = D A^-1 are linear
 // forms vanishing on the lattice L modulo D.  When a combination w of a
 // few of them has first entry 1 modulo D, L = {x : w x = 0 mod D} (both
@@ -327,7 +368,10 @@ static GEN hnf_cyclic(GEN A, GEN D, long k) {
     wv = row;
     g = g2;
   }
-  if (!gtestone(g)) return hnf_top_block(B, D);
+  if (!gtestone(g)) {
+    GEN H = hnf_split_cyclic(A, D, g, wv);
+    return H ? H : hnf_top_block(B, D);
+  }
   GEN c = Fp_invert(Z_mod(comp(wv, 1), D), D);
   GEN H = alloc_typed((ulong)n + 1, t_MAT);
   H[1] = (long)zero_col(n);

@@ -3,6 +3,7 @@
 // count of real roots by a Sturm sequence.
 #include <utility>
 
+#include "arith/modular.h"
 #include "linalg/linalg.h"
 #include "polynomials/polynomials_local.h"
 
@@ -40,6 +41,97 @@ static GEN pow_s(GEN x, long n) { return n < 0 ? inverse(x) : gpow_int1(x, (ulon
 
 static GEN div_by(GEN x, GEN d) {
   return typ(x) == t_POL ? pol_div_content(x, d) : gdivexact(x, d);
+}
+
+// The loop below on the residues when every coefficient is a residue
+// modulo one prime p: the same pseudo-remainders divided by the same
+// scalars, so the last remainder q and the cofactor uze of x are the
+// residues the generic loop gives (uze the integer 0 when y divides x),
+// at the cost of word or integer polynomial arithmetic.
+// The same loop on word residues.
+static void intmod_subres_loop_word(GEN x, GEN y, ulong p, GEN* pq, GEN* puze) {
+  long vx = varn(x);
+  ulong sv = pol_varword(x);
+  GEN P = ZX_modp_Flx(intmod_pol_lift(x), p), Q = ZX_modp_Flx(intmod_pol_lift(y), p);
+  P[1] = Q[1] = (long)sv;
+  ulong g = 1, h = 1;
+  GEN um1 = Flx_const(1, sv), uze = Flx_zero_var(sv);
+  bool stepped = false;
+  ulong av = avma, lim = gc_limit(av);
+  for (;;) {
+    long delta = Flx_degree(P) - Flx_degree(Q);
+    ulong f = W_powmod(Flx_lead(Q), (ulong)delta + 1, p);
+    GEN R, quo = Flx_quotrem(P, Q, p, &R);
+    if (lg(R) == 2) break;
+    GEN un = Flx_minus(um1, Flx_times(quo, uze, p), p);  // over f: scaled once below
+    um1 = uze;
+    P = Q;
+    ulong new_g = Flx_lead(P), d;
+    if (delta == 0)
+      d = g;
+    else if (delta == 1) {
+      d = W_mulmod(h, g, p);
+      h = new_g;
+    } else {
+      d = W_mulmod(W_powmod(h, (ulong)delta, p), g, p);
+      h = W_mulmod(W_powmod(new_g, (ulong)delta, p), W_invmod(W_powmod(h, (ulong)(delta - 1), p), p), p);
+    }
+    g = new_g;
+    ulong c = W_mulmod(f, W_invmod(d, p), p);
+    Q = Flx_scale(R, c, p);
+    uze = Flx_scale(un, c, p);
+    Q[1] = uze[1] = (long)sv;
+    stepped = true;
+    if (Flx_degree(R) == 0) break;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_extgcd, dr = %ld", lg(R));
+      gerepile_all(av, 4, &P, &Q, &um1, &uze);
+    }
+  }
+  GEN pp = int_from_uword(p);
+  *pq = FpX_to_intmod_pol(Flx_to_intpol(Q), pp, vx);
+  *puze = stepped ? FpX_to_intmod_pol(Flx_to_intpol(uze), pp, vx) : gen_0;
+}
+
+static void intmod_subres_loop(GEN x, GEN y, GEN p, GEN* pq, GEN* puze) {
+  if (lgefint(p) == 3) return intmod_subres_loop_word(x, y, (ulong)p[2], pq, puze);
+  long vx = varn(x);
+  GEN P = intmod_pol_lift(x), Q = intmod_pol_lift(y);
+  GEN g = gen_1, h = gen_1, um1 = pol_1(vx), uze = zero_pol(vx);
+  bool stepped = false;
+  ulong av = avma, lim = gc_limit(av);
+  for (;;) {
+    long delta = degpol(P) - degpol(Q);
+    GEN f = Fp_power_ulong(pol_lead(Q), (ulong)delta + 1, p);
+    GEN R, quo = FpX_euclid(P, Q, p, &R);
+    if (lg(R) == 2) break;
+    GEN un = FpX_diff(um1, FpX_prod(quo, uze, p), p);  // over f: scaled once below
+    um1 = uze;
+    P = Q;
+    GEN new_g = pol_lead(P), d;
+    if (delta == 0)
+      d = g;
+    else if (delta == 1) {
+      d = Fp_mul(h, g, p);
+      h = new_g;
+    } else {
+      d = Fp_mul(Fp_power_ulong(h, (ulong)delta, p), g, p);
+      h = Fp_mul(Fp_power_ulong(new_g, (ulong)delta, p),
+                 Fp_invert(Fp_power_ulong(h, (ulong)(delta - 1), p), p), p);
+    }
+    g = new_g;
+    GEN c = Fp_mul(f, Fp_invert(d, p), p);
+    Q = FpX_scale(R, c, p);
+    uze = FpX_scale(un, c, p);
+    stepped = true;
+    if (degpol(R) == 0) break;
+    if (avma < lim) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_extgcd, dr = %ld", lg(R));
+      gerepile_all(av, 6, &P, &Q, &g, &h, &um1, &uze);
+    }
+  }
+  *pq = FpX_to_intmod_pol(Q, p, vx);
+  *puze = stepped ? FpX_to_intmod_pol(uze, p, vx) : gen_0;
 }
 
 GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
@@ -103,7 +195,10 @@ GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
   GEN p = p0, q = y0;
   GEN g = gen_1, h = gen_1, um1 = gen_1, uze = gen_0;
   ulong av1 = avma, lim = gc_limit(av1);
-  for (;;) {
+  GEN pmod = nullptr;
+  if (!cx && !cy && degpol(x) + degpol(y) >= RgX_intmod_limit) pmod = intmod_pols_prime(p0, y0);
+  if (pmod) intmod_subres_loop(p0, y0, pmod, &q, &uze);
+  else for (;;) {
     GEN r;
     GEN quo = pseudodiv(p, q, &r);
     if (is_zero_obj(r)) break;

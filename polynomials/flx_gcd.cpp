@@ -12,17 +12,7 @@ namespace vesk {
 static GEN flx_result(ulong av, GEN x) { return gerepile_leaf(av, Flx_copy(x)); }
 
 // ---------------------------------------------------------------------------
-// The half-gcd: the product M of the quotient matrices [0, 1; 1, -q] of the
-// first steps of Euclid's sequence from (a, b), read from the top halves
-// of the operands, so that (c, d) = M (a, b) are consecutive remainders
-// with deg c >= ceil(deg a / 2) > deg d.  The remainders are those of the
-// plain sequence, not made monic.
-
-namespace {
-struct flx_mat {
-  GEN m00, m01, m10, m11;
-};
-}  // namespace
+// Gcds by the half-gcd above Flx_hgcd_limit.
 
 // x div X^k.
 static GEN flx_shift_down(GEN x, long k) {
@@ -34,81 +24,30 @@ static GEN flx_shift_down(GEN x, long k) {
   return z;
 }
 
-static void flx_mat_apply(const flx_mat& M, GEN a, GEN b, GEN* c, GEN* d, ulong p) {
-  *c = Flx_plus(Flx_times(M.m00, a, p), Flx_times(M.m01, b, p), p);
-  *d = Flx_plus(Flx_times(M.m10, a, p), Flx_times(M.m11, b, p), p);
-}
-
-static flx_mat flx_mat_mul(const flx_mat& A, const flx_mat& B, ulong p) {
-  return {Flx_plus(Flx_times(A.m00, B.m00, p), Flx_times(A.m01, B.m10, p), p),
-          Flx_plus(Flx_times(A.m00, B.m01, p), Flx_times(A.m01, B.m11, p), p),
-          Flx_plus(Flx_times(A.m10, B.m00, p), Flx_times(A.m11, B.m10, p), p),
-          Flx_plus(Flx_times(A.m10, B.m01, p), Flx_times(A.m11, B.m11, p), p)};
-}
-
-static flx_mat flx_mat_id(ulong sv) {
-  return {Flx_const(1, sv), Flx_zero_var(sv), Flx_zero_var(sv), Flx_const(1, sv)};
-}
-
-// [0, 1; 1, -q] R
-static flx_mat flx_mat_step(const flx_mat& R, GEN q, ulong p) {
-  return {R.m10, R.m11, Flx_minus(R.m00, Flx_times(q, R.m10, p), p), Flx_minus(R.m01, Flx_times(q, R.m11, p), p)};
-}
-
-// Below this degree the steps of the half-gcd are the plain ones.
-static constexpr long FLX_HGCD_BASE = 120;
-
-// deg a > deg b.
-static flx_mat flx_hgcd(GEN a, GEN b, ulong p) {
-  ulong sv = Flx_varword(a);
-  long n = Flx_degree(a), m = (n + 1) / 2;
-  if (Flx_degree(b) < m) return flx_mat_id(sv);
-  if (n < FLX_HGCD_BASE) {
-    flx_mat M = flx_mat_id(sv);
-    while (Flx_degree(b) >= m) {
-      GEN r, q = Flx_quotrem(a, b, p, &r);
-      M = flx_mat_step(M, q, p);
-      a = b;
-      b = r;
-    }
-    return M;
-  }
-  flx_mat R = flx_hgcd(flx_shift_down(a, m), flx_shift_down(b, m), p);
-  GEN c, d;
-  flx_mat_apply(R, a, b, &c, &d, p);
-  if (Flx_degree(d) < m) return R;
-  GEN r, q = Flx_quotrem(c, d, p, &r);
-  flx_mat Q = flx_mat_step(R, q, p);
-  if (Flx_degree(r) < m) return Q;
-  long k = 2 * m - Flx_degree(d);
-  if (k < 0) k = 0;
-  flx_mat S = flx_hgcd(flx_shift_down(d, k), flx_shift_down(r, k), p);
-  return flx_mat_mul(S, Q, p);
-}
+namespace {
+struct flx_hgcd_ring {
+  ulong p, sv;
+  long hgcd_base = 120;
+  long deg(GEN a) const { return Flx_degree(a); }
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN zero() const { return Flx_zero_var(sv); }
+  GEN one() const { return Flx_const(1, sv); }
+  GEN shift_down(GEN a, long k) const { return flx_shift_down(a, k); }
+  GEN divrem(GEN a, GEN b, GEN* r) const { return Flx_quotrem(a, b, p, r); }
+  GEN rem(GEN a, GEN b) const { return Flx_remainder(a, b, p); }
+  GEN mul(GEN a, GEN b) const { return Flx_times(a, b, p); }
+  GEN add(GEN a, GEN b) const { return Flx_plus(a, b, p); }
+  GEN sub(GEN a, GEN b) const { return Flx_minus(a, b, p); }
+};
+}  // namespace
 
 // From this degree of the smaller operand on, gcds go by the half-gcd.
 long Flx_hgcd_limit = 3000;
 
 static GEN flx_gcd_hgcd(GEN a, GEN b, ulong p) {
-  const ulong av = avma, lim = gc_limit(av);
-  while (Flx_degree(b) >= Flx_hgcd_limit) {
-    flx_mat M = flx_hgcd(a, b, p);
-    GEN c, d;
-    flx_mat_apply(M, a, b, &c, &d, p);
-    if (lg(d) == 2) return flx_result(av, c);
-    // one plain step past the middle
-    a = d;
-    b = Flx_remainder(c, d, p);
-    if (lg(b) == 2) return flx_result(av, a);
-    if (avma < lim) gerepile_all(av, 2, &a, &b);
-  }
-  while (lg(b) > 2) {
-    GEN r = Flx_remainder(a, b, p);
-    a = b;
-    b = r;
-    if (avma < lim) gerepile_all(av, 2, &a, &b);
-  }
-  return flx_result(av, a);
+  flx_hgcd_ring ring{p, Flx_varword(a)};
+  const ulong av = avma;
+  return flx_result(av, pol_gcd_hgcd(ring, a, b, Flx_hgcd_limit));
 }
 
 GEN Flx_gcd_euclid(GEN a, GEN b, ulong p) {

@@ -610,6 +610,35 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   return pol_divrem_schoolbook(x, y, inv, mode, av, fp_div_ring{p, vx});
 }
 
+namespace {
+// Polynomials over Z/pZ, p of several words, for the half-gcd.
+struct fpx_hgcd_ring {
+  GEN p;
+  long v;
+  long hgcd_base = 60;
+  long deg(GEN a) const { return degpol(a); }
+  bool is_zero(GEN a) const { return lg(a) == 2; }
+  GEN zero() const { return zero_pol(v); }
+  GEN one() const { return pol_1(v); }
+  GEN shift_down(GEN a, long k) const {
+    long l = lg(a) - k;
+    if (l <= 2) return zero_pol(v);
+    GEN z = pol_alloc(l, v);
+    for (long i = 2; i < l; i++) z[i] = a[i + k];
+    return z;
+  }
+  GEN divrem(GEN a, GEN b, GEN* r) const { return FpX_euclid(a, b, p, r); }
+  GEN rem(GEN a, GEN b) const { return FpX_euclid(a, b, p, DIV_REM); }
+  GEN mul(GEN a, GEN b) const { return FpX_prod(a, b, p); }
+  GEN add(GEN a, GEN b) const { return FpX_sum(a, b, p); }
+  GEN sub(GEN a, GEN b) const { return FpX_diff(a, b, p); }
+};
+}  // namespace
+
+// From this degree of the smaller operand on, gcds modulo a prime of
+// several words go by the half-gcd.
+long FpX_hgcd_limit = 1200;  // measured: Euclid wins below about 1000 (89 bits) to 1500 (200 bits)
+
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {
   const ulong av = avma, lim = gc_limit(av);
   if (is_word_modulus(p)) {
@@ -621,6 +650,16 @@ GEN FpX_pgcd(GEN x, GEN y, GEN p) {
   GEN a = FpX_modp(x, p), b = FpX_modp(y, p);
   set_varn(b, varn(a));
   if (lg(a) < lg(b)) std::swap(a, b);
+  if (lg(b) > 2 && degpol(b) >= FpX_hgcd_limit) {
+    if (lg(a) == lg(b)) {  // the half-gcd wants deg a > deg b
+      GEN r = FpX_euclid(a, b, p, DIV_REM);
+      if (lg(r) == 2) return gerepile_copy(av, b);
+      a = b;
+      b = r;
+    }
+    fpx_hgcd_ring ring{p, varn(a)};
+    return gerepile_copy(av, pol_gcd_hgcd(ring, a, b, FpX_hgcd_limit));
+  }
   while (lg(b) > 2) {
     GEN r = FpX_euclid(a, b, p, DIV_REM);
     a = b;

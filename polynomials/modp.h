@@ -161,6 +161,7 @@ GEN FpX_make_monic(GEN x, GEN p);
 GEN FpX_horner(GEN x, GEN a, GEN p);
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode);
 GEN FpX_pgcd(GEN x, GEN y, GEN p);
+extern long FpX_hgcd_limit;  // degree from which FpX_pgcd (p of several words) uses the half-gcd
 GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* u, GEN* v);
 GEN FpX_from_roots(GEN a, GEN p, long v);
 GEN FpXV_prodtree(GEN v, GEN p);

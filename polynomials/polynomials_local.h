@@ -269,4 +269,87 @@ GEN pol_extgcd_euclid(GEN x, GEN y, ulong av, const R& ring, GEN* ptu, GEN* ptv)
   return d;
 }
 
+// ---------------------------------------------------------------------------
+// The half-gcd over a field of coefficients: the product M of the quotient
+// matrices [0, 1; 1, -q] of the first steps of Euclid's sequence from
+// (a, b), read from the top halves of the operands, so that (c, d) =
+// M (a, b) are consecutive remainders with deg c >= ceil(deg a / 2) >
+// deg d.  The remainders are those of the plain sequence, not made monic.
+// Besides the ring of pol_extgcd_euclid, R gives:
+//   deg(a)            the degree (-1 for zero);
+//   shift_down(a, k)  a div X^k;
+//   add(a, b)         reduced;
+//   rem(a, b)         the remainder alone;
+//   hgcd_base         the degree below which the steps are the plain ones.
+struct pol_mat2 {
+  GEN m00, m01, m10, m11;
+};
+
+template <class R>
+void pol_mat2_apply(const R& ring, const pol_mat2& M, GEN a, GEN b, GEN* c, GEN* d) {
+  *c = ring.add(ring.mul(M.m00, a), ring.mul(M.m01, b));
+  *d = ring.add(ring.mul(M.m10, a), ring.mul(M.m11, b));
+}
+
+template <class R>
+pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
+  auto identity = [&] { return pol_mat2{ring.one(), ring.zero(), ring.zero(), ring.one()}; };
+  // [0, 1; 1, -q] M
+  auto step = [&](const pol_mat2& M, GEN q) {
+    return pol_mat2{M.m10, M.m11, ring.sub(M.m00, ring.mul(q, M.m10)), ring.sub(M.m01, ring.mul(q, M.m11))};
+  };
+  long n = ring.deg(a), m = (n + 1) / 2;
+  if (ring.deg(b) < m) return identity();
+  if (n < ring.hgcd_base) {
+    pol_mat2 M = identity();
+    while (ring.deg(b) >= m) {
+      GEN r, q = ring.divrem(a, b, &r);
+      M = step(M, q);
+      a = b;
+      b = r;
+    }
+    return M;
+  }
+  pol_mat2 R1 = pol_hgcd(ring, ring.shift_down(a, m), ring.shift_down(b, m));
+  GEN c, d;
+  pol_mat2_apply(ring, R1, a, b, &c, &d);
+  if (ring.deg(d) < m) return R1;
+  GEN r, q = ring.divrem(c, d, &r);
+  pol_mat2 Q = step(R1, q);
+  if (ring.deg(r) < m) return Q;
+  long k = 2 * m - ring.deg(d);
+  if (k < 0) k = 0;
+  pol_mat2 S = pol_hgcd(ring, ring.shift_down(d, k), ring.shift_down(r, k));
+  return {ring.add(ring.mul(S.m00, Q.m00), ring.mul(S.m01, Q.m10)),
+          ring.add(ring.mul(S.m00, Q.m01), ring.mul(S.m01, Q.m11)),
+          ring.add(ring.mul(S.m10, Q.m00), ring.mul(S.m11, Q.m10)),
+          ring.add(ring.mul(S.m10, Q.m01), ring.mul(S.m11, Q.m11))};
+}
+
+// The last nonzero remainder of Euclid's sequence from (a, b), deg a >
+// deg b, by half-gcd steps while deg b >= limit, then plain ones; the
+// result not yet copied (the caller collects it).
+template <class R>
+GEN pol_gcd_hgcd(const R& ring, GEN a, GEN b, long limit) {
+  const ulong av = avma, lim = gc_limit(av);
+  while (ring.deg(b) >= limit) {
+    pol_mat2 M = pol_hgcd(ring, a, b);
+    GEN c, d;
+    pol_mat2_apply(ring, M, a, b, &c, &d);
+    if (ring.is_zero(d)) return c;
+    // one plain step past the middle
+    a = d;
+    b = ring.rem(c, d);
+    if (ring.is_zero(b)) return a;
+    if (avma < lim) gerepile_all(av, 2, &a, &b);
+  }
+  while (!ring.is_zero(b)) {
+    GEN r = ring.rem(a, b);
+    a = b;
+    b = r;
+    if (avma < lim) gerepile_all(av, 2, &a, &b);
+  }
+  return a;
+}
+
 }  // namespace vesk

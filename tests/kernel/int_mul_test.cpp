@@ -96,11 +96,13 @@ TEST_F(Kernel, TransformProductsMatchKaratsuba) {
     z[2] |= 1;
     return z;
   };
-  const long km = ntt_mul_limit, ks = ntt_sqr_limit;
+  const long km = ntt_mul_limit, ks = ntt_sqr_limit, tm = toom3_mul_limit, ts = toom3_sqr_limit;
   for (const auto& c : cases) {
     GEN a = make(c.na, c.ones), b = make(c.nb, c.ones);
-    ntt_mul_limit = ntt_sqr_limit = LONG_MAX;
+    ntt_mul_limit = ntt_sqr_limit = toom3_mul_limit = toom3_sqr_limit = LONG_MAX;
     GEN ref = Z_mul(a, b), refs = Z_sqr(a);
+    toom3_mul_limit = tm;
+    toom3_sqr_limit = ts;
     ntt_mul_limit = ntt_sqr_limit = 300;
     EXPECT_TRUE(Z_equal(Z_mul(a, b), ref)) << c.na << " x " << c.nb;
     EXPECT_TRUE(Z_equal(Z_mul(b, a), ref)) << c.nb << " x " << c.na;
@@ -114,4 +116,50 @@ TEST_F(Kernel, TransformProductsMatchKaratsuba) {
   EXPECT_TRUE(Z_equal(Z_mul(m, m), want));
   ntt_mul_limit = km;
   ntt_sqr_limit = ks;
+}
+
+// Products split in three against Karatsuba: random limbs, all-ones limbs
+// (the largest evaluations), parts that vanish (the middle, the bottom),
+// lengths of every residue modulo 3, the shorter operand just above two
+// thirds of the longer, and a limit low enough that the recursion splits
+// again and again.
+TEST_F(Kernel, ToomProductsMatchKaratsuba) {
+  struct limb_case {
+    long na, nb;
+    int shape;  // 0 random, 1 all ones, 2 middle third zero, 3 bottom third zero
+  } cases[] = {{300, 300, 0}, {301, 300, 1}, {302, 250, 0}, {600, 401, 0}, {450, 450, 2},
+               {450, 449, 3}, {999, 998, 1}, {64, 64, 0},   {65, 44, 0},  {1500, 1400, 0}};
+  uint64_t s = 777;
+  auto next = [&] {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (ulong)(s >> 32);
+  };
+  auto make = [&](long n, int shape) {
+    GEN z = alloc_int((ulong)n + 2);
+    z[1] = (long)(sign_field(1) | (ulong)(n + 2));
+    long k = (n + 2) / 3;
+    for (long i = 0; i < n; i++) {
+      long from_bottom = n - 1 - i;
+      bool zero = (shape == 2 && from_bottom >= k && from_bottom < 2 * k) || (shape == 3 && from_bottom < k);
+      z[i + 2] = (long)(zero ? 0UL : shape == 1 ? ~0UL : next());
+    }
+    z[2] |= 1;
+    return z;
+  };
+  const long tm = toom3_mul_limit, ts = toom3_sqr_limit;
+  for (long limit : {tm, 9L}) {
+    for (const auto& c : cases) {
+      GEN a = make(c.na, c.shape), b = make(c.nb, c.shape);
+      toom3_mul_limit = toom3_sqr_limit = LONG_MAX;
+      GEN ref = Z_mul(a, b), refs = Z_sqr(a), refn = Z_mul(a, Z_neg_copy(b));
+      toom3_mul_limit = toom3_sqr_limit = limit;
+      SCOPED_TRACE(testing::Message() << c.na << " x " << c.nb << " shape " << c.shape << " limit " << limit);
+      EXPECT_TRUE(Z_equal(Z_mul(a, b), ref));
+      EXPECT_TRUE(Z_equal(Z_mul(b, a), ref));
+      EXPECT_TRUE(Z_equal(Z_sqr(a), refs));
+      EXPECT_TRUE(Z_equal(Z_mul(a, Z_neg_copy(b)), refn));
+    }
+  }
+  toom3_mul_limit = tm;
+  toom3_sqr_limit = ts;
 }

@@ -171,6 +171,16 @@ class LinalgOracle(unittest.TestCase):
             self.assertTrue(PAU[:, :k].is_zero_matrix)
             if Hp:
                 self.assertEqual(PAU[:, k:], sympy.Matrix(Hp))
+        # square, with quotients that are not cyclic (repeated small primes
+        # on a diagonal factor) beside a large cyclic part
+        for n, diag in ((8, [2, 2, 1, 4, 3, 3, 1, 1]), (10, [6, 1, 2, 1, 9, 1, 3, 1, 2, 2]),
+                        (12, [1] * 6 + [4, 2, 2, 5, 5, 1])):
+            R = rand_rows(rng, n, n, -30, 30)
+            A = [[R[i][j] * diag[j] for j in range(n)] for i in range(n)]
+            if sympy.Matrix(A).det() == 0:
+                continue
+            want = hermite_normal_form(sympy.Matrix(A)).tolist()
+            self.assertEqual(parse_mat(self.wq("[mathnf(%s)]" % wq_mat(A))[1:-1]), want, n)
         # modulo a multiple of the determinant
         for n in (2, 4, 7):
             A = rand_rows(rng, n, n, -50, 50)

@@ -100,6 +100,50 @@ TEST_F(Bezout, RationalAndBivariateCoefficients) {
   }
 }
 
+// Polynomials of residues modulo one prime take the residue path from
+// RgX_intmod_limit on; the answer must be the generic one object for
+// object: the same scalar multiple of the gcd, cofactors with the same
+// exact zeros.  Shared factors, divisibility and degree gaps of two or
+// more (frequent modulo 7) reach every branch of the loop.
+TEST_F(Bezout, ResiduePathMatchesGenericPath) {
+  GEN big89 = gminus(gpow_int1(Z(2), 89), Z(1));
+  GEN moduli[] = {Z(7), Z(65521), gminus(gpow_int1(Z(2), 61), Z(1)), big89};
+  lcg g{12345};
+  long keep = RgX_intmod_limit;
+  for (GEN p : moduli) {
+    auto random_modpol = [&](long d) {
+      GEN z = alloc_typed((ulong)d + 3, t_POL);
+      z[1] = (long)sign_field(1);
+      for (long i = 0; i <= d; i++) {
+        GEN c = gplus(gtimes(Z(g.next(0, 1 << 20)), Z(g.next(0, 1 << 20))), Z(g.next(0, 1000)));
+        z[i + 2] = (long)make_intmod(Z_mod(c, p), p);
+      }
+      if (gtestzero(comp(z, d + 2))) z[d + 2] = (long)make_intmod(gen_1, p);
+      return z;
+    };
+    for (long t = 0; t < 60; t++) {
+      ulong av = avma;
+      GEN a = random_modpol(g.next(1, 40)), b = random_modpol(g.next(1, 40));
+      long shape = t % 4;
+      if (shape == 1) {  // a common factor
+        GEN c = random_modpol(g.next(1, 12));
+        a = gtimes(a, c);
+        b = gtimes(b, c);
+      } else if (shape == 2) {  // b divides a
+        a = gtimes(a, b);
+      }
+      RgX_intmod_limit = LONG_MAX;
+      std::string generic = str(bezout_vec(a, b));
+      RgX_intmod_limit = 2;
+      std::string residues = str(bezout_vec(a, b));
+      RgX_intmod_limit = keep;
+      ASSERT_EQ(residues, generic) << "p = " << str(p) << ", case " << t;
+      avma = av;
+    }
+  }
+  RgX_intmod_limit = keep;
+}
+
 class Inverse : public StackTest {};
 
 TEST_F(Inverse, Table) {

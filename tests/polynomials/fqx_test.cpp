@@ -271,3 +271,34 @@ TEST_F(FqX, ConversionToResidues) {
   EXPECT_VESK_ERROR(Rg_to_FpXQ(real_one(3), T, p), e_TYPE);
   EXPECT_VESK_ERROR(Rg_to_FpXQ(make_rfrac(zx({1}, 1), zx({1, 0, 1}, 1)), T, p), e_MISC);
 }
+
+// The half-gcd modulo primes of several words gives Euclid's last
+// remainder: common factors of several degrees, a coprime pair, equal
+// degrees in both orders, and limits low enough that the recursion runs
+// down to its plain steps.
+TEST(FpXHalfGcd, MatchesEuclid) {
+  const long keep = FpX_hgcd_limit;
+  struct gcd_case {
+    const char* p;
+    long da, db, dg;
+  } cases[] = {{kP89, 700, 650, 0}, {kP89, 900, 500, 120}, {kP61, 600, 600, 30},
+               {"1606938044258990275541962092341162602522202993782792835301611", 800, 790, 400}};
+  lcg g(4711);
+  for (const gcd_case& c : cases)
+    for (long limit : {keep, 8L, 90L}) {
+      ulong av = avma;
+      GEN p = Z(c.p);
+      GEN h = big_random_pol(g, c.dg + 1, p);
+      GEN a = FpX_prod(big_random_pol(g, c.da - c.dg + 1, p), h, p);
+      GEN b = FpX_prod(big_random_pol(g, c.db - c.dg + 1, p), h, p);
+      FpX_hgcd_limit = LONG_MAX;
+      GEN want = FpX_pgcd(a, b, p), want2 = FpX_pgcd(b, a, p);
+      FpX_hgcd_limit = limit;
+      SCOPED_TRACE(testing::Message() << "p=" << c.p << " da=" << c.da << " db=" << c.db << " limit=" << limit);
+      EXPECT_TRUE(zx_equal(FpX_pgcd(a, b, p), want));
+      EXPECT_TRUE(zx_equal(FpX_pgcd(b, a, p), want2));
+      EXPECT_GE(degpol(want), c.dg);
+      FpX_hgcd_limit = keep;
+      avma = av;
+    }
+}
