@@ -6,7 +6,10 @@ algebraic extension) and each is a root of T, checked by exact
 substitution.  The groups of Galois records, exported in cycle notation,
 are rebuilt as sympy permutation groups: same order, same commutativity,
 and the identification agrees with the count of involutions (the two
-non-abelian groups of order 8 differ there)."""
+non-abelian groups of order 8 differ there).  The subfields of biquadratic
+quartics x^4 + a x^2 + b number five when b is a square and three
+otherwise, each [g, h] irreducible with g(h) = 0 mod T, checked exactly."""
+import math
 import os
 import random
 import re
@@ -100,6 +103,29 @@ class GaloisConj(unittest.TestCase):
             self.assertEqual(len(autos), 3, c)
             for s in autos:
                 self.assertTrue(is_root(Poly(c, X), s))
+
+    def test_biquadratic_subfields(self):
+        # x^4 + a x^2 + b irreducible: K, Q and the quadratic subfields,
+        # which are three when b is a square (group V4) and otherwise the
+        # one field Q(sqrt(a^2 - 4b)) (groups C4 and D4)
+        rng = random.Random(5745)
+        done = 0
+        while done < 12:
+            a, b = rng.randrange(-20, 21), rng.randrange(-30, 31)
+            c = [1, 0, a, 0, b]
+            f = Poly(c, X)
+            if not b or not f.is_irreducible:
+                continue
+            done += 1
+            out = self.wq("nfsubfields(%s)" % text(c))
+            pairs = re.findall(r"\[([^\[\]]*), ([^\[\]]*)\]", out)
+            square = b > 0 and math.isqrt(b) ** 2 == b
+            self.assertEqual(len(pairs), 5 if square else 3, (c, out))
+            for g, h in pairs:
+                G, H = as_poly(g), as_poly(h)
+                self.assertTrue(G.is_irreducible, (c, g))
+                self.assertEqual(4 % G.degree(), 0)
+                self.assertTrue(G.compose(H).rem(f).is_zero, (c, g, h))
 
     def test_exported_groups(self):
         cases = [
