@@ -112,6 +112,31 @@ TEST_F(Subfields, GivenDegree) {
   EXPECT_EQ(testsupport::eval_text("nfsubfields(2*x^4-2)"), "error 8");
 }
 
+// The search of one degree finds the entries of that degree in the full
+// list (as sets: the orders differ between the two searches).  Degrees 1
+// and n have fixed answers of their own ([x, P] and [P, x]), while the
+// Galois record gives Q and K as fixed fields.
+TEST_F(Subfields, OneDegreeAgreesWithTheFullList) {
+  const char* pols[] = {"x^6-2", "x^12-2", "x^6+3", "polcyclo(15)", "x^8+4*x^6+2*x^4+28*x^2+1"};
+  for (const char* pol : pols) {
+    GEN all = W(std::string("nfsubfields(") + pol + ")");
+    long n = degpol(W(pol));
+    for (long d = 2; d < n; d++) {
+      if (n % d) continue;
+      GEN one = W(std::string("nfsubfields(") + pol + "," + std::to_string(d) + ")");
+      long cnt = 0;
+      for (long i = 1; i < lg(all); i++)
+        if (degpol(comp((GEN)all[i], 1)) == d) {
+          cnt++;
+          bool found = false;
+          for (long j = 1; j < lg(one) && !found; j++) found = gtestequal((GEN)all[i], (GEN)one[j]);
+          EXPECT_TRUE(found) << pol << " degree " << d << ": " << testsupport::text_of((GEN)all[i]);
+        }
+      EXPECT_EQ(lg(one) - 1, cnt) << pol << " degree " << d;
+    }
+  }
+}
+
 TEST_F(Subfields, TaylorShift) {
   GEN P = W("x^2"), c = W("3*x^3-x+5");
   EXPECT_EQ(testsupport::text_of(TR_POL(P, gen_1)), "x^2 + 2*x + 1");
