@@ -117,4 +117,10 @@ GEN galoissubfields(GEN G, long flag, long v);
 GEN galoisexport(GEN G, long flag);
 GEN galoisidentify(GEN G);
 
+// The subfields of the field of A (a polynomial or an nf) as pairs [g, h],
+// h(x) a root of g in the field; those of degree d when d is given.
+GEN nfsubfields(GEN A, GEN d);
+// P(x + c), a new polynomial.
+GEN TR_POL(GEN P, GEN c);
+
 }  // namespace vesk

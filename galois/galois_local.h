@@ -92,6 +92,20 @@ const short* galois_cycle_types(long n, long k);
 // record).  T monic integral squarefree of degree n; den such that den
 // sigma(x) is integral for every automorphism sigma.
 
+// Silences the traces of callees for the scope.  debug_push saves nothing
+// at level 0, so the matching pop is taken only when the push was.
+struct quiet_traces {
+  bool pushed;
+  quiet_traces() : pushed(debug_level != 0) {
+    if (pushed) debug_push(0);
+  }
+  ~quiet_traces() {
+    if (pushed) debug_push(-1);
+  }
+  quiet_traces(const quiet_traces&) = delete;
+  quiet_traces& operator=(const quiet_traces&) = delete;
+};
+
 // What the analysis of T modulo small primes found.
 struct galois_analysis {
   long p = 0;      // the Frobenius prime chosen, or the prime showing T not Galois

@@ -13,24 +13,6 @@
 
 namespace vesk {
 
-namespace {
-
-// Silences the traces of callees for the scope; debug_push only saves a
-// nonzero level, so the matching pop is taken only when the push was.
-struct quiet_traces {
-  bool pushed;
-  quiet_traces() : pushed(debug_level != 0) {
-    if (pushed) debug_push(0);
-  }
-  ~quiet_traces() {
-    if (pushed) debug_push(-1);
-  }
-  quiet_traces(const quiet_traces&) = delete;
-  quiet_traces& operator=(const quiet_traces&) = delete;
-};
-
-}  // namespace
-
 long ZX_coef_max_words(GEN T) {
   long w = 2;
   for (long i = 2; i < lg(T); i++) {

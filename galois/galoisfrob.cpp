@@ -18,18 +18,6 @@ namespace vesk {
 
 namespace {
 
-struct quiet_scope {
-  bool pushed;
-  quiet_scope() : pushed(debug_level != 0) {
-    if (pushed) debug_push(0);
-  }
-  ~quiet_scope() {
-    if (pushed) debug_push(-1);
-  }
-  quiet_scope(const quiet_scope&) = delete;
-  quiet_scope& operator=(const quiet_scope&) = delete;
-};
-
 long smod_nonneg(long a, long m) {
   long r = a % m;
   return r < 0 ? r + m : r;
@@ -534,7 +522,7 @@ static GEN frobenius_lift_search(GEN T, GEN den, GEN L, GEN Lden, galois_frobeni
       }
       GEN Hl;
       {
-        quiet_scope qs;
+        quiet_traces qs;
         Hl = znstar_subgroup_elements(d, n / fp);
       }
       if (k > 1 && Hfound) {
@@ -898,10 +886,11 @@ GEN galois_generators(GEN T, GEN L, GEN M, GEN den, galois_bound* gb, galois_ana
       long qa = 1;
       for (long t = 0; t < a; t++) qa *= q;
       long o1 = oj / qa;
-      GEN Bp = alloc_typed((ulong)a + 1, t_VEC), B = alloc_typed((ulong)a + 1, t_VEC);
-      Bp[a] = (long)cyc_word_pow_perm(aj, o1);
-      for (long t = a; t >= 2; t--) Bp[t - 1] = (long)cyc_word_pow_perm((GEN)Bp[t], q);
-      for (long t = 1; t <= a; t++) B[t] = (long)perm_cycles((GEN)Bp[t]);
+      // the cycles of a_j^(o'), then of its q-th powers taken from those
+      // cycles, so that the cycles of one level interleave those of the next
+      GEN B = alloc_typed((ulong)a + 1, t_VEC);
+      B[a] = (long)cyc_pow(perm_cycles(aj), o1);
+      for (long t = a; t >= 2; t--) B[t - 1] = (long)cyc_pow((GEN)B[t], q);
       long psio = powmod_word(psi, o1, deg);
       GEN W = alloc_typed((ulong)a + 2, t_VECSMALL), Gt = alloc_typed((ulong)a + 2, t_VECSMALL);
       for (long t = 1, qt = 1; t <= a; t++, qt *= q) W[t] = qt;

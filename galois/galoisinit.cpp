@@ -54,6 +54,7 @@ GEN galoisconj4(GEN T, GEN den, long flag) {
   den = galoisborne(T, den, &gb);
   if (debug_level) timer_msg("galoisborne()");
   GEN L = rootpadicfast(T, gb.l, gb.valabs);
+  set_typ(L, t_VEC);  // the roots are a row in the record
   if (debug_level) timer_msg("rootpadicfast()");
   GEN M = vandermondeinversemod(L, T, den, gb.ladicabs);
   if (debug_level) timer_msg("vandermondeinversemod()");

@@ -522,7 +522,7 @@ entree current_commands[] = {
     VESK_CMD("galoissubfields", 1, galoissubfields, 6, "GD0,L,Dn", "galoissubfields(G,{flag=0},{v}): the subfields of the Galois field"),
     VESK_CMD("galoissubgroups", 0, galoissubgroups, 6, "G", "galoissubgroups(G): the subgroups of the Galois group"),
     VESK_CMD("nfgaloisconj", 1, nfgaloisconj, 6, "GD0,L,DGp", "nfgaloisconj(nf,{flag=0},{d}): the automorphisms of the field defined by nf"),
-    VESK_CMD_TODO("nfsubfields", 1, 6, "GDG", "nfsubfields(nf,{d}): the subfields of the field of nf (of degree d)"),
+    VESK_CMD("nfsubfields", 1, nfsubfields, 6, "GDG", "nfsubfields(nf,{d}): the subfields of the field of nf (of degree d)"),
     VESK_CMD("polgalois", 0, polgalois, 6, "Gp", "polgalois(x): the Galois group of the polynomial x of degree up to 11"),
     // section 7
     VESK_FORM("O", VAL_O, 7, "O(a^b): the zero power series or p-adic number of order b in a"),

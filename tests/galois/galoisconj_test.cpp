@@ -22,10 +22,14 @@ struct GaloisConj : StackTest {};
 GEN W(const std::string& s) { return eval_text(s.c_str()); }
 
 // s(x) is a root of T: T(s) = 0 mod T.
-bool is_automorphism(GEN T, GEN s) { return gtestzero(gremainder(poleval(T, s), T)); }
+// Horner's scheme in Q[x]/(T) keeps the degrees below n.
+bool is_automorphism(GEN T, GEN s) { return gtestzero(poleval(T, make_polmod(s, T))); }
 
 // s o t mod T.
-GEN compose(GEN T, GEN s, GEN t) { return gremainder(poleval(s, t), T); }
+GEN compose(GEN T, GEN s, GEN t) {
+  GEN c = poleval(s, make_polmod(t, T));
+  return typ(c) == t_POLMOD ? comp(c, 2) : c;
+}
 
 void check_automorphisms(const char* pol, GEN A, long count, bool closed) {
   GEN T = W(pol);
@@ -51,7 +55,9 @@ struct field_case {
 
 // Galois fields of degrees 2 to 12: cyclotomic, the biquadratic
 // x^4 - 2x^2 + 9, the splitting fields of x^3 - 2 (in two forms) and of
-// x^4 - 2 (D4: 2^(1/4) + i), the quaternion octic, and cyclic cubics.
+// x^4 - 2 (D4: 2^(1/4) + i) and of x^4 + 8x + 12 (A4: the differences of
+// its roots) and of x^4 - x - 1 (S4), the quaternion octic, and cyclic
+// cubics.
 const field_case galois_fields[] = {
     {"x^2+1", 2},
     {"x^3-3*x-1", 3},
@@ -72,6 +78,10 @@ const field_case galois_fields[] = {
     {"polcyclo(11)", 10},
     {"polcyclo(21)", 12},
     {"polcyclo(13)", 12},
+    {"x^12+96*x^8+1664*x^6-16128*x^4+165888*x^2+331776", 12},  // A4
+    {"polcyclo(80)", 32},  // C4 x C4 x C2: generators of order 4 lifted in two steps
+    // S4: the conjugates of r1 + 2 r2 + 3 r3 for the roots of x^4 - x - 1
+    {"x^24+80*x^20+340*x^18+7520*x^16-23120*x^14+1241022*x^12-462400*x^10+48052400*x^8-61067260*x^6+756753632*x^4+2074608720*x^2+1215289321", 24},
 };
 
 TEST_F(GaloisConj, GaloisFieldsByLifting) {
@@ -79,7 +89,9 @@ TEST_F(GaloisConj, GaloisFieldsByLifting) {
     std::string t = std::string("nfgaloisconj(") + c.pol + ",4)";
     GEN A = W(t);
     EXPECT_EQ(typ(A), t_COL) << c.pol;
-    check_automorphisms(c.pol, A, c.count, true);
+    // closure by composing polynomials is slow at degree 24; the record
+    // tests check the group there through the permutations
+    check_automorphisms(c.pol, A, c.count, c.count <= 12);
   }
 }
 
