@@ -57,8 +57,6 @@ GEN galoisborne(GEN T, GEN den, galois_bound* gb);
 GEN matrix_row_abs_max(GEN M, long prec);
 // The largest |v_i|, a real zero of prec words for an empty v.
 GEN vec_maxabs(GEN v, long prec);
-// The largest word length of the t_INT coefficients of T, at least 2.
-long ZX_coef_max_words(GEN T);
 
 // ---------------------------------------------------------------------------
 // Automorphisms of number fields, as polynomials in the variable of T.

@@ -4,6 +4,7 @@
 // the exponents to which the l-adic roots must be known.
 #include "galois/galois_local.h"
 
+#include "ideals/ideals.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "numberfield/maxord.h"
@@ -12,15 +13,6 @@
 #include "polynomials/polynomials.h"
 
 namespace vesk {
-
-long ZX_coef_max_words(GEN T) {
-  long w = 2;
-  for (long i = 2; i < lg(T); i++) {
-    long k = lgefint((GEN)T[i]);
-    if (k > w) w = k;
-  }
-  return w;
-}
 
 GEN vec_maxabs(GEN v, long prec) {
   long l = lg(v);
@@ -95,7 +87,7 @@ GEN vandermondeinverse(GEN L, GEN T, GEN den, GEN prep) {
 GEN galoisborne(GEN T, GEN den, galois_bound* gb) {
   ulong ltop = avma;
   long n = degpol(T);
-  long prec = ZX_coef_max_words(T);
+  long prec = ZX_max_lgefint(T);
   GEN L, prep;
   GEN d = initgaloisborne(T, den, prec, &L, &prep, nullptr);
   GEN dclone = nullptr;

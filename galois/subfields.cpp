@@ -8,6 +8,7 @@
 #include "galois/galois_local.h"
 
 #include "arith/arith.h"
+#include "ideals/ideals.h"
 #include "arith/modular.h"
 #include "generic/perm.h"
 #include "interpreter/interpreter.h"
@@ -83,7 +84,7 @@ sf_field subfield_setup(GEN A) {
     F.den = Q_denom(nf_get_zk(nf));
   } else {
     GEN L, dis = nullptr;
-    F.den = initgaloisborne(F.pol, nullptr, ZX_coef_max_words(F.pol), &L, nullptr, &dis);
+    F.den = initgaloisborne(F.pol, nullptr, ZX_max_lgefint(F.pol), &L, nullptr, &dis);
     F.disc = Z_abs_copy(dis);
     F.roots = L;
   }
