@@ -73,18 +73,7 @@ GEN principal_record(GEN x) {
 }
 
 // The factor base of the record, permuted as its sixth component says.
-GEN record_vbase(GEN bnf) {
-  GEN V = bnf_get_vbase_raw(bnf), perm = bnf_get_vbase_perm(bnf);
-  if (!is_vec_type(typ(perm))) return V;
-  long l = lg(perm);
-  GEN z = alloc_typed((ulong)l, t_VEC);
-  for (long i = 1; i < l; i++) {
-    long j = gtolong(comp(perm, i));
-    if (j < 1 || j >= lg(V)) vesk_error(e_TYPE, "bnfisprincipal");
-    z[i] = (long)comp(V, j);
-  }
-  return z;
-}
+GEN record_vbase(GEN bnf) { return bnf_vbase_ordered(bnf, "bnfisprincipal"); }
 
 // The working precision of the record: that of its relation logarithms.
 long record_prec(GEN bnf) {

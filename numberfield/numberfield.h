@@ -371,13 +371,19 @@ inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
 inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
 inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
 // The factor base of a bnf in the row order of W and B: component 5,
-// permuted by component 6 when that is a vector.
-inline GEN bnf_vbase_ordered(GEN bnf) {
+// permuted by component 6 when that is a vector (an index out of range is
+// the type error naming `name`).
+inline GEN bnf_vbase_ordered(GEN bnf, const char* name = "checkbnf") {
   GEN V = bnf_get_vbase_raw(bnf), perm = bnf_get_vbase_perm(bnf);
   if (!is_vec_type(typ(perm))) return V;
   long l = lg(perm);
   GEN z = alloc_typed((ulong)l, t_VEC);
-  for (long i = 1; i < l; i++) z[i] = (long)comp(V, int_to_word(comp(perm, i)));
+  for (long i = 1; i < l; i++) {
+    GEN c = comp(perm, i);
+    long j = typ(c) == t_INT ? gtolong(c) : 0;
+    if (j < 1 || j >= lg(V)) vesk_error(e_TYPE, name);
+    z[i] = (long)comp(V, j);
+  }
   return z;
 }
 inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
