@@ -67,9 +67,30 @@ GEN galoisconj(GEN nf) {
   return gerepile_copy(av, z);
 }
 
+// The automorphisms x -> r_i, i >= 2, that a relation among w_1..w_n and
+// r_i gives (w[n + 1] is the slot of the root), checked exactly on T; the
+// identity first, at most nbmax in all, sorted.
+static GEN conjugates_by_relations(GEN T, GEN w, GEN r, long nbmax, long prec, GEN zk) {
+  long n = degpol(T), v = varn(T);
+  GEN y = alloc_typed((ulong)n + 1, t_VEC);
+  long nb = 0;
+  y[++nb] = (long)pol_x(v);
+  long digits = relation_digits(prec);
+  for (long i = 2; i <= n && nb < nbmax; i++) {
+    w[n + 1] = r[i];
+    GEN p = relation_candidate(w, n, digits, zk, v);
+    if (p && is_root_of(T, p)) {
+      y[++nb] = (long)p;
+      if (debug_level > 1) err_printf("conjugate %ld: %Z\n", i, p);
+    }
+  }
+  set_lg(y, (ulong)nb + 1);
+  return sort_automorphisms(y);
+}
+
 GEN galoisconj2pol(GEN T, long nbmax, long prec) {
   ulong av = avma;
-  long n = degpol(T), v = varn(T);
+  long n = degpol(T);
   if (n <= 0) return alloc_typed(1, t_VEC);
   if (gtestzero(gisirreducible(T))) vesk_error(39, "galoisconj2pol");
   GEN r = roots(T, prec);
@@ -77,20 +98,7 @@ GEN galoisconj2pol(GEN T, long nbmax, long prec) {
   GEN w = alloc_typed((ulong)n + 2, t_VEC);
   w[1] = (long)gen_1;
   for (long k = 2; k <= n; k++) w[k] = (long)gtimes((GEN)w[k - 1], a);
-  GEN y = alloc_typed((ulong)n + 1, t_VEC);
-  long nb = 0;
-  y[++nb] = (long)pol_x(v);
-  long digits = relation_digits(prec);
-  for (long i = 2; i <= n && nb < nbmax; i++) {
-    w[n + 1] = r[i];
-    GEN p = relation_candidate(w, n, digits, nullptr, v);
-    if (p && is_root_of(T, p)) {
-      y[++nb] = (long)p;
-      if (debug_level > 1) err_printf("conjugate %ld: %Z\n", i, p);
-    }
-  }
-  set_lg(y, (ulong)nb + 1);
-  return gerepile_copy(av, sort_automorphisms(y));
+  return gerepile_copy(av, conjugates_by_relations(T, w, r, nbmax, prec, nullptr));
 }
 
 GEN galoisconj_complex(GEN nf, long nbmax, long prec) {
@@ -98,7 +106,7 @@ GEN galoisconj_complex(GEN nf, long nbmax, long prec) {
   ulong av = avma;
   nf = checknf(nf);
   GEN T = nf_get_pol(nf);
-  long n = degpol(T), v = varn(T);
+  long n = degpol(T);
   if (n <= 0) return alloc_typed(1, t_VEC);
   // The n roots: the r1 real ones, then each stored complex root followed by
   // its conjugate.
@@ -114,20 +122,7 @@ GEN galoisconj_complex(GEN nf, long nbmax, long prec) {
   GEN M = nf_get_M(nf), zk = nf_get_zk(nf);
   GEN w = alloc_typed((ulong)n + 2, t_VEC);
   for (long k = 1; k <= n; k++) w[k] = (long)comp((GEN)M[k], 1);
-  GEN y = alloc_typed((ulong)n + 1, t_VEC);
-  long nb = 0;
-  y[++nb] = (long)pol_x(v);
-  long digits = relation_digits(prec);
-  for (long i = 2; i <= n && nb < nbmax; i++) {
-    w[n + 1] = r[i];
-    GEN p = relation_candidate(w, n, digits, zk, v);
-    if (p && is_root_of(T, p)) {
-      y[++nb] = (long)p;
-      if (debug_level > 1) err_printf("conjugate %ld: %Z\n", i, p);
-    }
-  }
-  set_lg(y, (ulong)nb + 1);
-  return gerepile_copy(av, sort_automorphisms(y));
+  return gerepile_copy(av, conjugates_by_relations(T, w, r, nbmax, prec, zk));
 }
 
 long NumberOfConjugates(GEN T, long pstart) {
