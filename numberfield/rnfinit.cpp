@@ -340,6 +340,7 @@ GEN rnfidealreltoabs(GEN rnf, GEN x) {
 // the record takes away.
 GEN rnfidealnormrel(GEN rnf, GEN x) {
   ulong av = avma;
+  checkrnf(rnf);
   GEN nf = rnf_get_nf(rnf), H = rnfidealhermite(rnf, x);
   GEN z = idealprod_vec(nf, comp(H, 2)), f = rnf_get_index(rnf);
   if (typ(f) == t_MAT) z = idealmul(nf, z, f);
