@@ -338,6 +338,15 @@ inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
 enum : long { BID_GROUP = 2 };
 inline GEN bid_get_group(GEN bid) { return comp(bid, BID_GROUP); }
 
+// A modulus [f0, arch]; a group [order, cyclic components, generators]
+// (the class groups of the bnf and bnr, the group of a bid).
+enum : long { MOD_IDEAL = 1, MOD_ARCH = 2 };
+inline GEN modulus_get_ideal(GEN mod) { return comp(mod, MOD_IDEAL); }
+inline GEN modulus_get_arch(GEN mod) { return comp(mod, MOD_ARCH); }
+enum : long { GROUP_ORDER = 1, GROUP_CYC = 2, GROUP_GEN = 3 };
+inline GEN clgp_get_cyc(GEN G) { return comp(G, GROUP_CYC); }
+inline GEN clgp_get_gen(GEN G) { return comp(G, GROUP_GEN); }
+
 // rnf component 11: [absolute polynomial, ...].
 enum : long { RNF_POLABS = 11 };
 inline GEN rnf_get_polabs(GEN rnf) { return comp(comp(rnf, RNF_POLABS), 1); }
