@@ -17,6 +17,7 @@
 #include "interpreter/loops.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
+#include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 
 namespace vesk {
@@ -589,10 +590,11 @@ GEN subgrouplist_flag(GEN cyc, GEN bound, GEN excluded) {
 GEN subgrouplist0(GEN G, GEN bound, long flag, long prec) {
   (void)flag;
   (void)prec;
-  if (!is_vec_type(typ(G))) vesk_error(e_TYPE, "subgrouplist");
+  if (typ(G) != t_VEC && typ(G) != t_COL) vesk_error(e_TYPE, "subgrouplist");
   if (lg(G) > 1 && typ(comp(G, 1)) != t_INT) {
     // A ray class group: its subgroups of a given conductor are listed by
-    // the conductor code.
+    // the conductor code, which this system does not have yet.
+    checkbigray(G);
     error_context = "subgrouplist for a ray class group";
     vesk_error(e_ARCH);
   }
