@@ -435,7 +435,8 @@ GEN znstar_copy(GEN zn) {
     vesk_error(e_TYPE, "znstar_copy");
   GEN cyc = comp(zn, 2), gen = comp(zn, 3);
   long k = lg(gen) - 1;
-  if (lg(cyc) - 1 != k) vesk_error(e_TYPE, "znstar_copy");
+  if (lg(cyc) - 1 != k)
+    vesk_error(e_MISC, "Please do not try to break VESK with ridiculous counterfeit data. Thanks!");
   GEN n = gen_1;
   GEN z = alloc_typed(4, t_VEC), c = alloc_typed((ulong)k + 1, t_VECSMALL), g = alloc_typed((ulong)k + 1, t_VEC);
   for (long i = 1; i <= k; i++) {
@@ -470,7 +471,7 @@ GEN galoissubcyclo(GEN N, GEN H, long flag, long v) {
         bnr_to_znstar(N, &in);
         break;
       }
-      if (lg(N) == 4) {
+      if (lg(N) == 4 && is_vec_type(typ(comp(N, 2))) && is_vec_type(typ(comp(N, 3)))) {
         read_znstar(N, &in);
         break;
       }

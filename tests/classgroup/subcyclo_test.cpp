@@ -36,6 +36,8 @@ TEST_F(StackTest, SubcycloArgumentMessages) {
       {"galoissubcyclo(znstar(20), Mat(2))", "Matrix of wrong dimensions in galoissubcyclo"},
       {"galoissubcyclo([4, [2], [3]])", "Please do not try to break VESK with ridiculous counterfeit data. Thanks!"},
       {"galoissubcyclo([8, [2, 2], [Mod(3, 8), Mod(5, 16)]])", "ridiculous counterfeit data"},
+      {"galoissubcyclo([4, [2, 2], [Mod(3, 8)]])", "ridiculous counterfeit data"},
+      {"galoissubcyclo([1, 2, 3])", "incorrect type in galoissubcyclo"},
       {"polsubcyclo(7, 0)", "incorrect type in subcyclo"},
       {"subgrouplist([4, 2], [2]~)", "exact type in subgrouplist"},
       {"subgrouplist([4, 3])", "not a group in forsubgroup"},

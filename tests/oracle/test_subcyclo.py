@@ -18,7 +18,7 @@ from wqdriver import WQ  # noqa: E402
 
 EXE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/wq"
 X = symbols("x")
-mpmath.mp.dps = 150
+mpmath.mp.dps = 80
 
 
 def units(n):
