@@ -209,7 +209,6 @@ GEN build_matrix(const subgroup_walk& T) {
 
 // Runs the free entries through their ranges, last entry fastest.
 void run_free_entries(subgroup_walk& T) {
-  long ni = 0;
   for (long i = 1; i <= T.t; i++)
     for (long r = i + 1; r <= T.l; r++) {
       long ci = T.c[i], cr = T.c[r], mi = mu_at(T, i), mr = mu_at(T, r), e;
@@ -223,7 +222,6 @@ void run_free_entries(subgroup_walk& T) {
       if (lgefint(m) > 3) vesk_error(e_ITOS);
       T.maxg[i][r] = int_to_uword(m);
       T.g[i][r] = 1;
-      ni++;
     }
   for (;;) {
     interrupt_point();
@@ -248,7 +246,6 @@ void run_free_entries(subgroup_walk& T) {
       r--;
     }
   }
-  (void)ni;
 }
 
 // Distinct pivot columns c_i <= maxc_i, increasing along equal parts of mu;
