@@ -107,6 +107,123 @@ void print_relation(GEN col);
 void print_relation_cglob(long cglob, GEN col);
 
 // ---------------------------------------------------------------------------
+// Class group and units of a number field (assuming GRH): the bnf record.
+
+// Logarithmic embeddings (RU entries: log sigma_i at the real places,
+// 2 log sigma_i at the complex ones).  cleanarch makes their real parts
+// sum to 0 and reduces the arguments modulo 2 pi (4 pi at complex places);
+// a column, a row or a matrix of them.
+GEN cleanarch(GEN x, long N, long prec);
+// The combinations of the vectors x with the integer exponents A: one for
+// each column of a matrix A, as a t_VEC.
+GEN arch_combine(GEN A, GEN x);
+// Real and imaginary parts of embedding columns (r1 + 2 r2 rows), and the
+// real solution of M X = B for the embedding matrix M (or that of an nf).
+GEN arch_split_realimag(GEN x, long r1, long r2);
+GEN arch_solve_realimag(GEN M, GEN B);
+// The multiple kR of the regulator spanned by the unit relations A (null
+// when they have rank < RU - 1 or kR is tiny), lambda their coordinates.
+GEN regulator_multiple(GEN A, long RU, long N, GEN* lambda);
+// h R against the analytic estimate z = h / (Res resc): 0 accepted (*R the
+// regulator, *L the integral unit coordinates), 1 more relations needed,
+// 3 more precision, 4 a larger Bach constant.
+long bnf_hR_check(GEN lambda, GEN z, GEN* L, GEN* R);
+// The fundamental units as polynomials from the logarithms *A of RU - 1
+// independent units, *A reduced with them; *e > 0 the correct bits of the
+// rounding, 0x7fff none to give, <= 0 too little precision (then the empty
+// matrix).  flag bit 2: insist (error instead of a warning).
+GEN getfu(GEN nf, GEN* A, long flag, long* e, long prec);
+// Slot k of the two-slot cache in the last component of a record, built by
+// builder on first use and kept on the heap (the record changes in place).
+GEN bnf_cache_get(GEN record, long k, GEN (*builder)(GEN));
+
+// The class group generators of the relations W (HNF), C (their
+// logarithms) on the base ideals Vbase: clg1 = [h, cyc, gen], clg2 = [Ur,
+// ga, GD].  nf0 (null: nf) is the field the ideal powers are reduced in.
+void class_group_generators(GEN nf, GEN W, GEN C, GEN Vbase, long prec, GEN nf0,
+                            GEN* clg1, GEN* clg2);
+// Columns of L spanning its lattice, chosen greedily when L has 200 columns
+// or more (null otherwise).
+GEN full_rank_column_subset(GEN L);
+// The full record [W, B, A, C, Vbase, 0, nf, res, clg2, 0] (flag bit 4),
+// else the one-column matrix.
+GEN bnf_assemble(GEN nf, long flag, GEN res, GEN clg2, GEN W, GEN B, GEN A, GEN C,
+                 GEN Vbase);
+// The driver: *nf may be replaced by a heap copy at a higher precision,
+// which the caller releases.  flag bit 2 insist on the units, bit 4 the
+// full record, 0x200 keep [w, zeta], 0x400 compute the units.
+GEN buchall(GEN* nf, double c, double c2, long nrpid, long flag, long prec);
+GEN buchall_entry(GEN P, double c, double c2, long nrpid, long flag, long prec);
+GEN classgroupall(GEN P, GEN tech, long flag, long prec);
+GEN smallbnf_build(GEN P, double c, double c2, long nrpid, long prec);
+GEN bnfmake(GEN sbnf, long prec);
+GEN bnfnewprec(GEN bnf, long prec);
+// A copy of the ray class record with its bnf recomputed at prec.
+GEN bnr_setprec(GEN bnr, long prec);
+
+// The logarithms of the relations of the class group computation.
+struct relation;
+struct relation_cache;
+// The RU logarithms of the element of rel (zeros for a rational prime),
+// from the embedding matrix M.
+GEN relation_logs(const relation* rel, GEN M, long RU, long r1, long prec);
+// The embeddings of the power-table elements of the random relations of
+// the cache, where they are missing.
+void powers_archs_fill(relation_cache* cache, GEN M);
+
+// The commands.
+GEN bnfinit0(GEN P, long flag, GEN tech, long prec);
+GEN bnfclassunit0(GEN P, long flag, GEN tech, long prec);
+GEN bnfreg(GEN P, GEN tech, long prec);
+GEN bnfclgp(GEN P, GEN tech, long prec);
+// The older family: [c, c2, nrel, borne, nrpid, minsfb] with only c, c2
+// and nrpid read.
+GEN buchinit(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb, long prec);
+GEN buchinitfu(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb, long prec);
+GEN buchinitforcefu(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb,
+                    long prec);
+GEN buchgen(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb, long prec);
+GEN buchgenfu(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb, long prec);
+GEN buchgenforcefu(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb,
+                   long prec);
+GEN smallbuchinit(GEN P, GEN c, GEN c2, GEN nrel, GEN borne, long nrpid, long minsfb,
+                  long prec);
+
+// ---------------------------------------------------------------------------
+// Principal ideal testing on a bnf.  Flag bits: 1 the generator too, 2
+// insist (raise the precision until it is found), 4 (product test) hand
+// back the precision needed instead of raising it, 8 the generator as a
+// factorisation, 0x200 the generator alone when principal and 0 otherwise.
+GEN bnfisprincipal(GEN bnf, GEN x, long flag);  // (bnfisprincipal)
+GEN isprincipal(GEN bnf, GEN x);                // flag 0
+GEN isprincipalgen(GEN bnf, GEN x);             // flag 1
+GEN isprincipalforce(GEN bnf, GEN x);           // flag 2
+GEN isprincipalgenforce(GEN bnf, GEN x);        // flag 3
+// The test of C prod P_i^e_i (C an ideal or null), the product never formed.
+GEN isprincipal_flags(GEN bnf, GEN P, GEN e, GEN C, long flag);
+// The element whose e-th power, up to units, has logarithm column col and
+// norm kNx^e, times dx; null when the rounding cannot be trusted, *pe the
+// binary exponent of its error.
+GEN principal_generator_from_logs(GEN bnf, GEN col, GEN kNx, long e, GEN dx, long* pe);
+// The cached tables: generators of the relations [W B], and of the
+// gen_i^cyc_i in factored form; built on first use.
+GEN bnf_cached_matal(GEN bnf);
+GEN bnf_cached_cycgen(GEN bnf);
+
+// Units of a bnf.
+GEN bnfunit(GEN bnf);                   // (bnfunit)
+GEN buchfu(GEN bnf, long prec);
+GEN bnfisunit(GEN bnf, GEN x);          // (bnfisunit, isunit)
+GEN bnfsignunit(GEN bnf);               // (bnfsignunit, signunit)
+GEN bnf_units_with_torsion(GEN bnf);    // [zeta, u_1, ..., u_r]
+// 0/1 signs (1: negative) of the units at the real places (null: all),
+// the torsion generator first when with_torsion is set.
+GEN units_sign_matrix(GEN bnf, GEN places, long with_torsion);
+// The parity of Im(a_i) / pi at the places: the signs of the element of
+// the logarithm column a.
+GEN relation_sign_bits(GEN a, GEN invpi, GEN places);
+
+// ---------------------------------------------------------------------------
 // Subgroups of a finite abelian group given by its cyclic components (a
 // vector or column of them, a diagonal matrix, or a group [h, cyc, gen]).
 // bound: null, an integer B (index at most B) or [B] (index exactly B).

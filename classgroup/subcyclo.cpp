@@ -330,8 +330,8 @@ void bnr_to_znstar(GEN bnr, zn_input* in) {
   checkbigray_gen(bnr);
   GEN nf = bnf_get_nf(bnr_get_bnf(bnr));
   if (nf_get_degree(nf) != 1) vesk_error(e_MISC, "bnr must be over Q in bnr_to_znstar");
-  GEN mod = bid_get_mod(bnr_get_bid(bnr));
-  GEN f0 = modulus_get_ideal(mod), arch = modulus_get_arch(mod);
+  GEN bid = bnr_get_bid(bnr);
+  GEN f0 = bid_get_ideal(bid), arch = bid_get_arch(bid);
   GEN f = typ(f0) == t_MAT ? mcoef(f0, 1, 1) : f0;
   if (typ(f) != t_INT || !sgn(f)) vesk_error(e_TYPE, "bnr_to_znstar");
   f = Z_abs_copy(f);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "galois/galois.h"
+#include "arith/arith.h"
 #include "generic/generic.h"
 
 namespace vesk {
@@ -85,5 +86,93 @@ const galois_pair_facts* galois_pair_lookup(long n, long N1, long N2);
 // Cycle-type lists: entry k (1-based) of degree n is a signed count
 // followed by positions in the partition list; null past the lists.
 const short* galois_cycle_types(long n, long k);
+
+// ---------------------------------------------------------------------------
+// The l-adic computation of automorphisms (galoisconj4 and the Galois
+// record).  T monic integral squarefree of degree n; den such that den
+// sigma(x) is integral for every automorphism sigma.
+
+// Silences the traces of callees for the scope.  debug_push saves nothing
+// at level 0, so the matching pop is taken only when the push was.
+struct quiet_traces {
+  bool pushed;
+  quiet_traces() : pushed(debug_level != 0) {
+    if (pushed) debug_push(0);
+  }
+  ~quiet_traces() {
+    if (pushed) debug_push(-1);
+  }
+  quiet_traces(const quiet_traces&) = delete;
+  quiet_traces& operator=(const quiet_traces&) = delete;
+};
+
+// What the analysis of T modulo small primes found.
+struct galois_analysis {
+  long p = 0;      // the Frobenius prime chosen, or the prime showing T not Galois
+  long deg = 0;    // 0: not Galois / not weakly super-solvable; else the normal part
+  long ord = 0;    // order of the Frobenius at p
+  long l = 0;      // a prime > n at which T splits, 0 when not computed
+  long p4 = 0;     // the first prime whose Frobenius has order 4, 0 if none
+  long group = 0;  // bits 1, 2, 4 (see galoisanalysis)
+  prime_walk next; // the prime table after p
+};
+void galoisanalysis(GEN T, galois_analysis* ga, long calcul_l);
+
+// The lifting context at the Frobenius prime p: the roots L modulo
+// ladicsol, den L_i mod ladicsol, Q = p^e and T mod Q.
+struct galois_lift {
+  GEN T = nullptr, den = nullptr, p = nullptr;
+  GEN L = nullptr, Lden = nullptr;
+  long e = 0;
+  GEN Q = nullptr, TQ = nullptr;
+  galois_bound* gb = nullptr;
+};
+// Newton powers of sigma(x) and the idempotents of the factors mod Q.
+struct galois_testlift {
+  long n = 0, f = 0, g = 0;
+  GEN bezoutcoeff = nullptr;  // g idempotents modulo (TQ, Q)
+  GEN pauto = nullptr;        // f + 1 entries: pauto[k] = sigma^(k-1)(x)
+};
+// The coefficient tests of candidate permutations; PV holds clones that
+// the record releases.
+struct galois_test {
+  GEN order = nullptr;  // t_VECSMALL of coefficient indices
+  GEN borne = nullptr, lborne = nullptr, ladic = nullptr;
+  GEN* PV = nullptr;    // malloc'd, 1..nPV: null or a clone per coefficient
+  long nPV = 0;
+  GEN TM = nullptr;     // the rows of M
+  GEN L = nullptr, M = nullptr;
+  galois_test() = default;
+  ~galois_test();
+  galois_test(const galois_test&) = delete;
+  galois_test& operator=(const galois_test&) = delete;
+};
+
+// The Frobenius element lifted to a permutation.
+struct galois_frobenius {
+  long p = 0, fp = 0, deg = 0;
+  GEN Tmod = nullptr;  // the g factors of T mod p
+  GEN psi = nullptr;   // t_VECSMALL of g multipliers
+};
+
+GEN vandermondeinversemod(GEN L, GEN T, GEN den, GEN q);
+GEN values_to_pol(GEN v, GEN M, GEN den, GEN q, long x);
+GEN permtopol(GEN perm, GEN L, GEN M, GEN den, GEN q, long x);
+GEN fixedfieldsympol(GEN O, GEN q, GEN l, GEN s, long x);
+GEN sympol_frobenius_image(GEN sym, long f, GEN frob, GEN Tp, GEN p);
+GEN A4GaloisConj(GEN T, galois_test* td);
+GEN S4GaloisConj(GEN T, galois_lift* gl, long p4);
+
+GEN monomorphismlift(GEN P, GEN S, galois_lift* gl, GEN frob);
+long lift_to_perm_test(GEN f, galois_lift* gl, GEN frob);
+void frobenius_powers_init(GEN frob, GEN Tmod, galois_lift* gl, galois_testlift* gt);
+void test_data_init(GEN L, GEN M, GEN bornesol, GEN ladicsol, galois_test* td);
+long test_candidate(galois_test* td, GEN pf);
+GEN testpermutation(GEN F, GEN B, GEN x, long s, long e, long cut, galois_test* td);
+GEN znstar_subgroup_elements(long m, long k);
+GEN galois_generators(GEN T, GEN L, GEN M, GEN den, galois_bound* gb, galois_analysis* ga);
+// The group elements of [gen, orders] in the enumeration order of the
+// Galois record.
+GEN galois_group_elements(GEN gen, GEN orders, long n);
 
 }  // namespace vesk

@@ -179,4 +179,181 @@ GEN ideal_small_element_gram(GEN nf, GEN x, GEN v);
 GEN idealred(GEN nf, GEN x, GEN vdir, long prec);  // (idealred, ideallllred)
 GEN idealmin(GEN nf, GEN x, GEN vdir, long prec);  // (idealmin, minideal)
 
+// ---------------------------------------------------------------------------
+// The multiplicative group of the residue ring Z_K/f, f = f0 f_oo an
+// integral ideal and a set of real places: its record (the bid, laid out
+// in numberfield.h), discrete logarithms on its generators, products of
+// records for coprime moduli, and the lists of moduli by norm.
+
+// A local structure of the bid: one for (Z_K/P)^*, then one for each step
+// (1 + P^a)/(1 + P^b) of a prime power P^e.
+enum : long { LOC_CYC = 1, LOC_GENS = 2, LOC_LIFTED = 3, LOC_SIGNS = 4, LOC_MAP = 5 };
+inline GEN loc_get_cyc(GEN L) { return comp(L, LOC_CYC); }
+inline GEN loc_get_gens(GEN L) { return comp(L, LOC_GENS); }
+inline GEN loc_get_lifted(GEN L) { return comp(L, LOC_LIFTED); }
+inline GEN loc_get_signs(GEN L) { return comp(L, LOC_SIGNS); }
+// The matrix from the coordinates of a - 1 to the local logs (the integer
+// 1 for the residue field).
+inline GEN loc_get_map(GEN L) { return comp(L, LOC_MAP); }
+enum : long { SARCH_CYC = 1 };
+inline GEN sarch_get_cyc(GEN sarch) { return comp(sarch, SARCH_CYC); }
+
+// What a discrete logarithm modulo f reads from a bid: the local data,
+// ind[i] the number of coordinates before prime i, the primes with their
+// exponents, powers and residue maps, the places, the number n of local
+// coordinates and U (null while the bid is being built).
+struct zlog_context {
+  GEN local = nullptr;
+  GEN ind = nullptr;     // t_VECSMALL
+  GEN primes = nullptr;
+  GEN expos = nullptr;
+  GEN powers = nullptr;  // P^e, HNF
+  GEN modprs = nullptr;  // residue maps of the primes
+  GEN archp = nullptr;   // t_VECSMALL of places
+  GEN sarch = nullptr;
+  long n = 0;
+  GEN U = nullptr;
+};
+void zlog_context_from_bid(GEN nf, GEN bid, zlog_context* S);
+
+GEN Idealstar(GEN nf, GEN ideal, long gen);
+GEN idealstar0(GEN nf, GEN ideal, long flag);  // (idealstar)
+GEN zidealstar(GEN nf, GEN ideal);             // (zidealstar)
+GEN zidealstarinit(GEN nf, GEN ideal);         // (zidealstarinit)
+GEN zidealstarinitgen(GEN nf, GEN ideal);      // (zidealstarinitgen)
+// [cyc, gens] of (1 + X)/(1 + Y), X = P^a and Y = P^b in HNF with
+// a < b <= 2a; *W (when not null) the matrix from a - 1 to the logs.
+GEN zidealij(GEN X, GEN Y, GEN* W);
+// A generator of (F_p[X]/(T))^* (T irreducible modulo p).
+GEN residue_field_generator(GEN T, GEN p);
+// [cyc, gens, S^-1] for the places archp (t_VECSMALL), the gens congruent
+// to 1 modulo the HNF x (x null: no congruence).
+GEN signs_at_arch(GEN nf, GEN x, GEN archp);
+// The n local log coordinates of a (a column or a rational), sgn its
+// signs at the places (null: computed); index i > 0 treats prime i only.
+GEN zlog(GEN nf, GEN a, const zlog_context* S, GEN sgn, long index);
+// The coordinates of prime i written into y from *pos on; *sgn gains the
+// signs of the generators used.
+void zlog_prime_power(GEN nf, GEN a, GEN y, long* pos, const zlog_context* S, long i, GEN* sgn);
+GEN zlog_famat(GEN nf, GEN g, GEN e, GEN sgn, GEN bid);
+GEN famat_coprime_to_prime(GEN nf, GEN g, GEN e, GEN P, GEN Pe, GEN EX);
+// The logarithm on cyc of an element or factorisation matrix coprime to f0.
+GEN zideallog(GEN nf, GEN x, GEN sgn, GEN bid);
+GEN ideallog(GEN nf, GEN x, GEN bid);           // (ideallog, zideallog)
+// The logs on cyc of the generators of the step P_i^(e-1) -> P_i^e.
+GEN zlog_step_generators(const zlog_context* S, long i, GEN nf, long e);
+GEN bid_product(GEN nf, GEN bid1, GEN bid2);
+// *Up (when not null): the matrix from (coordinates on the old cyc, sign
+// bits) to the new cyc; null when the bid had places already and was
+// built afresh.
+GEN bid_with_arch(GEN nf, GEN bid, GEN arch, GEN* Up = nullptr);
+GEN units_zlog(GEN nf, GEN units, GEN bid);
+GEN units_zlog_signed(GEN nf, GEN units, GEN signs, GEN bid);
+
+// Every modulus of norm up to bound: flag bit 1 generators, bit 2 the
+// logs of the units of a bnf, bit 4 the ideals only.
+GEN Ideallist(GEN nf, long bound, long flag);
+GEN ideallist0(GEN nf, long bound, long flag);     // (ideallist)
+GEN ideallistzstar(GEN nf, long bound);            // (ideallistzstar)
+GEN ideallistzstargen(GEN nf, long bound);         // (ideallistzstargen)
+GEN ideallistunit(GEN nf, long bound);             // (ideallistunit)
+GEN ideallistunitgen(GEN nf, long bound);          // (ideallistunitgen)
+GEN ideallist_ideals(GEN nf, long bound);          // (older ideallist)
+GEN ideallistarch(GEN nf, GEN list, GEN arch);     // (ideallistarch, ...)
+// Modules over Z_K as pseudo-matrices [A, I]: the module sum_j I_j A_j, A a
+// matrix of elements, I a vector of one ideal per column.  The normal forms
+// return the entries as columns on the integral basis and the ideals in
+// HNF; a Hermite form is square, upper triangular, with the element 1 on
+// its diagonal.
+
+// Error 8 "not a module in %s" and its relatives, %s the name.
+void checkmodule(GEN x, const char* name);
+// d = aA + bB, with u in A/d, v in B/d, a u + b v = 1, w = AB/d and
+// *di = 1/d (di may be null).
+GEN nfbezout(GEN nf, GEN a, GEN b, GEN A, GEN B, GEN* u, GEN* v, GEN* w, GEN* di);
+GEN nfhermite(GEN nf, GEN x);             // (nfhnf, nfhermite)
+// D an ideal contained in the determinant ideal of x (see nfdetint).
+GEN nfhermitemod(GEN nf, GEN x, GEN D);   // (nfhnfmod, nfhermitemod)
+// An ideal contained in the ideal of the maximal minors of x: a multiple
+// of the determinant ideal, not always that ideal itself.
+GEN nfdetint(GEN nf, GEN x);              // (nfdetint)
+GEN nfsmith(GEN nf, GEN x);               // (nfsnf, nfsmith): x = [A, I, J]
+GEN nfeltmulmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltmulmodpr)
+GEN nfeltdivmodpr(GEN nf, GEN a, GEN b, GEN modpr);  // (nfeltdivmodpr)
+GEN nfeltpowmodpr(GEN nf, GEN a, GEN k, GEN modpr);  // (nfeltpowmodpr)
+GEN nfkermodpr(GEN nf, GEN M, GEN modpr);            // (nfkermodpr)
+GEN nfsolvemodpr(GEN nf, GEN M, GEN B, GEN modpr);   // (nfsolvemodpr)
+
+// ---------------------------------------------------------------------------
+// Factoring over a number field K = Q[y]/(T) by lifting modulo a power of
+// a prime ideal pr of degree f over p, p prime to the index and to the
+// leading coefficient.  Then Z_K/pr^k is (Z/p^k)[y]/(T_pk), T_pk the
+// factor of T modulo p^k lifted from that of pr (f = 1: Z/p^k, theta
+// sent to a root r of T), so that polynomials whose coefficients lie in
+// Z_(p)[theta] reduce coefficientwise.  Sizes are kept as base-2
+// logarithms (doubles): every bound is an upper bound.
+
+// The lifting record: what the reduction modulo pr^k and back needs.
+struct nf_lift {
+  GEN nf = nullptr, pr = nullptr;
+  long k = 0, f = 0;
+  GEN p = nullptr, pk = nullptr;
+  GEN prk = nullptr;        // pr^k in HNF
+  GEN M = nullptr;          // an LLL-reduced Z-basis of pr^k (columns)
+  GEN Mi = nullptr;         // p^k M^-1, integral
+  double log2_gsmin = 0;    // log2 of a lower bound of |v|^2, v != 0 in pr^k
+  double log2_rowmax = 0;   // log2 max_i |row_i(M^-1)|^2
+  GEN Tpr = nullptr;        // the factor T_pr of T modulo p that gives pr
+  GEN Tpk = nullptr;        // its lift modulo p^k (null when f = 1)
+  GEN root = nullptr;       // f = 1: the image of theta in Z/p^k
+};
+
+// The modular factorisation of P over the residue field of pr:
+// [factors with coefficients in K, exponents].
+GEN nffactormod(GEN nf, GEN P, GEN pr);
+// The lifting record for pr^k, k doubled from k0 (0: from the bound) until
+// the lattice is large enough for coordinates of squared length 2^log2B.
+void nf_lift_exponent(long k0, GEN nf, GEN pr, GEN Tpr, double log2B, nf_lift* L);
+// x (an integer or an integral column) reduced modulo pr^k; with
+// has_bound, null when the result has squared length above 2^log2B.
+GEN nf_lift_reduce(GEN x, const nf_lift* L, bool has_bound, double log2B);
+// The element of Z_K that an entry of (Z/p^k)[y]/(T_pk) (f = 1: Z/p^k)
+// stands for, as the smallest representative modulo pr^k (null as above).
+GEN nf_lift_elt(GEN c, const nf_lift* L, bool has_bound, double log2B);
+// The coefficients of P (in Q[y], denominators prime to p) in Z/p^k or
+// (Z/p^k)[y]/(T_pk).
+GEN nf_pol_red_mod(GEN P, const nf_lift* L);
+// The largest word length of the integers of P (a polynomial, possibly
+// with polynomial coefficients) or of the numerators of M; at least 2.
+long ZX_max_lgefint(GEN P);
+long mat_max_lgefint(GEN M);
+// log2 of c_2: |coordinates|^2 <= c_2 T_2 for every element of K.
+double nf_coord_bound_factor(GEN nf);
+// log2 of upper bounds of |sigma(c)| at the r1 + r2 places (the complex
+// places once each), c rational or a polynomial in the variable of T.
+void nf_coeff_sizes(GEN nf, GEN c, double* out);
+// log2 of upper bounds of the moduli of the roots of P at each of the r1 +
+// r2 places of K (the complex places once each).
+void nf_pol_root_sizes(GEN P, GEN nf, double* out);
+// The monic irreducible factors over K of the squarefree P (coefficients
+// in Q[y], leading coefficient a positive integer, coefficients of lt P /
+// lt... integral over Z_(p)) from its factors famod modulo pr; log2 bounds
+// on the coordinates of the coefficients of lt times a factor, and of lt
+// and lt^2 times the first two power sums of the roots of a factor.
+GEN nf_recombine(GEN nf, GEN P, GEN famod, nf_lift* L, double log2B, double log2S1, double log2S2);
+
+// The factoring driver.  nfsqff modes: 0 factors, 1 roots, 2 split test
+// (roots, empty as soon as P cannot split into linear factors).
+GEN nffactor(GEN nf, GEN P);
+GEN nfroots(GEN nf, GEN P);             // nf null: the rational roots
+GEN rnfcharpoly(GEN nf, GEN T, GEN a, long v);
+GEN nfsqff(GEN nf, GEN P, long mode);
+long nfissplit(GEN nf, GEN P);          // 1 when P splits into linear factors
+GEN nf_pol_prime_data(GEN nf, GEN P);
+// One coefficient (all coefficients of P when P is a polynomial in a
+// variable of higher priority than T's) as a column (type t_COL) or a
+// polmod (type t_POLMOD); rationals stay.
+GEN nf_fix_coeff(GEN nf, GEN c, long type);
+GEN nf_fix_pol(GEN nf, GEN P, long type);
+
 }  // namespace vesk

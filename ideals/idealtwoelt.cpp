@@ -76,7 +76,7 @@ GEN ideal_two_elt_hnf(GEN nf, GEN x) {
   // The shortcuts read x11 as the least integer of the ideal: only an HNF
   // says so.
   if (!is_triangular_hnf(x, n)) x = ideal_gens_to_hnf(nf, x);
-  if (lg(x) == 1 || !sgn(mcoef(x, 1, 1))) return gc_result(av, make_vec2(gen_0, zero_col(n)));
+  if (lg(x) == 1 || gtestzero(mcoef(x, 1, 1))) return gc_result(av, make_vec2(gen_0, zero_col(n)));
   if (n == 2) return gc_result(av, make_vec2_copy(mcoef(x, 1, 1), comp(x, 2)));
   GEN c;
   x = Q_split_content(x, &c);
@@ -149,7 +149,7 @@ GEN idealtwoelt2(GEN nf, GEN x, GEN a) {
   if (typ(a) == t_POLMOD) checknfpolmod(nf, a, "ideal_two_elt2");
   a = algtobasis_i(nf, a);
   x = idealhermite_nocheck(nf, x);
-  if (lg(x) == 1 || !sgn(mcoef(x, 1, 1))) {
+  if (lg(x) == 1 || gtestzero(mcoef(x, 1, 1))) {
     if (!gtestzero(a)) vesk_error(e_MISC, "element not in ideal in ideal_two_elt2");
     return gc_result(av, gdup(a));
   }

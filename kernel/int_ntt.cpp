@@ -13,7 +13,7 @@
 namespace vesk {
 
 long ntt_mul_limit = 4000;
-long ntt_sqr_limit = 6000;
+long ntt_sqr_limit = 20000;  // squares split in three stay ahead up to about here
 
 namespace {
 

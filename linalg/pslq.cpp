@@ -4,6 +4,7 @@
 // of the largest weighted diagonal entry, restores the shape and reduces.
 // When A outgrows the precision the answer is a lower bound for the norm
 // of any relation.
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -23,21 +24,45 @@ namespace {
 
 struct pslq_state {
   GEN y = nullptr, H = nullptr, A = nullptr, B = nullptr;
+  GEN y0 = nullptr, H0 = nullptr;  // the initial y and H, before any reduction
   long n = 0;
   long E = 0;            // exponents below E are negligible
   long prec = 0;         // working precision in words
   GEN gammas = nullptr;  // gamma^i, i = 1..n-1
   timer_rec t{};
   long ct = 0;
+  long iters = 0, max_iters = 0;  // every iteration, doubles included
 };
+
+// Each iteration shrinks the weighted H, so the search ends in about n^2
+// bits iterations; a generous multiple of that catches a search that
+// stalls.
+void pslq_count(pslq_state& s) {
+  interrupt_point();
+  if (++s.iters > s.max_iters) vesk_error(e_MISC, "too many iterations in pslq (%ld)", s.max_iters);
+}
 
 // A real zero is judged by its exponent like any real: a sum that cancels
 // after a large transformation keeps only the exponent of its error, and
 // that can be far above E.
-bool pslq_negligible(const pslq_state& s, GEN v) {
-  if (typ(v) != t_REAL) return gtestzero(v) || gexpo(v) < s.E;
-  if (expo(v) < s.E) return true;
-  return s.prec != 3 && lg(v) == 3 && expo(v) < (s.E >> 1);
+bool negligible_below(const pslq_state& s, GEN v, long E) {
+  if (typ(v) != t_REAL) return gtestzero(v) || gexpo(v) < E;
+  if (expo(v) < E) return true;
+  return s.prec != 3 && lg(v) == 3 && expo(v) < (E >> 1);
+}
+
+bool pslq_negligible(const pslq_state& s, GEN v) { return negligible_below(s, v, s.E); }
+
+// y = x B is known only to the rounding of x times the size of B (and the
+// sums of up to n terms that make each entry): y_j has vanished when it
+// lies below that floor, the threshold E grown by the bit size of column
+// j of B and by the margin max(n, 8) once more, and far below the other
+// entries.  E alone would let only relations of a few bits through.
+bool pslq_y_relation(const pslq_state& s, long j) {
+  GEN yj = comp(s.y, j);
+  if (gexpo(s.y) - gexpo(yj) <= 20) return false;
+  long eb = gexpo(comp(s.B, j));
+  return negligible_below(s, yj, s.E + (eb > 0 ? eb : 0) + (s.n > 8 ? s.n : 8));
 }
 
 GEN Hat(const pslq_state& s, long i, long j) { return comp(comp(s.H, j), i); }
@@ -47,6 +72,7 @@ void Hset(pslq_state& s, long i, long j, GEN v) { comp(s.H, j)[i] = (long)v; }
 void pslq_reduce_row(pslq_state& s, long i, long j0) {
   long n = s.n;
   for (long j = j0; j >= 1; j--) {
+    if (gtestzero(Hat(s, j, j))) continue;  // no quotient to take
     GEN q = gquotient(Hat(s, i, j), Hat(s, j, j));
     if (gexpo(q) < 31) {
       q = ground(q);
@@ -83,7 +109,13 @@ void swap_rows(GEN M, long a, long b) {
   for (long k = 1; k < lg(M); k++) lll_swap(comp(M, k), a, b);
 }
 
-// The bound 1 / sqrt(max squared row norm of H), as a real of 4 words.
+// The rounding noise of H: H = A H0 Q is known to the rounding of x
+// times the size of A, 2^(E + bit size of A) with the margin E keeps.
+long pslq_noise_expo(const pslq_state& s) { return s.E + gexpo(s.A); }
+
+// Every relation m has |m| >= 1 / max |H(j, j)| in exact arithmetic; the
+// computed H may be off by its noise, so the bound is 1 / (sqrt(M) +
+// noise), M the largest squared norm of a row of H, as a real of 4 words.
 GEN pslq_bound(const pslq_state& s) {
   GEN M = gen_0;
   for (long i = 1; i <= s.n; i++) {
@@ -91,21 +123,54 @@ GEN pslq_bound(const pslq_state& s) {
     for (long j = 1; j < s.n; j++) r = gplus(r, sqr(Hat(s, i, j)));
     if (gcompare(r, M) > 0) M = r;
   }
-  GEN b = R_sword_div(1, sqrtr(real_from_real(gtofp(M, s.prec), s.prec)));
+  GEN h = gplus(sqrtr(real_from_real(gtofp(M, s.prec), s.prec)), real_pow2(pslq_noise_expo(s), s.prec));
+  GEN b = R_sword_div(1, h);
   return real_from_real(b, 4);
+}
+
+// The precision is used up when A reaches 2^-E, or when the noise of H
+// reaches its largest diagonal entry or swallows a diagonal entry whole
+// (a real zero above E): from then on H says nothing and the bound could
+// only shrink.
+bool pslq_exhausted(const pslq_state& s) {
+  long ea = gexpo(s.A);
+  if (ea >= -s.E) return true;
+  long eh = LONG_MIN;
+  for (long i = 1; i < s.n; i++) {
+    GEN h = Hat(s, i, i);
+    if (gtestzero(h)) return true;  // lost in its noise, not negligible
+    if (gexpo(h) > eh) eh = gexpo(h);
+  }
+  return s.E + ea >= eh;
 }
 
 GEN pslq_tests(pslq_state& s) {
   for (long i = 1; i < s.n; i++)
     if (pslq_negligible(s, Hat(s, i, i))) return gdup(comp(s.B, pslq_minabs(s)));
-  if (gexpo(s.A) >= -s.E) return pslq_bound(s);
+  if (pslq_exhausted(s)) return pslq_bound(s);
   long j = pslq_minabs(s);
-  GEN yj = comp(s.y, j);
-  if (pslq_negligible(s, yj) && gexpo(s.y) - gexpo(yj) > 20) return gdup(comp(s.B, j));
+  if (pslq_y_relation(s, j)) return gdup(comp(s.B, j));
   return nullptr;
 }
 
+// Columns a and b of H (rows r to n) rotated so that H(r, b) vanishes.
+// When H(r, a) and H(r, b) are both below the precision their norm is a
+// real zero and there is no angle to take: they are left as they are.
+void pslq_rotate(pslq_state& s, long r, long a, long b) {
+  GEN ha = Hat(s, r, a), hb = Hat(s, r, b);
+  GEN nrm = gsqrt(gplus(sqr(ha), sqr(hb)), s.prec);
+  if (gtestzero(nrm)) return;
+  GEN q = gquotient(gen_1, nrm);
+  GEN t1 = gtimes(ha, q), t2 = gtimes(hb, q);
+  for (long i = r; i <= s.n; i++) {
+    GEN u = Hat(s, i, a), v = Hat(s, i, b);
+    Hset(s, i, a, gplus(gtimes(t1, u), gtimes(t2, v)));
+    Hset(s, i, b, gminus(gtimes(t1, v), gtimes(t2, u)));
+  }
+}
+
 GEN pslq_step(pslq_state& s) {
+  pslq_count(s);
   long n = s.n, m = 1;
   GEN best = gtimes(comp(s.gammas, 1), gabs(Hat(s, 1, 1), s.prec));
   for (long i = 2; i < n; i++) {
@@ -119,23 +184,13 @@ GEN pslq_step(pslq_state& s) {
   lll_swap(s.B, m, m + 1);
   swap_rows(s.A, m, m + 1);
   swap_rows(s.H, m, m + 1);
-  if (m <= n - 2) {
-    GEN a = Hat(s, m, m), b = Hat(s, m, m + 1);
-    GEN r = gquotient(gen_1, gsqrt(gplus(sqr(a), sqr(b)), s.prec));
-    GEN t1 = gtimes(a, r), t2 = gtimes(b, r);
-    for (long i = m; i <= n; i++) {
-      GEN u = Hat(s, i, m), v = Hat(s, i, m + 1);
-      Hset(s, i, m, gplus(gtimes(t1, u), gtimes(t2, v)));
-      Hset(s, i, m + 1, gminus(gtimes(t1, v), gtimes(t2, u)));
-    }
-  }
+  if (m <= n - 2) pslq_rotate(s, m, m, m + 1);
   for (long i = 1; i < n; i++)
     if (pslq_negligible(s, Hat(s, i, i))) return gdup(comp(s.B, pslq_minabs(s)));
   for (long i = m + 1; i <= n; i++) pslq_reduce_row(s, i, i - 1 < m + 1 ? i - 1 : m + 1);
-  if (gexpo(s.A) >= -s.E) return pslq_bound(s);
+  if (pslq_exhausted(s)) return pslq_bound(s);
   long j = pslq_minabs(s);
-  GEN yj = comp(s.y, j);
-  if (pslq_negligible(s, yj) && gexpo(s.y) - gexpo(yj) > 20) return gdup(comp(s.B, j));
+  if (pslq_y_relation(s, j)) return gdup(comp(s.B, j));
   if (debug_level > 2) {
     s.ct++;
     if (!(s.ct & 255)) err_printf("time for ct = %ld : %ld\n", s.ct, timer_get(&s.t));
@@ -166,8 +221,11 @@ GEN pslq_exact(GEN x) {
 GEN pslq_init(pslq_state& s, GEN x) {
   if (typ(x) != t_VEC && typ(x) != t_COL) vesk_error(e_TYPE, "pslq");
   long n = lg(x) - 1;
+  // A real zero is zero to its precision: its unit vector is a relation,
+  // and a zero at the end would leave nothing to normalise the last
+  // columns of H by.
   for (long i = 1; i <= n; i++)
-    if (gtestexact0(comp(x, i))) return unit_col(n, i);
+    if (gtestzero(comp(x, i))) return unit_col(n, i);
   if (n < 2) return empty_col();
   long px = precision_of(x);
   if (!px) return pslq_exact(x);
@@ -177,6 +235,9 @@ GEN pslq_init(pslq_state& s, GEN x) {
   GEN im = imag(x);
   if (!gtestzero(im) && gexpo(im) >= s.E) return lindep_proj(x, s.prec);
   s.ct = 0;
+  s.iters = 0;
+  double cap = 64.0 * n * n * (32.0 * (s.prec - 2) + n);
+  s.max_iters = cap < (double)LONG_MAX ? (long)cap : LONG_MAX;
   if (debug_level > 2) timer_start(&s.t);
   GEN re = real(x);
   GEN y = alloc_typed((ulong)(n + 1), t_VEC);
@@ -206,6 +267,8 @@ GEN pslq_init(pslq_state& s, GEN x) {
       c[i] = (long)negation(gquotient(gtimes(comp(y, i), comp(y, j)), den));
     s.H[j] = (long)c;
   }
+  s.y0 = gdup(s.y);
+  s.H0 = gdup(s.H);
   for (long i = 2; i <= n; i++) pslq_reduce_row(s, i, i - 1);
   s.gammas = alloc_typed((ulong)n, t_VEC);
   GEN g = gsqrt(gquotient(int_from_word(4), int_from_word(3)), s.prec), gp = g;
@@ -384,14 +447,7 @@ void pslq_retriangulate(pslq_state& s) {
     for (long j = i + 1; j < n; j++) {
       GEN b = Hat(s, i, j);
       if (gtestzero(b)) continue;
-      GEN a = Hat(s, i, i);
-      GEN r = gquotient(gen_1, gsqrt(gplus(sqr(a), sqr(b)), s.prec));
-      GEN t1 = gtimes(a, r), t2 = gtimes(b, r);
-      for (long k = i; k <= n; k++) {
-        GEN u = Hat(s, k, i), v = Hat(s, k, j);
-        Hset(s, k, i, gplus(gtimes(t1, u), gtimes(t2, v)));
-        Hset(s, k, j, gminus(gtimes(t1, v), gtimes(t2, u)));
-      }
+      pslq_rotate(s, i, i, j);
       Hset(s, i, j, gen_0);
     }
 }
@@ -400,11 +456,13 @@ bool pslq_apply_double(pslq_state& s, const dbl_state& d) {
   GEN A2 = dbl_to_intmat(d.A, s.n);
   GEN B2 = A2 ? dbl_to_intmat(d.B, s.n) : nullptr;
   if (!B2) return false;
-  GEN y = gtimes(s.y, B2);
-  s.y = y;
   s.B = gtimes(s.B, B2);
   s.A = gtimes(A2, s.A);
-  s.H = gtimes(A2, s.H);
+  // y and H rebuilt from the initial ones through the whole A and B: made
+  // from the previous ones, each transfer would multiply their rounding
+  // by the size of its A2, far beyond what the product A carries.
+  s.y = gtimes(s.y0, s.B);
+  s.H = gtimes(s.A, s.H0);
   pslq_retriangulate(s);
   return true;
 }
@@ -416,23 +474,26 @@ GEN pslqL2_run(pslq_state& s, ulong av) {
   dbl_alloc(saved, n);
   d.gamma = saved.gamma = std::sqrt(4.0 / 3.0);
   ulong av1 = avma, lim = gc_limit(av1);
-  bool on = dbl_setup(d, s), mp_only = false;
+  bool on = dbl_setup(d, s);
   long its = 0;  // iterations of the current double phase
   GEN r;
   for (;;) {
-    if (on && !mp_only) {
+    if (on) {
       if (dbl_iterate(d, saved)) {
         its++;
+        pslq_count(s);
         continue;
       }
-      if (!pslq_apply_double(s, d)) {
-        if (its == 0) {
-          mp_only = true;
-          on = false;
-          continue;
-        }
-        if (!pslq_apply_double(s, saved)) vesk_error(e_BUG, "pslqL2");
+      if (its == 0) {
+        // The doubles end the phase before one whole iteration (an entry
+        // of y below their reach): carrying back the bare exchange would
+        // only swap rows to and fro.  One multiprecision step moves on.
+        if ((r = pslq_step(s))) return gc_result(av, r);
+        if (low_stack(lim)) pslq_collect(s, av1);
+        on = dbl_setup(d, s);
+        continue;
       }
+      if (!pslq_apply_double(s, d) && !pslq_apply_double(s, saved)) vesk_error(e_BUG, "pslqL2");
       if ((r = pslq_tests(s))) return gc_result(av, r);
       if (low_stack(lim)) pslq_collect(s, av1);
       its = 0;

@@ -689,7 +689,7 @@ GEN smith_cyclic(GEN x, GEN* ptU, GEN* ptG) {
   d = vec_slice(d, 1, c - 1);
   // the divisors sit in the bottom-right block: rows of U and columns of
   // V from these offsets (none for a square x)
-  long m = nrows(x), n = lg(x) - 1, ro = m - k, co = n - k;
+  long n = lg(x) - 1, m = n ? nrows(x) : 0, ro = m - k, co = n - k;
   if (ptU) {
     GEN Uc = alloc_typed((ulong)m + 1, t_MAT);
     for (long j = 1; j <= m; j++) {

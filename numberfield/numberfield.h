@@ -58,6 +58,14 @@ enum : long { BNFRES_FU = 5 };
 inline GEN bnf_get_nf(GEN bnf) { return comp(bnf, BNF_NF); }
 inline GEN bnf_get_arch(GEN bnf) { return comp(bnf, BNF_ARCH); }
 inline GEN bnf_get_res(GEN bnf) { return comp(bnf, BNF_RES); }
+inline GEN& bnf_ref(GEN bnf, long k) { return compref(bnf, k); }
+// The small record of bnfinit flag 3: a t_VEC of 12 components.
+enum : long {
+  SBNF_POL = 1, SBNF_R1 = 2, SBNF_DISC = 3, SBNF_ZK = 4, SBNF_ROOTS = 5, SBNF_DIFF = 6,
+  SBNF_W = 7, SBNF_B = 8, SBNF_VBASE = 9, SBNF_TU = 10, SBNF_FU = 11, SBNF_CACHE = 12,
+  SBNF_LENGTH = 13
+};
+inline GEN sbnf_get(GEN sbnf, long k) { return comp(sbnf, k); }
 
 // bnr: a t_VEC of 6 components, its bnf first and its ray class group
 // [h, cyc, gen] fifth.
@@ -315,6 +323,23 @@ GEN nfisincl(GEN x, GEN y);              // (nfisincl, isincl, isinclfast)
 GEN nfrootsof1(GEN nf);                  // (nfrootsof1, rootsof1): [w, z]
 
 // ---------------------------------------------------------------------------
+// Composita and absolute equations.  Flag 1 adds the embeddings: entries
+// [R, Mod(a, R), Mod(b, R), k] with theta = b + k a for the compositum,
+// [P_abs, Mod(a, P_abs), k] with theta = beta + k alpha for the absolute
+// equation; lprs (may be null) receives the data of the root of K.
+GEN polcompositum0(GEN A, GEN B, long flag);   // (polcompositum, compositum)
+GEN compositum(GEN A, GEN B);
+GEN compositum2(GEN A, GEN B);
+GEN rnfequation_core(GEN K, GEN P, long* k, GEN* lprs);
+GEN rnfequation(GEN K, GEN P, long flag);      // (rnfequation)
+GEN rnfequation0(GEN K, GEN P);
+GEN rnfequation2(GEN K, GEN P);
+// The reduced polynomial of K[X]/(P): flag 2 absolute (256: with the new
+// generator in the absolute root), else relative (1: with the old root
+// in the new one); 16 a partial reduction.
+GEN rnfpolredabs(GEN nf, GEN P, long flag);
+
+// ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
 // above: every number-theoretic record is read here and nowhere else.
 
@@ -331,6 +356,51 @@ inline GEN bnf_get_clgp(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_CLGP); }
 inline GEN bnf_get_reg(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_REG); }
 inline GEN bnf_get_tu(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_TU); }
 
+// What principal ideal testing and the unit commands read of a bnf: the
+// relation lattice [W B] on the factor base, the logarithm columns of its
+// relations, the generator data [Ur, ga, GD] and the two-slot cache.
+enum : long {
+  BNF_W = 1, BNF_B = 2, BNF_RELLOGS = 4, BNF_VBASE = 5, BNF_VBASE_PERM = 6, BNF_CLG2 = 9,
+  BNF_CACHE = 10
+};
+enum : long { CLG2_UR = 1, CLG2_GA = 2, CLG2_GD = 3 };
+enum : long { BNFCACHE_MATAL = 1, BNFCACHE_CYCGEN = 2 };
+inline GEN bnf_get_W(GEN bnf) { return comp(bnf, BNF_W); }
+inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
+inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
+inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
+inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
+// The factor base of a bnf in the row order of W and B: component 5,
+// permuted by component 6 when that is a vector (an index out of range is
+// the type error naming `name`).
+inline GEN bnf_vbase_ordered(GEN bnf, const char* name = "checkbnf") {
+  GEN V = bnf_get_vbase_raw(bnf), perm = bnf_get_vbase_perm(bnf);
+  if (!is_vec_type(typ(perm))) return V;
+  long l = lg(perm);
+  GEN z = alloc_typed((ulong)l, t_VEC);
+  for (long i = 1; i < l; i++) {
+    GEN c = comp(perm, i);
+    long j = typ(c) == t_INT ? gtolong(c) : 0;
+    if (j < 1 || j >= lg(V)) vesk_error(e_TYPE, name);
+    z[i] = (long)comp(V, j);
+  }
+  return z;
+}
+inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
+inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
+inline GEN clg2_get_Ur(GEN clg2) { return comp(clg2, CLG2_UR); }
+inline GEN clg2_get_ga(GEN clg2) { return comp(clg2, CLG2_GA); }
+inline GEN clg2_get_GD(GEN clg2) { return comp(clg2, CLG2_GD); }
+// Records of the older layout keep a matrix as the second entry of clg2.
+inline bool clg2_is_old_layout(GEN clg2) { return typ(comp(clg2, CLG2_GA)) == t_MAT; }
+inline long bnf_res_count(GEN bnf) { return lg(bnf_get_res(bnf)) - 1; }
+inline GEN bnf_get_fu_stored(GEN bnf) { return comp(bnf_get_res(bnf), BNFRES_FU); }
+inline GEN clgp_get_h(GEN clgp) { return comp(clgp, 1); }
+inline GEN clgp_get_cyc(GEN clgp) { return comp(clgp, 2); }
+inline GEN clgp_get_gen(GEN clgp) { return comp(clgp, 3); }
+inline GEN tu_get_w(GEN tu) { return comp(tu, 1); }
+inline GEN tu_get_zeta(GEN tu) { return comp(tu, 2); }
+
 enum : long { BNR_BID = 2 };
 inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
 
@@ -338,14 +408,34 @@ inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
 enum : long { BID_GROUP = 2 };
 inline GEN bid_get_group(GEN bid) { return comp(bid, BID_GROUP); }
 
-// A modulus [f0, arch]; a group [order, cyclic components, generators]
-// (the class groups of the bnf and bnr, the group of a bid).
-enum : long { MOD_IDEAL = 1, MOD_ARCH = 2 };
-inline GEN modulus_get_ideal(GEN mod) { return comp(mod, MOD_IDEAL); }
-inline GEN modulus_get_arch(GEN mod) { return comp(mod, MOD_ARCH); }
-enum : long { GROUP_ORDER = 1, GROUP_CYC = 2, GROUP_GEN = 3 };
-inline GEN clgp_get_cyc(GEN G) { return comp(G, GROUP_CYC); }
-inline GEN clgp_get_gen(GEN G) { return comp(G, GROUP_GEN); }
+// The rest of the bid: [[f0, arch], [no, cyc (, gen)], idealfactor of f0,
+// local data (one entry per prime, then the sign data of the places), U
+// (local log coordinates to coordinates on cyc).
+enum : long { BID_FACT = 3, BID_LOCAL = 4, BID_U = 5 };
+enum : long { BIDG_NO = 1, BIDG_CYC = 2, BIDG_GEN = 3 };
+inline GEN bid_get_ideal(GEN bid) { return comp(bid_get_mod(bid), 1); }
+inline GEN bid_get_arch(GEN bid) { return comp(bid_get_mod(bid), 2); }
+inline GEN bid_get_no(GEN bid) { return comp(bid_get_group(bid), BIDG_NO); }
+inline GEN bid_get_cyc(GEN bid) { return comp(bid_get_group(bid), BIDG_CYC); }
+inline bool bid_has_gen(GEN bid) { return lg(bid_get_group(bid)) > BIDG_GEN; }
+inline GEN bid_get_gen(GEN bid) { return comp(bid_get_group(bid), BIDG_GEN); }
+inline GEN bid_get_fact(GEN bid) { return comp(bid, BID_FACT); }
+inline GEN bid_get_local(GEN bid) { return comp(bid, BID_LOCAL); }
+inline GEN bid_get_U(GEN bid) { return comp(bid, BID_U); }
+// The sign data of the places: the last entry of the local data.
+inline GEN bid_get_sarch(GEN bid) {
+  GEN L = bid_get_local(bid);
+  return comp(L, lg(L) - 1);
+}
+inline GEN bid_make(GEN mod, GEN group, GEN fa, GEN local, GEN U) {
+  GEN z = alloc_typed(BID_LENGTH, t_VEC);
+  z[BID_MOD] = (long)mod;
+  z[BID_GROUP] = (long)group;
+  z[BID_FACT] = (long)fa;
+  z[BID_LOCAL] = (long)local;
+  z[BID_U] = (long)U;
+  return z;
+}
 
 // rnf component 11: [absolute polynomial, ...].
 enum : long { RNF_POLABS = 11 };
@@ -416,5 +506,82 @@ GEN member_orders(GEN x);
 // is none of the shapes of this side.
 GEN member_disc_nf(GEN x);
 GEN member_roots_nf(GEN x);
+
+// ---------------------------------------------------------------------------
+// Relative maximal orders.  A pseudo-basis [A, I] over Z_K: A an m x m
+// matrix of elements (columns on the integral basis), A_i read as the
+// polynomial sum_j A[j][i] X^(j-1), I a vector of m ideals in HNF.
+
+// P with its polynomial coefficients made polmods modulo T (K an nf or T
+// itself); monic != 0 refuses a leading coefficient other than 1.
+GEN rnf_checkpol(GEN K, GEN P, long monic);
+// The Dedekind step at the prime of modpr (a map with tau), v the
+// valuation of disc(P) there: [flag, [A, I], new valuation], or null when
+// Z_K[X]/(P) is already maximal at the prime.
+GEN rnfdedekind_i(GEN nf, GEN P, GEN modpr, long v);
+GEN rnfdedekind(GEN nf, GEN P, GEN pr);   // (rnfdedekind)
+// The pseudo-basis of the maximal order; *D the relative discriminant,
+// *d the discriminant element freed of square rational factors, *f the
+// inverse of the product of the ideals (1 when all are Z_K).  Any of the
+// three may be null.
+GEN rnfordmax(GEN nf, GEN P, GEN* D, GEN* d, GEN* f);
+// The Hermite form of [A1 | A2, I1 | I2]; a single ideal for I1 or I2
+// stands for it repeated.
+GEN rnf_join_orders(GEN nf, GEN A1, GEN I1, GEN A2, GEN I2);
+GEN rnfdet2(GEN nf, GEN A, GEN I);        // det(A) times the product of I
+GEN idealprod_vec(GEN nf, GEN v);         // the product of the ideals of v
+GEN rnfpseudobasis(GEN nf, GEN P);        // (rnfpseudobasis): [A, I, D, d]
+GEN rnfdiscf(GEN nf, GEN P);              // (rnfdisc, rnfdiscf): [D, d]
+GEN rnfdet(GEN nf, GEN x);                // (rnfdet)
+GEN rnfsteinitz(GEN nf, GEN x);           // (rnfsteinitz)
+// m generators of the module, or m + 1 when its Steinitz class is not
+// trivial.
+GEN rnfbasis(GEN bnf, GEN x);             // (rnfbasis)
+// The basis A_i g_i, g_i generating I_i; 0 when some I_i is not principal.
+GEN rnfhermitebasis(GEN bnf, GEN x);      // (rnfhnfbasis, rnfhermitebasis)
+long rnfisfree(GEN bnf, GEN x);           // (rnfisfree)
+
+// ---------------------------------------------------------------------------
+// The relative-extension record rnf (12 components): 1 the relative
+// polynomial P, 3 [D, d] its discriminant, 4 the inverse of the product of
+// the ideals of the pseudo-basis (1 when they are all Z_K), 7 the
+// pseudo-basis [vector of m polynomials in X, m ideals], 8 the inverse of
+// the matrix of the basis, 10 the nf of K, 11 the absolute equation
+// [P_abs, Mod(a, P_abs), k], 12 the cache: slot 1 an nf record of L on that
+// basis, slot 2 the norm of component 4.
+enum : long { RNF_DISC = 3, RNF_INDEX = 4, RNF_CACHE = 12 };
+enum : long { RNFCACHE_ABSNF = 1, RNFCACHE_INDEXNORM = 2 };
+inline GEN rnf_get_disc(GEN rnf) { return comp(rnf, RNF_DISC); }
+inline GEN rnf_get_index(GEN rnf) { return comp(rnf, RNF_INDEX); }
+inline GEN rnf_get_ideals(GEN rnf) { return comp(rnf_get_pseudobasis(rnf), 2); }
+
+GEN rnfinit(GEN nf, GEN P, long prec);    // (rnfinit)
+// Component 11 of an rnf, or an absolute equation [P_abs, a, k] itself.
+GEN rnf_get_equation(GEN x);
+// The absolute nf record of L and the norm of component 4, each computed
+// once and kept in the cache of the record.
+GEN rnf_get_absnf(GEN rnf);
+GEN rnf_get_index_norm(GEN rnf);
+// Mod(X + k Mod(y, T), P): theta in relative form; x evaluated there.
+GEN rnf_abs_root_rel(GEN T, GEN P, long k);
+GEN rnf_poleval_shift(GEN x, GEN T, GEN P, long k);
+// The relative element x (a polynomial in X over K) as a polynomial in
+// the absolute generator, of degree < N; eq an rnf or an equation.
+GEN eltreltoabs(GEN eq, GEN x);
+// The Z-basis of the module [A, I], A a vector of relative polynomials.
+GEN rnf_ideal_reltoabs_basis(GEN rnf, GEN x);
+GEN rnfeltreltoabs(GEN rnf, GEN x);       // (rnfeltreltoabs)
+GEN rnfeltabstorel(GEN rnf, GEN x);       // (rnfeltabstorel)
+GEN rnfeltup(GEN rnf, GEN x);             // (rnfeltup)
+GEN rnfeltdown(GEN rnf, GEN x);           // (rnfeltdown)
+GEN rnfidealabstorel(GEN rnf, GEN x);     // (rnfidealabstorel)
+GEN rnfidealhermite(GEN rnf, GEN x);      // (rnfidealhnf)
+GEN rnfidealreltoabs(GEN rnf, GEN x);     // (rnfidealreltoabs)
+GEN rnfidealnormrel(GEN rnf, GEN x);      // (rnfidealnormrel)
+GEN rnfidealnormabs(GEN rnf, GEN x);      // (rnfidealnormabs)
+GEN rnfidealdown(GEN rnf, GEN x);         // (rnfidealdown)
+GEN rnfidealup(GEN rnf, GEN x);           // (rnfidealup)
+GEN rnfidealtwoelt(GEN rnf, GEN x);       // (rnfidealtwoelt)
+GEN rnfidealmul(GEN rnf, GEN x, GEN y);   // (rnfidealmul)
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 // reduction, the characteristic polynomials of the reduced basis, the
 // candidate order and the best-candidate test, and the polred commands.
 #include <cmath>
+#include <initializer_list>
 
 #include "generic/perm.h"
 #include "kernel/int.h"
@@ -224,12 +225,17 @@ struct abs_data {
   GEN M;    // embeddings of the basis (r1 + r2 rows)
   GEN Mu;   // of the enumeration's basis
   long r1, n;
-  GEN bound0;  // T2 of the root itself, the bound before the basis is seen
+  GEN pol;  // the field polynomial
+  GEN bas;  // the integral basis, as polynomials
+  long prec;  // the precision of the embeddings, in words
+  GEN bound0;  // T2 of the root itself
+  bool may_lower;  // the first round only: after a failure the precision stays doubled
 };
 
 // The integral polynomial whose roots are the embeddings e (complex places
-// with their conjugates); null when not squarefree.
-GEN pol_from_embeddings(abs_data* D, GEN e) {
+// with their conjugates); null when not squarefree (the rounded polynomial
+// itself then in *all when asked).
+GEN pol_from_embeddings(abs_data* D, GEN e, GEN* all = nullptr) {
   GEN P = const_to_pol(gen_1, 0);
   for (long i = 1; i < lg(e); i++) {
     GEN a = comp(e, i), f = pol_alloc(i <= D->r1 ? 4 : 5, 0);
@@ -247,6 +253,7 @@ GEN pol_from_embeddings(abs_data* D, GEN e) {
   long ex;
   GEN Q = grndtoi(P, &ex);
   if (ex > -5) vesk_error(e_PREC, "get_pol");
+  if (all) *all = Q;
   GEN g = srgcd(Q, derivpoly(Q));
   if (typ(g) == t_POL && degpol(g) > 0) return nullptr;
   return Q;
@@ -259,7 +266,7 @@ GEN as_int_col(GEN v) {
   return c;
 }
 
-GEN abs_get_pol(void* data, GEN v) {
+GEN get_pol(void* data, GEN v) {
   abs_data* D = (abs_data*)data;
   GEN Q = pol_from_embeddings(D, gtimes(D->Mu, as_int_col(v)));
   if (Q && debug_level >= 4) err_printf("  generator: %Z\n", Q);
@@ -275,20 +282,120 @@ GEN t2_of(abs_data* D, GEN e) {
   return s;
 }
 
-GEN abs_init(fp_check* rec, GEN, GEN u) {
+// The basis element of the enumeration with coordinates c (on the
+// integral basis) as a polynomial.
+GEN basis_elt(abs_data* D, GEN c) {
+  GEN e = gen_0;
+  for (long k = 1; k <= D->n; k++)
+    if (!gtestzero(comp(c, k))) e = gplus(e, gtimes(comp(c, k), comp(D->bas, k)));
+  return typ(e) == t_POL ? e : const_to_pol(e, varn(D->pol));
+}
+
+// The number of leading vectors of the enumeration's basis that lie in a
+// proper subfield together: the Q-algebra they generate (products taken
+// until the span is stable) has dimension below n.
+long skipfirst_count(abs_data* D, GEN u) {
+  long n = D->n, v = varn(D->pol);
+  GEN gens = alloc_typed((ulong)n + 1, t_VEC);
+  for (long k = 1; k <= n; k++) {
+    gens[k] = (long)basis_elt(D, u ? comp(u, k) : unit_col(n, k));
+    GEN S = make_vec1(const_to_pol(gen_1, v));
+    for (long dim = 1;;) {
+      long l = lg(S) - 1;
+      GEN C = alloc_typed((ulong)(l * (k + 1)) + 1, t_MAT);
+      long m = 0;
+      for (long i = 1; i <= l; i++) {
+        C[++m] = (long)RgX_coeffcol(comp(S, i), n);
+        for (long j = 1; j <= k; j++) {
+          GEN q = RgXQ_mul(comp(S, i), comp(gens, j), D->pol);
+          if (typ(q) != t_POL) q = const_to_pol(q, v);
+          C[++m] = (long)RgX_coeffcol(q, n);
+        }
+      }
+      GEN I = image(C);
+      long d = lg(I) - 1;
+      if (d == n) return k - 1;
+      if (d == dim) break;  // stable: a proper subfield
+      dim = d;
+      S = alloc_typed((ulong)d + 1, t_VEC);
+      for (long i = 1; i <= d; i++) S[i] = (long)vec_to_pol(comp(I, i), v);
+    }
+  }
+  return n;
+}
+
+// A small deterministic sequence for the random combinations, so that
+// the bound, and with it the polynomial chosen, does not depend on the
+// state of the library's generator.
+struct comb_rand {
+  ulong x = 0x9e3779b9UL;
+  long next(long range) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return (long)(x % (ulong)(2 * range + 1)) - range;
+  }
+};
+
+// The bound of the enumeration: the smallest T2 of a generator of the
+// field among the basis vectors (the subfield vectors moved in front, so
+// that skipfirst covers them), else among random small combinations of
+// them; the embeddings are then cut to the precision this bound needs.
+GEN chk_gen_init(fp_check* rec, GEN r, GEN u) {
   abs_data* D = (abs_data*)rec->data;
+  long n = D->n;
   D->Mu = u ? gtimes(D->M, u) : D->M;
-  GEN bound = D->bound0;
-  for (long j = 1; j <= D->n; j++) {
+  GEN bound = nullptr;
+  long first = 0;  // position of the first generator
+  for (long j = 1; j <= n; j++) {
     GEN e = comp(D->Mu, j);
-    GEN Q = pol_from_embeddings(D, e);
+    GEN all;
+    GEN Q = pol_from_embeddings(D, e, &all);
     if (!Q) {
-      if (debug_level >= 3) err_printf("chk_gen_init: subfield\n");
+      if (debug_level >= 3) err_printf("chk_gen_init: subfield %Z\n", all);
+      if (first) {
+        // in front of the first generator, the generators move back by one
+        for (GEN M : {D->Mu, u, r}) {
+          if (!M) continue;
+          long c = M[j];
+          for (long k = j; k > first; k--) M[k] = M[k - 1];
+          M[first] = c;
+        }
+        first++;
+      }
       continue;
     }
     if (debug_level >= 3) err_printf("chk_gen_init: generator %Z\n", Q);
     GEN t = t2_of(D, e);
-    if (mp_cmp(t, bound) < 0) bound = t;
+    if (!bound || mp_cmp(t, bound) < 0) bound = t;
+    if (!first) first = j;
+  }
+  if (!bound) {
+    if (debug_level >= 2) err_printf("chk_gen_init: difficult field, trying random elements\n");
+    comb_rand R;
+    for (long round = 0; round < 10 && !bound; round++)
+      for (long t = 0; t < n; t++) {
+        GEN c = alloc_typed((ulong)n + 1, t_COL);
+        for (long k = 1; k <= n; k++) c[k] = (long)int_from_word(R.next(round + 1));
+        GEN e = gtimes(D->Mu, c);
+        GEN Q = pol_from_embeddings(D, e);
+        if (!Q) continue;
+        if (debug_level >= 3) err_printf("chk_gen_init: generator %Z\n", Q);
+        GEN t2 = t2_of(D, e);
+        if (!bound || mp_cmp(t2, bound) < 0) bound = t2;
+      }
+    if (!bound) bound = D->bound0;  // the root itself generates the field
+  }
+  rec->skipfirst = skipfirst_count(D, u);
+  if (debug_level >= 3) err_printf("chk_gen_init: skipfirst = %ld\n", rec->skipfirst);
+  long e = gexpo(bound);
+  long need = ((long)std::lround(std::log2((double)n)) + 105 + (e * n) / 2) / 32;
+  if (need < 3) need = 3;
+  if (debug_level >= 1) err_printf("chk_gen_init: new prec = %ld (initially %ld)\n", need, D->prec);
+  if (D->prec < need) vesk_error(e_BUG, "polredabs (precision problem)");
+  if (D->prec > need && D->may_lower) {
+    D->Mu = gtruncprec_words(D->Mu, need);
+    D->prec = need;
   }
   return bound;
 }
@@ -328,21 +435,10 @@ GEN abs_candidates(nf_build_data* Db) {
     embed_roots(&E);
     embed_matrix_M(&E, false);
     embed_matrix_G(&E);
-    abs_data D{E.M, E.M, Db->r1, n, nullptr};
+    abs_data D{E.M, E.M, Db->r1, n, P, Db->bas, prec, nullptr, round == 0};
     D.bound0 = t2_of(&D, E.roots);
-    GEN T = gram(E.G);
-    fp_check rec{abs_get_pol, abs_init, abs_post, &D, 0};
-    // The basis is already LLL-reduced for T2: enumerate on its Gauss form
-    // directly.
-    GEN res = with_trap(
-        e_PREC,
-        [&]() -> GEN {
-          GEN q = sqred1(T);
-          if (!q) vesk_error(e_PREC, "polredabs0");
-          GEN b = abs_init(&rec, nullptr, nullptr);
-          return abs_post(&rec, smallvectors(q, b, -1, &rec), nullptr);
-        },
-        []() -> GEN { return nullptr; });
+    fp_check rec{get_pol, chk_gen_init, abs_post, &D, 0};
+    GEN res = fincke_pohst(gram(E.G), nullptr, -1, prec, &rec);
     if (res) {
       GEN polys = comp(res, 1), vecs = comp(res, 2);
       long m = lg(polys) - 1;

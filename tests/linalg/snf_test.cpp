@@ -175,6 +175,16 @@ TEST(SmithCyclic, GeneratorIdentities) {
   }
 }
 
+// The trivial group: a matrix without columns has no divisors, and its
+// transformation and generators are empty.
+TEST(SmithCyclic, EmptyMatrix) {
+  GEN U, Gm;
+  GEN d = smith_cyclic(alloc_typed(1, t_MAT), &U, &Gm);
+  EXPECT_EQ(lg(d), 1);
+  EXPECT_EQ(lg(U), 1);
+  EXPECT_EQ(lg(Gm), 1);
+}
+
 TEST(SmithCyclic, ReductionModuloHermiteForm) {
   GEN H = G("[6, 2; 0, 4]"), Q;
   GEN r = col_reduce_hnf(G("[13, 9]~"), H, &Q);

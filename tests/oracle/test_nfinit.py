@@ -125,6 +125,20 @@ class NfInit(unittest.TestCase):
         for m in [5, 7, 8, 9, 12]:
             self.check_polredabs([int(a) for a in Poly(cyclotomic_poly(m, X), X).all_coeffs()])
 
+    def test_polredabs_of_large_coefficients(self):
+        """Polynomials whose T2 forms span many orders of magnitude (large
+        coefficients, roots shifted far from 0) reduce to the same fields,
+        and the choice does not depend on the random generator."""
+        rng = random.Random(5150)
+        cases = [[1, 0, 0, 0, 1234, 17]]
+        for deg in (4, 5, 6, 8):
+            f = Poly(random_irreducible(rng, deg, 1, True), X)
+            cases.append([int(c) for c in f.compose(Poly(X + 1000, X)).all_coeffs()])
+        for coeffs in cases:
+            self.check_polredabs(coeffs)
+            first = self.wq("polredabs(%s)" % text(coeffs))
+            self.assertEqual(self.wq("setrand(77); polredabs(%s)" % text(coeffs)), first, coeffs)
+
     def test_random_monic(self):
         rng = random.Random(1227)
         for deg, digits in [(2, 8), (3, 4), (4, 3), (5, 2), (6, 2), (7, 1)]:

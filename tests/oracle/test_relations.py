@@ -85,6 +85,50 @@ class Relations(unittest.TestCase):
                                       (digits, flag, out))
         self.wq("default(realprecision, 28)")
 
+    def test_planted_relations_are_found_or_bounded(self):
+        """x = [sqrt(p_1), ..., sqrt(p_(n-1)), (sum c_i sqrt(p_i)) / d]: the
+        square roots of distinct primes are independent over Q, so the
+        primitive multiple of (c, -d) spans every relation.  A search must
+        return it up to sign, or a bound no larger than its norm; with
+        enough digits to spare it must find it."""
+        rng = random.Random(4144)
+        primes = list(sympy.primerange(2, 80))
+        for case in range(150):
+            n = rng.randint(3, 10)
+            digits = rng.choice((38, 57, 80, 120, 200))
+            size = rng.randint(1, max(1, min(12, digits // n)))
+            ps = rng.sample(primes, n - 1)
+            c = [rng.randint(-10 ** size, 10 ** size) or 1 for _ in range(n - 1)]
+            d = rng.randint(1, 10 ** size)
+            g = math.gcd(d, *c)
+            rel = normalised([a // g for a in c] + [-d // g])
+            norm = math.sqrt(sum(a * a for a in rel))
+            text = "[%s, (%s)/%d]" % (
+                ",".join("sqrt(%d)" % p for p in ps),
+                "+".join("(%d)*sqrt(%d)" % (a, p) for a, p in zip(c, ps)), d)
+            self.wq("default(realprecision, %d)" % digits)
+            # room for the relation: n log10(max |c|) digits, with a margin
+            room = n * math.log10(max(abs(a) for a in rel)) + 2 * n + 10 < 0.6 * digits
+            for flag in (-3, -4):
+                out = self.wq("lindep(%s, %d)" % (text, flag))
+                what = (case, n, digits, flag, rel, out)
+                if "[" in out:
+                    self.assertEqual(normalised(parse_vector(out)), rel, what)
+                else:
+                    bound = float(mpmath.mpf(out.replace(" ", "")))
+                    self.assertLessEqual(bound, norm * (1 + 1e-9), what)
+                    self.assertFalse(room, what)
+        self.wq("default(realprecision, 28)")
+
+    def test_planted_relation_at_57_digits(self):
+        self.wq("default(realprecision, 57)")
+        x = "[sqrt(2),sqrt(3),sqrt(5),-(981644*sqrt(2)-429616*sqrt(3)+645476*sqrt(5))/594351]"
+        for flag in (-3, -4):
+            out = self.wq("lindep(%s, %d)" % (x, flag))
+            self.assertEqual(normalised(parse_vector(out)), [981644, -429616, 645476, 594351],
+                             (flag, out))
+        self.wq("default(realprecision, 28)")
+
     def test_exact_rational_vectors(self):
         rng = random.Random(36)
         for _ in range(30):
