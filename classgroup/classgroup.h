@@ -8,6 +8,8 @@
 
 namespace vesk {
 
+struct entree;
+
 // ---------------------------------------------------------------------------
 // Discriminants.  quaddisc_check validates a discriminant (a nonzero t_INT,
 // not a square, 0 or 1 mod 4; errors name the routine `name`) and returns
@@ -220,5 +222,36 @@ GEN units_sign_matrix(GEN bnf, GEN places, long with_torsion);
 // The parity of Im(a_i) / pi at the places: the signs of the element of
 // the logarithm column a.
 GEN relation_sign_bits(GEN a, GEN invpi, GEN places);
+
+// ---------------------------------------------------------------------------
+// Subgroups of a finite abelian group given by its cyclic components (a
+// vector or column of them, a diagonal matrix, or a group [h, cyc, gen]).
+// bound: null, an integer B (index at most B) or [B] (index exactly B).
+// The walk hands every subgroup once to fun, as an integer matrix whose
+// columns generate it on the generators of the cyclic factors; fun returns
+// true to stop the walk.  The walk keeps no global state: fun may start
+// another walk.
+typedef bool (*subgroup_fun)(void* data, GEN H);
+void subgroup_walk_cyc(GEN G, GEN bound, subgroup_fun fun, void* data);
+// The subgroups as HNF matrices (left divisors of diag(cyc), of the full
+// size), without those containing one of the excluded columns.
+GEN subgrouplist_cyc(GEN cyc, GEN bound);
+GEN subgrouplist_flag(GEN cyc, GEN bound, GEN excluded);
+GEN subgrouplist0(GEN G, GEN bound, long flag, long prec);  // the command
+void forsubgroup(entree* ep, GEN G, GEN bound, const char* seq);
+
+// ---------------------------------------------------------------------------
+// Subfields of cyclotomic fields.  The small form of (Z/nZ)^*: [n, cyc as
+// a t_VECSMALL, generators as integers].
+GEN znstar_copy(GEN zn);
+// The field fixed by a subgroup of (Z/nZ)^*: N an integer, a znstar
+// structure or a ray class group over Q; flag 0 the polynomial, 1 the
+// conductor, 2 both.
+GEN galoissubcyclo(GEN N, GEN H, long flag, long v);
+// The subfields of degree d of Q(zeta_n): one polynomial, a vector of
+// them, or an empty vector.
+GEN polsubcyclo(long n, long d, long v);
+// The subfield of degree d of Q(zeta_n) with (Z/nZ)^* cyclic.
+GEN subcyclo(long n, long d, long v);
 
 }  // namespace vesk

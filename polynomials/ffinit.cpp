@@ -6,6 +6,7 @@
 #include "arith/factoring.h"
 #include "arith/modular.h"
 #include "arith/primality.h"
+#include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "polynomials/polynomials_local.h"
@@ -13,112 +14,6 @@
 namespace vesk {
 
 static constexpr long VAR_AUX = 16383;  // second variable of the composita
-
-// ---------------------------------------------------------------------------
-// Subfields of prime cyclotomic fields.
-
-// Power sums s_1..s_d of the roots to the monic polynomial whose roots
-// they are (Newton's identities; every division is exact).
-static GEN newton_to_pol(GEN s, long d, long v) {
-  GEN e = alloc_typed((ulong)d + 2, t_VEC);  // e[k + 1] = e_k
-  e[1] = (long)gen_1;
-  for (long k = 1; k <= d; k++) {
-    GEN t = gen_0;
-    for (long i = 1; i <= k; i++) {
-      GEN term = Z_mul(comp(e, k - i + 1), comp(s, i));
-      t = (i & 1) ? Z_add(t, term) : Z_sub(t, term);
-    }
-    e[k + 1] = (long)Z_divexact(t, int_from_word(k));
-  }
-  // X^d - e_1 X^(d-1) + e_2 X^(d-2) - ...
-  GEN z = pol_alloc(d + 3, v);
-  for (long k = 0; k <= d; k++) {
-    GEN c = comp(e, k + 1);
-    z[d - k + 2] = (long)((k & 1) ? Z_neg_copy(c) : c);
-  }
-  return z;
-}
-
-// The minimal polynomial of the Gaussian period of the d-th powers modulo
-// the prime n: its conjugates are the d periods, and the power sums of
-// these are traces, read off the period's powers in Z[zeta_n].  Those
-// powers are fixed by the subgroup H of the d-th powers, so they are kept
-// as one value per coset of H (and one for zeta^0): d + 1 integers.
-static GEN subcyclo_prime(long n, long d, long v) {
-  const ulong av = avma;
-  long f = (n - 1) / d;
-  ulong g = Fl_primroot((ulong)n);
-  // cls[i]: the coset of i, g^j lying in coset j mod d; zeta^0 is coset d.
-  GEN cls = alloc_typed((ulong)n + 1, t_VECSMALL), rep = alloc_typed((ulong)d + 2, t_VECSMALL);
-  GEN H = alloc_typed((ulong)f + 1, t_VECSMALL);
-  cls[1] = d;
-  rep[d + 1] = 0;
-  ulong x = 1;
-  for (long j = 0; j < n - 1; j++, x = W_mulmod(x, g, (ulong)n)) {
-    cls[x + 1] = j % d;
-    if (j < d) rep[j + 1] = (long)x;
-    if (j % d == 0) H[j / d + 1] = (long)x;
-  }
-  GEN cur = alloc_typed((ulong)d + 2, t_VEC);
-  for (long c = 0; c <= d; c++) cur[c + 1] = (long)gen_0;
-  cur[d + 1] = (long)gen_1;
-  GEN s = alloc_typed((ulong)d + 1, t_VEC);
-  for (long k = 1; k <= d; k++) {
-    interrupt_point();
-    const ulong av1 = avma;
-    // (eta^k) at zeta^t is the sum over h in H of eta^(k-1) at zeta^(t-h).
-    GEN nxt = alloc_typed((ulong)d + 2, t_VEC);
-    for (long c = 0; c <= d; c++) {
-      long t = rep[c + 1];
-      GEN acc = gen_0;
-      for (long j = 1; j <= f; j++) acc = Z_add(acc, comp(cur, cls[(t - H[j] + n) % n + 1] + 1));
-      nxt[c + 1] = (long)acc;
-    }
-    // The trace of sum a_i zeta^i is n a_0 - sum a_i; each coset has f
-    // elements, and the f embeddings above each period share the trace.
-    GEN tot = gen_0;
-    for (long c = 0; c < d; c++) tot = Z_add(tot, comp(nxt, c + 1));
-    GEN a0 = comp(nxt, d + 1);
-    GEN tr = Z_sub(Z_mul(int_from_word(n - 1), a0), Z_mul(int_from_word(f), tot));
-    GEN sk = Z_divexact(tr, int_from_word(f));
-    gerepile_all(av1, 2, &nxt, &sk);
-    cur = nxt;
-    s[k] = (long)sk;
-  }
-  return gc_result(av, newton_to_pol(s, d, v));
-}
-
-// Only prime n is built: that is what the construction of irreducible
-// polynomials asks for; a composite n is error 16 (the subfields of
-// cyclotomic fields in general are not built, nor their commands).
-GEN subcyclo(long n, long d, long v) {
-  if (n < 1 || d < 1) vesk_error(e_MISC, "degree does not divide phi(n) in subcyclo");
-  ulong ph = 1;
-  {
-    const ulong av = avma;
-    GEN fa = Z_factor_full(int_from_word(n));
-    for (long i = 1; i < lg(comp(fa, 1)); i++) {
-      ulong q = (ulong)int_to_word(comp(comp(fa, 1), i));
-      long e = int_to_word(comp(comp(fa, 2), i));
-      ph *= q - 1;
-      for (long j = 1; j < e; j++) ph *= q;
-    }
-    avma = av;
-  }
-  if (ph % (ulong)d) vesk_error(e_MISC, "degree does not divide phi(n) in subcyclo");
-  if (v < 0) v = 0;
-  if (d == 1) {
-    static const long x_minus_1[] = {-1, 1};
-    GEN z = words_to_ZX(x_minus_1, 2);
-    set_varn(z, v);
-    return z;
-  }
-  if (!word_isprime((ulong)n)) {
-    error_context = "subcyclo";
-    vesk_error(e_ARCH);
-  }
-  return subcyclo_prime(n, d, v);
-}
 
 // ---------------------------------------------------------------------------
 // Irreducible polynomials.

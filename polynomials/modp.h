@@ -230,9 +230,6 @@ GEN FqX_horner(GEN x, GEN a, GEN T, GEN p);
 // the command (coefficients as Mod(c, p)).
 GEN ffinit(GEN p, long n, long v);
 GEN ffinit_intmod(GEN p, long n, long v);
-// The minimal polynomial over Q of the subfield of degree d of the n-th
-// cyclotomic field, in variable v (built here for prime n only).
-GEN subcyclo(long n, long d, long v);
 
 // ---------------------------------------------------------------------------
 // Multimodular methods.  The primes come from the prime table from 27457 on.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "polynomials/modp.h"
 #include "tests/support/support.h"
@@ -58,7 +59,9 @@ TEST_F(Subcyclo, VanishesAtTheGaussianPeriod) {
 
 TEST_F(Subcyclo, Errors) {
   EXPECT_VESK_ERROR(subcyclo(7, 4, 0), e_MISC);   // 4 does not divide 6
-  EXPECT_VESK_ERROR(subcyclo(9, 2, 0), e_ARCH);   // only prime conductors here
+  EXPECT_VESK_ERROR(subcyclo(8, 2, 0), e_MISC);   // (Z/8Z)^* is not cyclic
+  // A prime power: the quadratic subfield of Q(zeta_9) is Q(zeta_3).
+  EXPECT_EQ(testsupport::text_of(subcyclo(9, 2, 0)), "x^2 + x + 1");
 }
 
 struct FFInit : StackTest {};
