@@ -531,7 +531,7 @@ GEN zetak_integer(const zetak_data& d, long k, long flag, long prec) {
   if (k == 0) {
     if (flag) vesk_error(e_MISC, "s = 0 is a pole (gzetakall)");
     if (d.ru != 1) return gen_0;
-    return d.r1 == 1 ? gquotgs(gen_m1, 2) : negation(d.res);
+    return d.r1 == 1 ? gquotgs(gen_m1, 2) : cut(negation(d.res), prec);
   }
   if (k < 0 && (d.r2 || !(k & 1))) {
     if (!flag) return gen_0;
