@@ -135,9 +135,62 @@ GEN bnfnewprec(GEN bnf, long prec) {
   return gc_result(av, z);
 }
 
+namespace {
+
+bool is_int_vec(GEN v) {
+  if (!is_vec_type(typ(v))) return false;
+  for (long i = 1; i < lg(v); i++)
+    if (typ(comp(v, i)) != t_INT) return false;
+  return true;
+}
+
+bool is_col_of(GEN v, long n) { return typ(v) == t_COL && lg(v) == n + 1; }
+
+// The shapes that the expansion reads: a record made by hand or damaged is
+// refused before anything is built from it.
+void sbnf_check(GEN s) {
+  auto bad = [] { vesk_error(e_TYPE, "bnfmake"); };
+  if (typ(s) != t_VEC || lg(s) != SBNF_LENGTH) bad();
+  GEN P = sbnf_get(s, SBNF_POL);
+  if (typ(P) != t_POL || degpol(P) < 1 || !gtestone(pol_lead(P))) bad();
+  long N = degpol(P);
+  for (long i = 0; i <= N; i++)
+    if (typ(pol_coef(P, i)) != t_INT) bad();
+  GEN r1 = sbnf_get(s, SBNF_R1);
+  if (typ(r1) != t_INT || sgn(r1) < 0 || gcomparesg(N, r1) < 0 || (N - int_to_word(r1)) % 2) bad();
+  if (typ(sbnf_get(s, SBNF_DISC)) != t_INT || !sgn(sbnf_get(s, SBNF_DISC))) bad();
+  GEN zk = sbnf_get(s, SBNF_ZK);
+  if (typ(zk) != t_VEC || lg(zk) != N + 1) bad();
+  GEN roots = sbnf_get(s, SBNF_ROOTS);
+  long r2 = (N - int_to_word(r1)) / 2;
+  if (!is_vec_type(typ(roots)) || lg(roots) != int_to_word(r1) + r2 + 1) bad();
+  GEN W = sbnf_get(s, SBNF_W), B = sbnf_get(s, SBNF_B), codes = sbnf_get(s, SBNF_VBASE);
+  if (typ(W) != t_MAT || typ(B) != t_MAT || !is_int_vec(codes)) bad();
+  long nW = lg(W) - 1, nB = lg(B) - 1;
+  if (lg(codes) - 1 != nW + nB) bad();
+  for (long j = 1; j <= nW; j++)
+    if (!is_col_of(comp(W, j), nW) || !is_int_vec(comp(W, j))) bad();
+  for (long j = 1; j <= nB; j++)
+    if (!is_col_of(comp(B, j), nW) || !is_int_vec(comp(B, j))) bad();
+  for (long i = 1; i < lg(codes); i++)
+    if (sgn(comp(codes, i)) <= 0) bad();
+  GEN tu = sbnf_get(s, SBNF_TU), fu = sbnf_get(s, SBNF_FU);
+  if (typ(tu) != t_VEC || lg(tu) != 3 || typ(comp(tu, 1)) != t_INT || !is_col_of(comp(tu, 2), N))
+    bad();
+  if (!is_vec_type(typ(fu)) || lg(fu) != int_to_word(r1) + r2) bad();
+  for (long j = 1; j < lg(fu); j++)
+    if (!is_col_of(comp(fu, j), N)) bad();
+  GEN cache = sbnf_get(s, SBNF_CACHE);
+  if (!is_vec_type(typ(cache)) || lg(cache) != 3) bad();
+  GEN matal = comp(cache, 1);
+  if (!is_vec_type(typ(matal)) || lg(matal) - 1 != nW + nB) bad();
+}
+
+}  // namespace
+
 GEN bnfmake(GEN sbnf, long prec) {
   ulong av = avma;
-  if (typ(sbnf) != t_VEC || lg(sbnf) != SBNF_LENGTH) vesk_error(e_TYPE, "bnfmake");
+  sbnf_check(sbnf);
   prec = std::max(prec, 4L);
   nf_build_data D;
   D.pol = sbnf_get(sbnf, SBNF_POL);
@@ -154,8 +207,7 @@ GEN bnfmake(GEN sbnf, long prec) {
   for (long j = 1; j < lg(fu_basis); j++) fu[j] = (long)gtimes(zk, comp(fu_basis, j));
   GEN A = arch_columns(nf, fu_basis, prec);
   GEN cache = sbnf_get(sbnf, SBNF_CACHE);
-  GEN matal = is_vec_type(typ(cache)) ? comp(cache, 1) : nullptr;
-  if (!matal || !is_vec_type(typ(matal))) vesk_error(e_TYPE, "bnfmake");
+  GEN matal = comp(cache, 1);
   long N = nf_get_degree(nf);
   GEN C = cleanarch(arch_columns(nf, matal, rprec), N, rprec);
   GEN codes = sbnf_get(sbnf, SBNF_VBASE);

@@ -131,7 +131,8 @@ GEN buchall(GEN* pnf, double c, double c2, long nrpid, long flag, long prec) {
       LIMC = 20;
       cbach = 20.0 / LOGD2;
     }
-    long LIMC2 = std::max(std::max((long)(c2 * LOGD2), 3 * N), LIMC);
+    // a huge c2 is left to the prime table's limit rather than overflowing
+    long LIMC2 = std::max(std::max((long)std::min(c2 * LOGD2, 1e9), 3 * N), LIMC);
     if (debug_level) err_printf("LIMC = %ld, LIMC2 = %ld\n", LIMC, LIMC2);
     GEN Res = fb_build(&F, nf, LIMC2, LIMC);
     if (!Res) continue;
@@ -199,6 +200,10 @@ GEN buchall(GEN* pnf, double c, double c2, long nrpid, long flag, long prec) {
         }
         gerepile_all(av_pass, 4, &W, &B, &C, &dep);
         cache.handled = cache.last;
+      }
+      if (!W) {  // no relation to reduce yet
+        need = std::max(need, 1L);
+        continue;
       }
       need = lg(dep) > 1 ? lg(comp(dep, 1)) - 1 : (lg(B) > 1 ? lg(comp(B, 1)) - 1 : 0);
       if (need > 0) {
@@ -340,7 +345,8 @@ GEN buchall_entry(GEN P, double c, double c2, long nrpid, long flag, long prec) 
   prec = std::max(prec, 6L);
   GEN nf;
   if (typ(P) == t_POL) {
-    if (!gtestone(pol_lead(P))) {
+    // (the zero polynomial goes to the field builder, which refuses it)
+    if (degpol(P) >= 0 && !gtestone(pol_lead(P))) {
       nf = comp(nfinit0(P, 5, prec), 1);
       vesk_warn(e_WARN, "non-monic polynomial. Change of variables discarded");
     } else {

@@ -71,6 +71,24 @@ GEN pol_l2(GEN p, long prec) {
   return s;
 }
 
+// Whether the integral element x has the logarithms y (log sigma_i, not
+// doubled at the complex places) up to 2^-10, at the places where the
+// embedding matrix tells sigma_i(x) from the noise of its products.
+bool logs_match(GEN nf, GEN x, GEN y, long prec) {
+  ulong av = avma;
+  GEN M = nf_get_M(nf), e = gtimes(M, x);
+  long noise = gexpo(x) + gexpo(M) + 4 - 32 * (precision_of(M) - 2);
+  bool ok = true;
+  for (long i = 1; ok && i < lg(e); i++) {
+    GEN ei = comp(e, i);
+    if (gtestzero(ei) || gexpo(ei) < noise + 10) continue;
+    GEN d = gminus(glog(gabs(ei, prec), prec), real(comp(y, i)));
+    ok = gtestzero(d) || gexpo(d) < -10;
+  }
+  avma = av;
+  return ok;
+}
+
 bool is_int_zero(GEN x) { return typ(x) == t_INT && !sgn(x); }
 
 GEN fu_not_given(ulong av, long flag, const char* why) {
@@ -300,9 +318,11 @@ GEN getfu(GEN nf, GEN* pA, long flag, long* pe, long prec) {
   GEN x = grndtoi(arch_solve_realimag(nf, gexp(y, prec)), &e0);
   *pe = -e0;
   if (e0 >= 0) return fu_not_given(av, flag, preci);
-  // the rounding is only trusted when each result is a unit
+  // the rounding is only trusted when each result is a unit with the
+  // logarithms it was recovered from (a rounding that lands on another
+  // unit, or on no unit, asks for more precision)
   for (long j = 1; j < RU; j++)
-    if (!gtestone(idealnorm(nf, comp(x, j)))) {
+    if (!gtestone(idealnorm(nf, comp(x, j))) || !logs_match(nf, comp(x, j), comp(y, j), prec)) {
       *pe = 0;
       return fu_not_given(av, flag, preci);
     }

@@ -199,6 +199,13 @@ TEST_F(Units, FundamentalUnitsRefusedRatherThanWrong) {
   A = make_mat1(make_col2(R, make_complex(negation(R), dbltor(M_PI))));
   EXPECT_TRUE(is_empty_mat(getfu(nf, &A, 0, &e, 6)));
   EXPECT_LE(e, 0);
+  // (9 + 4 sqrt 2) / 7 has norm 1 but is no unit; its coordinates 9/7 and
+  // 4/7 round to 1 + sqrt 2, a unit with other logarithms, which must not
+  // be returned for them
+  GEN q = gquotgs(col_from_args(2, I(9), I(4)), 7);
+  A = make_mat1(logcol(nf, q, 6));
+  EXPECT_TRUE(is_empty_mat(getfu(nf, &A, 0, &e, 6)));
+  EXPECT_LE(e, 0);
 }
 
 int builder_calls = 0;
