@@ -293,8 +293,16 @@ GEN zetakinit(GEN x, long prec) {
   const ulong av = avma;
   long kind = rk_none;
   GEN bnf = record_get_bnf(x, &kind);
-  if (!bnf || (kind != rk_bnf && kind != rk_bnr) || nfroots_prec(bnf_get_nf(bnf)) < prec)
-    bnf = bnfinit0(bnf ? bnf : x, 2, nullptr, prec);
+  if (!bnf || (kind != rk_bnf && kind != rk_bnr) || nfroots_prec(bnf_get_nf(bnf)) < prec) {
+    // A record short of precision is rebuilt from its polynomial: built
+    // from the record, the class group would keep the regulator at the
+    // record's precision.
+    long k = rk_none;
+    GEN nf = record_get_nf(x, &k);
+    if (nf && nfroots_prec(nf) < prec) x = nf_get_pol(nf);
+    else if (nf) x = nf;
+    bnf = bnfinit0(x, 2, nullptr, prec);
+  }
   GEN nf = bnf_get_nf(bnf);
   long P = 2 * prec - 2, r1, r2;
   nf_get_sign(nf, &r1, &r2);
