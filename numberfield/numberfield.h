@@ -338,6 +338,46 @@ GEN rnfequation2(GEN K, GEN P);
 // generator in the absolute root), else relative (1: with the old root
 // in the new one); 16 a partial reduction.
 GEN rnfpolredabs(GEN nf, GEN P, long flag);
+// The Dedekind zeta function.  The zeta record of zetakinit: a t_VEC of 9
+// components, [r1, r2, i0, bnf] first, then the residue constant 2^r1 h R / w,
+// the coefficient-log columns (a(m) a(m) L_m^k / k! with L_m = log(A/m)),
+// the correction table (ru columns of i0 rows), A = sqrt|dK| / (pi^(n/2)
+// 2^r2), log A, the Laurent coefficients of the gamma factor at its first
+// i0 poles, the coefficients a(1..N0) (t_VECSMALL) and the values -log m.
+enum : long {
+  ZETAK_DATA = 1, ZETAK_RES = 2, ZETAK_COLS = 3, ZETAK_CORR = 4, ZETAK_A = 5, ZETAK_LOGA = 6,
+  ZETAK_POLAR = 7, ZETAK_COEFFS = 8, ZETAK_LOGS = 9, ZETAK_LENGTH = 10
+};
+enum : long { ZETAKDATA_R1 = 1, ZETAKDATA_R2 = 2, ZETAKDATA_I0 = 3, ZETAKDATA_BNF = 4 };
+inline GEN zetak_get_data(GEN z) { return comp(z, ZETAK_DATA); }
+inline GEN zetak_get_bnf(GEN z) { return comp(zetak_get_data(z), ZETAKDATA_BNF); }
+inline GEN zetak_get_res(GEN z) { return comp(z, ZETAK_RES); }
+inline GEN zetak_get_cols(GEN z) { return comp(z, ZETAK_COLS); }
+inline GEN zetak_get_corr(GEN z) { return comp(z, ZETAK_CORR); }
+inline GEN zetak_get_A(GEN z) { return comp(z, ZETAK_A); }
+inline GEN zetak_get_logA(GEN z) { return comp(z, ZETAK_LOGA); }
+inline GEN zetak_get_polar(GEN z) { return comp(z, ZETAK_POLAR); }
+inline GEN zetak_get_coeffs(GEN z) { return comp(z, ZETAK_COEFFS); }
+inline GEN zetak_get_logs(GEN z) { return comp(z, ZETAK_LOGS); }
+
+// The number a(m) of integral ideals of norm m for m = 1..N, as an array of
+// N + 1 words from vesk_malloc (entry 0 unused) that the caller frees.
+long* dirzetak_coeffs(GEN nf, long N);
+GEN dirzetak(GEN nf, GEN b);            // (dirzetak)
+// The sizes of the computation, shared with the L-functions of characters:
+// the tail size of the gamma factor at the given accuracy, the number N0 of
+// coefficients it asks for x = A, and the number i0 of poles to correct.
+GEN zeta_gamma_factor(long r1, long r2, long bits);
+long initzeta_bound(GEN x, GEN gam);
+// i0 is capped at ZETA_MAX_POLES; *enough (when given) tells whether the
+// cap reaches the accuracy asked.
+constexpr long ZETA_MAX_POLES = 1400;
+long zeta_cik_constant(long r1, long r2, long bits, GEN gam, bool* enough = nullptr);
+GEN zetakinit(GEN x, long prec);        // (zetakinit, initzeta)
+// flag 0: zeta_K(s); otherwise Lambda_K(s) = A^s G(s) zeta_K(s).
+GEN gzetakall(GEN nfz, GEN s, long flag, long prec);  // (zetak)
+GEN gzetak(GEN nfz, GEN s, long prec);     // older zetak
+GEN glambdak(GEN nfz, GEN s, long prec);   // (lambdak)
 
 // ---------------------------------------------------------------------------
 // The components that the member functions read, beyond the accessors
