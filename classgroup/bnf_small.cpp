@@ -7,6 +7,7 @@
 
 #include "classgroup/classgroup.h"
 #include "generic/generic.h"
+#include "generic/perm.h"
 #include "ideals/ideals.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
@@ -51,6 +52,8 @@ long prime_position(GEN dec, GEN pr) {
 
 }  // namespace
 
+namespace {
+
 // The codes of the base ideals: N p + j - 1 for the j-th prime ideal above
 // p; each prime is decomposed once.
 GEN vbase_codes(GEN nf, GEN Vbase) {
@@ -67,6 +70,69 @@ GEN vbase_codes(GEN nf, GEN Vbase) {
     codes[i] = (long)gplus(gtimes(int_from_word(N), p), int_from_word(j - 1));
   }
   return gc_result(av, codes);
+}
+
+GEN cols_on_basis(GEN nf, GEN x) {
+  long l = lg(x);
+  GEN z = alloc_typed((ulong)l, t_VEC);
+  for (long j = 1; j < l; j++) z[j] = (long)algtobasis(nf, comp(x, j));
+  return z;
+}
+
+}  // namespace
+
+GEN smallbnf_build(GEN P, double c, double c2, long nrpid, long prec) {
+  ulong av = avma;
+  bool ours = typ(P) != t_VEC;
+  GEN bnf = ours ? buchall_entry(P, c, c2, nrpid, 0x406, prec) : checkbnf(P);
+  GEN fu = checkbnf_units(bnf, "bnfinit");
+  GEN nf = bnf_get_nf(bnf);
+  bnf_cached_matal(bnf);
+  GEN z = alloc_typed(SBNF_LENGTH, t_VEC);
+  z[SBNF_POL] = (long)nf_get_pol(nf);
+  z[SBNF_R1] = (long)int_from_word(nf_get_r1(nf));
+  z[SBNF_DISC] = (long)nf_get_disc(nf);
+  z[SBNF_ZK] = (long)nf_get_zk(nf);
+  z[SBNF_ROOTS] = (long)nf_get_roots(nf);
+  z[SBNF_DIFF] = (long)nf_get_diff(nf);
+  z[SBNF_W] = (long)bnf_get_W(bnf);
+  z[SBNF_B] = (long)bnf_get_B(bnf);
+  z[SBNF_VBASE] = (long)vbase_codes(nf, bnf_get_vbase_raw(bnf));
+  GEN tu = bnf_get_tu(bnf);
+  z[SBNF_TU] = (long)make_vec2(comp(tu, 1), algtobasis(nf, comp(tu, 2)));
+  z[SBNF_FU] = (long)cols_on_basis(nf, fu);
+  z[SBNF_CACHE] = (long)bnf_get_cache(bnf);
+  z = gdup(z);
+  // the cache of a record built here goes with it
+  if (ours) bloc_kill_deep(bnf_get_cache(bnf));
+  return gc_result(av, z);
+}
+
+GEN bnfnewprec(GEN bnf, long prec) {
+  ulong av = avma;
+  GEN nf0 = bnf_get_nf(bnf);
+  if (prec <= 0) return gerepile_copy(av, nfnewprec_core(checknf(nf0), prec));
+  GEN fu = cols_on_basis(nf0, checkbnf_units(bnf, "bnfnewprec"));
+  long r1, r2;
+  nf_get_sign(nf0, &r1, &r2);
+  long wprec = prec;
+  if (r2 > 1 || r1 != 0) wprec = prec + (lg(fu) > 1 ? std::max(gexpo(fu), 0L) / 32 : 0) + 1;
+  GEN nf = nfnewprec_core(nf0, wprec);
+  GEN mun = gsetprec_words(arch_columns(nf, fu, wprec), prec);
+  GEN matal = bnf_cached_matal(bnf);
+  GEN C = cleanarch(arch_columns(nf, matal, prec), nf_get_degree(nf), prec);
+  GEN clg1, clg2;
+  class_group_generators(nf, bnf_get_W(bnf), C, bnf_vbase_ordered(bnf), prec, nf0, &clg1, &clg2);
+  GEN z = gdup_shallow(bnf);
+  z[BNF_ARCH] = (long)mun;
+  z[BNF_RELLOGS] = (long)C;
+  z[BNF_NF] = (long)nf;
+  GEN res = gdup_shallow(bnf_get_res(bnf));
+  res[BNFRES_CLGP] = (long)clg1;
+  res[BNFRES_REG] = (long)regulator_of_logs(mun);
+  z[BNF_RES] = (long)res;
+  z[BNF_CLG2] = (long)clg2;
+  return gc_result(av, z);
 }
 
 GEN bnfmake(GEN sbnf, long prec) {
@@ -123,8 +189,12 @@ GEN bnfmake(GEN sbnf, long prec) {
   return z;
 }
 
-}  // namespace vesk
+GEN bnr_setprec(GEN bnr, long prec) {
+  ulong av = avma;
+  checkbigray(bnr);
+  GEN z = gdup_shallow(bnr);
+  z[BNR_BNF] = (long)bnfnewprec(bnr_get_bnf(bnr), prec);
+  return gc_result(av, z);
+}
 
-namespace vesk {
-GEN smallbnf_build(GEN, double, double, long, long) { vesk_error(e_ARCH, "smallbnf_build"); }
 }  // namespace vesk

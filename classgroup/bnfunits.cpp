@@ -3,6 +3,7 @@
 // units at the real places.
 #include "arith/modular.h"
 #include "classgroup/classgroup.h"
+#include "classgroup/classgroup_local.h"
 #include "ideals/ideals.h"
 #include "kernel/kernel.h"
 #include "linalg/linalg.h"
@@ -75,8 +76,6 @@ GEN torsion_only(long ru, long k, long w) {
 
 GEN empty_col() { return alloc_typed(1, t_COL); }
 
-// e / 32 rounded toward minus infinity.
-long floor_words(long e) { return e >= 0 ? e / 32 : -((-e + 31) / 32); }
 
 }  // namespace
 
@@ -203,8 +202,8 @@ GEN bnfisunit(GEN x0, GEN x) {
           for (long i = 1; i < ru; i++) t = gplus(t, gtimes(mcoef(logunit, 1, i), comp(v, i)));
           t = negation(imagpart_shallow(t));
           if (!r1) t = gmul2n(t, -1);
-          GEN theta = gplus(garg(comp(emb, 1), P), t);
-          long k = gtolong(Z_mod(ground(gquotient(theta, step)), int_from_word(w)));
+          GEN angle = gplus(garg(comp(emb, 1), P), t);
+          long k = gtolong(Z_mod(ground(gquotient(angle, step)), int_from_word(w)));
           if (w > 2) {
             GEN zemb = comp(gtimes(nf_get_M(nf), zeta), 1);
             long k2 = gtolong(Z_mod(ground(gquotient(garg(zemb, P), step)), int_from_word(w)));

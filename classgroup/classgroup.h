@@ -156,6 +156,8 @@ GEN classgroupall(GEN P, GEN tech, long flag, long prec);
 GEN smallbnf_build(GEN P, double c, double c2, long nrpid, long prec);
 GEN bnfmake(GEN sbnf, long prec);
 GEN bnfnewprec(GEN bnf, long prec);
+// A copy of the ray class record with its bnf recomputed at prec.
+GEN bnr_setprec(GEN bnr, long prec);
 
 // The logarithms of the relations of the class group computation.
 struct relation;

@@ -1,7 +1,7 @@
 // What the files of classgroup/ share: the working forms of positive
 // discriminant, whose distance is held as a factor d 2^(e 2^22) (d a t_REAL
 // whose binary exponent stays below 2^22), with the discriminant data the
-// reduction needs.
+// reduction needs; and the words of a binary exponent.
 #pragma once
 
 #include "runtime/vesk.h"
@@ -9,6 +9,10 @@
 namespace vesk {
 
 inline constexpr long DIST_SHIFT = 1L << 22;
+
+// A binary exponent in words, rounded toward minus infinity: the step of
+// the precision raises that follow an observed error.
+inline long floor_words(long e) { return e >= 0 ? e / 32 : -((-e + 31) / 32); }
 
 struct qfr_work {
   GEN a, b, c;

@@ -5,6 +5,7 @@
 // record caches for these tests (generators of the relations and of the
 // powers gen_i^cyc_i).
 #include "classgroup/classgroup.h"
+#include "classgroup/classgroup_local.h"
 #include "classgroup/buch.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
@@ -66,6 +67,8 @@ GEN principal_record(GEN x) {
          is_vec_type(typ(clgp_get_gen(clgp))) && lg(clgp_get_gen(clgp)) >= lg(clgp_get_cyc(clgp));
   }
   if (!ok) vesk_error(e_TYPE, "bnfisprincipal");
+  GEN V = bnf_get_vbase_raw(bnf);
+  for (long i = 1; i < lg(V); i++) check_prime_record(comp(V, i));
   return bnf;
 }
 
@@ -75,7 +78,11 @@ GEN record_vbase(GEN bnf) {
   if (!is_vec_type(typ(perm))) return V;
   long l = lg(perm);
   GEN z = alloc_typed((ulong)l, t_VEC);
-  for (long i = 1; i < l; i++) z[i] = (long)comp(V, gtolong(comp(perm, i)));
+  for (long i = 1; i < l; i++) {
+    long j = gtolong(comp(perm, i));
+    if (j < 1 || j >= lg(V)) vesk_error(e_TYPE, "bnfisprincipal");
+    z[i] = (long)comp(V, j);
+  }
   return z;
 }
 
@@ -90,12 +97,11 @@ long record_prec(GEN bnf) {
 }
 
 // A new record at the precision prec; the caller's record is not changed.
-GEN record_at_prec(GEN bnf, long prec) { return nfnewprec(bnf, prec); }
+GEN record_at_prec(GEN bnf, long prec) { return bnfnewprec(bnf, prec); }
 
 // A raise that would not raise: the precision is doubled instead.
 long raised(long prec, long want) { return want > prec ? want : 2 * prec - 2; }
 
-long floor_words(long e) { return e >= 0 ? e / 32 : -((-e + 31) / 32); }
 
 GEN int_pow_sword(GEN p, long e) {
   if (e >= 0) return Z_pow_word(p, (ulong)e);
@@ -274,8 +280,8 @@ GEN ideal_split_over_base(factor_base* F, GEN nf, GEN x, GEN Vbase) {
         ex[i] = random4();
         if (!ex[i]) continue;
         if (any) id = idealred(nf, id, nullptr, 0);
-        GEN Pi = make_vec2(comp(Vbase, i), alloc_typed(1, t_MAT));
-        id = idealmul(nf, id, idealpowred(nf, Pi, int_from_word(ex[i]), 0));
+        GEN Pw = make_vec2(comp(Vbase, i), alloc_typed(1, t_MAT));
+        id = idealmul(nf, id, idealpowred(nf, Pw, int_from_word(ex[i]), 0));
         any = true;
       }
     } while (!any);
@@ -326,14 +332,14 @@ GEN cleaned_col(GEN col, long N, long prec) {
 GEN isprincipal_core(GEN bnf, GEN x, long* pprec, long flag);
 
 GEN old_layout_arch(GEN nf, GEN clg2, GEN gen, GEN ex, long prec) {
-  GEN E = comp(clg2, CLG2_GD);
+  GEN E = clg2_get_GD(clg2);
   GEN s = nullptr;
   for (long i = 1; i < lg(ex); i++) {
-    GEN Ei = comp(E, i), I = comp(Ei, 1), gi = comp(gen, i);
-    if (!gtestequal(I, gi)) {
+    GEN Ei = comp(E, i), I = comp(Ei, 1), geni = comp(gen, i);
+    if (!gtestequal(I, geni)) {
       GEN J = idealinv(nf, I);
       J = gtimes(J, Q_denom(J));
-      if (!gtestequal(J, gi) && !gtestequal(idealred(nf, J, nullptr, prec), gi))
+      if (!gtestequal(J, geni) && !gtestequal(idealred(nf, J, nullptr, prec), geni))
         vesk_error(e_BUG, "isprincipal (incompatible bnf generators)");
     }
     if (gtestzero(comp(ex, i))) continue;
@@ -534,11 +540,11 @@ GEN cycgen_build(GEN bnf) {
   long k = lg(cyc) - 1;
   GEN h = alloc_typed((ulong)k + 1, t_VEC);
   for (long i = 1; i <= k; i++) {
-    GEN gi = comp(gen, i), ci = comp(cyc, i), y = nullptr;
+    GEN geni = comp(gen, i), ci = comp(cyc, i), y = nullptr;
     if (gcomparesg(5, ci) > 0) {
       long pe;
-      y = principal_generator_from_logs(bnf, comp(GD, i), idealnorm(nf, gi), gtolong(ci), gen_1, &pe);
-      if (y && !generates(nf, y, idealhermite(nf, idealpow(nf, gi, ci)))) y = nullptr;
+      y = principal_generator_from_logs(bnf, comp(GD, i), idealnorm(nf, geni), gtolong(ci), gen_1, &pe);
+      if (y && !generates(nf, y, idealhermite(nf, idealpow(nf, geni, ci)))) y = nullptr;
       if (y) y = factmat_single(y, gen_1);
     }
     if (!y) {
@@ -594,8 +600,8 @@ GEN isprincipal_flags(GEN bnf, GEN P, GEN e, GEN C, long flag) {
   if (C) id = g ? make_vec2(idealhermite(nf, C), arch0) : idealhermite(nf, C);
   for (long i = 1; i < lg(e); i++) {
     if (gtestzero(comp(e, i))) continue;
-    GEN Pi = g ? make_vec2(comp(P, i), arch0) : comp(P, i);
-    GEN t = idealpowred(nf, Pi, comp(e, i), prec);
+    GEN Pw = g ? make_vec2(comp(P, i), arch0) : comp(P, i);
+    GEN t = idealpowred(nf, Pw, comp(e, i), prec);
     id = id ? idealmulred(nf, id, t, prec) : t;
   }
   if (!id) return gc_result(av, bnfisprincipal_i(bnf, gen_1, flag));

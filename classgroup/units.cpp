@@ -203,7 +203,7 @@ GEN regulator_multiple(GEN A, long RU, long N, GEN* lambda) {
   for (long j = 1; j < l; j++) mdet[j] = reA[j];
   mdet[l] = (long)T;
   long p = precision_of(mdet);
-  GEN low = p > 4 ? gprec(mdet, p - 1) : mdet;
+  GEN low = p > 4 ? gsetprec_words(mdet, p - 1) : mdet;
   GEN v = comp(matindexrank(low), 2);
   if (lg(v) != RU + 1) return (avma = av, nullptr);
   GEN B = vec_permute_by(mdet, v);

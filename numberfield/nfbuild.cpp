@@ -3,6 +3,7 @@
 // embeddings (roots, M and G) at a precision, the multiplication table,
 // the trace form with its inverse, the different and the codifferent; the
 // change of precision and the LLL reduction of T2.
+#include "classgroup/classgroup.h"
 #include <cmath>
 
 #include "arith/arith.h"
@@ -497,8 +498,8 @@ GEN nfnewprec(GEN x, long prec) {
   ulong av = avma;
   if (lg(x) == 3) return gc_result(av, make_vec2(nfnewprec(comp(x, 1), prec), gdup(comp(x, 2))));
   // The class group records change their precision with their own code.
-  if (lg(x) == BNR_LENGTH) vesk_error(e_ARCH, "bnrnewprec");
-  if (lg(x) == BNF_LENGTH) vesk_error(e_ARCH, "bnfnewprec");
+  if (lg(x) == BNR_LENGTH) return gc_result(av, bnr_setprec(x, prec));
+  if (lg(x) == BNF_LENGTH) return gc_result(av, bnfnewprec(checkbnf(x), prec));
   GEN nf = checknf(x);
   return gerepile_copy(av, nfnewprec_core(nf, prec));
 }

@@ -353,6 +353,16 @@ inline GEN bnf_get_B(GEN bnf) { return comp(bnf, BNF_B); }
 inline GEN bnf_get_rellogs(GEN bnf) { return comp(bnf, BNF_RELLOGS); }
 inline GEN bnf_get_vbase_raw(GEN bnf) { return comp(bnf, BNF_VBASE); }
 inline GEN bnf_get_vbase_perm(GEN bnf) { return comp(bnf, BNF_VBASE_PERM); }
+// The factor base of a bnf in the row order of W and B: component 5,
+// permuted by component 6 when that is a vector.
+inline GEN bnf_vbase_ordered(GEN bnf) {
+  GEN V = bnf_get_vbase_raw(bnf), perm = bnf_get_vbase_perm(bnf);
+  if (!is_vec_type(typ(perm))) return V;
+  long l = lg(perm);
+  GEN z = alloc_typed((ulong)l, t_VEC);
+  for (long i = 1; i < l; i++) z[i] = (long)comp(V, int_to_word(comp(perm, i)));
+  return z;
+}
 inline GEN bnf_get_clg2(GEN bnf) { return comp(bnf, BNF_CLG2); }
 inline GEN bnf_get_cache(GEN bnf) { return comp(bnf, BNF_CACHE); }
 inline GEN clg2_get_Ur(GEN clg2) { return comp(clg2, CLG2_UR); }

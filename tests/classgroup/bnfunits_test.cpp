@@ -112,6 +112,18 @@ TEST_F(BnfUnits, UnitsWithTorsion) {
   EXPECT_EQ(testsupport::text_of(vesk::bnf_units_with_torsion(bnf)), "[-1, x + 1]");
 }
 
+// A record whose stored unit u is not the one of its logarithms (they are
+// those of u^2): the rounding says u^2 = (u^2)^1, which is false for the
+// stored u, so the exponents are refused, the precision raised, and after
+// the raises the test gives up instead of answering wrongly.
+TEST_F(BnfUnits, RoundedExponentsAreChecked) {
+  const std::string wrong =
+      "nf=nfinit(x^2-2); r=nf.roots; A=Mat([2*log(1+r[1]); 2*log(1+r[2])]);"
+      "bnf=[0,0,A,0,0,0,nf,[[1,[],[]],1,1,[2,-1],[x+1]],0,0];";
+  EXPECT_EQ(run(wrong, "bnfisunit(bnf,(x+1)^2)"), "error 18");
+  EXPECT_EQ(run(wrong, "bnfisunit(bnf,x+1)"), "error 18");
+}
+
 TEST_F(BnfUnits, BadArguments) {
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,[1,2,3]~)"), "error 8");
   EXPECT_EQ(run(real_quadratic, "bnfisunit(bnf,Mat([1,2,3]))"), "error 8");

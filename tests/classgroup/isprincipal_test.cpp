@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "arith/primality.h"
 #include "classgroup/classgroup.h"
 #include "generic/generic.h"
 #include "ideals/ideals.h"
@@ -107,6 +108,36 @@ TEST_F(IsPrincipal, RandomIdealsSatisfyTheIdentity) {
   }
 }
 
+// Primes far above the factor base: their small elements rarely factor,
+// so the random products with base ideals are needed too.
+TEST_F(IsPrincipal, IdealsAboveLargePrimes) {
+  for (const char* pol : {"x^2+5", "x^3-11", "x^4-2*x^3+23*x^2-22*x+11"}) {
+    ulong av = avma;
+    GEN bnf = bnf_of(pol), nf = bnf_get_nf(bnf);
+    long n = 0;
+    for (long p = 99001; p < 99800 && n < 12; p += 2) {
+      if (!word_isprime((ulong)p)) continue;
+      GEN P = comp(idealprimedec(nf, I(p)), 1);
+      if (!gtestone(pr_get_f(P))) continue;
+      check_identity(bnf, P, std::string(pol) + " above " + std::to_string(p));
+      n++;
+    }
+    avma = av;
+  }
+}
+
+// The class does not depend on the random state; the generator may change
+// by a unit, and satisfies the identity for every state.
+TEST_F(IsPrincipal, RandomStateChangesNoClass) {
+  GEN bnf = bnf_of("x^4-2*x^3+23*x^2-22*x+11"), nf = bnf_get_nf(bnf);
+  GEN x = idealmul(nf, comp(idealprimedec(nf, I(99013)), 1), comp(idealprimedec(nf, I(3)), 1));
+  GEN e0 = check_identity(bnf, x, "seed 1");
+  for (long seed = 2; seed <= 6; seed++) {
+    setrand(seed);
+    EXPECT_TRUE(gtestequal(check_identity(bnf, x, "seed " + std::to_string(seed)), e0)) << seed;
+  }
+}
+
 TEST_F(IsPrincipal, GeneratorsAndPrincipalIdeals) {
   lcg g{777};
   for (const char* pol : fields) {
@@ -160,6 +191,30 @@ TEST_F(IsPrincipal, Flags) {
   EXPECT_TRUE(gtestequal(isprincipalgenforce(bnf, P3sq), bnfisprincipal(bnf, P3sq, 1)));
 }
 
+// Generators too large for the record's precision: flag 1 gives none
+// (with a warning), flag 3 raises the precision on a new record, which
+// leaves the given one as it was.
+TEST_F(IsPrincipal, GeneratorsBeyondThePrecision) {
+  struct {
+    const char* pol;
+    long p, e;
+  } cases[] = {{"x^2+5", 3, 2000}, {"x^3-11", 5, 600}, {"x^2-79", 3, 300}};
+  for (const auto& c : cases) {
+    ulong av = avma;
+    GEN bnf = bnf_of(c.pol), nf = bnf_get_nf(bnf);
+    GEN x = idealpow(nf, comp(idealprimedec(nf, I(c.p)), 1), I(c.e));
+    GEN before = gdup(bnf_get_rellogs(bnf));
+    GEN r = bnfisprincipal(bnf, x, 1);
+    EXPECT_EQ(lg(comp(r, 2)), 1) << c.pol << ": a generator at the record's precision";
+    r = bnfisprincipal(bnf, x, 3);
+    ASSERT_GT(lg(comp(r, 2)), 1) << c.pol;
+    EXPECT_TRUE(gtestequal(rebuild(bnf, comp(r, 1), comp(r, 2)), idealhermite(nf, x))) << c.pol;
+    EXPECT_TRUE(gtestequal(comp(r, 1), bnfisprincipal(bnf, x, 0))) << c.pol;
+    EXPECT_EQ(precision_of(bnf_get_rellogs(bnf)), precision_of(before)) << c.pol;
+    avma = av;
+  }
+}
+
 TEST_F(IsPrincipal, ClassNumberOneAndDegreeOne) {
   EXPECT_EQ(testsupport::eval_text("bnf=bnfinit(x-1); bnfisprincipal(bnf, idealprimedec(bnf, 5)[1])"), "[[]~, [5]~]");
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(bnf, Mat(6), 0)"), "[]~");
@@ -179,6 +234,14 @@ TEST_F(IsPrincipal, Errors) {
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(x^2+5, 2)"), "error 20");
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(vector(10), 2)"), "error 20");
   EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[9]=0; bnfisprincipal(b, 2)"), "error 20");
+  // a factor base that holds no prime ideals, a permutation out of range
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[5]=[1,2]; bnfisprincipal(b, 2)"), "error 8");
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[6]=[0]; bnfisprincipal(b, idealprimedec(b,3)[1])"),
+            "error 20");
+  // a base of the one prime ideal above 5 cannot split the ideals above 3:
+  // the random search ends in an error instead of running on
+  EXPECT_EQ(testsupport::eval_text("b=bnfinit(x^2+5); b[6]=[5]; bnfisprincipal(b, idealprimedec(b,3)[1])"),
+            "error 8");
   // an ideal of another field
   EXPECT_EQ(testsupport::eval_text("bnfisprincipal(bnfinit(x^2+5), idealprimedec(nfinit(x^3-2), 5)[1])"), "error 20");
 }
