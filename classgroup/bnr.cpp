@@ -40,10 +40,12 @@ GEN famat_to_element(GEN nf, GEN x) {
   return z ? algtobasis_i(nf, z) : algtobasis_i(nf, gen_1);
 }
 
-// A factorisation matrix of x^e joined to a (a may be the empty matrix).
+// The factorisation matrix of a x^e, a an element or a factorisation
+// matrix (the empty one included).
 GEN famat_times_power(GEN a, GEN x, GEN e) {
   GEN f = factmat_single(x, e);
-  if (typ(a) != t_MAT || lg(a) == 1) return f;
+  if (typ(a) != t_MAT) return factmat_join(factmat_single(a, gen_1), f);
+  if (lg(a) == 1) return f;
   return factmat_join(a, f);
 }
 
@@ -77,10 +79,11 @@ GEN bid_modulus(GEN bid) { return bid_get_mod(bid); }
 
 bool trivial_f0(GEN f0) { return gtestequal_sword(1, mcoef(f0, 1, 1)); }
 
-// An element of y congruent to 1 modulo f0 (f0 = Z_K: a small one).
+// A small element of y congruent to 1 modulo f0: any one, moved by the
+// lattice of y f0 (f0 = Z_K: a small element of y).
 GEN red_element(GEN nf, GEN y, GEN f0) {
   if (trivial_f0(f0)) return ideal_small_element(nf, y);
-  return idealaddtoone_i(nf, y, f0);
+  return reduce_mod_lll_lattice(idealaddtoone_i(nf, y, f0), idealmul(nf, y, f0));
 }
 
 // |N(a)| > 1.
