@@ -472,6 +472,11 @@ GEN bnrisprincipal(GEN bnr, GEN x, long flag) {
     pair = isprincipal_pair(bnf, x);
   }
   GEN e = comp(pair, 1), a = comp(pair, 2);
+  // A class group part given by the caller must have one integer per
+  // generator.
+  bool ok = is_vec_type(typ(e)) && lg(e) == lg(El);
+  for (long i = 1; ok && i < lg(e); i++) ok = typ(comp(e, i)) == t_INT;
+  if (!ok) vesk_error(e_TYPE, "bnrisprincipal");
   for (long i = 1; i < lg(e); i++) {
     GEN Ei = comp(El, i);
     if (!is_one(Ei) && sgn(comp(e, i))) a = famat_times_power(a, Ei, negation(comp(e, i)));

@@ -116,6 +116,9 @@ TEST_F(Bnr, DiscreteLogarithm) {
       {"b=bnfinit(x^2+5); B=bnrinit(b,[12,[]],1); P=idealprimedec(b,7)[1];"
        "bnrisprincipal(B,[P,bnfisprincipal(b,P)],0) == bnrisprincipal(B,P,0)",
        "1"},
+      // a class group part that is no vector of one integer per generator
+      {"b=bnfinit(x^2+5); B=bnrinit(b,6); [bnrisprincipal(B,[6,[1,1]],0)]", "error 20"},
+      {"b=bnfinit(x^2+5); B=bnrinit(b,6); bnrisprincipal(B,[x,[[1,2]~,1]],0)", "error 20"},
       {"b=bnfinit(x^2+5); bnrisprincipal(b,3)", "error 8"},
       {"b=bnfinit(x^2+5); bnrisprincipal(bnrinit(b,6),idealprimedec(b,7)[1])", "error 8"},
       {"b=bnfinit(x^2+5); bnrisprincipal(bnrinit(b,6),idealprimedec(b,7)[1],0)", "[1, 1]~"},
