@@ -194,7 +194,9 @@ GEN bnfnarrow(GEN x) {
   GEN bnf = checkbnf(x), nf = bnf_get_nf(bnf), clgp = bnf_get_clgp(bnf);
   long r1 = nf_get_r1(nf), N = nf_get_degree(nf);
   if (!r1) return gdup(clgp);
-  GEN S = units_sign_matrix(bnf, nullptr, 1);
+  // With a real place the torsion is +-1, and -1 is negative everywhere;
+  // the record need not hold the roots of unity for that.
+  GEN S = concat(make_mat1(const_typed(t_COL, r1, gen_1)), units_sign_matrix(bnf, nullptr, 0));
   f2_span span;
   GEN basis = alloc_typed((ulong)r1 + 1, t_MAT);
   long t = 0;
