@@ -74,9 +74,6 @@ GEN coprime_factors(GEN nf, GEN gen, GEN bid) {
   return El;
 }
 
-// The modulus [f0, arch] of the bid.
-GEN bid_modulus(GEN bid) { return bid_get_mod(bid); }
-
 bool trivial_f0(GEN f0) { return gtestequal_sword(1, mcoef(f0, 1, 1)); }
 
 // A small element of y congruent to 1 modulo f0: any one, moved by the
@@ -130,14 +127,7 @@ GEN ray_inverse(GEN nf, GEN x, GEN modulus, GEN sarch) {
   return idealdivexact(nf, idealhermite(nf, beta), x);
 }
 
-// The common ground of Buchray and bnrclassno.
-struct ray_data {
-  GEN bnf, nf, bid, cyc, gen, El = nullptr;
-  long ngen, Ri;
-};
-
-// The cyclic components of the class group relation matrix of bnfnarrow
-// and Buchray: trailing 1s never appear in smith_cyclic's output.
+// [h, cyc] or [h, cyc, gen].
 GEN clgp_of(GEN h, GEN cyc, GEN gen) { return gen ? make_vec3(h, cyc, gen) : make_vec2(h, cyc); }
 
 GEN cyc_product(GEN cyc) {
@@ -309,7 +299,7 @@ GEN ray_reduce_ideal_worker(GEN nf, GEN x, GEN modulus, GEN sarch) {
 GEN ray_reduce_ideal(GEN bnr, GEN x) {
   checkbigray(bnr);
   GEN bid = bnr_get_bid(bnr);
-  return ray_reduce_ideal_worker(bnf_get_nf(bnr_get_bnf(bnr)), x, bid_modulus(bid),
+  return ray_reduce_ideal_worker(bnf_get_nf(bnr_get_bnf(bnr)), x, bid_get_mod(bid),
                                  bid_get_sarch(bid));
 }
 
@@ -317,7 +307,7 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid) {
   long l = lg(u1);
   if (l == 1) return alloc_typed(1, t_VEC);
   ulong av = avma;
-  GEN modulus = bid_modulus(bid), f0 = comp(modulus, 1), sarch = bid_get_sarch(bid);
+  GEN modulus = bid_get_mod(bid), f0 = comp(modulus, 1), sarch = bid_get_sarch(bid);
   GEN bcyc = bid_get_cyc(bid), EX = lg(bcyc) > 1 ? comp(bcyc, 1) : gen_1;
   long n = lg(Gen) - 1;
   // The ideals among the Gen, and their ray inverses on first use.
