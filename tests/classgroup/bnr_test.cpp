@@ -153,6 +153,19 @@ TEST_F(Bnr, LogarithmIdentities) {
   }
 }
 
+// Modulo the prime above 2 of Q(sqrt -5) the residue ring has no unit
+// but 1, yet the class group generator (that very prime) must be replaced
+// by an ideal prime to it: the generator of the record is, and it
+// rebuilds the prime above 3 with the returned element.
+TEST_F(Bnr, TrivialResidueRingWithACoprimeGenerator) {
+  EXPECT_EQ(testsupport::eval_text(
+                "b=bnfinit(x^2+5); P2=idealprimedec(b,2)[1]; B=bnrinit(b,P2,1); P3=idealprimedec(b,3)[1];"
+                "r=bnrisprincipal(B,P3); g=B.gen[1];"
+                "[B.cyc, idealadd(b,g,P2)==idealhnf(b,1), r[1],"
+                " idealmul(b,r[2],idealpow(b,g,r[1][1]))==idealhnf(b,P3)]"),
+            "[[2], 1, [1]~, 1]");
+}
+
 // The reduction stays in the ray class and never grows the norm.
 TEST_F(Bnr, ReductionKeepsTheRayClass) {
   GEN B = eval_filtered("setrand(1); bnrinit(bnfinit(x^2+5),[12,[]],1)");
