@@ -253,5 +253,36 @@ GEN galoissubcyclo(GEN N, GEN H, long flag, long v);
 GEN polsubcyclo(long n, long d, long v);
 // The subfield of degree d of Q(zeta_n) with (Z/nZ)^* cyclic.
 GEN subcyclo(long n, long d, long v);
+// Narrow and ray class groups.  A modulus is an integral ideal or [f0,
+// arch]; the ray class record (bnr) is laid out in numberfield.h.
+
+// Buchray flag bit 1: the generators; bit 4: the whole record.
+GEN Buchray(GEN bnf, GEN modulus, long flag);
+GEN bnfnarrow(GEN bnf);                         // (bnfnarrow)
+GEN buchnarrow(GEN bnf, long prec);
+GEN bnrinit0(GEN bnf, GEN modulus, long flag);  // (bnrinit)
+GEN bnrclass0(GEN bnf, GEN modulus, long flag); // (bnrclass)
+GEN bnrclassno(GEN bnf, GEN modulus);           // (bnrclassno, rayclassno)
+GEN bnrisprincipal(GEN bnr, GEN x, long flag);  // (bnrisprincipal)
+GEN buchray(GEN bnf, GEN modulus, long prec);
+GEN buchrayinit(GEN bnf, GEN modulus, long prec);
+GEN buchrayinitgen(GEN bnf, GEN modulus, long prec);
+GEN isprincipalray(GEN bnr, GEN x);
+GEN isprincipalraygen(GEN bnr, GEN x);
+// [L | D]: the coordinates on the generators of (Z_K/f)^* of the units
+// (torsion generator first), reduced modulo D = diag(cyc of the bid).
+GEN units_log_matrix(GEN bnf, GEN bid);
+// [e, a]: the class group exponents of x and the factored generator of x
+// prod g_i^(-e_i).
+GEN isprincipal_pair(GEN bnf, GEN x);
+// An ideal of the ray class of x of norm no larger; the worker takes the
+// modulus [f0, arch] and the sign data of the bid.
+GEN ray_reduce_ideal(GEN bnr, GEN x);
+GEN ray_reduce_ideal_worker(GEN nf, GEN x, GEN modulus, GEN sarch);
+// The ray class generators from the generator matrix u1 on the list Gen
+// (ideals, then elements of the residue ring).
+GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
+// (n! / n^n) (4 / pi)^r2 sqrt|D| at prec words.
+GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
 }  // namespace vesk

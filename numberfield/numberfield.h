@@ -444,6 +444,34 @@ inline GEN tu_get_zeta(GEN tu) { return comp(tu, 2); }
 enum : long { BNR_BID = 2 };
 inline GEN bnr_get_bid(GEN bnr) { return comp(bnr, BNR_BID); }
 
+// The rest of the bnr: [bnf, bid, El, U, clgp, [unit_lift, unit_kernel]].
+// El_j makes the class group generator g_j integral and prime to the
+// modulus (a rational number when it is one); U maps (class group
+// exponents, residue-ring logarithm) to coordinates on the ray classes.
+enum : long { BNR_EL = 3, BNR_U = 4, BNR_UNITS = 6 };
+enum : long { BNRU_LIFT = 1, BNRU_KERNEL = 2 };
+inline GEN bnr_get_El(GEN bnr) { return comp(bnr, BNR_EL); }
+inline GEN bnr_get_U(GEN bnr) { return comp(bnr, BNR_U); }
+inline GEN bnr_get_units(GEN bnr) { return comp(bnr, BNR_UNITS); }
+inline GEN bnr_get_unit_lift(GEN bnr) { return comp(bnr_get_units(bnr), BNRU_LIFT); }
+inline GEN bnr_get_unit_kernel(GEN bnr) { return comp(bnr_get_units(bnr), BNRU_KERNEL); }
+inline GEN bnr_get_no(GEN bnr) { return clgp_get_h(bnr_get_clgp(bnr)); }
+inline GEN bnr_get_cyc(GEN bnr) { return clgp_get_cyc(bnr_get_clgp(bnr)); }
+inline bool bnr_has_gen(GEN bnr) { return lg(bnr_get_clgp(bnr)) > 3; }
+inline GEN bnr_get_gen(GEN bnr) { return clgp_get_gen(bnr_get_clgp(bnr)); }
+inline GEN bnr_make(GEN bnf, GEN bid, GEN El, GEN U, GEN clgp, GEN unit_lift, GEN unit_kernel) {
+  GEN z = alloc_typed(BNR_LENGTH, t_VEC), u = alloc_typed(3, t_VEC);
+  u[BNRU_LIFT] = (long)unit_lift;
+  u[BNRU_KERNEL] = (long)unit_kernel;
+  z[BNR_BNF] = (long)bnf;
+  z[BNR_BID] = (long)bid;
+  z[BNR_EL] = (long)El;
+  z[BNR_U] = (long)U;
+  z[BNR_CLGP] = (long)clgp;
+  z[BNR_UNITS] = (long)u;
+  return z;
+}
+
 // bid component 2: [order, cyclic components, generators].
 enum : long { BID_GROUP = 2 };
 inline GEN bid_get_group(GEN bid) { return comp(bid, BID_GROUP); }
