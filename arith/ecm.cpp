@@ -44,7 +44,7 @@ struct ecm_modulus_t {
   ulong* one = nullptr;  // R mod n: the 1 of the curves in Montgomery form
   ulong* r2 = nullptr;   // R^2 mod n, which takes x to x R
   ulong* r3 = nullptr;   // R^3 mod n, for the inverse (batch_run)
-  ulong* t = nullptr;    // k + 2 words for the product of any length
+  ulong* t = nullptr;    // 2k words for the product of any length
   ulong* tmp = nullptr;  // ECM_TEMPS residues for the point operations
   void* heap = nullptr;
   GEN* W = nullptr;  // running products
@@ -142,60 +142,109 @@ void res_negate(ulong* r, const ulong* a) {
   }
 }
 
-// r = a b / R mod n for a < R and b < n (r may be a or b), by the
-// coarsely integrated operand scanning product: one limb of a times b,
-// then one limb of reduction, k times, on a (k + 2)-word accumulator t kept
-// least significant limb first.  Each round adds a_i b + m n with m chosen
-// to clear the bottom word and drops that word, so t stays below 2n.  K is
-// the limb count when it is known at compile time (the loops unroll), 0 for
-// any length.
+// Limb loops on vectors of n limbs, most significant first: r = a u, and
+// r += a u, returning the carry out of the top.
+#if defined(__i386__)
+inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  long i = n - 1;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[u]\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%eax, (%[r],%[i],4)\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  long i = n - 1;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[u]\n\t"
+      "addl (%[r],%[i],4), %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%eax, (%[r],%[i],4)\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+#else
+inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  for (long i = n - 1; i >= 0; i--) {
+    uint64_t p = (uint64_t)a[i] * u + c;
+    r[i] = (ulong)p;
+    c = (ulong)(p >> 32);
+  }
+  return c;
+}
+inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  for (long i = n - 1; i >= 0; i--) {
+    uint64_t p = (uint64_t)a[i] * u + r[i] + c;
+    r[i] = (ulong)p;
+    c = (ulong)(p >> 32);
+  }
+  return c;
+}
+#endif
+
+// r = a b / R mod n for a < R and b < n (r may be a or b), by separated
+// operand scanning on a 2k-word work vector w: first the full product a b,
+// one row a_i b per limb of a; then k rounds of reduction, each adding m n
+// with m chosen to clear the lowest word left, so that the top k words
+// hold a b / R mod n plus at most one n.  K is the limb count when it is
+// known at compile time, 0 for any length.
 template <long K>
 void mont_mul(ulong* r, const ulong* a, const ulong* b) {
   const long k = K ? K : ecm_modulus.k;
   const ulong* N = ecm_modulus.N;
   const ulong ninv = ecm_modulus.ninv;
-  ulong local[K ? K + 2 : 1];
-  ulong* t = K ? local : ecm_modulus.t;
-  for (long j = 0; j < k + 2; j++) t[j] = 0;
+  ulong local[K ? 2 * K : 1];
+  ulong* w = K ? local : ecm_modulus.t;
+  w[k - 1] = limbs_mul_1(w + k, b, k, a[k - 1]);
+  for (long i = 1; i < k; i++) w[k - 1 - i] = limbs_addmul_1(w + k - i, b, k, a[k - 1 - i]);
+  ulong ovf = 0;
   for (long i = 0; i < k; i++) {
-    uint64_t ai = a[k - 1 - i], c = 0;
-    for (long j = 0; j < k; j++) {
-      c += ai * b[k - 1 - j] + t[j];
-      t[j] = (ulong)c;
-      c >>= 32;
-    }
-    c += t[k];
-    t[k] = (ulong)c;
-    t[k + 1] = (ulong)(c >> 32);
-    uint64_t m = (ulong)(t[0] * ninv);
-    c = (m * N[k - 1] + t[0]) >> 32;
-    for (long j = 1; j < k; j++) {
-      c += m * N[k - 1 - j] + t[j];
-      t[j - 1] = (ulong)c;
-      c >>= 32;
-    }
-    c += t[k];
-    t[k - 1] = (ulong)c;
-    t[k] = t[k + 1] + (ulong)(c >> 32);
+    ulong* wi = w + (2 * k - 1 - i);  // word i from the bottom
+    ulong c = limbs_addmul_1(wi - (k - 1), N, k, wi[0] * ninv);
+    uint64_t s = (uint64_t)wi[-k] + c + ovf;
+    wi[-k] = (ulong)s;
+    ovf = (ulong)(s >> 32);
   }
-  bool ge = t[k] != 0;
+  bool ge = ovf != 0;
   if (!ge) {
     ge = true;
-    for (long j = k - 1; j >= 0; j--)
-      if (t[j] != N[k - 1 - j]) {
-        ge = t[j] > N[k - 1 - j];
+    for (long j = 0; j < k; j++)
+      if (w[j] != N[j]) {
+        ge = w[j] > N[j];
         break;
       }
   }
   if (ge) {
     ulong borrow = 0;
-    for (long j = 0; j < k; j++) {
-      uint64_t d = (uint64_t)t[j] - N[k - 1 - j] - borrow;
-      t[j] = (ulong)d;
+    for (long j = k - 1; j >= 0; j--) {
+      uint64_t d = (uint64_t)w[j] - N[j] - borrow;
+      w[j] = (ulong)d;
       borrow = (ulong)(d >> 63);
     }
   }
-  for (long j = 0; j < k; j++) r[k - 1 - j] = t[j];
+  for (long j = 0; j < k; j++) r[j] = w[j];
 }
 
 constexpr long MONT_UNROLLED = 12;
@@ -323,13 +372,13 @@ ecm_modulus_scope::ecm_modulus_scope(GEN n, GEN* scratch, long nscratch, GEN g) 
   long k = lgefint(n) - 2;
   M.n = n;
   M.k = k;
-  M.heap = vesk_malloc(sizeof(ulong) * (size_t)(4 * k + (k + 2) + ECM_TEMPS * k));
+  M.heap = vesk_malloc(sizeof(ulong) * (size_t)(4 * k + 2 * k + ECM_TEMPS * k));
   ulong* p = (ulong*)M.heap;
   M.N = p, p += k;
   M.one = p, p += k;
   M.r2 = p, p += k;
   M.r3 = p, p += k;
-  M.t = p, p += k + 2;
+  M.t = p, p += 2 * k;
   M.tmp = p;
   for (long j = 0; j < k; j++) M.N[j] = (ulong)n[2 + j];
   M.ninv = (ulong)0 - W_inv_2adic(M.N[k - 1]);
