@@ -57,6 +57,66 @@ constexpr long ECM_TEMPS = 8;
 inline ulong* LL(GEN x) { return (ulong*)x + 2; }
 inline ulong* tmp_res(long i) { return ecm_modulus.tmp + i * ecm_modulus.k; }
 
+// r = a + b and r = a - b on n > 0 limbs, returning the carry or borrow
+// out of the top (r may be a or b).
+#if defined(__i386__)
+inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "adcl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"  // keeps the carry flag
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "sbbl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"  // keeps the carry flag
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+#else
+inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  uint64_t c = 0;
+  for (long j = n - 1; j >= 0; j--) {
+    c += (uint64_t)a[j] + b[j];
+    r[j] = (ulong)c;
+    c >>= 32;
+  }
+  return (ulong)c;
+}
+inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  ulong borrow = 0;
+  for (long j = n - 1; j >= 0; j--) {
+    uint64_t d = (uint64_t)a[j] - b[j] - borrow;
+    r[j] = (ulong)d;
+    borrow = (ulong)(d >> 63);
+  }
+  return borrow;
+}
+#endif
+
 void res_copy(ulong* r, const ulong* a) {
   for (long j = 0; j < ecm_modulus.k; j++) r[j] = a[j];
 }
@@ -72,42 +132,13 @@ bool res_ge_n(const ulong* a) {
     if (a[j] != N[j]) return a[j] > N[j];
   return true;
 }
-// r = a - n on k limbs, the borrow out of the top dropped
-void res_sub_n(ulong* r, const ulong* a) {
-  const ulong* N = ecm_modulus.N;
-  ulong borrow = 0;
-  for (long j = ecm_modulus.k - 1; j >= 0; j--) {
-    uint64_t d = (uint64_t)a[j] - N[j] - borrow;
-    r[j] = (ulong)d;
-    borrow = (ulong)(d >> 63);
-  }
-}
 void res_add(ulong* r, const ulong* a, const ulong* b) {
-  uint64_t c = 0;
-  for (long j = ecm_modulus.k - 1; j >= 0; j--) {
-    c += (uint64_t)a[j] + b[j];
-    r[j] = (ulong)c;
-    c >>= 32;
-  }
-  if (c || res_ge_n(r)) res_sub_n(r, r);
+  const long k = ecm_modulus.k;
+  if (limbs_add_n(r, a, b, k) || res_ge_n(r)) limbs_sub_n(r, r, ecm_modulus.N, k);
 }
 void res_sub(ulong* r, const ulong* a, const ulong* b) {
-  ulong borrow = 0;
-  long k = ecm_modulus.k;
-  for (long j = k - 1; j >= 0; j--) {
-    uint64_t d = (uint64_t)a[j] - b[j] - borrow;
-    r[j] = (ulong)d;
-    borrow = (ulong)(d >> 63);
-  }
-  if (borrow) {
-    const ulong* N = ecm_modulus.N;
-    uint64_t c = 0;
-    for (long j = k - 1; j >= 0; j--) {
-      c += (uint64_t)r[j] + N[j];
-      r[j] = (ulong)c;
-      c >>= 32;
-    }
-  }
+  const long k = ecm_modulus.k;
+  if (limbs_sub_n(r, a, b, k)) limbs_add_n(r, r, ecm_modulus.N, k);
 }
 // r = a / 2 mod n: a + n when a is odd, then one bit down.  Halving commutes
 // with the factor R, so this is also the half of a Montgomery residue.
@@ -115,14 +146,7 @@ void res_half(ulong* r, const ulong* a) {
   long k = ecm_modulus.k;
   ulong top = 0;
   if (a[k - 1] & 1) {
-    const ulong* N = ecm_modulus.N;
-    uint64_t c = 0;
-    for (long j = k - 1; j >= 0; j--) {
-      c += (uint64_t)a[j] + N[j];
-      r[j] = (ulong)c;
-      c >>= 32;
-    }
-    top = (ulong)c;
+    top = limbs_add_n(r, a, ecm_modulus.N, k);
   } else if (r != a)
     res_copy(r, a);
   for (long j = k - 1; j > 0; j--) r[j] = (r[j] >> 1) | (r[j - 1] << 31);
@@ -133,13 +157,7 @@ void res_negate(ulong* r, const ulong* a) {
     if (r != a) res_copy(r, a);
     return;
   }
-  const ulong* N = ecm_modulus.N;
-  ulong borrow = 0;
-  for (long j = ecm_modulus.k - 1; j >= 0; j--) {
-    uint64_t d = (uint64_t)N[j] - a[j] - borrow;
-    r[j] = (ulong)d;
-    borrow = (ulong)(d >> 63);
-  }
+  limbs_sub_n(r, ecm_modulus.N, a, ecm_modulus.k);
 }
 
 // Limb loops on vectors of n limbs, most significant first: r = a u, and
@@ -236,15 +254,10 @@ void mont_mul(ulong* r, const ulong* a, const ulong* b) {
         break;
       }
   }
-  if (ge) {
-    ulong borrow = 0;
-    for (long j = k - 1; j >= 0; j--) {
-      uint64_t d = (uint64_t)w[j] - N[j] - borrow;
-      w[j] = (ulong)d;
-      borrow = (ulong)(d >> 63);
-    }
-  }
-  for (long j = 0; j < k; j++) r[j] = w[j];
+  if (ge)
+    limbs_sub_n(r, w, N, k);
+  else
+    for (long j = 0; j < k; j++) r[j] = w[j];
 }
 
 constexpr long MONT_UNROLLED = 12;
