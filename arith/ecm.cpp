@@ -54,7 +54,7 @@ struct ecm_modulus_t {
 ecm_modulus_t ecm_modulus;
 constexpr long ECM_TEMPS = 8;
 
-inline ulong* LL(GEN x) { return (ulong*)x + 2; }
+inline ulong* slot_limbs(GEN x) { return (ulong*)x + 2; }
 inline ulong* tmp_res(long i) { return ecm_modulus.tmp + i * ecm_modulus.k; }
 
 // r = a + b and r = a - b on n > 0 limbs, returning the carry or borrow
@@ -336,17 +336,17 @@ long batch_run(slope_job* jobs, long m) {
   GEN* W = ecm_modulus.W;
   // the last scratch integer holds the inverse while the walk goes back
   if (m >= ecm_modulus.nW) vesk_error(e_BUG, "[caller of] elladd0");
-  ulong *I = LL(W[ecm_modulus.nW - 1]), *d = tmp_res(0);
-  job_denominator(jobs[0], LL(W[0]));
+  ulong *I = slot_limbs(W[ecm_modulus.nW - 1]), *d = tmp_res(0);
+  job_denominator(jobs[0], slot_limbs(W[0]));
   for (long i = 1; i < m; i++) {
     job_denominator(jobs[i], d);
-    res_mul(LL(W[i]), LL(W[i - 1]), d);
+    res_mul(slot_limbs(W[i]), slot_limbs(W[i - 1]), d);
   }
   ulong av = avma;
   GEN inv;
   // A non-invertible product has the same gcd with n as the plain
   // product: they differ by the unit R.
-  if (!invmod(res_to_int(LL(W[m - 1])), ecm_modulus.n, &inv)) {
+  if (!invmod(res_to_int(slot_limbs(W[m - 1])), ecm_modulus.n, &inv)) {
     Z_assign(Z_gcd(inv, ecm_modulus.n), ecm_modulus.g);
     avma = av;
     if (!Z_equal(ecm_modulus.g, ecm_modulus.n)) return 2;
@@ -366,7 +366,7 @@ long batch_run(slope_job* jobs, long m) {
   for (long i = m - 1; i > 0; i--) {
     job_denominator(jobs[i], d);  // before the job overwrites its inputs
     ulong* inv_i = tmp_res(5);
-    res_mul(inv_i, I, LL(W[i - 1]));
+    res_mul(inv_i, I, slot_limbs(W[i - 1]));
     job_finish(jobs[i], inv_i);
     res_mul(I, I, d);
   }
@@ -415,9 +415,9 @@ GEN ecm_found() { return ecm_modulus.g; }
 void ecm_enter(long m, GEN* X) {
   ulong av = avma;
   for (long i = 0; i < m; i++) {
-    int_to_res(Z_mod(X[i], ecm_modulus.n), LL(X[i]));
+    int_to_res(Z_mod(X[i], ecm_modulus.n), slot_limbs(X[i]));
     avma = av;
-    res_mul(LL(X[i]), LL(X[i]), ecm_modulus.r2);  // x R^2 / R = x R
+    res_mul(slot_limbs(X[i]), slot_limbs(X[i]), ecm_modulus.r2);  // x R^2 / R = x R
   }
 }
 
@@ -425,7 +425,7 @@ GEN ecm_leave(GEN x) {
   ulong* t = tmp_res(ECM_TEMPS - 1);
   for (long j = 0; j < ecm_modulus.k; j++) t[j] = 0;
   t[ecm_modulus.k - 1] = 1;
-  res_mul(t, LL(x), t);  // x R / R
+  res_mul(t, slot_limbs(x), t);  // x R / R
   return res_to_int(t);
 }
 
@@ -437,15 +437,21 @@ GEN ecm_montmul(GEN a, GEN b) {
   return res_to_int(x);
 }
 
+namespace {
+
+// The job X1[k] + X2[i] -> X3[i] on point arrays of c1, c and c points.
+slope_job add_job(GEN* X1, long k, long c1, GEN* X2, GEN* X3, long i, long c, bool with_y) {
+  return {slot_limbs(X1[k]),  slot_limbs(X1[c1 + k]), slot_limbs(X2[i]),
+          slot_limbs(X2[c + i]), slot_limbs(X3[i]),    with_y ? slot_limbs(X3[c + i]) : nullptr};
+}
+
+}  // namespace
+
 long elladd0(long c, long c1, GEN* X1, GEN* X2, GEN* X3, bool with_y) {
   if (c1 != c && c1 != 4) vesk_error(e_BUG, "[caller of] elladd0");
   if (c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
-  for (long i = 0; i < c; i++) {
-    long k = c1 == c ? i : i & 3;
-    jobs[i] = {LL(X1[k]), LL(X1[c1 + k]), LL(X2[i]), LL(X2[c + i]), LL(X3[i]),
-               with_y ? LL(X3[c + i]) : nullptr};
-  }
+  for (long i = 0; i < c; i++) jobs[i] = add_job(X1, c1 == c ? i : i & 3, c1, X2, X3, i, c, with_y);
   return batch_run(jobs, c);
 }
 
@@ -453,8 +459,8 @@ long elladd_twice(long c, GEN* X1, GEN* X2, GEN* X3, GEN* X4, GEN* X5, GEN* X6) 
   if (2 * c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
   for (long i = 0; i < c; i++) {
-    jobs[i] = {LL(X1[i]), LL(X1[c + i]), LL(X2[i]), LL(X2[c + i]), LL(X3[i]), LL(X3[c + i])};
-    jobs[c + i] = {LL(X4[i]), LL(X4[c + i]), LL(X5[i]), LL(X5[c + i]), LL(X6[i]), LL(X6[c + i])};
+    jobs[i] = add_job(X1, i, c, X2, X3, i, c, true);
+    jobs[c + i] = add_job(X4, i, c, X5, X6, i, c, true);
   }
   return batch_run(jobs, 2 * c);
 }
@@ -463,19 +469,20 @@ long elldouble_all(long c, GEN* X, GEN* Y) {
   if (c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
   for (long i = 0; i < c; i++)
-    jobs[i] = {LL(X[i]), LL(X[c + i]), nullptr, nullptr, LL(Y[i]), LL(Y[c + i])};
+    jobs[i] = {slot_limbs(X[i]), slot_limbs(X[c + i]), nullptr, nullptr, slot_limbs(Y[i]),
+               slot_limbs(Y[c + i])};
   return batch_run(jobs, c);
 }
 
 namespace {
 
-void slot_copy(GEN x, GEN y) { res_copy(LL(y), LL(x)); }
+void slot_copy(GEN x, GEN y) { res_copy(slot_limbs(y), slot_limbs(x)); }
 void points_copy(long c, GEN* X, GEN* Y) {
   for (long i = 0; i < 2 * c; i++) slot_copy(X[i], Y[i]);
 }
 // X becomes -X: the y-coordinates negated.
 void points_negate(long c, GEN* X) {
-  for (long i = c; i < 2 * c; i++) res_negate(LL(X[i]), LL(X[i]));
+  for (long i = c; i < 2 * c; i++) res_negate(slot_limbs(X[i]), slot_limbs(X[i]));
 }
 
 }  // namespace
@@ -694,7 +701,7 @@ struct ecm_run {
 // R mod n: the product is the plain one times a power of R, and since n is
 // odd that power is a unit, so its gcd with n is the plain product's.
 void acc_reset(ecm_run& R) {
-  ulong* a = LL(R.acc);
+  ulong* a = slot_limbs(R.acc);
   for (long j = 0; j < ecm_modulus.k; j++) a[j] = 0;
   a[ecm_modulus.k - 1] = 1;
 }
@@ -702,7 +709,7 @@ void acc_reset(ecm_run& R) {
 // The gcd of the stage-2 product with n: a proper factor, or null.
 GEN acc_check(ecm_run& R) {
   ulong av = avma;
-  GEN d = Z_gcd(res_to_int(LL(R.acc)), R.n);
+  GEN d = Z_gcd(res_to_int(slot_limbs(R.acc)), R.n);
   acc_reset(R);
   if (Z_equal_sword(1, d) || Z_equal(d, R.n)) {
     avma = av;
@@ -802,8 +809,8 @@ GEN stage2_group(ecm_run& R, long f, ulong p0, unsigned char pos0, const unsigne
         long m = 4 * j + k;
         GEN hx = R.HC[128 * (m / 64) + m % 64];
         ulong* dx = tmp_res(0);
-        res_sub(dx, LL(hx), LL(R.baby[4 * (a - 1) + k]));
-        res_mul(LL(R.acc), LL(R.acc), dx);
+        res_sub(dx, slot_limbs(hx), slot_limbs(R.baby[4 * (a - 1) + k]));
+        res_mul(slot_limbs(R.acc), slot_limbs(R.acc), dx);
       }
     }
     if (low_stack(lim)) avma = av;  // everything kept lives in the block

@@ -89,7 +89,8 @@ TEST_F(Ecm, PracChainMatchesDoubleAndAdd) {
       GEN x = ecm_leave(X[i]), y = ecm_leave(X[c + i]);
       b[i] = Z_mod(Z_sub(Z_sqr(y), Z_add(Z_mul(Z_sqr(x), x), x)), n);
     }
-    for (ulong p : {3ul, 5ul, 7ul, 11ul, 13ul, 101ul, 211ul, 1009ul, 65537ul, 999983ul, 4294967291ul}) {
+    for (ulong p :
+         {3ul, 5ul, 7ul, 11ul, 13ul, 101ul, 211ul, 1009ul, 65537ul, 999983ul, 4294967291ul}) {
       ASSERT_EQ(ellmult_prac(c, p, X, Y, S), 0) << p;
       // double-and-add from the top bit: Z = [p]X; the slots hold residues,
       // not integers, so they are copied word for word
@@ -125,7 +126,8 @@ TEST_F(Ecm, MontgomeryProductMatchesTheKernel) {
   for (long k = 1; k <= 14; k++) {
     GEN R = Z_pow2(32 * k);
     GEN random_n = Z_add_sword(Z_pow2(32 * k - 7), 1);
-    for (long j = 0; j < 3 * k; j++) random_n = Z_add_sword(Z_mul_uword(1u << 10, random_n), (long)(next() & 1023));
+    for (long j = 0; j < 3 * k; j++)
+      random_n = Z_add_sword(Z_mul_uword(1u << 10, random_n), (long)(next() & 1023));
     random_n = Z_mod(random_n, Z_sub_sword(R, 1));
     if (!Z_mod_word(random_n, 2)) random_n = Z_add_sword(random_n, 1);
     GEN moduli[] = {Z_sub_sword(R, 1), Z_add_sword(Z_pow2(32 * (k - 1)), 1), random_n};
