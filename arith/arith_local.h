@@ -10,9 +10,12 @@
 namespace vesk {
 
 // ---------------------------------------------------------------------------
-// Batched arithmetic on the points of c curves y^2 = x^3 + x + b modulo n,
-// in affine coordinates: a point array holds c x-coordinates and then c
-// y-coordinates, each an integer of the modulus' length written in place.
+// Batched arithmetic on the points of c curves y^2 = x^3 + x + b modulo an
+// odd n, in affine coordinates: a point array holds c x-coordinates and then
+// c y-coordinates.  Each coordinate is a slot, an integer of the modulus'
+// length plus one, whose limbs hold the Montgomery residue x R mod n (k the
+// limb count of n, R = 2^(32k)) in k limbs, most significant first; the
+// slot's header is not kept, so a slot is read through ecm_leave.
 // Each routine returns 0 when every result was computed, 1 when the common
 // denominator had gcd n with n (the results are then a copy of an input and
 // mean nothing), and 2 when a proper divisor of n was found (ecm_found()).
@@ -25,6 +28,14 @@ struct ecm_modulus_scope {
   ecm_modulus_scope& operator=(const ecm_modulus_scope&) = delete;
 };
 GEN ecm_found();
+// The m integers X[i] (of any size, written into their slots) become the
+// residues of X[i] mod n, in place.
+void ecm_enter(long m, GEN* X);
+// The integer in [0, n) a residue slot stands for.
+GEN ecm_leave(GEN x);
+// a b / R mod n for integers 0 <= a < R and 0 <= b < n: the product the
+// point arithmetic reduces with.
+GEN ecm_montmul(GEN a, GEN b);
 // X3 = X1 + X2: X1 holds c points, or 4 points reused cyclically; with
 // with_y false only the x-coordinates of X3 are written.
 long elladd0(long c, long c1, GEN* X1, GEN* X2, GEN* X3, bool with_y = true);

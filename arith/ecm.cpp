@@ -5,7 +5,13 @@
 // factor.  Stage 1 multiplies by the prime powers up to B1; stage 2 looks
 // for one more prime up to B2 = 110 B1 with baby and giant steps on the
 // wheel modulo 210.
+//
+// The point arithmetic works in Montgomery's representation: with k the
+// limb count of n and R = 2^(32k), a residue x is held as x R mod n in k
+// limbs, and a product is reduced by Montgomery reduction on those limbs,
+// so that a point operation costs multiplications and no division.
 #include <cmath>
+#include <cstdint>
 
 #include "arith/arith.h"
 #include "arith/arith_local.h"
@@ -18,87 +24,353 @@ namespace vesk {
 
 namespace {
 
-// The number being factored, the running products of a batch and the one
-// integer that holds the stage-2 product or the gcd a failed inversion
-// found.  One thread; ellfacteur does not call itself.
+// ---------------------------------------------------------------------------
+// Residues modulo n: k limbs, most significant first, in the limb area of an
+// integer slot (from word 2; the slot's header words are left as they are,
+// so a slot holding a residue is read only through the routines below).
+
+using mont_fn = void (*)(ulong* r, const ulong* a, const ulong* b);
+
+// The number being factored, its Montgomery constants, the running
+// products of a batch and the one integer that holds the stage-2 product
+// or the gcd a failed inversion found.  One thread; ellfacteur does not
+// call itself.
 struct ecm_modulus_t {
   GEN n = nullptr;
-  GEN* W = nullptr;   // running products
+  long k = 0;
+  ulong ninv = 0;        // -1/n mod 2^32
+  mont_fn mul = nullptr;  // the product for this k
+  ulong* N = nullptr;    // n's limbs
+  ulong* one = nullptr;  // R mod n: the 1 of the curves in Montgomery form
+  ulong* r2 = nullptr;   // R^2 mod n, which takes x to x R
+  ulong* r3 = nullptr;   // R^3 mod n, for the inverse (batch_run)
+  ulong* t = nullptr;    // 2k words for the product of any length
+  ulong* tmp = nullptr;  // ECM_TEMPS residues for the point operations
+  void* heap = nullptr;
+  GEN* W = nullptr;  // running products
   long nW = 0;
   GEN g = nullptr;
 };
 ecm_modulus_t ecm_modulus;
+constexpr long ECM_TEMPS = 8;
 
-GEN mulmod(GEN a, GEN b) { return Z_mod(Z_mul(a, b), ecm_modulus.n); }
-GEN submod(GEN a, GEN b) {
-  GEN d = Z_sub(a, b);
-  return sgn(d) < 0 ? Z_add(d, ecm_modulus.n) : d;
+inline ulong* slot_limbs(GEN x) { return (ulong*)x + 2; }
+inline ulong* tmp_res(long i) { return ecm_modulus.tmp + i * ecm_modulus.k; }
+
+// r = a + b and r = a - b on n > 0 limbs, returning the carry or borrow
+// out of the top (r may be a or b).
+#if defined(__i386__)
+inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "adcl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"  // keeps the carry flag
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  long i = n - 1;
+  ulong c;
+  __asm__ __volatile__(
+      "clc\n\t"
+      "1:\n\t"
+      "movl (%[a],%[i],4), %[c]\n\t"
+      "sbbl (%[b],%[i],4), %[c]\n\t"
+      "movl %[c], (%[r],%[i],4)\n\t"
+      "decl %[i]\n\t"  // keeps the carry flag
+      "jns 1b\n\t"
+      "sbbl %[c], %[c]\n\t"
+      "negl %[c]"
+      : [i] "+r"(i), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
+      : "memory", "cc");
+  return c;
+}
+#else
+inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  uint64_t c = 0;
+  for (long j = n - 1; j >= 0; j--) {
+    c += (uint64_t)a[j] + b[j];
+    r[j] = (ulong)c;
+    c >>= 32;
+  }
+  return (ulong)c;
+}
+inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
+  ulong borrow = 0;
+  for (long j = n - 1; j >= 0; j--) {
+    uint64_t d = (uint64_t)a[j] - b[j] - borrow;
+    r[j] = (ulong)d;
+    borrow = (ulong)(d >> 63);
+  }
+  return borrow;
+}
+#endif
+
+void res_copy(ulong* r, const ulong* a) {
+  for (long j = 0; j < ecm_modulus.k; j++) r[j] = a[j];
+}
+bool res_is_zero(const ulong* a) {
+  for (long j = 0; j < ecm_modulus.k; j++)
+    if (a[j]) return false;
+  return true;
+}
+// a >= n
+bool res_ge_n(const ulong* a) {
+  const ulong* N = ecm_modulus.N;
+  for (long j = 0; j < ecm_modulus.k; j++)
+    if (a[j] != N[j]) return a[j] > N[j];
+  return true;
+}
+void res_add(ulong* r, const ulong* a, const ulong* b) {
+  const long k = ecm_modulus.k;
+  if (limbs_add_n(r, a, b, k) || res_ge_n(r)) limbs_sub_n(r, r, ecm_modulus.N, k);
+}
+void res_sub(ulong* r, const ulong* a, const ulong* b) {
+  const long k = ecm_modulus.k;
+  if (limbs_sub_n(r, a, b, k)) limbs_add_n(r, r, ecm_modulus.N, k);
+}
+// r = a / 2 mod n: a + n when a is odd, then one bit down.  Halving commutes
+// with the factor R, so this is also the half of a Montgomery residue.
+void res_half(ulong* r, const ulong* a) {
+  long k = ecm_modulus.k;
+  ulong top = 0;
+  if (a[k - 1] & 1) {
+    top = limbs_add_n(r, a, ecm_modulus.N, k);
+  } else if (r != a)
+    res_copy(r, a);
+  for (long j = k - 1; j > 0; j--) r[j] = (r[j] >> 1) | (r[j - 1] << 31);
+  r[0] = (r[0] >> 1) | (top << 31);
+}
+void res_negate(ulong* r, const ulong* a) {
+  if (res_is_zero(a)) {
+    if (r != a) res_copy(r, a);
+    return;
+  }
+  limbs_sub_n(r, ecm_modulus.N, a, ecm_modulus.k);
+}
+
+// Limb loops on vectors of n limbs, most significant first: r = a u, and
+// r += a u, returning the carry out of the top.
+#if defined(__i386__)
+inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  long i = n - 1;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[u]\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%eax, (%[r],%[i],4)\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  long i = n - 1;
+  __asm__ __volatile__(
+      "1:\n\t"
+      "movl (%[a],%[i],4), %%eax\n\t"
+      "mull %[u]\n\t"
+      "addl (%[r],%[i],4), %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "addl %[c], %%eax\n\t"
+      "adcl $0, %%edx\n\t"
+      "movl %%eax, (%[r],%[i],4)\n\t"
+      "movl %%edx, %[c]\n\t"
+      "subl $1, %[i]\n\t"
+      "jns 1b"
+      : [i] "+r"(i), [c] "+r"(c)
+      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
+      : "eax", "edx", "memory", "cc");
+  return c;
+}
+#else
+inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  for (long i = n - 1; i >= 0; i--) {
+    uint64_t p = (uint64_t)a[i] * u + c;
+    r[i] = (ulong)p;
+    c = (ulong)(p >> 32);
+  }
+  return c;
+}
+inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
+  ulong c = 0;
+  for (long i = n - 1; i >= 0; i--) {
+    uint64_t p = (uint64_t)a[i] * u + r[i] + c;
+    r[i] = (ulong)p;
+    c = (ulong)(p >> 32);
+  }
+  return c;
+}
+#endif
+
+// r = a b / R mod n for a < R and b < n (r may be a or b), by separated
+// operand scanning on a 2k-word work vector w: first the full product a b,
+// one row a_i b per limb of a; then k rounds of reduction, each adding m n
+// with m chosen to clear the lowest word left, so that the top k words
+// hold a b / R mod n plus at most one n.  K is the limb count when it is
+// known at compile time, 0 for any length.
+template <long K>
+void mont_mul(ulong* r, const ulong* a, const ulong* b) {
+  const long k = K ? K : ecm_modulus.k;
+  const ulong* N = ecm_modulus.N;
+  const ulong ninv = ecm_modulus.ninv;
+  ulong local[K ? 2 * K : 1];
+  ulong* w = K ? local : ecm_modulus.t;
+  w[k - 1] = limbs_mul_1(w + k, b, k, a[k - 1]);
+  for (long i = 1; i < k; i++) w[k - 1 - i] = limbs_addmul_1(w + k - i, b, k, a[k - 1 - i]);
+  ulong ovf = 0;
+  for (long i = 0; i < k; i++) {
+    ulong* wi = w + (2 * k - 1 - i);  // word i from the bottom
+    ulong c = limbs_addmul_1(wi - (k - 1), N, k, wi[0] * ninv);
+    uint64_t s = (uint64_t)wi[-k] + c + ovf;
+    wi[-k] = (ulong)s;
+    ovf = (ulong)(s >> 32);
+  }
+  bool ge = ovf != 0;
+  if (!ge) {
+    ge = true;
+    for (long j = 0; j < k; j++)
+      if (w[j] != N[j]) {
+        ge = w[j] > N[j];
+        break;
+      }
+  }
+  if (ge)
+    limbs_sub_n(r, w, N, k);
+  else
+    for (long j = 0; j < k; j++) r[j] = w[j];
+}
+
+constexpr long MONT_UNROLLED = 12;
+const mont_fn mont_table[MONT_UNROLLED + 1] = {
+    mont_mul<0>, mont_mul<1>, mont_mul<2>, mont_mul<3>, mont_mul<4>,
+    mont_mul<5>, mont_mul<6>, mont_mul<7>, mont_mul<8>, mont_mul<9>,
+    mont_mul<10>, mont_mul<11>, mont_mul<12>};
+
+inline void res_mul(ulong* r, const ulong* a, const ulong* b) { ecm_modulus.mul(r, a, b); }
+
+// The k limbs of the integer 0 <= x < R.
+void int_to_res(GEN x, ulong* r) {
+  long k = ecm_modulus.k, l = sgn(x) ? lgefint(x) - 2 : 0;
+  for (long j = 0; j < k - l; j++) r[j] = 0;
+  for (long j = 0; j < l; j++) r[k - l + j] = (ulong)x[2 + j];
+}
+// A fresh integer from k limbs.
+GEN res_to_int(const ulong* a) {
+  long k = ecm_modulus.k, j = 0;
+  while (j < k && !a[j]) j++;
+  if (j == k) return gen_0;
+  GEN z = alloc_int((ulong)(k - j + 2));
+  z[1] = (long)(sign_field(1) | (ulong)(k - j + 2));
+  for (long i = j; i < k; i++) z[2 + i - j] = (long)a[i];
+  return z;
 }
 
 // One slope of a batch: P1 + P2, or 2 P1 when x2 is null.
 struct slope_job {
-  GEN x1, y1, x2, y2;
-  GEN x3, y3;  // y3 null: x only
+  const ulong *x1, *y1, *x2, *y2;
+  ulong *x3, *y3;  // y3 null: x only
 };
 
-// A fresh integer: the job may overwrite its inputs before the walk back
-// needs the denominator again.
-GEN job_denominator(const slope_job& j) { return j.x2 ? submod(j.x2, j.x1) : Z_copy(j.y1); }
-
-// The sum or double of one job, given 1/denominator.
-void job_finish(const slope_job& j, GEN inv) {
-  GEN n = ecm_modulus.n, lambda;
+// The denominator of the slope, into d: the job may overwrite its inputs
+// before the walk back needs it again.
+void job_denominator(const slope_job& j, ulong* d) {
   if (j.x2)
-    lambda = mulmod(submod(j.y2, j.y1), inv);
-  else {
-    // (3x^2 + 1) / (2y): the 1/y from the batch, the 1/2 by halving
-    lambda = mulmod(Z_add_sword(Z_mul_uword(3, Z_sqr(j.x1)), 1), inv);
-    if (Z_mod_word(lambda, 2)) lambda = Z_add(lambda, n);
-    lambda = Z_shift(lambda, -1);
-  }
-  GEN x3 = Z_sub(Z_sqr(lambda), Z_add(j.x1, j.x2 ? j.x2 : j.x1));
-  x3 = Z_mod(x3, n);
-  GEN y3 = j.y3 ? submod(mulmod(lambda, submod(j.x1, x3)), j.y1) : nullptr;
-  Z_assign(x3, j.x3);
-  if (y3) Z_assign(y3, j.y3);
+    res_sub(d, j.x2, j.x1);
+  else
+    res_copy(d, j.y1);
 }
 
-// Runs m jobs with one inversion.
+// The sum or double of one job, given 1/denominator (all in Montgomery form).
+void job_finish(const slope_job& j, const ulong* inv) {
+  ulong *lambda = tmp_res(1), *x3 = tmp_res(2), *y3 = tmp_res(3), *s = tmp_res(4);
+  if (j.x2) {
+    res_sub(s, j.y2, j.y1);
+    res_mul(lambda, s, inv);
+  } else {
+    // (3x^2 + 1) / (2y): the 1/y from the batch, the 1/2 by halving; the 3
+    // as two additions (a small multiplier keeps the factor R), the 1 as
+    // R mod n
+    res_mul(s, j.x1, j.x1);
+    res_add(lambda, s, s);
+    res_add(lambda, lambda, s);
+    res_add(lambda, lambda, ecm_modulus.one);
+    res_mul(lambda, lambda, inv);
+    res_half(lambda, lambda);
+  }
+  res_mul(x3, lambda, lambda);
+  res_sub(x3, x3, j.x1);
+  res_sub(x3, x3, j.x2 ? j.x2 : j.x1);
+  if (j.y3) {
+    res_sub(s, j.x1, x3);
+    res_mul(y3, lambda, s);
+    res_sub(y3, y3, j.y1);
+  }
+  res_copy(j.x3, x3);
+  if (j.y3) res_copy(j.y3, y3);
+}
+
+// Runs m jobs with one inversion.  W[i] holds the product of the first
+// i + 1 denominators; with every factor in Montgomery form, so is each
+// product (D1 R)(D2 R)/R = D1 D2 R.
 long batch_run(slope_job* jobs, long m) {
   GEN* W = ecm_modulus.W;
   // the last scratch integer holds the inverse while the walk goes back
   if (m >= ecm_modulus.nW) vesk_error(e_BUG, "[caller of] elladd0");
-  GEN I = W[ecm_modulus.nW - 1];
-  ulong av = avma;
-  Z_assign(Z_mod(job_denominator(jobs[0]), ecm_modulus.n), W[0]);
-  avma = av;
+  ulong *I = slot_limbs(W[ecm_modulus.nW - 1]), *d = tmp_res(0);
+  job_denominator(jobs[0], slot_limbs(W[0]));
   for (long i = 1; i < m; i++) {
-    Z_assign(mulmod(W[i - 1], job_denominator(jobs[i])), W[i]);
-    avma = av;
+    job_denominator(jobs[i], d);
+    res_mul(slot_limbs(W[i]), slot_limbs(W[i - 1]), d);
   }
+  ulong av = avma;
   GEN inv;
-  if (!invmod(W[m - 1], ecm_modulus.n, &inv)) {
+  // A non-invertible product has the same gcd with n as the plain
+  // product: they differ by the unit R.
+  if (!invmod(res_to_int(slot_limbs(W[m - 1])), ecm_modulus.n, &inv)) {
     Z_assign(Z_gcd(inv, ecm_modulus.n), ecm_modulus.g);
     avma = av;
     if (!Z_equal(ecm_modulus.g, ecm_modulus.n)) return 2;
     // nothing learnt: the results are copies of an input
     for (long i = 0; i < m; i++) {
       const slope_job& j = jobs[i];
-      Z_assign(j.x2 ? j.x2 : j.x1, j.x3);
-      if (j.y3) Z_assign(j.x2 ? j.y2 : j.y1, j.y3);
+      res_copy(j.x3, j.x2 ? j.x2 : j.x1);
+      if (j.y3) res_copy(j.y3, j.x2 ? j.y2 : j.y1);
     }
     return 1;
   }
-  Z_assign(inv, I);
+  // The product is P R, its plain inverse 1/(P R); the Montgomery form of
+  // 1/P is R/P = (1/(P R)) R^2, i.e. a Montgomery product with R^3.
+  int_to_res(inv, I);
   avma = av;
+  res_mul(I, I, ecm_modulus.r3);
   for (long i = m - 1; i > 0; i--) {
-    GEN d = job_denominator(jobs[i]);  // before the job overwrites its inputs
-    job_finish(jobs[i], mulmod(I, W[i - 1]));
-    Z_assign(mulmod(I, d), I);
-    avma = av;
+    job_denominator(jobs[i], d);  // before the job overwrites its inputs
+    ulong* inv_i = tmp_res(5);
+    res_mul(inv_i, I, slot_limbs(W[i - 1]));
+    job_finish(jobs[i], inv_i);
+    res_mul(I, I, d);
   }
   job_finish(jobs[0], I);
-  avma = av;
   return 0;
 }
 
@@ -107,23 +379,79 @@ constexpr long MAX_JOBS = 128;
 }  // namespace
 
 ecm_modulus_scope::ecm_modulus_scope(GEN n, GEN* scratch, long nscratch, GEN g) {
-  ecm_modulus.n = n;
-  ecm_modulus.W = scratch;
-  ecm_modulus.nW = nscratch;
-  ecm_modulus.g = g;
+  // Montgomery's reduction needs n odd: ellfacteur takes out the factor 2
+  if (!sgn(n) || !(Z_mod_word(n, 2))) vesk_error(e_BUG, "[caller of] ecm_modulus_scope");
+  ecm_modulus_t& M = ecm_modulus;
+  long k = lgefint(n) - 2;
+  M.n = n;
+  M.k = k;
+  M.heap = vesk_malloc(sizeof(ulong) * (size_t)(4 * k + 2 * k + ECM_TEMPS * k));
+  ulong* p = (ulong*)M.heap;
+  M.N = p, p += k;
+  M.one = p, p += k;
+  M.r2 = p, p += k;
+  M.r3 = p, p += k;
+  M.t = p, p += 2 * k;
+  M.tmp = p;
+  for (long j = 0; j < k; j++) M.N[j] = (ulong)n[2 + j];
+  M.ninv = (ulong)0 - W_inv_2adic(M.N[k - 1]);
+  M.mul = mont_table[k <= MONT_UNROLLED ? k : 0];
+  ulong av = avma;
+  int_to_res(Z_mod(Z_shift(gen_1, 32 * k), n), M.one);
+  int_to_res(Z_mod(Z_shift(gen_1, 64 * k), n), M.r2);
+  int_to_res(Z_mod(Z_shift(gen_1, 96 * k), n), M.r3);
+  avma = av;
+  M.W = scratch;
+  M.nW = nscratch;
+  M.g = g;
 }
-ecm_modulus_scope::~ecm_modulus_scope() { ecm_modulus = ecm_modulus_t{}; }
+ecm_modulus_scope::~ecm_modulus_scope() {
+  if (ecm_modulus.heap) vesk_free(ecm_modulus.heap);
+  ecm_modulus = ecm_modulus_t{};
+}
 
 GEN ecm_found() { return ecm_modulus.g; }
+
+void ecm_enter(long m, GEN* X) {
+  ulong av = avma;
+  for (long i = 0; i < m; i++) {
+    int_to_res(Z_mod(X[i], ecm_modulus.n), slot_limbs(X[i]));
+    avma = av;
+    res_mul(slot_limbs(X[i]), slot_limbs(X[i]), ecm_modulus.r2);  // x R^2 / R = x R
+  }
+}
+
+GEN ecm_leave(GEN x) {
+  ulong* t = tmp_res(ECM_TEMPS - 1);
+  for (long j = 0; j < ecm_modulus.k; j++) t[j] = 0;
+  t[ecm_modulus.k - 1] = 1;
+  res_mul(t, slot_limbs(x), t);  // x R / R
+  return res_to_int(t);
+}
+
+GEN ecm_montmul(GEN a, GEN b) {
+  ulong *x = tmp_res(ECM_TEMPS - 2), *y = tmp_res(ECM_TEMPS - 1);
+  int_to_res(a, x);
+  int_to_res(b, y);
+  res_mul(x, x, y);
+  return res_to_int(x);
+}
+
+namespace {
+
+// The job X1[k] + X2[i] -> X3[i] on point arrays of c1, c and c points.
+slope_job add_job(GEN* X1, long k, long c1, GEN* X2, GEN* X3, long i, long c, bool with_y) {
+  return {slot_limbs(X1[k]),  slot_limbs(X1[c1 + k]), slot_limbs(X2[i]),
+          slot_limbs(X2[c + i]), slot_limbs(X3[i]),    with_y ? slot_limbs(X3[c + i]) : nullptr};
+}
+
+}  // namespace
 
 long elladd0(long c, long c1, GEN* X1, GEN* X2, GEN* X3, bool with_y) {
   if (c1 != c && c1 != 4) vesk_error(e_BUG, "[caller of] elladd0");
   if (c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
-  for (long i = 0; i < c; i++) {
-    long k = c1 == c ? i : i & 3;
-    jobs[i] = {X1[k], X1[c1 + k], X2[i], X2[c + i], X3[i], with_y ? X3[c + i] : nullptr};
-  }
+  for (long i = 0; i < c; i++) jobs[i] = add_job(X1, c1 == c ? i : i & 3, c1, X2, X3, i, c, with_y);
   return batch_run(jobs, c);
 }
 
@@ -131,8 +459,8 @@ long elladd_twice(long c, GEN* X1, GEN* X2, GEN* X3, GEN* X4, GEN* X5, GEN* X6) 
   if (2 * c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
   for (long i = 0; i < c; i++) {
-    jobs[i] = {X1[i], X1[c + i], X2[i], X2[c + i], X3[i], X3[c + i]};
-    jobs[c + i] = {X4[i], X4[c + i], X5[i], X5[c + i], X6[i], X6[c + i]};
+    jobs[i] = add_job(X1, i, c, X2, X3, i, c, true);
+    jobs[c + i] = add_job(X4, i, c, X5, X6, i, c, true);
   }
   return batch_run(jobs, 2 * c);
 }
@@ -140,26 +468,24 @@ long elladd_twice(long c, GEN* X1, GEN* X2, GEN* X3, GEN* X4, GEN* X5, GEN* X6) 
 long elldouble_all(long c, GEN* X, GEN* Y) {
   if (c > MAX_JOBS) vesk_error(e_BUG, "[caller of] elladd0");
   slope_job jobs[MAX_JOBS];
-  for (long i = 0; i < c; i++) jobs[i] = {X[i], X[c + i], nullptr, nullptr, Y[i], Y[c + i]};
+  for (long i = 0; i < c; i++)
+    jobs[i] = {slot_limbs(X[i]), slot_limbs(X[c + i]), nullptr, nullptr, slot_limbs(Y[i]),
+               slot_limbs(Y[c + i])};
   return batch_run(jobs, c);
 }
 
 namespace {
 
+void slot_copy(GEN x, GEN y) { res_copy(slot_limbs(y), slot_limbs(x)); }
 void points_copy(long c, GEN* X, GEN* Y) {
-  for (long i = 0; i < 2 * c; i++) Z_assign(X[i], Y[i]);
+  for (long i = 0; i < 2 * c; i++) slot_copy(X[i], Y[i]);
 }
 // X becomes -X: the y-coordinates negated.
 void points_negate(long c, GEN* X) {
-  ulong av = avma;
-  for (long i = c; i < 2 * c; i++) {
-    if (sgn(X[i])) Z_assign(Z_sub(ecm_modulus.n, X[i]), X[i]);
-    avma = av;
-  }
+  for (long i = c; i < 2 * c; i++) res_negate(slot_limbs(X[i]), slot_limbs(X[i]));
 }
 
 }  // namespace
-
 // The chain keeps A = [a]X, B = [b]X, C = [a - b]X (with its sign: these
 // are full additions, not differential ones) and p = d a + e b; each rule
 // lowers d + e and the chain ends at d = e = 1 with [p]X = A + B.
@@ -370,11 +696,21 @@ struct ecm_run {
   const unsigned char* cur;  // the prime table where stage 1 stopped
 };
 
+// The stage-2 product starts again from 1.  Its factors are x-differences
+// in Montgomery form, each Montgomery product divides by R, and 1 is not
+// R mod n: the product is the plain one times a power of R, and since n is
+// odd that power is a unit, so its gcd with n is the plain product's.
+void acc_reset(ecm_run& R) {
+  ulong* a = slot_limbs(R.acc);
+  for (long j = 0; j < ecm_modulus.k; j++) a[j] = 0;
+  a[ecm_modulus.k - 1] = 1;
+}
+
 // The gcd of the stage-2 product with n: a proper factor, or null.
 GEN acc_check(ecm_run& R) {
   ulong av = avma;
-  GEN d = Z_gcd(R.acc, R.n);
-  word_into_int(1, R.acc);
+  GEN d = Z_gcd(res_to_int(slot_limbs(R.acc)), R.n);
+  acc_reset(R);
   if (Z_equal_sword(1, d) || Z_equal(d, R.n)) {
     avma = av;
     return nullptr;
@@ -421,29 +757,29 @@ GEN stage2_group(ecm_run& R, long f, ulong p0, unsigned char pos0, const unsigne
   for (long j = 0; j < 48; j++)
     for (long k = 0; k < 4; k++) {
       long m = 4 * j + k, blk = m / 64, o = m % 64;
-      Z_assign(R.H[j * 2 * c + f + k], R.HC[128 * blk + o]);
-      Z_assign(R.H[j * 2 * c + c + f + k], R.HC[128 * blk + 64 + o]);
+      slot_copy(R.H[j * 2 * c + f + k], R.HC[128 * blk + o]);
+      slot_copy(R.H[j * 2 * c + c + f + k], R.HC[128 * blk + 64 + o]);
     }
   GEN *M210 = R.M + 10 * c, *M420 = M210 + 2 * c, *Gc = M420 + 2 * c;
   GEN *q210 = R.q210, *run = R.bp;
   for (long k = 0; k < 4; k++) {
-    Z_assign(M210[f + k], q210[k]);
-    Z_assign(M210[c + f + k], q210[4 + k]);
-    Z_assign(M420[f + k], run[k]);
-    Z_assign(M420[c + f + k], run[4 + k]);
-    Z_assign(Gc[f + k], R.G[k]);
-    Z_assign(Gc[c + f + k], R.G[4 + k]);
-    Z_assign(M210[f + k], R.baby[k]);
-    Z_assign(M420[f + k], R.baby[4 + k]);
+    slot_copy(M210[f + k], q210[k]);
+    slot_copy(M210[c + f + k], q210[4 + k]);
+    slot_copy(M420[f + k], run[k]);
+    slot_copy(M420[c + f + k], run[4 + k]);
+    slot_copy(Gc[f + k], R.G[k]);
+    slot_copy(Gc[c + f + k], R.G[4 + k]);
+    slot_copy(M210[f + k], R.baby[k]);
+    slot_copy(M420[f + k], R.baby[4 + k]);
   }
   if (debug_level >= 7) err_printf("\t(extracted precomputed helix / baby step entries)\n");
   // baby steps: x of [210 j]Q for j = 1 ... 2^g
   for (long j = 3; j <= nb; j++) {
     if (elladd0(4, 4, q210, run, run) == 2) return ecm_found();
-    for (long k = 0; k < 4; k++) Z_assign(run[k], R.baby[4 * (j - 1) + k]);
+    for (long k = 0; k < 4; k++) slot_copy(run[k], R.baby[4 * (j - 1) + k]);
   }
   if (debug_level >= 7) err_printf("\t(baby step table complete)\n");
-  word_into_int(1, R.acc);
+  acc_reset(R);
   const unsigned char* cur = cur0;
   unsigned char pos = pos0;
   long turns = 0, offset = 0;
@@ -462,19 +798,19 @@ GEN stage2_group(ecm_run& R, long f, ulong p0, unsigned char pos0, const unsigne
       for (long b = 0; b < 3; b++) {
         long r = elladd0(64, 4, R.G, R.HC + 128 * b, R.HC + 128 * b);
         if (r == 2) return ecm_found();
-        if (r == 1) word_into_int(1, R.acc);  // the gcd n is no news
+        if (r == 1) acc_reset(R);  // the gcd n is no news
       }
       u -= 2 * nb;
       offset += 2 * nb;
     }
     if (u) {
       long a = u < 0 ? -u : u;
-      ulong av2 = avma;
       for (long k = 0; k < 4; k++) {
         long m = 4 * j + k;
         GEN hx = R.HC[128 * (m / 64) + m % 64];
-        Z_assign(mulmod(R.acc, submod(hx, R.baby[4 * (a - 1) + k])), R.acc);
-        avma = av2;
+        ulong* dx = tmp_res(0);
+        res_sub(dx, slot_limbs(hx), slot_limbs(R.baby[4 * (a - 1) + k]));
+        res_mul(slot_limbs(R.acc), slot_limbs(R.acc), dx);
       }
     }
     if (low_stack(lim)) avma = av;  // everything kept lives in the block
@@ -557,6 +893,8 @@ GEN ellfacteur(GEN n, long insist) {
     c = clamp((((s >> 2) + 9 + s) >> 2) << 2, 4, 64);
     seed = (ulong)(b % 65536) * 8192 + 1;
   }
+  // the residues need n odd; an even n has its factor at hand
+  if (!Z_mod_word(n, 2)) return int_from_word(2);
   if (s > smax) s = smax;
   if (debug_level >= 4) {
     err_printf("ECM: working on %ld curves at a time; initializing", c);
@@ -601,6 +939,7 @@ GEN ellfacteur(GEN n, long insist) {
     if (insist && round >= FORCED_ROUND_CAP)
       vesk_error(e_MISC, "ellfacteur: no factor after %ld rounds", round);
     for (long i = 2 * c - 1; i >= 0; i--) word_into_int((long)seed++, R.P[i]);
+    ecm_enter(2 * c, R.P);
     R.B1 = insist ? B1_forced[s] : B1_first[s];
     R.B2 = 110 * R.B1;
     R.g = R.B1 < 656 ? (R.B1 < 200 ? 5 : 6)

@@ -10,7 +10,13 @@
 // called in this process.  Prints seconds per input and the ratio
 // vesk / peer; measures, never asserts.
 //
-//   bench_factor [inputs per size, default 2]
+//   bench_factor [inputs per size, default 2] [ECM inputs per size, default 8]
+//
+// The ECM rows draw their numbers from a generator of their own, so they
+// stay the same whatever the other rows do; 0 inputs per size leaves out
+// the sieve and factorint rows.  The library's curves are fixed by the
+// number, the peer's are random: its time varies far more from input to
+// input, hence the larger default count.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -183,7 +189,9 @@ double time_gmp_ecm(const peers& P, GEN n, double B1, long* curves) {
 
 int main(int argc, char** argv) {
   long per_size = argc > 1 ? std::atol(argv[1]) : 2;
-  if (per_size < 1) per_size = 1;
+  if (per_size < 0) per_size = 0;
+  long ecm_per_size = argc > 2 ? std::atol(argv[2]) : 8;
+  if (ecm_per_size < 1) ecm_per_size = 1;
   vesk_init(16000000, 100000);
   peers P;
   load_peers(&P);
@@ -191,27 +199,32 @@ int main(int argc, char** argv) {
   bool have_ecm = P.gmp_init && P.ecm_factor;
   std::mt19937 rng(24);
 
-  std::printf("quadratic sieve, balanced semiprimes (seconds per input, mean of %ld)\n", per_size);
-  std::printf("%-8s %12s %12s %8s\n", "digits", "vesk (s)", "FLINT (s)", "ratio");
-  for (long digits : {40L, 50L, 60L}) {
-    double tv = 0, tf = 0;
-    for (long i = 0; i < per_size; i++) {
-      ulong av = avma;
-      GEN n = Z_mul(random_prime(rng, digits / 2), random_prime(rng, digits - digits / 2));
-      tv += time_mpqs(n);
-      if (have_flint) tf += time_flint(P, n);
-      avma = av;
+  std::mt19937 rng_ecm(46);
+
+  if (per_size) {
+    std::printf("quadratic sieve, balanced semiprimes (seconds per input, mean of %ld)\n", per_size);
+    std::printf("%-8s %12s %12s %8s\n", "digits", "vesk (s)", "FLINT (s)", "ratio");
+    for (long digits : {40L, 50L, 60L}) {
+      double tv = 0, tf = 0;
+      for (long i = 0; i < per_size; i++) {
+        ulong av = avma;
+        GEN n = Z_mul(random_prime(rng, digits / 2), random_prime(rng, digits - digits / 2));
+        tv += time_mpqs(n);
+        if (have_flint) tf += time_flint(P, n);
+        avma = av;
+      }
+      tv /= per_size;
+      tf /= per_size;
+      if (have_flint)
+        std::printf("%-8ld %12.3f %12.3f %8.2f\n", digits, tv, tf, tv / tf);
+      else
+        std::printf("%-8ld %12.3f %12s %8s\n", digits, tv, "-", "-");
     }
-    tv /= per_size;
-    tf /= per_size;
-    if (have_flint)
-      std::printf("%-8ld %12.3f %12.3f %8.2f\n", digits, tv, tf, tv / tf);
-    else
-      std::printf("%-8ld %12.3f %12s %8s\n", digits, tv, "-", "-");
+    std::printf("\n");
   }
 
-  std::printf("\nelliptic curves, 60-digit numbers with a small factor (seconds per input, mean of %ld)\n",
-              per_size);
+  std::printf("elliptic curves, 60-digit numbers with a small factor (seconds per input, mean of %ld)\n",
+              ecm_per_size);
   std::printf("%-8s %12s %12s %8s %8s\n", "factor", "vesk (s)", "GMP-ECM (s)", "ratio", "curves");
   struct ecm_row {
     long digits;
@@ -220,44 +233,46 @@ int main(int argc, char** argv) {
   for (ecm_row r : {ecm_row{15, 2000}, ecm_row{20, 11000}}) {
     double tv = 0, te = 0;
     long curves_total = 0;
-    for (long i = 0; i < per_size; i++) {
+    for (long i = 0; i < ecm_per_size; i++) {
       ulong av = avma;
-      GEN n = Z_mul(random_prime(rng, r.digits), random_prime(rng, 60 - r.digits));
+      GEN n = Z_mul(random_prime(rng_ecm, r.digits), random_prime(rng_ecm, 60 - r.digits));
       tv += time_ellfacteur(n);
       long curves = 0;
       if (have_ecm) te += time_gmp_ecm(P, n, r.B1, &curves);
       curves_total += curves;
       avma = av;
     }
-    tv /= per_size;
-    te /= per_size;
+    tv /= ecm_per_size;
+    te /= ecm_per_size;
     if (have_ecm)
-      std::printf("%-8ld %12.3f %12.3f %8.2f %8.1f\n", r.digits, tv, te, tv / te, (double)curves_total / per_size);
+      std::printf("%-8ld %12.3f %12.3f %8.2f %8.1f\n", r.digits, tv, te, tv / te, (double)curves_total / ecm_per_size);
     else
       std::printf("%-8ld %12.3f %12s %8s\n", r.digits, tv, "-", "-");
   }
 
-  bool have_fmpz = P.fmpz_set_str && P.fmpz_factor_init && P.fmpz_factor;
-  std::printf("\nfactorint, complete factorisations (seconds per input, mean of %ld)\n", per_size);
-  std::printf("%-22s %12s %12s %8s\n", "input", "vesk (s)", "FLINT (s)", "ratio");
-  for (int semi = 0; semi < 2; semi++) {
-    for (long digits : {40L, 50L, 60L}) {
-      double tv = 0, tf = 0;
-      for (long i = 0; i < per_size; i++) {
-        ulong av = avma;
-        GEN n = semi ? Z_mul(random_prime(rng, digits / 2), random_prime(rng, digits - digits / 2))
-                     : random_int(rng, digits);
-        tv += time_factorint(n);
-        if (have_fmpz) tf += time_fmpz_factor(P, n);
-        avma = av;
+  if (per_size) {
+    bool have_fmpz = P.fmpz_set_str && P.fmpz_factor_init && P.fmpz_factor;
+    std::printf("\nfactorint, complete factorisations (seconds per input, mean of %ld)\n", per_size);
+    std::printf("%-22s %12s %12s %8s\n", "input", "vesk (s)", "FLINT (s)", "ratio");
+    for (int semi = 0; semi < 2; semi++) {
+      for (long digits : {40L, 50L, 60L}) {
+        double tv = 0, tf = 0;
+        for (long i = 0; i < per_size; i++) {
+          ulong av = avma;
+          GEN n = semi ? Z_mul(random_prime(rng, digits / 2), random_prime(rng, digits - digits / 2))
+                       : random_int(rng, digits);
+          tv += time_factorint(n);
+          if (have_fmpz) tf += time_fmpz_factor(P, n);
+          avma = av;
+        }
+        tv /= per_size;
+        tf /= per_size;
+        std::string label = std::to_string(digits) + (semi ? " digits, semiprime" : " digits, random");
+        if (have_fmpz)
+          std::printf("%-22s %12.3f %12.3f %8.2f\n", label.c_str(), tv, tf, tv / tf);
+        else
+          std::printf("%-22s %12.3f %12s %8s\n", label.c_str(), tv, "-", "-");
       }
-      tv /= per_size;
-      tf /= per_size;
-      std::string label = std::to_string(digits) + (semi ? " digits, semiprime" : " digits, random");
-      if (have_fmpz)
-        std::printf("%-22s %12.3f %12.3f %8.2f\n", label.c_str(), tv, tf, tv / tf);
-      else
-        std::printf("%-22s %12.3f %12s %8s\n", label.c_str(), tv, "-", "-");
     }
   }
   vesk_close(INIT_ALL);
