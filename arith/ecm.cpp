@@ -57,9 +57,16 @@ constexpr long ECM_TEMPS = 8;
 inline ulong* slot_limbs(GEN x) { return (ulong*)x + 2; }
 inline ulong* tmp_res(long i) { return ecm_modulus.tmp + i * ecm_modulus.k; }
 
+// The limb loops in i386 assembly need four free registers besides eax and
+// edx: an unoptimised build (frame pointer and PIC register taken, as in
+// the sanitizer build) has too few, and takes the plain loops.
+#if defined(__i386__) && defined(__OPTIMIZE__)
+#define ECM_LIMB_ASM 1
+#endif
+
 // r = a + b and r = a - b on n > 0 limbs, returning the carry or borrow
 // out of the top (r may be a or b).
-#if defined(__i386__)
+#if defined(ECM_LIMB_ASM)
 inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
   long i = n - 1;
   ulong c;
@@ -162,7 +169,7 @@ void res_negate(ulong* r, const ulong* a) {
 
 // Limb loops on vectors of n limbs, most significant first: r = a u, and
 // r += a u, returning the carry out of the top.
-#if defined(__i386__)
+#if defined(ECM_LIMB_ASM)
 inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
   ulong c = 0;
   long i = n - 1;
