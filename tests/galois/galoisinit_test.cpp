@@ -207,7 +207,7 @@ TEST_F(GaloisInit, PermutationShapes) {
   EXPECT_EQ(degpol(galoisfixedfield(G, gal_get_group(G), 1, -1)), 1);
 }
 
-// Bad input gets the text's error, never a crash or a quiet answer.
+// Bad input gets its documented error, never a crash or a quiet answer.
 TEST_F(GaloisInit, Errors) {
   struct {
     const char* text;
