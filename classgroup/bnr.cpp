@@ -513,4 +513,19 @@ GEN minkowski_bound(GEN D, long n, long r2, long prec) {
   return gc_result(av, gtimes(gtimes(c, p), s));
 }
 
+// The generators of the ray class group of bnr expressed in that of bnr2:
+// column i is the class of g_i in bnr2 (bnr2's modulus divides bnr's, so
+// the generators, prime to the larger modulus, are prime to the smaller).
+GEN bnr_gens_log(GEN bnr, GEN bnr2) {
+  ulong av = avma;
+  checkbigray(bnr);
+  checkbigray(bnr2);
+  if (!bnr_has_gen(bnr)) vesk_error(e_MISC, "please apply bnrinit(,,1) and not bnrinit(,,0)");
+  GEN gen = bnr_get_gen(bnr);
+  long l = lg(gen);
+  GEN M = alloc_typed((ulong)l, t_MAT);
+  for (long i = 1; i < l; i++) M[i] = (long)bnrisprincipal(bnr2, comp(gen, i), 0);
+  return gc_result(av, M);
+}
+
 }  // namespace vesk

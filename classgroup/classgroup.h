@@ -264,6 +264,9 @@ GEN bnrinit0(GEN bnf, GEN modulus, long flag);  // (bnrinit)
 GEN bnrclass0(GEN bnf, GEN modulus, long flag); // (bnrclass)
 GEN bnrclassno(GEN bnf, GEN modulus);           // (bnrclassno, rayclassno)
 GEN bnrisprincipal(GEN bnr, GEN x, long flag);  // (bnrisprincipal)
+// Column i: the class in bnr2 of the i-th generator of bnr (bnr2's modulus
+// dividing bnr's).
+GEN bnr_gens_log(GEN bnr, GEN bnr2);
 GEN buchray(GEN bnf, GEN modulus, long prec);
 GEN buchrayinit(GEN bnf, GEN modulus, long prec);
 GEN buchrayinitgen(GEN bnf, GEN modulus, long prec);

@@ -12,6 +12,7 @@
 #include "interpreter/interpreter.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
+#include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
@@ -102,6 +103,27 @@ TEST_F(Bnr, GroupStructureAndFlags) {
       {"bnrclassno(bnfinit(x^2+5),0)", "error 8"},
   };
   check_cases(cases, sizeof cases / sizeof *cases);
+}
+
+// The generators of one ray class group written in another: on itself the
+// identity; from modulus 12 to its divisors 6 and 4 in Q(sqrt -5) and from
+// 15 to 5 over Q (with the real place) a map onto the smaller group, so
+// its columns with the relations diag(cyc) span everything.
+TEST_F(Bnr, GeneratorsInAnotherRayClassGroup) {
+  const char* pairs[][2] = {{"bnrinit(bnfinit(x^2+5),12,1)", "bnrinit(bnfinit(x^2+5),6,1)"},
+                            {"bnrinit(bnfinit(x^2+5),12,1)", "bnrinit(bnfinit(x^2+5),4,1)"},
+                            {"bnrinit(bnfinit(y),[15,[1]],1)", "bnrinit(bnfinit(y),[5,[1]],1)"}};
+  for (auto& pr : pairs) {
+    GEN B = vesk::eval_text(pr[0]), B2 = vesk::eval_text(pr[1]);
+    long k = lg(bnr_get_cyc(B)) - 1, k2 = lg(bnr_get_cyc(B2)) - 1;
+    EXPECT_EQ(testsupport::text_of(bnr_gens_log(B, B)), testsupport::text_of(matid(k))) << pr[0];
+    GEN M = bnr_gens_log(B, B2);
+    EXPECT_EQ(lg(M) - 1, k) << pr[0];
+    GEN H = mathnf(concat(M, matdiagonal(bnr_get_cyc(B2))), 0);
+    EXPECT_EQ(testsupport::text_of(H), testsupport::text_of(matid(k2))) << pr[1];
+  }
+  GEN B0 = vesk::eval_text("bnrinit(bnfinit(x^2+5),6)"), B1 = vesk::eval_text("bnrinit(bnfinit(x^2+5),6,1)");
+  EXPECT_VESK_ERROR(bnr_gens_log(B0, B1), e_MISC);
 }
 
 TEST_F(Bnr, DiscreteLogarithm) {
