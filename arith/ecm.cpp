@@ -57,73 +57,6 @@ constexpr long ECM_TEMPS = 8;
 inline ulong* slot_limbs(GEN x) { return (ulong*)x + 2; }
 inline ulong* tmp_res(long i) { return ecm_modulus.tmp + i * ecm_modulus.k; }
 
-// The limb loops in i386 assembly need four free registers besides eax and
-// edx: an unoptimised build (frame pointer and PIC register taken, as in
-// the sanitizer build) has too few, and takes the plain loops.
-#if defined(__i386__) && defined(__OPTIMIZE__)
-#define ECM_LIMB_ASM 1
-#endif
-
-// r = a + b and r = a - b on n > 0 limbs, returning the carry or borrow
-// out of the top (r may be a or b).
-#if defined(ECM_LIMB_ASM)
-inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
-  long i = n - 1;
-  ulong c;
-  __asm__ __volatile__(
-      "clc\n\t"
-      "1:\n\t"
-      "movl (%[a],%[i],4), %[c]\n\t"
-      "adcl (%[b],%[i],4), %[c]\n\t"
-      "movl %[c], (%[r],%[i],4)\n\t"
-      "decl %[i]\n\t"  // keeps the carry flag
-      "jns 1b\n\t"
-      "sbbl %[c], %[c]\n\t"
-      "negl %[c]"
-      : [i] "+r"(i), [c] "=&r"(c)
-      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
-      : "memory", "cc");
-  return c;
-}
-inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
-  long i = n - 1;
-  ulong c;
-  __asm__ __volatile__(
-      "clc\n\t"
-      "1:\n\t"
-      "movl (%[a],%[i],4), %[c]\n\t"
-      "sbbl (%[b],%[i],4), %[c]\n\t"
-      "movl %[c], (%[r],%[i],4)\n\t"
-      "decl %[i]\n\t"  // keeps the carry flag
-      "jns 1b\n\t"
-      "sbbl %[c], %[c]\n\t"
-      "negl %[c]"
-      : [i] "+r"(i), [c] "=&r"(c)
-      : [a] "r"(a), [b] "r"(b), [r] "r"(r)
-      : "memory", "cc");
-  return c;
-}
-#else
-inline ulong limbs_add_n(ulong* r, const ulong* a, const ulong* b, long n) {
-  uint64_t c = 0;
-  for (long j = n - 1; j >= 0; j--) {
-    c += (uint64_t)a[j] + b[j];
-    r[j] = (ulong)c;
-    c >>= 32;
-  }
-  return (ulong)c;
-}
-inline ulong limbs_sub_n(ulong* r, const ulong* a, const ulong* b, long n) {
-  ulong borrow = 0;
-  for (long j = n - 1; j >= 0; j--) {
-    uint64_t d = (uint64_t)a[j] - b[j] - borrow;
-    r[j] = (ulong)d;
-    borrow = (ulong)(d >> 63);
-  }
-  return borrow;
-}
-#endif
-
 void res_copy(ulong* r, const ulong* a) {
   for (long j = 0; j < ecm_modulus.k; j++) r[j] = a[j];
 }
@@ -141,11 +74,11 @@ bool res_ge_n(const ulong* a) {
 }
 void res_add(ulong* r, const ulong* a, const ulong* b) {
   const long k = ecm_modulus.k;
-  if (limbs_add_n(r, a, b, k) || res_ge_n(r)) limbs_sub_n(r, r, ecm_modulus.N, k);
+  if (L_add_n(r, a, b, k) || res_ge_n(r)) L_sub_n(r, r, ecm_modulus.N, k);
 }
 void res_sub(ulong* r, const ulong* a, const ulong* b) {
   const long k = ecm_modulus.k;
-  if (limbs_sub_n(r, a, b, k)) limbs_add_n(r, r, ecm_modulus.N, k);
+  if (L_sub_n(r, a, b, k)) L_add_n(r, r, ecm_modulus.N, k);
 }
 // r = a / 2 mod n: a + n when a is odd, then one bit down.  Halving commutes
 // with the factor R, so this is also the half of a Montgomery residue.
@@ -153,7 +86,7 @@ void res_half(ulong* r, const ulong* a) {
   long k = ecm_modulus.k;
   ulong top = 0;
   if (a[k - 1] & 1) {
-    top = limbs_add_n(r, a, ecm_modulus.N, k);
+    top = L_add_n(r, a, ecm_modulus.N, k);
   } else if (r != a)
     res_copy(r, a);
   for (long j = k - 1; j > 0; j--) r[j] = (r[j] >> 1) | (r[j - 1] << 31);
@@ -164,70 +97,8 @@ void res_negate(ulong* r, const ulong* a) {
     if (r != a) res_copy(r, a);
     return;
   }
-  limbs_sub_n(r, ecm_modulus.N, a, ecm_modulus.k);
+  L_sub_n(r, ecm_modulus.N, a, ecm_modulus.k);
 }
-
-// Limb loops on vectors of n limbs, most significant first: r = a u, and
-// r += a u, returning the carry out of the top.
-#if defined(ECM_LIMB_ASM)
-inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
-  ulong c = 0;
-  long i = n - 1;
-  __asm__ __volatile__(
-      "1:\n\t"
-      "movl (%[a],%[i],4), %%eax\n\t"
-      "mull %[u]\n\t"
-      "addl %[c], %%eax\n\t"
-      "adcl $0, %%edx\n\t"
-      "movl %%eax, (%[r],%[i],4)\n\t"
-      "movl %%edx, %[c]\n\t"
-      "subl $1, %[i]\n\t"
-      "jns 1b"
-      : [i] "+r"(i), [c] "+r"(c)
-      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
-      : "eax", "edx", "memory", "cc");
-  return c;
-}
-inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
-  ulong c = 0;
-  long i = n - 1;
-  __asm__ __volatile__(
-      "1:\n\t"
-      "movl (%[a],%[i],4), %%eax\n\t"
-      "mull %[u]\n\t"
-      "addl (%[r],%[i],4), %%eax\n\t"
-      "adcl $0, %%edx\n\t"
-      "addl %[c], %%eax\n\t"
-      "adcl $0, %%edx\n\t"
-      "movl %%eax, (%[r],%[i],4)\n\t"
-      "movl %%edx, %[c]\n\t"
-      "subl $1, %[i]\n\t"
-      "jns 1b"
-      : [i] "+r"(i), [c] "+r"(c)
-      : [a] "r"(a), [r] "r"(r), [u] "m"(u)
-      : "eax", "edx", "memory", "cc");
-  return c;
-}
-#else
-inline ulong limbs_mul_1(ulong* r, const ulong* a, long n, ulong u) {
-  ulong c = 0;
-  for (long i = n - 1; i >= 0; i--) {
-    uint64_t p = (uint64_t)a[i] * u + c;
-    r[i] = (ulong)p;
-    c = (ulong)(p >> 32);
-  }
-  return c;
-}
-inline ulong limbs_addmul_1(ulong* r, const ulong* a, long n, ulong u) {
-  ulong c = 0;
-  for (long i = n - 1; i >= 0; i--) {
-    uint64_t p = (uint64_t)a[i] * u + r[i] + c;
-    r[i] = (ulong)p;
-    c = (ulong)(p >> 32);
-  }
-  return c;
-}
-#endif
 
 // r = a b / R mod n for a < R and b < n (r may be a or b), by separated
 // operand scanning on a 2k-word work vector w: first the full product a b,
@@ -242,12 +113,12 @@ void mont_mul(ulong* r, const ulong* a, const ulong* b) {
   const ulong ninv = ecm_modulus.ninv;
   ulong local[K ? 2 * K : 1];
   ulong* w = K ? local : ecm_modulus.t;
-  w[k - 1] = limbs_mul_1(w + k, b, k, a[k - 1]);
-  for (long i = 1; i < k; i++) w[k - 1 - i] = limbs_addmul_1(w + k - i, b, k, a[k - 1 - i]);
+  w[k - 1] = L_mul_1(w + k, b, k, a[k - 1]);
+  for (long i = 1; i < k; i++) w[k - 1 - i] = L_addmul_1(w + k - i, b, k, a[k - 1 - i]);
   ulong ovf = 0;
   for (long i = 0; i < k; i++) {
     ulong* wi = w + (2 * k - 1 - i);  // word i from the bottom
-    ulong c = limbs_addmul_1(wi - (k - 1), N, k, wi[0] * ninv);
+    ulong c = L_addmul_1(wi - (k - 1), N, k, wi[0] * ninv);
     uint64_t s = (uint64_t)wi[-k] + c + ovf;
     wi[-k] = (ulong)s;
     ovf = (ulong)(s >> 32);
@@ -262,7 +133,7 @@ void mont_mul(ulong* r, const ulong* a, const ulong* b) {
       }
   }
   if (ge)
-    limbs_sub_n(r, w, N, k);
+    L_sub_n(r, w, N, k);
   else
     for (long j = 0; j < k; j++) r[j] = w[j];
 }
