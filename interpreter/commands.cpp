@@ -350,7 +350,7 @@ entree current_commands[] = {
     VESK_CMD("ellbil", 0, ellbil, 5, "GGGp", "ellbil(e,z1,z2): the canonical bilinear form of the points z1 and z2 on e"),
     VESK_CMD("ellchangecurve", 0, ellchangecurve, 5, "GG", "ellchangecurve(e,v): the curve e changed by the coordinates v=[u,r,s,t]"),
     VESK_CMD("ellchangepoint", 0, ellchangepoint, 5, "GG", "ellchangepoint(x,v): the point x changed by the coordinates v=[u,r,s,t]"),
-    VESK_CMD_TODO("ellconvertname", 0, 5, "G", "ellconvertname(x): the name of a curve as a string, or its [conductor,class,index]"),
+    VESK_CMD("ellconvertname", 0, ellconvertname, 5, "G", "ellconvertname(x): the name of a curve as a string, or its [conductor,class,index]"),
     VESK_CMD("elleisnum", 1, elleisnum, 5, "GLD0,L,p", "elleisnum(om,k,{flag=0}): the Eisenstein series E_k of the lattice om"),
     VESK_CMD("elleta", 0, elleta, 5, "Gp", "elleta(om): the quasi-periods [eta1,eta2] of the lattice om"),
     VESK_CMD("ellgenerators", 0, ellgenerators, 5, "G", "ellgenerators(e): the generators of the curve e from the curve tables"),
