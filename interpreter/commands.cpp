@@ -510,7 +510,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("rnfconductor", 1, 6, "GGD0,L,", "rnfconductor(bnf,pol,{flag=0}): the conductor of the abelian extension pol over bnf"),
     VESK_CMD_TODO("rnfisnorm", 1, 6, "GGD0,L,", "rnfisnorm(T,x,{flag=0}): [a,b] with x the norm of a from the extension times b"),
     VESK_CMD_TODO("rnfisnorminit", 1, 6, "GGD2,L,", "rnfisnorminit(pol,polrel,{flag=2}): the data for solving norm equations in the extension pol over T"),
-    VESK_CMD_TODO("rnfkummer", 1, 6, "GDGD0,L,p", "rnfkummer(bnr,{subgroup},{deg=0}): the relative equation of a cyclic extension of prime degree by Kummer theory"),
+    VESK_CMD("rnfkummer", 1, rnfkummer, 6, "GDGD0,L,p", "rnfkummer(bnr,{subgroup},{deg=0}): the relative equation of a cyclic extension of prime degree by Kummer theory"),
     VESK_CMD_TODO("rnfnormgroup", 0, 6, "GG", "rnfnormgroup(bnr,pol): the norm group of the extension pol in the ray class group"),
     VESK_CMD("subgrouplist", 1, subgrouplist0, 6, "GDGD0,L,p", "subgrouplist(bnr,{b},{flag=0}): the subgroups of the ray class group of bnr, of index bounded by b"),
     VESK_CMD("galoisexport", 1, galoisexport, 6, "GD0,L,", "galoisexport(gal,{flag=0}): the Galois group as a string: its generators in cycles (flag 0) or as vectors of images (flag 1)"),
