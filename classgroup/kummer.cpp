@@ -710,6 +710,7 @@ struct cyclo_rec {
   GEN bnfz = nullptr, nfz = nullptr;
   GEN R = nullptr;       // the polynomial of K(zeta)
   GEN aK = nullptr;      // the root of K in K(zeta), a polynomial modulo R
+  GEN A = nullptr;       // the coefficients of the powers of aK
   GEN Linv = nullptr;    // coefficients on 1, X, ..., X^(m-1) -> on 1, y, ..., y^(n-1)
   tau_rec tau;
   long m = 0, n = 0, d = 0, g = 0;
@@ -744,7 +745,10 @@ GEN kz_to_pol(const cyclo_rec* C, GEN x) {
 GEN kz_down(const cyclo_rec* C, GEN x) {
   GEN p = kz_to_pol(C, x);
   if (typ(p) != t_POL) return p;
-  GEN c = gtimes(C->Linv, pol_coeff_col(p, C->m));
+  GEN col = pol_coeff_col(p, C->m);
+  GEN c = gtimes(C->Linv, col);
+  // The Newton sums lie in K by construction: anything else is a fault.
+  if (!gtestequal(gtimes(C->A, c), col)) vesk_error(e_BUG, "compute_polrel");
   long v = nf_get_varn(C->nf);
   return gtopoly(c, v, 1);
 }
@@ -848,7 +852,16 @@ GEN compute_polrel(const cyclo_rec* C, GEN beta) {
     if (ce) gam = gtimes(gam, gpow(c, int_from_word(ce), 4));
     S[rk[k] + 1] = (long)gplus(comp(S, rk[k] + 1), gam);
   }
-  GEN b = kz_to_pol(C, beta);
+  // Y is an ell-th root of the symmetrised element prod_j
+  // tau^j(beta)^(r^(d-1-j)), which lies in the eigenspace of tau; the
+  // gamma_k express its conjugates tau^k(Y) through Y^(r^k).
+  GEN bs = nullptr, tb = beta;
+  for (long j = 0; j < d; j++) {
+    GEN t = element_pow(nfz, tb, int_from_word((long)rk[d - 1 - j]));
+    bs = bs ? element_mul(nfz, bs, t) : t;
+    tb = tau_apply(&C->tau, tb);
+  }
+  GEN b = kz_to_pol(C, to_col(nfz, bs));
   if (debug_level > 1) err_printf("Computing Newton sums: ");
   timer_rec T;
   timer_start(&T);
@@ -1038,6 +1051,7 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
       pw = gremainder(gtimes(pw, C.aK), R);
     }
     GEN At = gtrans(A);
+    C.A = A;
     C.Linv = matsolve(gtimes(At, A), At);
   }
   GEN f0 = bid_get_ideal(bid);
