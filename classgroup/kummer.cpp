@@ -295,7 +295,7 @@ GEN isprincipal_ell(const selmer* S, GEN I) {
   long l = lg(e);
   for (long i = S->rc + 1; i < l; i++) {
     GEN t = Z_mod(gtimes(comp(e, i), comp(S->u, i)), p);
-    if (sgn(t)) g = famat_mul(g, factmat_single(comp(S->cycgen, i), t));
+    if (sgn(t)) g = famat_mul(g, factmat_pow(comp(S->cycgen, i), t));
   }
   GEN f = alloc_typed((ulong)S->rc + 1, t_COL);
   for (long i = 1; i <= S->rc; i++) f[i] = (long)Z_mod(comp(e, i), p);
@@ -319,7 +319,7 @@ GEN isvirtualunit(const selmer* S, GEN v) {
   w = famat_mul(w, factmat_inv(factmat_pow(as_famat(g), int_from_word((long)S->ell))));
   if (nonzero)
     for (long i = 1; i < l; i++)
-      if (sgn(comp(b, i))) w = famat_mul(w, factmat_single(comp(S->cycgen, i), negation(comp(b, i))));
+      if (sgn(comp(b, i))) w = famat_mul(w, factmat_pow(comp(S->cycgen, i), negation(comp(b, i))));
   GEN y = bnfisunit(S->bnf, w);
   if (lg(y) == 1) vesk_error(e_BUG, "isvirtualunit");
   long ly = lg(y);
@@ -360,7 +360,7 @@ GEN unit_at_prime(GEN nf, GEN x, GEN pr) {
 // of the logarithms of V[i] modulo ell, the first r0 columns times c.
 GEN kummer_local_logs(GEN nf, long r0, ulong c, ulong ell, GEN pr, long k, GEN V) {
   long n = lg(V) - 1;
-  if (k <= 0) return alloc_typed((ulong)n + 1, t_MAT);
+  if (k <= 0) return zero_mat(0, n);
   GEN bid = zidealstarinitgen(nf, idealpow_long(nf, pr, k));
   GEN cyc = bid_get_cyc(bid);
   long nr = 0;
@@ -671,7 +671,11 @@ GEN rnfkummer_direct(GEN bnr, GEN H, ulong ell, long all) {
   for (long i = 0; i <= s; i++) y[i] = 0;
   long Lc = s;
   y[s] = 1;
+  const ulong av = avma;
   do {
+    // Nothing of a rejected candidate is kept (the list of all of them
+    // stays put).
+    if (!all) avma = av;
     GEN X = kernel_combination(K, y, ell);
     if (is_zero_col(X)) continue;
     bool ok = true;
@@ -1131,7 +1135,11 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
   for (long i = 0; i <= s; i++) y[i] = 0;
   long Lc = s;
   y[s] = 1;
+  const ulong av = avma;
   do {
+    // Nothing of a rejected candidate is kept (the list of all of them
+    // stays put).
+    if (!all) avma = av;
     GEN X = kernel_combination(K, y, ell);
     if (is_zero_col(X)) continue;
     bool ok = true;
