@@ -433,11 +433,12 @@ GEN place_logs(GEN nf, GEN x, long prec) {
 }
 
 double size_of(const double* la, long r1, long nplaces) {
+  if (nplaces <= 0) return 0;
   double m = la[0];
   for (long i = 1; i < nplaces; i++)
     if (la[i] > m) m = la[i];
-  double s = 0;
-  for (long i = 0; i < nplaces; i++) s += (i < r1 ? 1.0 : 2.0) * std::exp(la[i] - m);
+  double s = (r1 > 0 ? 1.0 : 2.0) * std::exp(la[0] - m);
+  for (long i = 1; i < nplaces; i++) s += (i < r1 ? 1.0 : 2.0) * std::exp(la[i] - m);
   return m + std::log(s);
 }
 
@@ -859,11 +860,10 @@ GEN compute_polrel(const cyclo_rec* C, GEN beta) {
   // Y is an ell-th root of the symmetrised element prod_j
   // tau^j(beta)^(r^(d-1-j)), which lies in the eigenspace of tau; the
   // gamma_k express its conjugates tau^k(Y) through Y^(r^k).
-  GEN bs = nullptr, tb = beta;
-  for (long j = 0; j < d; j++) {
-    GEN t = element_pow(nfz, tb, int_from_word((long)rk[d - 1 - j]));
-    bs = bs ? element_mul(nfz, bs, t) : t;
+  GEN bs = element_pow(nfz, beta, int_from_word((long)rk[d - 1])), tb = beta;
+  for (long j = 1; j < d; j++) {
     tb = tau_apply(&C->tau, tb);
+    bs = element_mul(nfz, bs, element_pow(nfz, tb, int_from_word((long)rk[d - 1 - j])));
   }
   GEN b = kz_to_pol(C, to_col(nfz, bs));
   if (debug_level > 1) err_printf("Computing Newton sums: ");
