@@ -43,6 +43,11 @@ constexpr long REDUCEBETA_MAX_DOUBLINGS = 8;
 // lowers the size, so the bound only guards against rounding cycles.
 constexpr long REDUCEBETA_MAX_STEPS = 10000;
 
+// The failures of the prime lists (1, 2, 4) and the last one: class field
+// theory promises a generator among the candidates, so a search that ends
+// without one is a fault of ours, reported as such and never as a result.
+constexpr long KUMMER_NO_CANDIDATE = 8;
+
 [[noreturn]] void kummer_bug(long code) { vesk_error(e_MISC, "bug%ld in kummer", code); }
 
 // ---------------------------------------------------------------------------
@@ -151,11 +156,6 @@ GEN idealsqrtn(GEN nf, GEN x, long n, long strict) {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The prime lists of a modulus.  LA: primes not above ell (exponent 1);
-// LB: primes above ell at the largest conductor exponent, (v - 1)(ell -
-// 1) = ell e; LC: the other primes above ell of the modulus, exponents in
-// LE; LD: the primes above ell prime to the modulus.
-
 // The Galois action of tau on K(zeta) = Q[X]/(R): T = tau(X) modulo R
 // and the matrix of tau on the integral basis.
 struct tau_rec {
@@ -163,6 +163,10 @@ struct tau_rec {
   long d = 0;
 };
 
+// The prime lists of a modulus.  LA: primes not above ell (exponent 1);
+// LB: primes above ell at the largest conductor exponent, (v - 1)(ell -
+// 1) = ell e; LC: the other primes above ell of the modulus, exponents in
+// LE; LD: the primes above ell prime to the modulus.
 struct prime_lists {
   GEN LA, LB, LC, LE, LD;  // LE a t_VECSMALL
 };
@@ -504,7 +508,12 @@ GEN reducebeta(GEN bnf, GEN beta, long ell) {
     ex[j] = gtolong(ground(comp(x, j + 1)));
     for (long i = 0; i < nplaces; i++) lb[i] += (double)(ex[j] * ell) * lu[j * nplaces + i];
   }
-  if (debug_level > 1) err_printf("beta LLL-reduced mod U^l\n");
+  if (debug_level > 1) {
+    GEN b = beta;
+    for (long j = 0; j < r; j++)
+      if (ex[j]) b = element_mul(nf, b, element_pow(nf, comp(units, j + 1), int_from_word(ex[j] * ell)));
+    err_printf("beta LLL-reduced mod U^l = %Z\n", to_col(nf, b));
+  }
   // Greedy step: single multiplications by u_j^(+-ell k), k <= B, while
   // one lowers the size.
   long Bk = ell / 2 > 3 ? ell / 2 : 3;
@@ -665,7 +674,7 @@ GEN rnfkummer_direct(GEN bnr, GEN H, ulong ell, long all) {
   GEN res = alloc_typed(1, t_VEC);
   long s = lg(K) - 1;
   if (!s) {
-    if (!all) kummer_bug(8);
+    if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
     return res;
   }
   long* y = (long*)stack_bytes((long)((s + 1) * sizeof(long)));
@@ -702,7 +711,7 @@ GEN rnfkummer_direct(GEN bnr, GEN H, ulong ell, long all) {
     }
     if (same_hnf(rnfnormgroup(bnr, P), H)) return P;
   } while (next_line(y, s, &Lc, ell));
-  if (!all) kummer_bug(8);
+  if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
   return res;
 }
 
@@ -1128,7 +1137,7 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
   GEN res = alloc_typed(1, t_VEC);
   long s = lg(K) - 1;
   if (!s) {
-    if (!all) kummer_bug(8);
+    if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
     return res;
   }
   long* y = (long*)stack_bytes((long)((s + 1) * sizeof(long)));
@@ -1157,7 +1166,7 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
     }
     if (same_hnf(rnfnormgroup(bnr, P), H)) return P;
   } while (next_line(y, s, &Lc, ell));
-  if (!all) kummer_bug(8);
+  if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
   return res;
 }
 
