@@ -67,9 +67,9 @@ class Kummer(unittest.TestCase):
     def test_prime_conductors_over_q(self):
         rnd = random.Random(2202)
         cases = []
-        for ell, bound in ((2, 400), (3, 200), (5, 130)):
+        for ell, bound, count in ((2, 400, 6), (3, 200, 6), (5, 130, 6), (7, 200, 3)):
             primes = [p for p in range(3, bound) if isprime(p) and (p - 1) % ell == 0]
-            cases += [(ell, p) for p in rnd.sample(primes, min(6, len(primes)))]
+            cases += [(ell, p) for p in rnd.sample(primes, min(count, len(primes)))]
         for ell, p in cases:
             place = 1 if ell == 2 and p % 4 == 3 else 0
             self.wq("bnr = bnrinit(Q, [%d, [%d]], 1);" % (p, place))
