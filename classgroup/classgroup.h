@@ -343,7 +343,6 @@ long vec_find_equal(GEN v, GEN x);
 GEN bnrconductor0(GEN a1, GEN a2, GEN a3, GEN flag);   // (bnrconductor, conductor)
 long bnrisconductor(GEN a1, GEN a2, GEN a3);           // (bnrisconductor)
 GEN bnrdisc0(GEN a1, GEN a2, GEN a3, long flag);       // (bnrdisc)
-GEN discray_old(GEN a1, GEN a2, GEN a3, long flag);    // (discrayabs, discrayrel, ...)
 GEN bnrclassnolist(GEN bnf, GEN list);                 // (bnrclassnolist, rayclassnolist)
 GEN bnrdisclist0(GEN bnf, GEN L, GEN arch);            // (bnrdisclist)
 GEN discrayabslist(GEN bnf, GEN list);                 // (discrayabslist)
