@@ -336,6 +336,10 @@ GEN zlog_basis_vector(const zlog_context* S, long k);
 // of (Z_K/f)^* (a column or a matrix of columns), each column reduced
 // modulo cyc_f; an empty v gives the zero column.
 GEN ray_image_of_logs(GEN bnr, GEN v);
+// The subgroups of the ray class group of bnr of index bounded by bound
+// (as for subgrouplist_cyc): flag 0 those of conductor exactly the modulus,
+// in decreasing order of index; flag 1 all of them.
+GEN subgrouplist_bnr(GEN bnr, GEN bound, long flag);
 // The index of the first component of v equal to x, 0 if none.
 long vec_find_equal(GEN v, GEN x);
 

@@ -128,6 +128,23 @@ class Conductors(unittest.TestCase):
             got = self.wq("bnrconductorofchar(bnr, %s)" % chi)
             self.assertEqual(got, "[Mat(%d), [%d]]" % (d, 1 if inf else 0), (m, place, chi))
 
+    def test_subgroups_of_conductor(self):
+        # The subgroups listed for a ray class group are those of all its
+        # subgroups whose conductor is the modulus, by decreasing index.  In
+        # Q(i) modulo 9 the top step (1 + 3)/(1 + 9) is F_9, of two
+        # generators: a subgroup holding one of them keeps the conductor.
+        cases = [("y - 1", "[7, [1]]"), ("y - 1", "[36, [1]]"), ("y^2 + 1", "9"), ("y^2 + 1", "12"),
+                 ("y^2 - 5", "[4, [1, 1]]"), ("y^2 + 23", "[3, [0, 0]]")]
+        for pol, mod in cases:
+            self.wq("K = bnfinit(%s); b = bnrinit(K, %s, 1); A = subgrouplist(b, , 1); S = subgrouplist(b);" % (pol, mod))
+            n = int(self.wq("#A"))
+            want = [i for i in range(1, n + 1) if self.wq("bnrisconductor(b, A[%d])" % i) == "1"]
+            self.assertEqual(self.wq("#S"), str(len(want)), (pol, mod))
+            got = set(self.wq("S[%d]" % i) for i in range(1, len(want) + 1))
+            self.assertEqual(got, set(self.wq("A[%d]" % i) for i in want), (pol, mod))
+            dets = ints(self.wq("vector(#S, i, matdet(S[i]))"))
+            self.assertEqual(dets, sorted(dets, reverse=True), (pol, mod))
+
 
 if __name__ == "__main__":
     unittest.main()
