@@ -203,7 +203,7 @@ long prime_code(GEN nf, GEN pr) {
 struct disc_entry {
   GEN codes, expos, norms;
   long classno;
-  GEN bid, U;  // for the class numbers of other sets of places
+  GEN bid, cyc, U;  // for the class numbers of other sets of places
 };
 
 void entry_from_bid(disc_entry& E, GEN nf, GEN bid) {
@@ -317,6 +317,7 @@ GEN discrayabslist(GEN bnf0, GEN L) {
       disc_entry E;
       E.bid = comp(comp(v, j), 1);
       E.U = comp(comp(v, j), 2);
+      E.cyc = bid_get_cyc(E.bid);
       entry_from_bid(E, K.nf, E.bid);
       E.classno = int_to_word(pair_classno(K.h, E.bid, E.U));
       T[(size_t)i].push_back(E);
@@ -360,7 +361,7 @@ namespace {
 // {+-1}^s, the unit signs (torsion generator first) in the rows of Sg.
 long classno_places(const list_field& K, const disc_entry& E, GEN Sg, ulong s) {
   ulong av = avma;
-  GEN cyc = bid_get_cyc(E.bid);
+  GEN cyc = E.cyc;
   long nc = lg(cyc) - 1, ns = 0;
   for (long k = 0; k < K.r1; k++) ns += (s >> k) & 1;
   long RU = lg(Sg) - 1, rows = nc + ns;
@@ -402,19 +403,44 @@ GEN disclist_bound(GEN bnf0, GEN arch, long bound) {
   }
   GEN Sg = units_sign_matrix(K.bnf, nullptr, 1);
   if (debug_level >= 2) err_printf("Starting zidealstarunits computations\n");
+  // Of each modulus only its factorisation, cyc and the unit logarithms
+  // are kept: the records of the residue rings go at once.
+  ulong av1 = avma;
   GEN L = Ideallist(K.bnf, bound, 2);
+  GEN Z = alloc_typed((ulong)bound + 1, t_VEC);
+  for (long i = 1; i <= bound; i++) {
+    GEN v = comp(L, i), w = alloc_typed((ulong)lg(v), t_VEC);
+    for (long j = 1; j < lg(v); j++) {
+      disc_entry E;
+      GEN bid = comp(comp(v, j), 1);
+      entry_from_bid(E, K.nf, bid);
+      GEN e = alloc_typed(6, t_VEC);
+      e[1] = (long)E.codes;
+      e[2] = (long)E.expos;
+      e[3] = (long)E.norms;
+      e[4] = (long)bid_get_cyc(bid);
+      e[5] = (long)comp(comp(v, j), 2);
+      w[j] = (long)e;
+    }
+    Z[i] = (long)w;
+  }
+  Z = gc_result(av1, Z);
   if (debug_level >= 2) err_printf("\nStarting bnrclassno computations\n");
   ulong nsub = all ? 1UL << K.r1 : 1;
   std::vector<std::vector<disc_entry>> T((size_t)bound + 1);
   // class numbers: all sets of places (all-places mode) or the one given
   std::vector<std::vector<long>> C((size_t)bound + 1);
   for (long i = 1; i <= bound; i++) {
-    GEN v = comp(L, i);
+    GEN v = comp(Z, i);
     for (long j = 1; j < lg(v); j++) {
+      GEN e = comp(v, j);
       disc_entry E;
-      E.bid = comp(comp(v, j), 1);
-      E.U = comp(comp(v, j), 2);
-      entry_from_bid(E, K.nf, E.bid);
+      E.codes = comp(e, 1);
+      E.expos = comp(e, 2);
+      E.norms = comp(e, 3);
+      E.cyc = comp(e, 4);
+      E.U = comp(e, 5);
+      E.bid = nullptr;
       E.classno = 0;
       T[(size_t)i].push_back(E);
       for (ulong s = 0; s < nsub; s++) C[(size_t)i].push_back(classno_places(K, E, Sg, all ? s : mask));
