@@ -90,16 +90,21 @@ class Discriminants(unittest.TestCase):
         self.check_table("y - 1", 30, "[1]")
 
     def test_lists(self):
-        for pol, bound in FIELDS:
-            self.wq("bnf = bnfinit(%s); L = ideallist(bnf, %d, 2); C = bnrclassnolist(bnf, L); "
-                    "D = bnrdisclist(bnf, L);" % (pol, bound))
+        # the lists of ideallist, and with real places joined by ideallistarch
+        cases = [(pol, bound, None) for pol, bound in FIELDS] + [("y^2 - 5", 20, "[1, 1]"), ("y^2 - 3", 12, "[1, 0]"),
+                                                                 ("y - 1", 30, "[1]")]
+        for pol, bound, arch in cases:
+            self.wq("bnf = bnfinit(%s); L = ideallist(bnf, %d, 2);" % (pol, bound))
+            if arch:
+                self.wq("L = ideallistarch(bnf, L, %s);" % arch)
+            self.wq("C = bnrclassnolist(bnf, L); D = bnrdisclist(bnf, L);")
             for i in range(1, bound + 1):
                 for j in range(1, int(self.wq("#L[%d]" % i)) + 1):
                     self.wq("b = L[%d][%d][1]; f = b[1]; c = C[%d][%d]; d = D[%d][%d]; "
                             "w = bnrdisc(bnf, f, , 2);" % (i, j, i, j, i, j))
-                    self.assertEqual(self.wq("c == bnrclassno(bnf, f)"), "1", (pol, i, j))
+                    self.assertEqual(self.wq("c == bnrclassno(bnf, f)"), "1", (pol, arch, i, j))
                     got = self.wq("if(w == 0, d == [], d[1] == w[1] && d[2] == w[2] && factorback(d[3]) == w[3])")
-                    self.assertEqual(got, "1", (pol, i, j, self.wq("[d, w]")))
+                    self.assertEqual(got, "1", (pol, arch, i, j, self.wq("[d, w]")))
 
 
 if __name__ == "__main__":
