@@ -355,4 +355,16 @@ GEN discrayabslistarchall(GEN bnf, long bound);        // (discrayabslistarchall
 GEN discrayabslistlong(GEN bnf, long bound);           // (discrayabslistlong)
 GEN bnfdecodemodule(GEN nf, GEN fa);                   // (bnfdecodemodule, decodemodule)
 
+// ---------------------------------------------------------------------------
+// Kummer theory.  The relative equation over K of the class field of
+// prime degree of (bnr, H); deg > 0: every equation of degree deg found
+// for the conductor of bnr, without the norm group test.
+GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
+// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
+// (an element or factorisation matrix); with strict, every v_pr must be
+// a multiple of n.
+GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
+// An element equal to beta up to an ell-th power, with small coefficients.
+GEN reducebeta(GEN bnf, GEN beta, long ell);
+
 }  // namespace vesk
