@@ -506,7 +506,7 @@ entree current_commands[] = {
     VESK_CMD_TODO("bnrrootnumber", 1, 6, "GGD0,L,p", "bnrrootnumber(bnr,chi,{flag=0}): the Artin root number of the character chi of bnr"),
     VESK_CMD_TODO("bnrstark", 1, 6, "GDG,p", "bnrstark(bnr,{subgroup}): the relative equation of the ray class field by Stark units"),
     VESK_CMD("galoissubcyclo", 1, galoissubcyclo, 6, "GDGD0,L,Dn", "galoissubcyclo(N,{H},{flag=0},{v}): the polynomial of the subfield of the cyclotomic field fixed by the subgroup"),
-    VESK_CMD_TODO("nfhilbert", 1, 6, "lGGGDG", "nfhilbert(nf,a,b,{pr}): the Hilbert symbol of a and b at the prime pr of nf (at all places when absent)"),
+    VESK_CMD("nfhilbert", 1, nfhilbert0, 6, "lGGGDG", "nfhilbert(nf,a,b,{pr}): the Hilbert symbol of a and b at the prime pr of nf (at all places when absent)"),
     VESK_CMD_TODO("rnfconductor", 1, 6, "GGD0,L,", "rnfconductor(bnf,pol,{flag=0}): the conductor of the abelian extension pol over bnf"),
     VESK_CMD_TODO("rnfisnorm", 1, 6, "GGD0,L,", "rnfisnorm(T,x,{flag=0}): [a,b] with x the norm of a from the extension times b"),
     VESK_CMD_TODO("rnfisnorminit", 1, 6, "GGD2,L,", "rnfisnorminit(pol,polrel,{flag=2}): the data for solving norm equations in the extension pol over T"),
