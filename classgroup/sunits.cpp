@@ -77,7 +77,7 @@ GEN sunit_generator(GEN bnf, GEN P, GEN e, GEN C) {
   if (typ(r) != t_VEC || lg(r) < 3 || !gtestzero(comp(r, 1))) vesk_error(e_BUG, "bnfsunit");
   GEN g = comp(r, 2);
   if (typ(g) == t_COL) g = basis_to_pol(nf, g);
-  return g;
+  return simplify(g);  // a rational number rather than a constant polynomial
 }
 
 // Whether the prime ideals P and Q of nf are the same: same p and P
