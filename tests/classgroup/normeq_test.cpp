@@ -36,8 +36,8 @@ TEST_F(NormEq, Record) {
   EXPECT_EQ(testsupport::text_of(Z_mod(M, int_from_word(6))), "0");
   // S1 and S2 hold the primes of K and of L above the primes of M
   long n1 = 0, n2 = 0;
-  for (long i = 1; i < lg(normeq_get_S1(T)); i++) n1 += gtestzero(Z_mod(M, comp(comp(normeq_get_S1(T), i), 1))) ? 1 : 0;
-  for (long i = 1; i < lg(normeq_get_S2(T)); i++) n2 += gtestzero(Z_mod(M, comp(comp(normeq_get_S2(T), i), 1))) ? 1 : 0;
+  for (long i = 1; i < lg(normeq_get_S1(T)); i++) n1 += gtestzero(Z_mod(M, pr_get_p(comp(normeq_get_S1(T), i)))) ? 1 : 0;
+  for (long i = 1; i < lg(normeq_get_S2(T)); i++) n2 += gtestzero(Z_mod(M, pr_get_p(comp(normeq_get_S2(T), i)))) ? 1 : 0;
   EXPECT_EQ(n1, lg(normeq_get_S1(T)) - 1);
   EXPECT_EQ(n2, lg(normeq_get_S2(T)) - 1);
   EXPECT_GT(n1, 0);

@@ -165,29 +165,48 @@ class HilbertQuadratic(unittest.TestCase):
 
     def test_product_formula(self):
         rng = random.Random(SEED + 3)
+
+        def elt():
+            # (u + v w) / (u2 + v2 w): fractions too, whose denominators
+            # meet primes that split
+            num = (rng.randint(-9, 9), rng.randint(-4, 4))
+            if num == (0, 0):
+                num = (1, 1)
+            den = (1, 0) if rng.random() < 0.5 else (rng.randint(1, 7), rng.randint(-3, 3))
+            return num, den
+
+        def text(e):
+            (u, v), (u2, v2) = e
+            return "((%d+%d*w)/(%d+%d*w))" % (u, v, u2, v2)
+
+        def sign(e, d, s):
+            return sign_real(*e[0], d, s) * sign_real(*e[1], d, s)
+
         with WQ(EXE) as wq:
             for d in FIELDS:
                 wq("K=nfinit(y^2-(%d)); w=Mod(y,y^2-(%d));" % (d, d))
-                for _ in range(8):
-                    a = (rng.randint(-9, 9), rng.randint(-4, 4))
-                    b = (rng.randint(-9, 9), rng.randint(1, 4))
-                    if a == (0, 0):
-                        a = (1, 1)
-                    At, Bt = "(%d+%d*w)" % a, "(%d+%d*w)" % b
-                    t = wq("F=idealfactor(K,2*%s*%s)[,1]; vector(#F,i,nfhilbert(K,%s,%s,F[i]))" % (At, Bt, At, Bt))
+                for _ in range(10):
+                    a, b = elt(), elt()
+                    if d > 0 and (sign(a, d, 1) == 0 or sign(b, d, 1) == 0):
+                        continue
+                    At, Bt = text(a), text(b)
+                    # every prime where a or b has a nonzero valuation
+                    # divides the product of numerators and denominators
+                    parts = "*".join("(%d+%d*w)" % x for x in (a[0], a[1], b[0], b[1]))
+                    t = wq("F=idealfactor(K,2*%s)[,1]; vector(#F,i,nfhilbert(K,%s,%s,F[i]))" % (parts, At, Bt))
+                    self.assertFalse(t.startswith(ERROR_HEADER), (d, At, Bt, t))
                     prod = 1
-                    for s in re.findall(r"-?\d+", t):
-                        prod *= int(s)
+                    for x in re.findall(r"-?\d+", t):
+                        prod *= int(x)
+                    real_neg = d > 0 and any(sign(a, d, s) < 0 and sign(b, d, s) < 0 for s in (1, -1))
                     if d > 0:
                         for s in (1, -1):
-                            if sign_real(*a, d, s) < 0 and sign_real(*b, d, s) < 0:
+                            if sign(a, d, s) < 0 and sign(b, d, s) < 0:
                                 prod = -prod
-                    self.assertEqual(prod, 1, (d, a, b, t))
+                    self.assertEqual(prod, 1, (d, At, Bt, t))
                     # the global symbol is -1 exactly when some place says so
-                    locals_neg = "-1" in t or prod != 1
-                    real_neg = d > 0 and any(sign_real(*a, d, s) < 0 and sign_real(*b, d, s) < 0 for s in (1, -1))
-                    want = -1 if (locals_neg or real_neg) else 1
-                    self.assertEqual(int(wq("nfhilbert(K,%s,%s)" % (At, Bt))), want, (d, a, b))
+                    want = -1 if ("-1" in t or real_neg) else 1
+                    self.assertEqual(int(wq("nfhilbert(K,%s,%s)" % (At, Bt))), want, (d, At, Bt))
 
 
 if __name__ == "__main__":
