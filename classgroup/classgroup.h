@@ -303,6 +303,8 @@ inline GEN sunit_get_reg(GEN s) { return comp(s, 4); }
 inline GEN sunit_get_clgp(GEN s) { return comp(s, 5); }
 inline GEN sunit_get_S(GEN s) { return comp(s, 6); }
 GEN bnfsunit(GEN bnf, GEN S, long prec);      // (bnfsunit)
+// A prime ideal record of nf (its generator of nf's degree), else error 8.
+void check_prime_of(GEN nf, GEN P);
 GEN bnfissunit(GEN bnf, GEN sunit, GEN x);    // (bnfissunit)
 
 // Hilbert symbols over a number field: global (pr null) or at the prime

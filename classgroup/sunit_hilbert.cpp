@@ -275,7 +275,7 @@ long qpsolublenf(GEN nf, GEN pol, GEN P) {
   nf = checknf(nf);
   if (gtestzero(pol)) return 1;
   if (typ(pol) != t_POL) vesk_error(e_NOTPOL, "qpsolublenf");
-  check_prime_record(P);
+  check_prime_of(nf, P);
   long d = degpol(pol);
   GEN c = alloc_typed((ulong)d + 2, t_VEC);
   for (long i = 0; i <= d; i++) c[i + 1] = (long)to_basis(nf, comp(pol, i + 2), "qpsolublenf");
@@ -288,7 +288,7 @@ long nfhilbertp(GEN nf, GEN a, GEN b, GEN P) {
   ulong av = avma;
   nf = checknf(nf);
   if (gtestzero(a) || gtestzero(b)) vesk_error(e_MISC, "0 argument in nfhilbertp");
-  check_prime_record(P);
+  check_prime_of(nf, P);
   a = to_basis(nf, a, "nfhilbertp");
   b = to_basis(nf, b, "nfhilbertp");
   long r;

@@ -88,7 +88,26 @@ bool same_prime(GEN nf, GEN P, GEN Q) {
   return idealval(nf, pr_to_hnf(nf, Q), P) > 0;
 }
 
+// The exponent matrix of a record: integer columns of one length c <= ls.
+bool exponent_matrix_ok(GEN A, long ls) {
+  if (typ(A) != t_MAT || lg(A) != ls + 1) return false;
+  long c = rows_of(A);
+  if (c > ls) return false;
+  for (long k = 1; k <= ls; k++) {
+    GEN col = comp(A, k);
+    if (typ(col) != t_COL || lg(col) != c + 1) return false;
+    for (long i = 1; i <= c; i++)
+      if (typ(comp(col, i)) != t_INT) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void check_prime_of(GEN nf, GEN P) {
+  check_prime_record(P);
+  if (lg(pr_get_gen(P)) != nf_get_degree(nf) + 1) vesk_error(e_MISC, "incorrect prime ideal");
+}
 
 GEN bnfsunit(GEN bnf0, GEN S, long prec) {
   ulong av = avma;
@@ -97,7 +116,7 @@ GEN bnfsunit(GEN bnf0, GEN S, long prec) {
   GEN nf = bnf_get_nf(bnf), clgp = bnf_get_clgp(bnf);
   GEN cyc = clgp_get_cyc(clgp);
   long ls = lg(S) - 1, lc = lg(cyc) - 1;
-  for (long i = 1; i <= ls; i++) check_prime_record(comp(S, i));
+  for (long i = 1; i <= ls; i++) check_prime_of(nf, comp(S, i));
 
   // Classes of S followed by the relations of the class group: the kernel
   // of this map projects onto the relations among the classes of S.
@@ -179,8 +198,8 @@ GEN bnfissunit(GEN bnf0, GEN sunit, GEN x) {
   GEN e = empty_col();
   if (ls) {
     GEN perm = sunit_get_perm(sunit), A = sunit_get_A(sunit), den = sunit_get_den(sunit);
-    if (!is_vec_type(typ(perm)) || lg(perm) != ls + 1 || typ(A) != t_MAT || lg(A) != ls + 1 ||
-        typ(den) != t_INT || !sgn(den))
+    if (!is_vec_type(typ(perm)) || lg(perm) != ls + 1 || !exponent_matrix_ok(A, ls) || typ(den) != t_INT ||
+        !sgn(den))
       vesk_error(e_TYPE, "bnfissunit");
     GEN d = Q_denom(xb);
     GEN n = gtimes(gnorm(basis_to_polmod(nf, gtimes(d, xb))), d);
@@ -189,7 +208,7 @@ GEN bnfissunit(GEN bnf0, GEN sunit, GEN x) {
     bool trivial = lgefint(n) == 3 && n[2] == 1;
     for (long i = 1; i <= ls; i++) {
       GEN P = comp(S, i);
-      check_prime_record(P);
+      check_prime_of(nf, P);
       long val = 0;
       if (!trivial && Z_divides(n, pr_get_p(P), nullptr)) val = nfeltval(nf, xb, P);
       v[i] = (long)int_from_word(val);

@@ -44,6 +44,8 @@ TEST_F(Hilbert, Errors) {
   EXPECT_VESK_ERROR(nfhilbert(nf, int_from_word(3), gen_0), e_MISC);
   EXPECT_VESK_ERROR(nfhilbertp(nf, gen_0, int_from_word(3), P), e_MISC);
   EXPECT_VESK_ERROR(nfhilbertp(nf, int_from_word(2), int_from_word(3), int_from_word(5)), e_MISC);
+  // a prime of another field
+  EXPECT_VESK_ERROR(nfhilbertp(nf, int_from_word(2), int_from_word(3), E("idealprimedec(nfinit(y^3-2),5)[1]")), e_MISC);
   EXPECT_VESK_ERROR(nfhilbert(nf, E("[1,2,3]~"), int_from_word(3)), e_TYPE);
   EXPECT_VESK_ERROR(nfhilbert(nf, E("Mod(y,y^2+2)"), int_from_word(3)), e_MISC);
   // (1, b) = 1; (-1, -1) = -1 over a field with a real place, found there

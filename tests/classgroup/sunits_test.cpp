@@ -312,6 +312,13 @@ TEST_F(SUnits, Errors) {
   GEN s = bnfsunit(bnf, alloc_typed(1, t_VEC), PREC);
   EXPECT_VESK_ERROR(bnfsunit(bnf, int_from_word(2), PREC), e_TYPE);
   EXPECT_VESK_ERROR(bnfsunit(bnf, make_vec1(int_from_word(2)), PREC), e_MISC);
+  // primes of another field
+  EXPECT_VESK_ERROR(bnfsunit(bnf, eval_filtered("idealprimedec(nfinit(y^3-2),5)"), PREC), e_MISC);
+  // an exponent matrix of the wrong shape
+  GEN s5 = bnfsunit(bnf, eval_filtered("idealprimedec(nfinit(y^2+1),5)"), PREC);
+  GEN bad = gdup(s5);
+  compref(sunit_get_data(bad), 2) = eval_filtered("Mat([1,2]~)");
+  EXPECT_VESK_ERROR(bnfissunit(bnf, bad, int_from_word(5)), e_TYPE);
   EXPECT_VESK_ERROR(bnfissunit(bnf, make_vec2(gen_1, gen_1), gen_1), e_TYPE);
   EXPECT_VESK_ERROR(bnfissunit(bnf, s, make_vec2(gen_1, gen_1)), e_TYPE);
   EXPECT_VESK_ERROR(bnfissunit(bnf, s, eval_filtered("[1,2,3]~")), e_TYPE);
