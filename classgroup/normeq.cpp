@@ -204,10 +204,11 @@ GEN rnfisnorm(GEN T, GEN x, long flag) {
     c[ru] = (long)lift_all(comp(c, ru));
     Mx[j] = (long)c;
   }
-  // The torsion exponent of K lives modulo w_K.
-  GEN wK = tu_get_w(bnf_get_tu(bnf));
+  // The torsion exponents are taken modulo w_L, the order of the roots of
+  // unity of L (a multiple of that of K).
+  GEN wL = tu_get_w(bnf_get_tu(bnfL));
   GEN last = alloc_typed((ulong)lg(A), t_COL);
-  for (long i = 1; i < lg(A); i++) last[i] = (long)(i == ru ? wK : gen_0);
+  for (long i = 1; i < lg(A); i++) last[i] = (long)(i == ru ? wL : gen_0);
   Mx[nu + 1] = (long)last;
   GEN Y;
   GEN H = hnfall(Mx, &Y, 1);
