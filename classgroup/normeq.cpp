@@ -147,7 +147,7 @@ GEN rnfisnorminit(GEN T, GEN relpol, long flag) {
   z[6] = (long)D.S1;
   z[7] = (long)D.S2;
   z[8] = (long)int_from_word(flag);
-  return gc_result(av, gdup(z));
+  return gc_result(av, z);
 }
 
 GEN rnfisnorm(GEN T, GEN x, long flag) {
@@ -162,8 +162,8 @@ GEN rnfisnorm(GEN T, GEN x, long flag) {
   long drel = degpol(relpol);
   x = to_K(nf, x);
   GEN xs = simplify(lift_all(x));
-  if (gtestzero(xs) || gtestone(xs) || (!(drel & 1) ? false : typ(xs) == t_INT && gtestequal(xs, gen_m1)))
-    return gc_result(av, make_vec2(gdup(xs), gen_1));
+  bool minus_one = typ(xs) == t_INT && gtestequal(xs, gen_m1);
+  if (gtestzero(xs) || gtestone(xs) || ((drel & 1) && minus_one)) return gc_result(av, make_vec2(xs, gen_1));
 
   norm_primes D{nf, nfL, normeq_get_M(T), normeq_get_S1(T), normeq_get_S2(T)};
   if (flag && !gtestzero(normeq_get_galois(T)))
@@ -171,7 +171,7 @@ GEN rnfisnorm(GEN T, GEN x, long flag) {
   if (flag > 0) {
     if ((ulong)flag > maxprime) vesk_error(e_PRIMELIMIT, (ulong)flag);
     prime_walk w = prime_walk_start();
-    for (;;) {
+    while (!prime_walk_done(w)) {
       ulong p = prime_walk_step(w);
       if (p > (ulong)flag) break;
       norm_primes_add(D, int_from_uword(p));
@@ -227,8 +227,12 @@ GEN rnfisnorm(GEN T, GEN x, long flag) {
     a = decodefactor(make_pair_typed(t_MAT, g, e));
   }
   if (typ(a) != t_POLMOD) a = mod(gtimes(a, pol_1(varn(relpol))), relpol);
+  // b is an element of K, a scalar when it is one
   GEN b = gquotient(x, gnorm(a));
-  b = simplify(lift_all(b));
+  if (typ(b) == t_POLMOD) {
+    GEN l = simplify(comp(b, 2));
+    if (typ(l) != t_POL) b = l;
+  }
   GEN al = lift_v(a, varn(relpol));
   if (nf_get_degree(nf) == 1) al = lift_all(al);
   return gc_result(av, make_vec2(al, b));

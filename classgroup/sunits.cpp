@@ -171,7 +171,7 @@ GEN bnfsunit(GEN bnf0, GEN S, long prec) {
   z[4] = (long)reg;
   z[5] = (long)clS;
   z[6] = (long)S;
-  return gc_result(av, gdup(z));
+  return gc_result(av, z);
 }
 
 GEN bnfissunit(GEN bnf0, GEN sunit, GEN x) {
