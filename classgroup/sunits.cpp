@@ -34,23 +34,20 @@ GEN unit_col(long n, long i, GEN x) {
   return c;
 }
 
-// prod gen_i^e_i as a reduced ideal of the same class, the exponents taken
-// modulo the orders cyc_i so that no fractional ideal is formed.
-GEN class_product(GEN nf, GEN gen, GEN cyc, GEN e, long prec) {
+// prod gen_i^e_i, an ideal (fractional for negative exponents).
+GEN class_product(GEN nf, GEN gen, GEN e) {
   GEN z = nullptr;
   for (long i = 1; i < lg(gen); i++) {
-    GEN k = Z_mod(comp(e, i), comp(cyc, i));
-    if (!sgn(k)) continue;
-    GEN t = idealpow(nf, comp(gen, i), k);
+    if (!sgn(comp(e, i))) continue;
+    GEN t = idealpow(nf, comp(gen, i), comp(e, i));
     z = z ? idealmul(nf, z, t) : t;
   }
-  if (!z) return matid(nf_get_degree(nf));
-  return idealred(nf, z, nullptr, prec);
+  return z ? z : matid(nf_get_degree(nf));
 }
 
 // The S-class group [h_S, cyc_S, gen_S] from the Hermite form H of the
 // relations among the classes of S and the class group's own relations.
-GEN sclass_group(GEN nf, GEN clgp, GEN H, GEN* hS, long prec) {
+GEN sclass_group(GEN nf, GEN clgp, GEN H, GEN* hS) {
   GEN U2;
   GEN D = smithall(H, &U2, nullptr);
   long n = lg(D) - 1;
@@ -59,11 +56,11 @@ GEN sclass_group(GEN nf, GEN clgp, GEN H, GEN* hS, long prec) {
   long k = 0;
   while (k < n && !Z_equal_sword(1, mcoef(D, k + 1, k + 1))) k++;
   GEN Ui = ZM_inv(U2, gen_1);
-  GEN gen = clgp_get_gen(clgp), cyc = clgp_get_cyc(clgp);
+  GEN gen = clgp_get_gen(clgp);
   GEN cycS = alloc_typed((ulong)k + 1, t_VEC), genS = alloc_typed((ulong)k + 1, t_VEC);
   for (long j = 1; j <= k; j++) {
     cycS[j] = (long)mcoef(D, j, j);
-    genS[j] = (long)class_product(nf, gen, cyc, comp(Ui, j), prec);
+    genS[j] = (long)class_product(nf, gen, comp(Ui, j));
   }
   *hS = h;
   return make_vec3(h, cycS, genS);
@@ -128,7 +125,7 @@ GEN bnfsunit(GEN bnf0, GEN S, long prec) {
     H = hnfall(M, &U, 1);
   }
   GEN hS = gen_1, clS = clgp;
-  if (lg(H) > 1) clS = sclass_group(nf, clgp, H, &hS, prec);
+  if (lg(H) > 1) clS = sclass_group(nf, clgp, H, &hS);
 
   GEN units = alloc_typed(1, t_VEC), data = alloc_typed(1, t_VEC), den = gen_1;
   if (ls) {
