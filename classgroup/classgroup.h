@@ -290,6 +290,49 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
 GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
 // ---------------------------------------------------------------------------
+// S-units.  The record of bnfsunit: [units, [perm, A, den], [], R_S,
+// [h_S, cyc_S, gen_S], S]: the exponents on the S-units of an S-unit x are
+// (A w) / den followed by the last entries of w, w the valuations of x at
+// S permuted by perm.
+inline constexpr long SUNIT_LEN = 6;
+inline GEN sunit_get_units(GEN s) { return comp(s, 1); }
+inline GEN sunit_get_data(GEN s) { return comp(s, 2); }
+inline GEN sunit_get_perm(GEN s) { return comp(sunit_get_data(s), 1); }
+inline GEN sunit_get_A(GEN s) { return comp(sunit_get_data(s), 2); }
+inline GEN sunit_get_den(GEN s) { return comp(sunit_get_data(s), 3); }
+inline GEN sunit_get_reg(GEN s) { return comp(s, 4); }
+inline GEN sunit_get_clgp(GEN s) { return comp(s, 5); }
+inline GEN sunit_get_S(GEN s) { return comp(s, 6); }
+GEN bnfsunit(GEN bnf, GEN S, long prec);      // (bnfsunit)
+// A prime ideal record of nf (its generator of nf's degree), else error 8.
+void check_prime_of(GEN nf, GEN P);
+GEN bnfissunit(GEN bnf, GEN sunit, GEN x);    // (bnfissunit)
+
+// Hilbert symbols over a number field: global (pr null) or at the prime
+// ideal pr; 1 or -1.
+long nfhilbert0(GEN nf, GEN a, GEN b, GEN pr);  // (nfhilbert)
+long nfhilbert(GEN nf, GEN a, GEN b);
+long nfhilbertp(GEN nf, GEN a, GEN b, GEN pr);
+// Whether y^2 = pol(x) has a point over the completion at pr (above 2).
+long qpsolublenf(GEN nf, GEN pol, GEN pr);
+
+// Norm equations x = N(a) b in a relative extension L/K.  The record of
+// rnfisnorminit: [bnf of K, bnf of L, relpol, the absolute root in
+// relative terms, M, S1, S2, galois].
+inline constexpr long NORMEQ_LEN = 8;
+inline GEN normeq_get_bnf(GEN T) { return comp(T, 1); }
+inline GEN normeq_get_bnfabs(GEN T) { return comp(T, 2); }
+inline GEN normeq_get_relpol(GEN T) { return comp(T, 3); }
+inline GEN normeq_get_absroot(GEN T) { return comp(T, 4); }
+inline GEN normeq_get_M(GEN T) { return comp(T, 5); }
+inline GEN normeq_get_S1(GEN T) { return comp(T, 6); }
+inline GEN normeq_get_S2(GEN T) { return comp(T, 7); }
+inline GEN normeq_get_galois(GEN T) { return comp(T, 8); }
+GEN rnfisnorminit(GEN T, GEN relpol, long flag);  // (rnfisnorminit)
+GEN rnfisnorm(GEN T, GEN x, long flag);           // (rnfisnorm)
+GEN bnfisnorm(GEN bnf, GEN x, long flag, long prec);  // (bnfisnorm)
+
+// ---------------------------------------------------------------------------
 // Conductors and discriminants of abelian extensions given by a ray class
 // group and a congruence subgroup H (an integer matrix whose columns
 // generate H on the ray class generators; null or 0: the trivial
