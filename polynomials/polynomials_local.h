@@ -5,6 +5,8 @@
 // loops and small integer helpers.
 #pragma once
 
+#include <type_traits>
+
 #include "arith/arith.h"
 #include "arith/modular.h"
 #include "arith/primality.h"
@@ -334,6 +336,111 @@ pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
           ring.add(ring.mul(S.m00, Q.m01), ring.mul(S.m01, Q.m11)),
           ring.add(ring.mul(S.m10, Q.m00), ring.mul(S.m11, Q.m10)),
           ring.add(ring.mul(S.m10, Q.m01), ring.mul(S.m11, Q.m11))};
+}
+
+// The scalars of the subresultant loop of the extended gcd, followed through
+// the quotients of Euclid's sequence F_0 = a, F_1 = b, F_(j+1) = F_(j-1) mod
+// F_j.  The loop's remainders are alpha_j F_j: its step from (P, Q) =
+// (alpha_(j-1) F_(j-1), alpha_j F_j) gives alpha_(j+1) = alpha_(j-1) f / d
+// with f = lc(Q)^(delta+1) and d from its g and h, all determined by the
+// degrees n_j and leading coefficients c_j of the F_j, which the quotient
+// q_j (F_(j-1) = q_j F_j + F_(j+1)) gives: c_j = c_(j-1) / lc(q_j), n_j =
+// n_(j-1) - deg q_j.  The step producing alpha_j is taken when q_j arrives,
+// which shows F_j is not zero; the last quotient (remainder zero) takes
+// none.  K gives the scalars: type T, one, mul, pow(x, n), inv, and the
+// leading coefficient and degree of a polynomial.
+template <class K>
+struct subres_scalars {
+  using T = typename K::T;
+  K k;
+  T g, h, alpha_prev, alpha, c;  // c = lc(F_(j-1)) once q_(j-1) is seen
+  long n_prev = 0, n, seen = 0;
+
+  subres_scalars(const K& k_, GEN a)
+      : k(k_), g(k.one()), h(k.one()), alpha_prev(k.one()), alpha(k.one()), c(k.lead(a)), n(k.deg(a)) {}
+  void step() {
+    long delta = n_prev - n;
+    T lq = k.mul(alpha, c), f = k.pow(lq, delta + 1), d;
+    if (delta == 0)
+      d = g;
+    else if (delta == 1) {
+      d = k.mul(h, g);
+      h = lq;
+    } else {
+      d = k.mul(k.pow(h, delta), g);
+      h = k.mul(k.pow(lq, delta), k.inv(k.pow(h, delta - 1)));
+    }
+    g = lq;
+    T next = k.mul(alpha_prev, k.mul(f, k.inv(d)));
+    alpha_prev = alpha;
+    alpha = next;
+  }
+  void quotient(GEN q) {
+    if (++seen >= 2) step();
+    c = k.mul(c, k.inv(k.lead(q)));
+    n_prev = n;
+    n -= k.deg(q);
+  }
+  // the scalars that live on the stack, for a collection
+  long stack_vars(GEN** v) {
+    if constexpr (std::is_same_v<T, GEN>) {
+      GEN* s[] = {&g, &h, &alpha_prev, &alpha, &c};
+      for (long i = 0; i < 5; i++) v[i] = s[i];
+      return 5;
+    }
+    return 0;
+  }
+};
+
+// The last remainder of the subresultant loop of the extended gcd on (a,
+// b), deg a >= deg b > 0, and in *pu the cofactor of a (null when b
+// divides a): Euclid's sequence by half-gcd steps while deg b >= limit,
+// with the cofactor of a carried through the half-gcd matrices and the
+// plain steps, then both scaled by alpha_k.  R is a half-gcd ring whose
+// on_quotient feeds t; scale(x, c) multiplies by a scalar.
+template <class R, class S>
+GEN pol_subres_ext_hgcd(const R& ring, S& t, GEN a, GEN b, long limit, GEN* pu) {
+  const ulong av = avma, lim = gc_limit(av);
+  GEN sa = ring.one(), sb = ring.zero();
+  auto plain = [&] {
+    GEN r, q = ring.divrem(a, b, &r);
+    t.quotient(q);
+    GEN s = ring.sub(sa, ring.mul(q, sb));
+    a = b;
+    b = r;
+    sa = sb;
+    sb = s;
+  };
+  auto collect = [&] {
+    if (avma >= lim) return;
+    GEN* vars[9] = {&a, &b, &sa, &sb};
+    long n = 4 + t.stack_vars(vars + 4);
+    gerepile_many(av, vars, n);
+  };
+  if (ring.deg(a) == ring.deg(b)) plain();  // the half-gcd wants deg a > deg b
+  while (!ring.is_zero(b) && ring.deg(b) >= limit) {
+    pol_mat2 M = pol_hgcd(ring, a, b);
+    GEN c, d;
+    pol_mat2_apply(ring, M, a, b, &c, &d);
+    GEN sc = ring.add(ring.mul(M.m00, sa), ring.mul(M.m01, sb));
+    GEN sd = ring.add(ring.mul(M.m10, sa), ring.mul(M.m11, sb));
+    a = c;
+    b = d;
+    sa = sc;
+    sb = sd;
+    if (!ring.is_zero(b)) plain();  // one plain step past the middle
+    collect();
+  }
+  while (!ring.is_zero(b)) {
+    plain();
+    collect();
+  }
+  GEN u = t.seen >= 2 ? ring.scale(sa, t.alpha) : nullptr;
+  GEN d = ring.scale(a, t.alpha);
+  if (u) gerepile_all(av, 2, &d, &u);
+  else d = gerepile_copy(av, d);
+  *pu = u;
+  return d;
 }
 
 // The last nonzero remainder of Euclid's sequence from (a, b), deg a >
