@@ -288,4 +288,20 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
 // (n! / n^n) (4 / pi)^r2 sqrt|D| at prec words.
 GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
+// ---------------------------------------------------------------------------
+// Certification of a bnf without the Riemann hypothesis: bnfcertify
+// answers 1 when the class group, its generators and the units of the
+// record are proved, and raises error 8 naming itself otherwise.
+long bnfcertify(GEN bnf);                      // (bnfcertify, buchcertify)
+// Phase 1: every prime ideal of norm below B lies on the generators.
+void zimmert_phase(GEN bnf, ulong B);
+// A real M <= R (the integer 1 without units), or null when the T2 method
+// gives none.
+GEN regulator_lower_bound(GEN bnf);
+// Phase 2 for one prime p: returns when the beta list of p is independent
+// modulo p-th powers, raises error 8 when that is not shown.
+void prime_good_check(ulong p, GEN cyc, GEN cycgen, GEN fu, GEN zu, GEN den, GEN nf);
+// gamma_n^n, Hermite's constant to the n-th power (exact for n <= 8).
+GEN hermite_power_constant(long n);
+
 }  // namespace vesk
