@@ -9,6 +9,7 @@
 // ideals on the generators, the generators of gen_i^cyc_i, the units, the
 // roots of unity and the regulator) is checked exactly, and independence
 // modulo p-th powers is decided by ranks modulo p.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -125,10 +126,16 @@ long sorted_index(GEN S, GEN P) {
   return 0;
 }
 
-// The regulator of the units u (columns on the integral basis).
+// The regulator of the units u (columns on the integral basis), at prec
+// words plus twice the size of their coordinates: a conjugate of a unit can
+// be as small as the inverse of the others, and cancels that many bits.
 GEN units_regulator(GEN nf, GEN u, long prec) {
   long r = lg(u) - 1;
   if (!r) return gen_1;
+  long e = 0;
+  for (long j = 1; j <= r; j++) e = std::max(e, gexpo(comp(u, j)));
+  prec += 2 * (e / 32 + 1);
+  if (prec > nfroots_prec(nf)) nf = nfnewprec(nf, prec);
   GEN A = alloc_typed((ulong)r + 1, t_MAT);
   for (long j = 1; j <= r; j++) {
     GEN v = real(get_arch(nf, comp(u, j), prec));
