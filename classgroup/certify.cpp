@@ -81,6 +81,23 @@ bool positive_word(GEN x) { return typ(x) == t_INT && sgn(x) > 0 && int_to_word_
   vesk_error(e_MISC, "%s in %s", what, NAME);
 }
 
+// f(), where the class group code meeting data that contradict one
+// another (which it reports as its own fault) means that the record is
+// wrong, and is reported so.
+template <class F>
+GEN on_record(F f) {
+  trap_cell* cell = trap_push(e_BUG);
+  try {
+    GEN r = f();
+    trap_pop(cell);
+    return r;
+  } catch (const vesk_exception& e) {
+    if (e.cell != cell) throw;
+    trap_pop(cell);
+  }
+  not_proved("class group data that contradict one another");
+}
+
 // A real of 4 words from a double, for the traces.
 GEN real4(double x) { return gtofp(dbltor(x), 4); }
 
@@ -102,7 +119,8 @@ GEN element_ideal(GEN nf, GEN x) {
 // record gives; answers e.
 GEN prime_on_generators(GEN bnf, GEN P) {
   GEN nf = bnf_get_nf(bnf), gen = clgp_get_gen(bnf_get_clgp(bnf));
-  GEN r = bnfisprincipal(bnf, P, 3);
+  GEN r = on_record([&] { return bnfisprincipal(bnf, P, 3); });
+  if (!is_vec_type(typ(r)) || lg(r) != 3) not_proved("a class off the class group generators");
   GEN e = comp(r, 1), alpha = comp(r, 2);
   if (lg(alpha) == 1) not_proved("no generator for a prime ideal");
   if (typ(e) != t_COL || lg(e) != lg(gen)) not_proved("a class off the class group generators");
@@ -461,7 +479,7 @@ void zimmert_phase(GEN bnf, ulong B) {
   if (!gtestone(nf_get_index(nf))) {
     GEN diff = nf_get_diff(nf);
     if (debug_level >= 2) err_printf("**** Testing Different = %Z\n", diff);
-    GEN r = bnfisprincipal(bnf, diff, 2);
+    GEN r = on_record([&] { return bnfisprincipal(bnf, diff, 2); });
     if (debug_level >= 2) err_printf("     is %Z\n", r);
   }
   GEN S = gen_sort_cmp(bnf_get_vbase_raw(bnf), 0, cmp_primeideal_pfa);
@@ -698,7 +716,7 @@ long bnfcertify(GEN bnf) {
     err_printf("  Testing primes <= B (= %lu)\n\n", B2);
   }
 
-  GEN cycgen = bnf_cached_cycgen(bnf);
+  GEN cycgen = on_record([&] { return bnf_cached_cycgen(bnf); });
   if (lg(cycgen) != lg(cyc)) not_proved("a class group unlike the one of its relations");
   // Each beta must generate the power of its ideal that it stands for.
   GEN den = gen_1;
