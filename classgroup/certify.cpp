@@ -502,18 +502,22 @@ void zimmert_phase(GEN bnf, ulong B) {
           break;
         }
         long k = p > pmax ? 0 : sorted_index(S, P);
-        // Every prime, of the base or not, is checked on the generators
-        // themselves, so that the proof does not rest on the record's
-        // relations between the base and the generators.
-        GEN e = prime_on_generators(bnf, P);
-        if (debug_level >= 2) {
-          if (k) err_printf("    #%ld in factor base\n", k);
-          else err_printf("    is %Z\n", e);
+        if (k) {
+          if (debug_level >= 2) err_printf("    #%ld in factor base\n", k);
+          continue;
         }
+        // The test splits P over the base by an element whose norm factors
+        // over it: P lies in the group of the base.
+        GEN e = on_record([&] { return bnfisprincipal(bnf, P, 0); });
+        if (debug_level >= 2) err_printf("    is %Z\n", e);
       }
       avma = av2;
     }
   }
+  // The base itself lies on the generators: each of its ideals is checked
+  // with its generator, so that the proof does not rest on the record's
+  // relations between the base and the generators.
+  for (long i = 1; i < lg(S); i++) prime_on_generators(bnf, comp(S, i));
   if (debug_level >= 2) err_printf("End of PHASE 1.\n\n");
   avma = av;
 }
