@@ -1,5 +1,5 @@
 // bnfcertify of quadratic and cubic fields with growing discriminants:
-// processor seconds for the class group record (bnfinit with units) and for
+// processor seconds for the class group record (bnfinit) and for
 // its proof, the random generator pinned before each.  There is no open
 // peer: the figures are absolute and show the growth, which follows the
 // number of prime ideals below Zimmert's bound (about sqrt|D|).  It
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "bench/bench.h"
@@ -35,18 +34,15 @@ std::string quadratic(long k, long s) {
   return t;
 }
 
-// x^3 + a x + b with a, b of k digits (signs at random), irreducible.
-std::string cubic(std::mt19937& rng, long k) {
-  std::uniform_int_distribution<long> digit(0, 9), sign(0, 1);
-  for (;;) {
-    long c[2];
-    for (long& v : c) {
-      v = 1 + digit(rng) % 9;
-      for (long i = 1; i < k; i++) v = 10 * v + digit(rng);
-      if (sign(rng)) v = -v;
-    }
+// x^3 + s a x - 1 for the first a >= 10^k that makes it irreducible: the
+// root is a unit, so the units stay small while |D| = |4 s a^3 + 27| grows
+// (totally real for s = -1, one real place for s = 1).
+std::string cubic(long k, long s) {
+  long a = 1;
+  for (long i = 0; i < k; i++) a *= 10;
+  for (;; a++) {
     char t[120];
-    snprintf(t, sizeof t, "x^3%+ld*x%+ld", c[0], c[1]);
+    snprintf(t, sizeof t, "x^3%+ld*x-1", s * a);
     if (irreducible(t)) return t;
   }
 }
@@ -66,22 +62,27 @@ bool try_eval(const std::string& q) {
   } catch (const vesk_exception& e) {
     if (e.cell != cell) throw;
     trap_pop(cell);
+    recover_after_error();
     return false;
   }
 }
 
-bool measure(const std::string& P, timing& r) {
+// insist: bnfinit flag 1, the units raised to whatever precision they
+// need; otherwise a field whose units do not come at the working precision
+// is skipped (bnfcertify refuses it at once).
+bool measure(const std::string& P, bool insist, timing& r) {
   const ulong av = avma;
   eval_text("setrand(1)");
   double c0 = bench::cpu_seconds();
-  if (!try_eval("b=bnfinit(" + P + ",1)")) return (avma = av, false);
+  if (!try_eval("b=bnfinit(" + P + (insist ? ",1)" : ")"))) return (avma = av, false);
   r.init = bench::cpu_seconds() - c0;
   r.digits = eval_long("sizedigit(b.disc)");
   r.h = eval_long("b.no");
   eval_text("setrand(1)");
   c0 = bench::cpu_seconds();
-  eval_text("bnfcertify(b)");
+  bool ok = try_eval("bnfcertify(b)");
   r.certify = bench::cpu_seconds() - c0;
+  if (!ok) return (avma = av, false);
   avma = av;
   return true;
 }
@@ -107,20 +108,21 @@ int main(int argc, char** argv) {
     for (long k = 2; k <= 9; k++) {
       std::string P = quadratic(k, s);
       timing t{};
-      if (!measure(P, t)) continue;
+      if (!measure(P, true, t)) continue;
       row(family, k, P, t);
       // the next size takes about three times as long
       if (t.certify > budget / 8) break;
     }
   }
-  std::mt19937 rng(20261227);
-  for (long k = 1; k <= 8; k++) {
-    std::string P;
-    timing t{};
-    do P = cubic(rng, k);
-    while (!measure(P, t));
-    row("cubic", k, P, t);
-    if (t.certify > budget / 8) break;
+  for (long s : {-1L, 1L}) {
+    const char* family = s < 0 ? "totally real cubic" : "complex cubic";
+    for (long k = 1; k <= 6; k++) {
+      std::string P = cubic(k, s);
+      timing t{};
+      if (!measure(P, true, t)) continue;
+      row(family, k, P, t);
+      if (t.certify > budget / 8) break;
+    }
   }
   return 0;
 }
