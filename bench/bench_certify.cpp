@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (!strcmp(argv[i], "--budget") && i + 1 < argc) budget = atof(argv[++i]);
   vesk_init(256000000, 2000000);
-  printf("| field | k | polynomial | |D| digits | h | bnfinit s | bnfcertify s |\n");
+  printf("| field | k | polynomial | digits of D | h | bnfinit s | bnfcertify s |\n");
   printf("|---|---|---|---|---|---|---|\n");
   for (long s : {1L, -1L}) {
     const char* family = s > 0 ? "imaginary quadratic" : "real quadratic";
