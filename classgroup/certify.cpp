@@ -23,6 +23,7 @@
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
+#include "interpreter/interpreter.h"
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "linalg/linalg.h"
@@ -310,6 +311,69 @@ void two_equal_counts(double Mstar, long N, long n, long n1, long n2, long n3, d
   }
 }
 
+// The roots of the one-variable polynomial P (real coefficients) that are
+// real and positive, as doubles.  A root counts as real when its imaginary
+// part is below 2^-10 times its size: looser than needed, since a spurious
+// candidate can only lower the bound, while a lost one would raise it.
+long positive_real_roots(GEN P, double* out, long cap) {
+  long n = 0;
+  if (typ(P) != t_POL || degpol(P) < 1) return 0;
+  GEN R = roots(P, 4);
+  for (long i = 1; i < lg(R) && n < cap; i++) {
+    GEN z = comp(R, i);
+    GEN re = typ(z) == t_COMPLEX ? comp(z, 1) : z;
+    if (typ(z) == t_COMPLEX && !gtestzero(comp(z, 2)) &&
+        gexpo(comp(z, 2)) >= std::max(gexpo(re), 0L) - 10)
+      continue;
+    double x = any_to_double(re);
+    if (x > 0) out[n++] = x;
+  }
+  return n;
+}
+
+// Three different counts n1 < n2 < n3 (of the places where the unit takes
+// the squared sizes c, b, a): the critical points of the constraints
+//   P1 = n1 c + n2 b + n3 a - t,  P2 = n1 a b + n2 a c + n3 b c - a b c t,
+//   P3 = c^n1 b^n2 a^n3 - 1,
+// with c taken from P1 (so n1 P2 and n1^n1 P3 are the resultants in c),
+// then b eliminated by a resultant, t = M* put in last.
+void three_counts(double Mstar, long n1, long n2, long n3, double* best, bool* any) {
+  ulong av = avma;
+  temp_variables tv;
+  // The variable taken last has the highest priority: b is eliminated.
+  long vt = tv.take(), va = tv.take(), vb = tv.take();
+  GEN a = pol_x(va), b = pol_x(vb), t = pol_x(vt);
+  GEN L = gminus(gminus(t, gmulsg(n2, b)), gmulsg(n3, a));  // n1 c
+  GEN ab = gtimes(a, b);
+  GEN R1 = gplus(gmulsg(n1 * n1, ab), gtimes(L, gminus(gplus(gmulsg(n2, a), gmulsg(n3, b)), gtimes(ab, t))));
+  GEN R2 = gtimes(gtimes(gpow(L, int_from_word(n1), 4), gpow(b, int_from_word(n2), 4)),
+                  gpow(a, int_from_word(n3), 4));
+  R2 = gminus(R2, Z_pow_word(int_from_word(n1), (ulong)n1));
+  GEN R3 = resultant(R1, R2);
+  GEN Ms = gtofp(dbltor(Mstar), 4);
+  GEN R1t = subst(R1, vt, Ms), R3t = subst(R3, vt, Ms);
+  double A[64], B[8];
+  long na = positive_real_roots(R3t, A, 64);
+  for (long i = 0; i < na; i++) {
+    double a0 = A[i];
+    long nb = positive_real_roots(subst(R1t, va, gtofp(dbltor(a0), 4)), B, 8);
+    for (long j = 0; j < nb; j++) {
+      double b0 = B[j], c0 = (Mstar - (double)n2 * b0 - (double)n3 * a0) / (double)n1;
+      if (c0 <= 0) continue;
+      double p2 = (double)n1 * a0 * b0 + (double)n2 * a0 * c0 + (double)n3 * b0 * c0 - a0 * b0 * c0 * Mstar;
+      double p3 = std::pow(c0, (double)n1) * std::pow(b0, (double)n2) * std::pow(a0, (double)n3) - 1;
+      double size = (double)n1 * a0 * b0 + (double)n2 * a0 * c0 + (double)n3 * b0 * c0 + 1;
+      if (std::fabs(p2) > size * 1e-3 || std::fabs(p3) > 1e-3) continue;
+      double la = std::log(a0), lb = std::log(b0), lc = std::log(c0);
+      double c = ((double)n1 * lc * lc + (double)n2 * lb * lb + (double)n3 * la * la) / 4;
+      if (debug_level >= 3) err_printf("[ %ld, %ld, %ld ]: %Z\n", n1, n2, n3, real4(c));
+      if (!*any || c < *best) *best = c;
+      *any = true;
+    }
+  }
+  avma = av;
+}
+
 // The traces of the older estimate, from the root of X^N - M* X + N - 1.
 void old_method_trace(double Mstar, long N) {
   GEN pol = gplus(gminus(gpow(pol_x(0), int_from_word(N), 4), gtimes(dbltor(Mstar), pol_x(0))),
@@ -451,12 +515,7 @@ GEN regulator_lower_bound(GEN bnf) {
         if (n1 == n2 && n2 == n3) equal_counts(Mstar, n1, &M0, &any);
         else if (n1 == n2) two_equal_counts(Mstar, N, n1, n1, n2, n3, &M0, &any);
         else if (n2 == n3) two_equal_counts(Mstar, N, n2, n1, n2, n3, &M0, &any);
-        else {
-          // Three different counts need a bivariate elimination that is
-          // not done here: the bound falls back to the general ones.
-          avma = av;
-          return nullptr;
-        }
+        else three_counts(Mstar, n1, n2, n3, &M0, &any);
       }
     if (!any) M0 = 0;
   }

@@ -59,9 +59,11 @@ TEST_F(Certify, RegulatorLowerBound) {
     EXPECT_FALSE(regulator_lower_bound(bnf_of(pol))) << pol;
     EXPECT_EQ(bnfcertify(bnf_of(pol)), 1) << pol;
   }
-  // Cubic and quartic fields: 0 < M <= R.
+  // Fields of degree 3 to 7: 0 < M <= R.  From degree 6 on, the splitting
+  // of the places into three different counts takes part.
   for (const char* pol : {"x^3-2", "x^3+x^2-2*x-1", "x^3-21*x-35", "x^3-16*x+1", "x^3+10*x+5",
-                          "x^4-10*x^2+1", "x^4+x^3+x^2+x+1"}) {
+                          "x^4-10*x^2+1", "x^4+x^3+x^2+x+1", "x^6+x^5+x^4+x^3+x^2+x+1",
+                          "x^6-6*x^4+9*x^2-3", "x^6-3*x^2-1", "x^7-x-1"}) {
     GEN bnf = bnf_of(pol);
     GEN M = regulator_lower_bound(bnf);
     if (!M) continue;  // the general bound serves
@@ -73,7 +75,8 @@ TEST_F(Certify, RegulatorLowerBound) {
 
 TEST_F(Certify, ProvedRecords) {
   for (const char* pol : {"x-1", "x^2+1", "x^2+3", "x^2+23", "x^2+105", "x^2-x-1", "x^2-15",
-                          "x^3-2", "x^3+11", "x^3-17*x+25", "x^4-10*x^2+1"})
+                          "x^3-2", "x^3+11", "x^3-17*x+25", "x^4-10*x^2+1", "x^6-6*x^4+9*x^2-3",
+                          "x^6-3*x^2-1"})
     EXPECT_EQ(bnfcertify(bnf_of(pol)), 1) << pol;
 }
 
