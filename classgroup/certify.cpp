@@ -3,7 +3,7 @@
 // prime ideal of norm below Zimmert's (or Minkowski's) bound; Phase 2
 // shows that the index of the computed group and units in the true ones is
 // prime to every prime that could divide it, by residue characters of the
-// beta list modulo auxiliary primes q = 1 (mod 2p).
+// beta list modulo auxiliary primes q = 1 (mod 2p; every odd q for p = 2).
 //
 // Nothing is taken on trust: every identity the proof uses (the prime
 // ideals on the generators, the generators of gen_i^cyc_i, the units, the
@@ -222,9 +222,8 @@ void check_class_group(GEN clgp, long N) {
 template <class F>
 bool t2_enumerate(const double* q, long n, double bound, long* x, F&& fun) {
   // q[i * n + j]: row i, column j (0-based).
-  double* partial = (double*)__builtin_alloca(sizeof(double) * (size_t)(n + 1));
-  double* centre = (double*)__builtin_alloca(sizeof(double) * (size_t)n);
-  long* upper = (long*)__builtin_alloca(sizeof(long) * (size_t)n);
+  std::vector<double> partial((size_t)n + 1), centre((size_t)n);
+  std::vector<long> upper((size_t)n);
   partial[n] = 0;
   long i = n - 1;
   auto start = [&](long k) {
@@ -466,11 +465,12 @@ GEN regulator_lower_bound(GEN bnf) {
 
   GEN R = qf_cholesky_R(G, 6);
   if (!R) return (avma = av, nullptr);
-  double* q = (double*)__builtin_alloca(sizeof(double) * (size_t)(N * N));
+  std::vector<double> qv((size_t)(N * N));
+  double* q = qv.data();
   for (long i = 0; i < N; i++)
     for (long j = 0; j < N; j++) q[i * N + j] = j >= i ? any_to_double(mcoef(R, i + 1, j + 1)) : 0;
-  long* x = (long*)__builtin_alloca(sizeof(long) * (size_t)N);
-  for (long i = 0; i < N; i++) x[i] = 0;
+  std::vector<long> xv((size_t)N, 0);
+  long* x = xv.data();
   GEN M = nf_get_M(nf);
   long w = int_to_word(tu_get_w(bnf_get_tu(bnf)));
   double Mstar = bound;
