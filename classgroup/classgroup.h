@@ -331,6 +331,20 @@ inline GEN normeq_get_galois(GEN T) { return comp(T, 8); }
 GEN rnfisnorminit(GEN T, GEN relpol, long flag);  // (rnfisnorminit)
 GEN rnfisnorm(GEN T, GEN x, long flag);           // (rnfisnorm)
 GEN bnfisnorm(GEN bnf, GEN x, long flag, long prec);  // (bnfisnorm)
+// Certification of a bnf without the Riemann hypothesis: bnfcertify
+// answers 1 when the class group, its generators and the units of the
+// record are proved, and raises error 8 naming itself otherwise.
+long bnfcertify(GEN bnf);                      // (bnfcertify, buchcertify)
+// Phase 1: every prime ideal of norm below B lies on the generators.
+void zimmert_phase(GEN bnf, ulong B);
+// A real M <= R (the integer 1 without units), or null when the T2 method
+// gives none.
+GEN regulator_lower_bound(GEN bnf);
+// Phase 2 for one prime p: returns when the beta list of p is independent
+// modulo p-th powers, raises error 8 when that is not shown.
+void prime_good_check(ulong p, GEN cyc, GEN cycgen, GEN fu, GEN zu, GEN den, GEN nf);
+// gamma_n^n, Hermite's constant to the n-th power (exact for n <= 8).
+GEN hermite_power_constant(long n);
 
 // ---------------------------------------------------------------------------
 // Conductors and discriminants of abelian extensions given by a ray class
