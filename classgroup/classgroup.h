@@ -288,4 +288,57 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
 // (n! / n^n) (4 / pi)^r2 sqrt|D| at prec words.
 GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
+// ---------------------------------------------------------------------------
+// Conductors and discriminants of abelian extensions given by a ray class
+// group and a congruence subgroup H (an integer matrix whose columns
+// generate H on the ray class generators; null or 0: the trivial
+// subgroup, the whole ray class field).
+
+// The (bnr, subgroup) pair of the conductor and discriminant commands: a1
+// a bnr, then a2 is the subgroup (a3 ignored); or a1 a bnf, a2 the modulus
+// and a3 the subgroup, the bnr built with generators when gen is set.
+// *H receives the subgroup (null when absent or 0).
+GEN bnr_from_args(GEN a1, GEN a2, GEN a3, GEN* H, long gen);
+// H in HNF (null when absent or of index *h, the trivial subgroup then
+// diag(cyc) unless trivial_is_null), *h (the ray class number on entry)
+// becoming its index; error "incorrect subgroup in name" when H does not
+// contain the relations of the group.
+GEN ray_subgroup_check(GEN bnr, GEN H, GEN* h, bool trivial_is_null, const char* name);
+// The conductor of (bnr, H).  all = 0: the modulus [f0, arch] (arch a 0/1
+// vector of length r1); 1: [modulus, clgp of the conductor, H on its
+// generators]; 2: [modulus, bnr of the conductor, H on its generators];
+// all < 0: 1 when the modulus of bnr is the conductor, else 0.  all > 0
+// needs a bnr with generators.
+GEN conductor(GEN bnr, GEN H, long all);
+// The conductor modulus of the kernel of the character chi (one integer per
+// cyclic component of the ray class group).
+GEN bnrconductorofchar(GEN bnr, GEN chi);
+// The norm group (HNF on the ray class generators) of the abelian extension
+// of the base field defined by the relative polynomial P.
+GEN rnfnormgroup(GEN bnr, GEN P);
+// [modulus, clgp, H] of the extension P of bnf; flag set: 0 when it is not
+// abelian.
+GEN rnfconductor(GEN bnf, GEN P, long flag);
+// flag bit 1: relative data [h, nz, discriminant ideal]; bit 2: 0 unless
+// the modulus is the conductor.
+GEN bnrdiscray(GEN bnr, GEN H, long flag);
+// [N, R1, D]: degree, real places and discriminant of the class field
+// (flag bit 1: the relative data); 0 as bnrdiscray.
+GEN bnrdisc(GEN bnr, GEN H, long flag);
+// The index of the first component of v equal to x, 0 if none.
+long vec_find_equal(GEN v, GEN x);
+
+// The commands.
+GEN bnrconductor0(GEN a1, GEN a2, GEN a3, GEN flag);   // (bnrconductor, conductor)
+long bnrisconductor(GEN a1, GEN a2, GEN a3);           // (bnrisconductor)
+GEN bnrdisc0(GEN a1, GEN a2, GEN a3, long flag);       // (bnrdisc)
+GEN discray_old(GEN a1, GEN a2, GEN a3, long flag);    // (discrayabs, discrayrel, ...)
+GEN bnrclassnolist(GEN bnf, GEN list);                 // (bnrclassnolist, rayclassnolist)
+GEN bnrdisclist0(GEN bnf, GEN L, GEN arch);            // (bnrdisclist)
+GEN discrayabslist(GEN bnf, GEN list);                 // (discrayabslist)
+GEN discrayabslistarch(GEN bnf, GEN arch, long bound); // (discrayabslistarch)
+GEN discrayabslistarchall(GEN bnf, long bound);        // (discrayabslistarchall)
+GEN discrayabslistlong(GEN bnf, long bound);           // (discrayabslistlong)
+GEN bnfdecodemodule(GEN nf, GEN fa);                   // (bnfdecodemodule, decodemodule)
+
 }  // namespace vesk
