@@ -371,6 +371,8 @@ inline GEN chi_make(GEN v, GEN z, GEN o) {
 }
 // exp(2 pi i / o) at prec words, -1 for o = 2.
 GEN chi_root_of_unity(long o, long prec);
+// exp(2 pi i e / o) at prec words.
+GEN chi_root_power(long e, long o, long prec);
 // [d, d/cyc_2, ..., d/cyc_m], d = cyc_1 ([1] for the trivial group).
 GEN chi_dtcr(GEN cyc);
 // The record of chi from its exponents and chi_dtcr of the group; with M

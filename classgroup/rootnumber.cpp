@@ -56,6 +56,10 @@ GEN minus_i_power(long r) {
 
 }  // namespace
 
+GEN chi_root_power(long e, long o, long prec) {
+  return root_of_unity_power(int_from_word(e), int_from_word(o), prec);
+}
+
 GEN chi_root_of_unity(long o, long prec) {
   if (o == 2) return int_from_word(-1);
   return root_of_unity_power(gen_1, int_from_word(o), prec);

@@ -492,7 +492,7 @@ entree current_commands[] = {
     VESK_CMD("bnfsignunit", 0, bnfsignunit, 6, "G", "bnfsignunit(bnf): the signs of the real embeddings of the fundamental units"),
     VESK_CMD_TODO("bnfsunit", 0, 6, "GGp", "bnfsunit(bnf,S): the S-units of bnf for the set S of primes"),
     VESK_CMD("bnfunit", 0, bnfunit, 6, "G", "bnfunit(bnf): the fundamental units of bnf"),
-    VESK_CMD_TODO("bnrL1", 1, 6, "GDGD0,L,p", "bnrL1(bnr,{subgroup},{flag=0}): the L-functions at s=1 of the characters of the ray class group"),
+    VESK_CMD("bnrL1", 1, bnrL1, 6, "GDGD0,L,p", "bnrL1(bnr,{subgroup},{flag=0}): the L-functions at s=1 of the characters of the ray class group"),
     VESK_CMD("bnrclass", 1, bnrclass0, 6, "GGD0,L,", "bnrclass(bnf,ideal,{flag=0}): the ray class group of bnf for the modulus ideal"),
     VESK_CMD("bnrclassno", 0, bnrclassno, 6, "GG", "bnrclassno(bnf,I): the ray class number of bnf for the modulus I"),
     VESK_CMD_TODO("bnrclassnolist", 0, 6, "GG", "bnrclassnolist(bnf,list): the ray class numbers of the moduli in the list"),
