@@ -288,6 +288,7 @@ GEN artin_numbers_by_conductor(GEN groups, GEN bnrs, GEN chars, long check, long
   ulong av = avma;
   long ng = lg(groups) - 1;
   GEN W = alloc_typed((ulong)lg(chars), t_VEC);
+  for (long i = 1; i < lg(chars); i++) W[i] = (long)gen_0;  // entries of no group
   for (long g = 1; g <= ng; g++) {
     GEN G = comp(groups, g);
     long l = lg(G);
