@@ -464,12 +464,16 @@ GEN bnrL1(GEN bnr, GEN H, long flag, long prec) {
   checkbigray_gen(bnr);
   GEN bnf = bnr_get_bnf(bnr), nf = bnf_get_nf(bnf);
   if (nf_get_degree(nf) == 1) vesk_error(e_MISC, "the ground field must be distinct from Q");
+  // The subgroup is checked on the given group first, so that a bad one is
+  // reported by this command rather than by the conductor.
+  GEN h = bnr_get_no(bnr);
+  H = ray_subgroup_check(bnr, H, &h, true, "bnrL1");
   if (!(flag & 2)) {
     GEN c = conductor(bnr, H, 2);
     bnr = comp(c, 2);
     H = comp(c, 3);
   }
-  GEN h = bnr_get_no(bnr);
+  h = bnr_get_no(bnr);
   H = ray_subgroup_check(bnr, H, &h, false, "bnrL1");
   long hh = int_to_word(h);
   if (hh == 1) vesk_error(e_MISC, "no non-trivial character in bnrL1");

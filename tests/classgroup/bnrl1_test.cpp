@@ -1,0 +1,66 @@
+// The argument checks of the root number and L-function commands, with
+// their messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classgroup/classgroup.h"
+#include "interpreter/interpreter.h"
+#include "tests/support/support.h"
+
+using namespace vesk;
+using testsupport::StackTest;
+
+namespace {
+
+struct message_case {
+  const char* text;
+  const char* message;
+};
+
+TEST_F(StackTest, RootNumberAndL1Messages) {
+  const char* setup = "K = bnfinit(y^2 - 5); R = bnrinit(K, [4, [1, 1]], 1); H = [1, 0; 0, 2];";
+  const message_case cases[] = {
+      // Only flag bits 1 and 2 mean something.
+      {"bnrL1(R, H, 4)", "invalid flag in bnrL1"},
+      {"bnrL1(R, H, 8)", "invalid flag in bnrL1"},
+      {"bnrL1(R, H, -1)", "invalid flag in bnrL1"},
+      {"bnrL1(R, matid(2))", "no non-trivial character in bnrL1"},
+      {"bnrL1(bnrinit(K, 1, 1))", "no non-trivial character in bnrL1"},
+      {"bnrL1(R, [2, 0; 0, 3])", "incorrect subgroup in bnrL1"},
+      {"bnrL1(R, Mat(2))", "incorrect subgroup in bnrL1"},
+      {"bnrL1(bnrinit(K, [4, [1, 1]]))", "please apply bnrinit(,,1)"},
+      {"bnrL1(bnrinit(bnfinit(y), [5, [1]], 1))", "the ground field must be distinct from Q"},
+      {"bnrL1(K)", "incorrect bigray field"},
+      {"bnrL1(x^2 - 5)", "incorrect bigray field"},
+      {"bnrrootnumber(R, [1, 0], 2)", "invalid flag in bnrrootnumber"},
+      {"bnrrootnumber(R, [1, 0], -1)", "invalid flag in bnrrootnumber"},
+      {"bnrrootnumber(R, [1])", "incorrect character in bnrrootnumber"},
+      {"bnrrootnumber(R, [1, 1/2])", "incorrect character in bnrrootnumber"},
+      {"bnrrootnumber(R, 1)", "incorrect character in bnrrootnumber"},
+      {"bnrrootnumber(K, [1])", "incorrect bigray field"},
+      {"bnrrootnumber(bnrinit(K, [4, [1, 1]]), [1, 0])", "please apply bnrinit(,,1)"},
+  };
+  eval_filtered(setup);
+  for (const auto& c : cases) {
+    bool raised = false;
+    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
+    EXPECT_TRUE(raised) << c.text;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
+  }
+}
+
+// A character whose modulus is not its conductor fails the |W| = 1 check
+// when flag 1 takes the modulus as the conductor: modulo 26 with the real
+// place the Gauss sum of a character of conductor 13 has absolute value
+// sqrt 13, not sqrt 26.  Flag 0 finds the conductor.
+TEST_F(StackTest, RootNumberWrongConductorIsDetected) {
+  eval_filtered("R = bnrinit(bnfinit(y), [26, [1]], 1);");
+  bool raised = false;
+  std::string out = testsupport::error_output([&] { eval_filtered("bnrrootnumber(R, [1], 1)"); }, &raised);
+  EXPECT_TRUE(raised);
+  EXPECT_NE(out.find("bug in ArtinNumber"), std::string::npos) << out;
+  EXPECT_EQ(testsupport::eval_text("abs(abs(bnrrootnumber(R, [1])) - 1) < 10^-27"), "1");
+}
+
+}  // namespace
