@@ -16,12 +16,14 @@
 // The Dirichlet coefficients a_n of each character are exact, in Z[z]
 // modulo z^o - 1 (z a primitive o-th root of unity), in one block from the
 // allocator per character.
+#include <cmath>
 #include <cstdint>
 
 #include "arith/arith.h"
 #include "classgroup/classgroup.h"
 #include "ideals/ideals.h"
 #include "kernel/kernel.h"
+#include "kernel/real.h"
 #include "linalg/linalg.h"
 #include "numberfield/numberfield.h"
 #include "runtime/runtime.h"
@@ -98,6 +100,7 @@ GEN gamma_base(long u, long v, long r2, long D, long wp) {
 struct fs_table {
   GEN c;       // t_VEC of t_VEC
   GEN pole1;   // pi^(a/2), the residue at z = 1 (s = 1 only), else null
+  GEN expo;    // t_VECSMALL: the largest binary exponent of the c_(m, j)
   long s;
 };
 
@@ -141,16 +144,43 @@ fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
     }
     T.c[m + 1] = (long)cm;
   }
+  T.expo = alloc_typed((ulong)i0 + 1, t_VECSMALL);
+  for (long m = 0; m < i0; m++) {
+    GEN cm = comp(T.c, m + 1);
+    long e = -(1L << 29);
+    for (long j = 1; j < lg(cm); j++)
+      if (!gtestzero(comp(cm, j)) && gexpo(comp(cm, j)) > e) e = gexpo(comp(cm, j));
+    T.expo[m + 1] = e;
+  }
   return T;
 }
 
+// The cost of F_s(x) adapted to x: the last power of x whose terms reach
+// the absolute accuracy 2^-bits (the tail decays faster than any power),
+// and the precision that the largest term, whose cancellation the sum must
+// survive, asks for.  Both are read off the binary exponents of the table.
+void fs_plan(const fs_table& T, double x, long D, long bits, long wp, long* mmax, long* prec) {
+  double lx = std::log2(x), lL = std::fabs(std::log(x));
+  double ll = D * (lL > 1 ? std::log2(lL) : 0.0);
+  long i0 = lg(T.c) - 1, last = -1;
+  double top = 0;
+  for (long m = 0; m < i0; m++) {
+    if (T.expo[m + 1] < -(1L << 28)) continue;
+    double e = (double)T.expo[m + 1] + (double)m * lx + ll;
+    if (e > -(double)bits - 64) last = m;
+    if (e > top) top = e;
+  }
+  *mmax = last;
+  long p = (long)((double)bits + top + 96) / 32 + 3;
+  *prec = p < wp ? p : wp;
+}
+
 // F_s(x) from the table, L = log x.
-GEN fs_eval(const fs_table& T, GEN x, GEN L, long D) {
-  long i0 = lg(T.c) - 1;
+GEN fs_eval(const fs_table& T, GEN x, GEN L, long D, long mmax) {
   GEN r = gen_0;
   for (long j = D; j >= 0; j--) {
     GEN P = gen_0;
-    for (long m = i0 - 1; m >= 0; m--) {
+    for (long m = mmax; m >= 0; m--) {
       GEN cm = comp(T.c, m + 1);
       P = gtimes(P, x);
       if (j + 1 < lg(cm)) P = gplus(P, comp(cm, j + 1));
@@ -302,6 +332,23 @@ int32_t* character_coeffs(GEN primes, GEN prim, long N0) {
   return a;
 }
 
+// The coefficient blocks of the characters of one group, freed together
+// when the scope ends, also when an error or an interrupt passes.
+struct coeff_blocks {
+  int32_t** p;
+  long n;
+  explicit coeff_blocks(long k) : p((int32_t**)vesk_malloc(sizeof(int32_t*) * (size_t)(k > 0 ? k : 1))), n(k) {
+    for (long i = 0; i < n; i++) p[i] = nullptr;
+  }
+  ~coeff_blocks() {
+    for (long i = 0; i < n; i++)
+      if (p[i]) vesk_free(p[i]);
+    vesk_free(p);
+  }
+  coeff_blocks(const coeff_blocks&) = delete;
+  coeff_blocks& operator=(const coeff_blocks&) = delete;
+};
+
 // sum_n a_n F[n] with a_n evaluated at z.
 GEN coeff_sum(const int32_t* a, long o, long N0, GEN F, GEN z, long prec) {
   GEN r = gen_0;
@@ -398,29 +445,52 @@ void GetST(GEN nf, GEN groups, GEN cgs, GEN chars, GEN skip, GEN* pS, GEN* pT, l
     long a = r1 - q, b = q, D = r2 + q > r1 - q + 1 + r2 ? r2 + q : r1 - q + 1 + r2;
     fs_table T0 = fs_build(a, b, r2, 0, i0, D, wp);
     fs_table T1 = fs_build(a, b, r2, 1, i0, D, wp);
+    // The coefficients first: F_s(n/c) is needed only where some a_n is
+    // not 0 (most n are not norms of ideals once the degree exceeds 2).
+    GEN primes = group_primes(nf, cg, N0);
+    long nk = lg(G) - 1;
+    coeff_blocks blocks(nk);
+    char* need = (char*)vesk_malloc((size_t)N0 + 1);
+    heap_block_guard hold_need(need);
+    for (long n = 0; n <= N0; n++) need[n] = 0;
+    for (long k = 1; k <= nk; k++) {
+      long i = G[k];
+      if (skip[i]) continue;
+      GEN prim = cd_get_prim(comp(chars, i));
+      long o = chi_get_order(prim);
+      const int32_t* a = blocks.p[k - 1] = character_coeffs(primes, prim, N0);
+      for (long n = 1; n <= N0; n++)
+        for (long j = 0; j < o && !need[n]; j++)
+          if (a[(size_t)n * (size_t)o + (size_t)j]) need[n] = 1;
+    }
     GEN F0 = alloc_typed((ulong)N0 + 1, t_VEC), F1 = alloc_typed((ulong)N0 + 1, t_VEC);
     GEN ic = gquotient(real_from_word(1, wp), gtofp(cg_get_c(cg), wp));
+    double icd = 1.0 / rtodbl(cg_get_c(cg));
+    long bits = 32 * (prec - 1);
     for (long n = 1; n <= N0; n++) {
+      F0[n] = F1[n] = (long)gen_0;
+      if (!need[n]) continue;
       ulong av2 = avma;
-      GEN x = gmulsg(n, ic), L = glog(x, wp);
-      GEN f0 = fs_eval(T0, x, L, D), f1 = fs_eval(T1, x, L, D);
+      long m0, m1, p0, p1;
+      fs_plan(T0, n * icd, D, bits, wp, &m0, &p0);
+      fs_plan(T1, n * icd, D, bits, wp, &m1, &p1);
+      long p = p0 > p1 ? p0 : p1;
+      GEN x = gtofp(gmulsg(n, ic), p), L = glog(x, p);
+      GEN f0 = fs_eval(T0, x, L, D, m0), f1 = fs_eval(T1, x, L, D, m1);
       GEN keep[2] = {gtofp(f0, prec + 1), gtofp(f1, prec + 1)};
       gerepile_arr(av2, keep, 2);
       F0[n] = (long)keep[0];
       F1[n] = (long)keep[1];
     }
-    GEN primes = group_primes(nf, cg, N0);
-    for (long k = 1; k < lg(G); k++) {
+    for (long k = 1; k <= nk; k++) {
       long i = G[k];
       if (skip[i]) continue;
-      if (debug_level >= 2) err_printf("\tcharacter no: %ld (%ld/%ld)\n", i, k, lg(G) - 1);
+      if (debug_level >= 2) err_printf("\tcharacter no: %ld (%ld/%ld)\n", i, k, nk);
       GEN prim = cd_get_prim(comp(chars, i));
-      int32_t* coeffs = character_coeffs(primes, prim, N0);
-      heap_block_guard hold(coeffs);
       long o = chi_get_order(prim);
       GEN z = zeta_power(prim, 1, prec + 1);
-      S[i] = (long)coeff_sum(coeffs, o, N0, F1, z, prec + 1);
-      T[i] = (long)gconj(coeff_sum(coeffs, o, N0, F0, z, prec + 1));
+      S[i] = (long)coeff_sum(blocks.p[k - 1], o, N0, F1, z, prec + 1);
+      T[i] = (long)gconj(coeff_sum(blocks.p[k - 1], o, N0, F0, z, prec + 1));
     }
     GEN keep[2] = {S, T};
     gerepile_arr(av, keep, 2);
