@@ -2,6 +2,8 @@
 // their messages.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "classgroup/classgroup.h"
@@ -61,6 +63,45 @@ TEST_F(StackTest, RootNumberWrongConductorIsDetected) {
   EXPECT_TRUE(raised);
   EXPECT_NE(out.find("bug in ArtinNumber"), std::string::npos) << out;
   EXPECT_EQ(testsupport::eval_text("abs(abs(bnrrootnumber(R, [1])) - 1) < 10^-27"), "1");
+}
+
+// An interrupt at any point of bnrL1 gives back the coefficient blocks it
+// holds outside the stack: after a full run has filled the caches (and
+// counted the interrupt polls of a run), runs cut off at polls spread over
+// the whole run leave the heap as they found it, and the command still
+// answers afterwards.
+long polls_left, polls_seen;
+void interrupt_after_polls() {
+  polls_seen++;
+  if (--polls_left == 0) vesk_error(e_MISC, "interrupted for the test");
+  pending_interrupts = 1;  // look again at the next allocation
+}
+
+TEST_F(StackTest, InterruptedL1FreesItsBlocks) {
+  eval_filtered("K = bnfinit(y^2 - 5); R = bnrinit(K, [12, [1, 1]], 1); r = bnrL1(R, , 2);");
+  void (*saved)() = interrupt_callback;
+  polls_left = -1;
+  polls_seen = 0;
+  interrupt_callback = interrupt_after_polls;
+  pending_interrupts = 1;
+  const std::string same = testsupport::eval_text("bnrL1(R, , 2) == r");
+  interrupt_callback = saved;
+  pending_interrupts = 0;
+  ASSERT_EQ(same, "1");
+  const long total = polls_seen;
+  ASSERT_GT(total, 100);
+  size_t before = mallinfo2().uordblks;
+  for (long part = 1; part < 40; part++) {
+    polls_left = total * part / 40;
+    interrupt_callback = interrupt_after_polls;
+    pending_interrupts = 1;
+    long e = error_of([&] { eval_filtered("bnrL1(R, , 2)"); });
+    interrupt_callback = saved;
+    pending_interrupts = 0;
+    EXPECT_EQ(e, e_MISC) << part;
+    EXPECT_EQ(mallinfo2().uordblks, before) << part;
+  }
+  EXPECT_EQ(testsupport::eval_text("bnrL1(R, , 2) == r"), "1");
 }
 
 }  // namespace
