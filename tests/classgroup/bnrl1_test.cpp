@@ -68,8 +68,11 @@ TEST_F(StackTest, RootNumberWrongConductorIsDetected) {
 // An interrupt at any point of bnrL1 gives back the coefficient blocks it
 // holds outside the stack: after a full run has filled the caches (and
 // counted the interrupt polls of a run), runs cut off at polls spread over
-// the whole run leave the heap as they found it, and the command still
-// answers afterwards.
+// the whole run leave the heap as a run cut off at its first poll does,
+// and the command still answers afterwards.  At 57 digits every block
+// takes more than 1300 bytes; an interrupt that lands inside a stack copy
+// elsewhere in the library may lose that copy's few hundred bytes, which
+// the bound tolerates.
 long polls_left, polls_seen;
 void interrupt_after_polls() {
   polls_seen++;
@@ -78,7 +81,7 @@ void interrupt_after_polls() {
 }
 
 TEST_F(StackTest, InterruptedL1FreesItsBlocks) {
-  eval_filtered("K = bnfinit(y^2 - 5); R = bnrinit(K, [12, [1, 1]], 1); r = bnrL1(R, , 2);");
+  eval_filtered("default(realprecision, 57); K = bnfinit(y^2 - 5); R = bnrinit(K, [12, [1, 1]], 1); r = bnrL1(R, , 2);");
   void (*saved)() = interrupt_callback;
   polls_left = -1;
   polls_seen = 0;
@@ -90,18 +93,27 @@ TEST_F(StackTest, InterruptedL1FreesItsBlocks) {
   ASSERT_EQ(same, "1");
   const long total = polls_seen;
   ASSERT_GT(total, 100);
-  size_t before = mallinfo2().uordblks;
-  for (long part = 1; part < 40; part++) {
-    polls_left = total * part / 40;
+  // Each run is compared with one cut off at its first poll, before bnrL1
+  // holds anything: whatever an error costs the heap elsewhere is the same
+  // for both.
+  auto heap_after_cut = [&](long k) {
+    polls_left = k;
     interrupt_callback = interrupt_after_polls;
     pending_interrupts = 1;
     long e = error_of([&] { eval_filtered("bnrL1(R, , 2)"); });
     interrupt_callback = saved;
     pending_interrupts = 0;
-    EXPECT_EQ(e, e_MISC) << part;
-    EXPECT_EQ(mallinfo2().uordblks, before) << part;
+    EXPECT_EQ(e, e_MISC) << k;
+    return (long)mallinfo2().uordblks;
+  };
+  for (long part = 1; part < 40; part++) {
+    long m0 = (long)mallinfo2().uordblks;
+    long m1 = heap_after_cut(1);
+    long m2 = heap_after_cut(total * part / 40);
+    EXPECT_LT(m2 - m1 - (m1 - m0), 1024) << part;
   }
   EXPECT_EQ(testsupport::eval_text("bnrL1(R, , 2) == r"), "1");
+  eval_filtered("default(realprecision, 28);");
 }
 
 }  // namespace
