@@ -163,15 +163,15 @@ void fs_plan(const fs_table& T, double x, long D, long bits, long wp, long* mmax
   double lx = std::log2(x), lL = std::fabs(std::log(x));
   double ll = D * (lL > 1 ? std::log2(lL) : 0.0);
   long i0 = lg(T.c) - 1, last = -1;
-  double top = 0;
+  double peak = 0;
   for (long m = 0; m < i0; m++) {
     if (T.expo[m + 1] < -(1L << 28)) continue;
     double e = (double)T.expo[m + 1] + (double)m * lx + ll;
     if (e > -(double)bits - 64) last = m;
-    if (e > top) top = e;
+    if (e > peak) peak = e;
   }
   *mmax = last;
-  long p = (long)((double)bits + top + 96) / 32 + 3;
+  long p = (long)((double)bits + peak + 96) / 32 + 3;
   *prec = p < wp ? p : wp;
 }
 
@@ -429,7 +429,12 @@ void GetST(GEN nf, GEN groups, GEN cgs, GEN chars, GEN skip, GEN* pS, GEN* pT, l
   for (long i = 1; i <= nch; i++) S[i] = T[i] = (long)gen_0;
   long wp = 2 * prec - 1;
   GEN gam = zeta_gamma_factor(r1, r2, 32 * prec - 58);
-  long i0 = zeta_cik_constant(r1, r2, 32 * prec - 54, gam);
+  bool enough;
+  long i0 = zeta_cik_constant(r1, r2, 32 * prec - 54, gam, &enough);
+  // Fewer poles than the accuracy needs would give wrong digits silently.
+  if (!enough)
+    vesk_error(e_MISC, "precision too high in bnrL1: more than %ld poles of the gamma factor needed",
+               ZETA_MAX_POLES);
   long N0max = 0;
   GEN N0s = alloc_typed((ulong)ng + 1, t_VECSMALL);
   for (long g = 1; g <= ng; g++) {
