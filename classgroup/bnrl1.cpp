@@ -101,12 +101,10 @@ struct fs_table {
   GEN c;       // t_VEC of t_VEC
   GEN pole1;   // pi^(a/2), the residue at z = 1 (s = 1 only), else null
   GEN expo;    // t_VECSMALL: the largest binary exponent of the c_(m, j)
-  long s;
 };
 
 fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
   fs_table T;
-  T.s = s;
   T.pole1 = s == 1 ? gpow_word(gsqrt(Pi(wp), wp), a) : nullptr;
   GEN Y[2] = {gamma_base(a, b, r2, D, wp), gamma_base(b, a, r2, D, wp)};
   GEN Z = ser_zero(D);

@@ -133,8 +133,7 @@ GEN chi_transfer(GEN bnr, GEN bnr2, GEN chi, long prec) {
     P[n + j] = (long)c;
   }
   GEN U = nullptr;
-  GEN H = hnfall(P, &U, 0);
-  (void)H;
+  hnfall(P, &U, 0);
   GEN X = alloc_typed((ulong)n2 + 1, t_MAT);
   for (long j = 1; j <= n2; j++) {
     GEN u = comp(U, n + j);
@@ -142,8 +141,7 @@ GEN chi_transfer(GEN bnr, GEN bnr2, GEN chi, long prec) {
     for (long i = 1; i <= n; i++) c[i] = (long)comp(u, i);
     X[j] = (long)c;
   }
-  GEN rec = chi_init(chi, chi_dtcr(cyc), n2 ? X : nullptr, prec);
-  if (!n2) rec = chi_make(alloc_typed(1, t_VEC), gen_1, gen_1);
+  GEN rec = n2 ? chi_init(chi, chi_dtcr(cyc), X, prec) : chi_make(alloc_typed(1, t_VEC), gen_1, gen_1);
   return gc_result(av, rec);
 }
 
