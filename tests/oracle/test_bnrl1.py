@@ -8,7 +8,8 @@ chi_-4 psi) L(s, chi_-4 conj psi) with psi a cubic character mod 7.  A
 character psi(N a) of Q(sqrt 5) lifted from a Dirichlet character psi
 mod 13 of order 4 (13 is inert) has L(s, psi o N) = L(s, psi) L(s, psi
 chi_5); its root number is not 1, so these values also check the
-functional equation's constant.  The
+functional equation's constant; at s = 0 both factors are odd and
+L(0, psi) = -(1/f) sum_a psi(a) a, so the order is 0.  The
 Dirichlet values come from mpmath through L(1, chi) = -(1/k) sum_j chi(j)
 psi(j/k) (digamma) for a primitive chi mod k.  The subgroup is the norm
 group of the extension on the ray class group of its conductor."""
@@ -111,6 +112,16 @@ class L1Values(unittest.TestCase):
             want = dirichlet_L1(psi, 13) * dirichlet_L1(lambda n: psi(n) * kronecker(5, n), 65)
             with self.subTest(k=k):
                 self.assertTrue(any(abs(g - want) < mp.mpf(10) ** -(DIGITS - 3) for g in got), (want, got))
+            if k % 2 == 0:
+                continue
+
+            def L0(chi, f):
+                return -mp.fsum(chi(a) * a for a in range(1, f + 1)) / f
+            want0 = L0(psi, 13) * L0(lambda n: psi(n) * kronecker(5, n), 65)
+            with self.subTest(k=k, s=0):
+                hit = self.wq("v = bnrL1(R); sum(i = 1, #v, v[i][1] == 0 && abs(v[i][2] - (%s + %s * I)) < 10^-%d)"
+                              % (mp.nstr(want0.real, DIGITS + 5), mp.nstr(want0.imag, DIGITS + 5), DIGITS - 3))
+                self.assertNotEqual(hit, "0", want0)
 
     def test_cubic_base(self):
         got = self.value("y^3 - y^2 - 2*y + 1", "x^2 + 1")
