@@ -111,6 +111,8 @@ fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
   Z[1] = (long)real_from_word(1, wp);
   GEN half = ghalf;
   T.c = alloc_typed((ulong)i0 + 1, t_VEC);
+  for (long m = 1; m <= i0; m++) T.c[m] = (long)gen_0;
+  ulong av = avma, lim = gc_limit(av);
   for (long m = 0; m < i0; m++) {
     long par = m & 1;
     GEN& y = Y[par];
@@ -141,6 +143,15 @@ fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
       cm[j + 1] = (long)gquotient(comp(H, deg - j), jf);
     }
     T.c[m + 1] = (long)cm;
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "bnrL1");
+      GEN keep[4] = {Y[0], Y[1], Z, T.c};
+      gerepile_arr(av, keep, 4);
+      Y[0] = keep[0];
+      Y[1] = keep[1];
+      Z = keep[2];
+      T.c = keep[3];
+    }
   }
   T.expo = alloc_typed((ulong)i0 + 1, t_VECSMALL);
   for (long m = 0; m < i0; m++) {
@@ -292,7 +303,8 @@ GEN group_primes(GEN nf, GEN cg, long N0) {
       if (ramified && idealval(nf, f0, pr) > 0) continue;
       k++;
       norms[k] = (long)q;
-      cls[k] = (long)isprincipalray(cg_get_bnr(cg), pr);
+      ulong av = avma;
+      cls[k] = (long)gc_result(av, isprincipalray(cg_get_bnr(cg), pr));
     }
   }
   set_lg(norms, k + 1);
