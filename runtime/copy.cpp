@@ -172,18 +172,17 @@ static void image_relocate(GEN z, ulong delta) {
   }
 }
 
+// The image is released on every exit: the allocation may raise (an
+// interrupt polled there, a full stack).
 GEN image_restore(image_t* im) {
-  if (!im->root) {
-    vesk_free(im);
-    return gen_0;
-  }
+  scope_exit release([&] { vesk_free(im); });
+  if (!im->root) return gen_0;
   long n = im->n;
   GEN area = alloc_words((ulong)n);
   std::memcpy(area, im->words, (size_t)n * sizeof(long));
   ulong delta = (ulong)area - (ulong)im->base;
   GEN root = (GEN)((ulong)im->root + delta);
   image_relocate(root, delta);
-  vesk_free(im);
   return root;
 }
 

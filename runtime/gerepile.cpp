@@ -114,16 +114,27 @@ GEN gerepile_copy(ulong av, GEN x) {
 
 // Images of the objects at the n addresses, avma := av, restored in the
 // given order (or the reverse).
+// An error or interrupt raised by a restore's allocation leaves no image
+// behind: each restore releases its own, the guard the others.
+static void release_images(image_t** ims, long n, image_t** small) {
+  for (long i = 0; i < n; i++)
+    if (ims[i]) vesk_free(ims[i]);
+  if (ims != small) vesk_free(ims);
+}
+
 static void gerepile_addresses(ulong av, GEN* vars[], long n, bool reverse) {
   image_t* small[16];
   image_t** ims = n <= 16 ? small : (image_t**)vesk_malloc((size_t)n * sizeof(image_t*));
+  for (long i = 0; i < n; i++) ims[i] = nullptr;
+  scope_exit release([&] { release_images(ims, n, small); });
   for (long i = 0; i < n; i++) ims[i] = image_make(*vars[i], 0);
   avma = av;
   for (long k = 0; k < n; k++) {
     long i = reverse ? n - 1 - k : k;
-    *vars[i] = image_restore(ims[i]);
+    image_t* im = ims[i];
+    ims[i] = nullptr;
+    *vars[i] = image_restore(im);
   }
-  if (ims != small) vesk_free(ims);
 }
 
 void gerepile_many(ulong av, GEN* vars[], long n) { gerepile_addresses(av, vars, n, false); }
@@ -147,12 +158,18 @@ void gerepile_arr_sp(ulong av, GEN objs[], long n, GEN more[], long m) {
   long total = n + m;
   image_t* small[16];
   image_t** ims = total <= 16 ? small : (image_t**)vesk_malloc((size_t)total * sizeof(image_t*));
+  for (long i = 0; i < total; i++) ims[i] = nullptr;
+  scope_exit release([&] { release_images(ims, total, small); });
   for (long i = 0; i < n; i++) ims[i] = image_make(objs[i], 0);
   for (long i = 0; i < m; i++) ims[n + i] = image_make(more[i], 0);
   avma = av;
-  for (long i = 0; i < n; i++) objs[i] = image_restore(ims[i]);
-  for (long i = 0; i < m; i++) more[i] = image_restore(ims[n + i]);
-  if (ims != small) vesk_free(ims);
+  auto take = [&](long i) {
+    image_t* im = ims[i];
+    ims[i] = nullptr;
+    return image_restore(im);
+  };
+  for (long i = 0; i < n; i++) objs[i] = take(i);
+  for (long i = 0; i < m; i++) more[i] = take(n + i);
 }
 
 GEN gc_result(ulong av, GEN x) {

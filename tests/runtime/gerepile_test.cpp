@@ -2,6 +2,8 @@
 // faults it reports.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include "generic/generic.h"
 #include "runtime/runtime.h"
 #include "tests/support/support.h"
@@ -87,4 +89,50 @@ TEST(Gerepile, LeavesAndVariables) {
   GEN r = gerepile_copy(av, q);
   EXPECT_EQ(small(comp(r, 1)), 2);
   avma = av;
+}
+
+// An interrupt served by the allocation of a restore, in every form of the
+// collection, leaves no image of the kept objects on the heap.
+namespace {
+void raise_interrupt() {
+  pending_interrupts = 0;
+  vesk_error(e_MISC, "interrupted for the test");
+}
+}  // namespace
+
+TEST(Gerepile, InterruptDuringRestoreFreesTheImages) {
+  struct guard {
+    void (*saved)() = interrupt_callback;
+    ~guard() {
+      interrupt_callback = saved;
+      pending_interrupts = 0;
+    }
+  } g;
+  ulong av0 = avma;
+  auto big = [] { return const_typed(t_VEC, 200, int_from_word(12345)); };
+  auto heap_change = [&](auto collect) {
+    long before = (long)mallinfo2().uordblks;
+    ulong av = avma;
+    GEN x = big(), y = big(), z = big();
+    interrupt_callback = raise_interrupt;
+    pending_interrupts = 1;
+    long e = error_of([&] { collect(av, x, y, z); });
+    interrupt_callback = g.saved;
+    pending_interrupts = 0;
+    avma = av0;
+    EXPECT_EQ(e, e_MISC);
+    return (long)mallinfo2().uordblks - before;
+  };
+  EXPECT_EQ(heap_change([](ulong av, GEN x, GEN, GEN) { (void)gerepile_copy(av, x); }), 0);
+  EXPECT_EQ(heap_change([](ulong av, GEN x, GEN y, GEN z) {
+              GEN* vars[] = {&x, &y, &z};
+              gerepile_many(av, vars, 3);
+            }),
+            0);
+  EXPECT_EQ(heap_change([](ulong av, GEN x, GEN y, GEN z) { gerepile_all(av, 3, &x, &y, &z); }), 0);
+  EXPECT_EQ(heap_change([](ulong av, GEN x, GEN y, GEN z) {
+              GEN objs[] = {x, y}, more[] = {z};
+              gerepile_arr_sp(av, objs, 2, more, 1);
+            }),
+            0);
 }
