@@ -49,13 +49,6 @@ GEN famat_times_power(GEN a, GEN x, GEN e) {
   return factmat_join(a, f);
 }
 
-// The coordinates reduced into [0, cyc_i).
-GEN vec_mod_cyc(GEN v, GEN cyc) {
-  GEN z = alloc_typed((ulong)lg(v), t_COL);
-  for (long i = 1; i < lg(v); i++) z[i] = (long)Z_mod(comp(v, i), comp(cyc, i));
-  return z;
-}
-
 // The class-group generator j of bnf made integral and prime to f0: its
 // factor El_j (1 when f0 is the whole ring), a rational number when it is
 // one.
@@ -175,6 +168,12 @@ GEN small_candidate(long k, long N) {
 }
 
 }  // namespace
+
+GEN vec_mod_cyc(GEN v, GEN cyc) {
+  GEN z = alloc_typed((ulong)lg(v), t_COL);
+  for (long i = 1; i < lg(v); i++) z[i] = (long)Z_mod(comp(v, i), comp(cyc, i));
+  return z;
+}
 
 // ---------------------------------------------------------------------------
 // Narrow class group.

@@ -9,6 +9,7 @@
 namespace vesk {
 
 struct entree;
+struct zlog_context;
 
 // ---------------------------------------------------------------------------
 // Discriminants.  quaddisc_check validates a discriminant (a nonzero t_INT,
@@ -325,6 +326,16 @@ GEN bnrdiscray(GEN bnr, GEN H, long flag);
 // [N, R1, D]: degree, real places and discriminant of the class field
 // (flag bit 1: the relative data); 0 as bnrdiscray.
 GEN bnrdisc(GEN bnr, GEN H, long flag);
+// The coordinates reduced into [0, cyc_i).
+GEN vec_mod_cyc(GEN v, GEN cyc);
+// The logarithm (on the generators of (Z_K/f)^*, a column) of the sign
+// generator of place number k of the modulus (1 for its first place): an
+// element congruent to 1 modulo f0, negative at that place only.
+GEN zlog_basis_vector(const zlog_context* S, long k);
+// The image in the ray class group of bnr of logarithms on the generators
+// of (Z_K/f)^* (a column or a matrix of columns), each column reduced
+// modulo cyc_f; an empty v gives the zero column.
+GEN ray_image_of_logs(GEN bnr, GEN v);
 // The index of the first component of v equal to x, 0 if none.
 long vec_find_equal(GEN v, GEN x);
 
