@@ -76,7 +76,7 @@ GEN roots_quotient_pol(GEN A, GEN B) {
     if (!(i & 1)) k = -k;
     GEN Ak = k ? subst(A, v, gplus(pol_x(v), int_from_word(k))) : A;
     GEN R = quotient_resultant(Ak, B);
-    if (squarefree_pol(R)) return gc_result(av, R);
+    if (squarefree_pol(R)) return gc_result(av, gquotient(R, pol_lead(R)));
     avma = av;
   }
   vesk_error(e_MISC, "roots_quotient_pol: no shift gives a squarefree quotient");
@@ -251,7 +251,8 @@ GEN hnf_entry(GEN f0, long i, long j) { return mcoef(f0, i, j); }
 GEN roots_of_unity_mod(GEN nf, GEN f0) {
   GEN z = nfrootsof1(nf);
   long w = int_to_word(comp(z, 1));
-  GEN g = algtobasis(nf, comp(z, 2));
+  GEN g = comp(z, 2);
+  if (typ(g) != t_COL) g = algtobasis(nf, g);
   GEN L = alloc_typed((ulong)w + 1, t_VEC);
   if (w == 2) {
     L[1] = (long)nfeltreduce(nf, make_col2(gen_m1, gen_0), f0);
@@ -290,14 +291,14 @@ GEN get_lambda(GEN bnr, GEN* pbnr, long prec) {
   if (d == -3) {
     if (n == 4 || n == 5 || n == 7) return polcyclo(n, 0);
     if (Z_abs_equal_word(9, f11) && Z_abs_equal_word(3, content(f0))) {
-      GEN r = comp(nfroots(nf, polcyclo(3, nf_get_varn(nf))), 1);
+      GEN r = comp(nfroots(nf, polcyclo(3, 0)), 1);
       return gplus(gpow_word(pol_x(0), 3), r);
     }
   }
   if (d == -4) {
     if (n == 3 || n == 5) return polcyclo(n, 0);
     if (n == 4) {
-      GEN r = comp(nfroots(nf, polcyclo(4, nf_get_varn(nf))), 1);
+      GEN r = comp(nfroots(nf, polcyclo(4, 0)), 1);
       return gplus(gpow_word(pol_x(0), 2), r);
     }
   }
@@ -337,6 +338,19 @@ GEN get_lambda(GEN bnr, GEN* pbnr, long prec) {
   vesk_error(e_BUG, "get_lambda");
 }
 
+// Coefficients that are rational polmods become rational numbers.
+GEN simplify_coeffs(GEN P) {
+  GEN Z = gdup_shallow(P);
+  for (long i = 2; i < lg(Z); i++) {
+    GEN c = comp(Z, i);
+    if (typ(c) != t_POLMOD) continue;
+    GEN l = comp(c, 2);
+    if (typ(l) != t_POL) Z[i] = (long)l;
+    else if (degpol(l) <= 0) Z[i] = lg(l) == 2 ? (long)gen_0 : (long)pol_coef(l, 0);
+  }
+  return Z;
+}
+
 }  // namespace
 
 GEN quadray(GEN D, GEN f, GEN lambda, long prec) {
@@ -356,7 +370,7 @@ GEN quadray(GEN D, GEN f, GEN lambda, long prec) {
   if (!lambda) {
     GEN bnrc;
     GEN r = get_lambda(bnr, &bnrc, prec);
-    if (typ(r) == t_POL) return gerepile_copy(av, r);
+    if (typ(r) == t_POL) return gerepile_copy(av, simplify_coeffs(r));
     return gerepile_copy(av, computeP2(bnrc, r, prec));
   }
   return gerepile_copy(av, computeP2(bnr, make_col2(comp(lambda, 1), comp(lambda, 2)), prec));

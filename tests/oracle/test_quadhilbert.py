@@ -78,6 +78,18 @@ def roots_mod(coeffs, p):
     return n
 
 
+def count_roots_mod(coeffs, p):
+    """The number of distinct roots modulo p: deg gcd(P, x^p - x)."""
+    P = Poly(coeffs, X, modulus=p)
+    r, b, e = Poly(1, X, modulus=p), Poly(X, X, modulus=p), p
+    while e:
+        if e & 1:
+            r = (r * b).rem(P)
+        b = (b * b).rem(P)
+        e >>= 1
+    return P.gcd(r - Poly(X, X, modulus=p)).degree()
+
+
 def squarefree_mod(coeffs, p):
     P = Poly(coeffs, X, modulus=p)
     return P.degree() == len(coeffs) - 1 and P.gcd(P.diff(X)).degree() == 0
@@ -95,11 +107,11 @@ class Field:
     def norm(self, a, b):
         return a * a + self.t * a * b + self.n * b * b
 
-    def mul(self, x, y, m):
+    def mul(self, x, y):
         a, b = x
         c, e = y
         # (a + b w)(c + e w) = ac + (ae + bc) w + be w^2
-        return ((a * c - b * e * self.n) % m, (a * e + b * c + b * e * self.t) % m)
+        return (a * c - b * e * self.n, a * e + b * c + b * e * self.t)
 
     def units(self):
         if self.D == -4:
@@ -108,8 +120,7 @@ class Field:
             u, out = (1, 0), []
             for _ in range(6):
                 out.append(u)
-                u = self.mul(u, (0, 1), 10**9)
-                u = tuple(v if v < 5 * 10**8 else v - 10**9 for v in u)
+                u = self.mul(u, (0, 1))
             return out
         return [(1, 0), (-1, 0)]
 
@@ -198,44 +209,74 @@ class QuadHilbert(unittest.TestCase):
         self.assertEqual(round_two(Poly(c, X))[1], -23)
 
     def check_ray(self, D, f, lam=None):
-        """quadray(D, f) for a rational integer f against the splitting law."""
+        """quadray(D, f) against the splitting law.  f is a rational integer
+        m (the ideal m Z_K) or a pair (m, c): the prime ideal of norm m with
+        Hermite basis m, c + w, in which w = -c."""
         K = Field(D)
-        call = "quadray(%d, %d%s)" % (D, f, ", [%d, %d]" % lam if lam else "")
+        if isinstance(f, tuple):
+            m, c = f
+            modulus = "[%d, %d; 0, 1]" % (m, c)
+            is_one = lambda x: (x[0] - x[1] * c) % m == 1 % m
+        else:
+            m = f
+            modulus = str(f)
+            is_one = lambda x: (x[0] % m, x[1] % m) == (1 % m, 0)
+        call = "quadray(%d, %s%s)" % (D, modulus, ", [%d, %d]" % lam if lam else "")
         text = self.wq(call)
-        hf = int(self.wq("bnrclassno(bnfinit(quadpoly(%d, y)), %d)" % (D, f)))
+        hf = int(self.wq("bnrclassno(bnfinit(quadpoly(%d, y)), %s)" % (D, modulus)))
         if hf == 1:
             self.assertEqual(text, "x", call)
             return
-        if "Mod" in text:
+        if "Mod" in text or "y" in text:
             coeffs = parse_relative(text)
         else:
             coeffs = [(a, 0) for a in pol_coeffs(text)]
         self.assertEqual(len(coeffs) - 1, hf, call)
+        self.assertEqual(coeffs[0], (1, 0), call)
         units = K.units()
-        tested = split = 0
-        for p in primerange(3, 2000):
-            if (D * f) % p == 0:
+        tested = 0
+        for p in primerange(3, 1500):
+            if (D * m) % p == 0:
                 continue
             for r in K.w_roots(p):
                 red = [(a + b * r) % p for a, b in coeffs]
                 if not squarefree_mod(red, p):
                     continue
                 g = K.generator(p, r)
-                trivial = g is not None and any(
-                    K.mul(u, g, f) == (1 % f, 0) for u in units)
-                n = roots_mod(red, p)
+                trivial = g is not None and any(is_one(K.mul(u, g)) for u in units)
+                n = count_roots_mod(red, p)
                 self.assertIn(n, (0, hf), (call, p, r))
                 self.assertEqual(n == hf, trivial, (call, p, r, n))
                 tested += 1
-                split += trivial
-            if tested > 120:
+            if tested > 60:
                 break
         self.assertGreater(tested, 20, call)
 
     def test_ray_class_fields_by_splitting(self):
+        # the sigma method at a given point, and every way quadray takes
+        # without one: the Hilbert class field, cyclotomic fields, Kummer
+        # extensions, quotients of roots and the sigma method
         cases = [(-4, 6, (3, 2)), (-23, 5, (5, 4))]
+        for D in (-3, -4, -7, -8, -11, -15, -20, -23, -24, -31, -39):
+            for f in (2, 3, 4, 5, 6, 7, 8):
+                cases.append((D, f, None))
+        cases += [(-20, (5, 0), None), (-23, (23, 11), None), (-15, (5, 2), None),
+                  (-84, (7, 0), None), (-120, (5, 0), None)]
         for D, f, lam in cases:
-            self.check_ray(D, f, lam)
+            with self.subTest(D=D, f=f):
+                self.check_ray(D, f, lam)
+
+    def test_special_values(self):
+        self.assertEqual(self.wq("quadray(-3, 4)"), "x^2 + 1")
+        self.assertEqual(self.wq("quadray(-4, 3)"), "x^2 + x + 1")
+        self.assertEqual(self.wq("quadray(-7, 1)"), "x")
+        # an absolute field small enough for sympy: Q(i, zeta_3) = Q(zeta_12)
+        text = self.wq("rnfequation(nfinit(y^2 + 1), quadray(-4, 3))")
+        self.assertEqual(round_two(Poly(text.replace("^", "**"), X))[1], 144)
+        # the ray class field of 6 over Q(i): relative discriminant
+        # (2)^2 (3)^3 by the conductor-discriminant formula, so 2^12 3^6
+        self.assertEqual(self.wq("nfdisc(rnfequation(nfinit(y^2 + 1), quadray(-4, 6)))"),
+                         str(2**12 * 3**6))
 
 
 if __name__ == "__main__":
