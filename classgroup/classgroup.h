@@ -368,6 +368,10 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec);
 // The discriminant of D, a fundamental discriminant or a quadratic bnf;
 // the errors name the command.
 GEN quad_field_disc(GEN D, const char* name, bool* is_bnf);
+// The monic polynomial whose roots are the quotients alpha / beta of the
+// roots of A by those of B (coefficients rational or in one number field),
+// A shifted to A(x + k) until the quotients are distinct.
+GEN roots_quotient_pol(GEN A, GEN B);
 // Real quadratic fields: their class fields come from the Stark units, the
 // Hilbert class field of Q(sqrt D) over Q when bnr is null, else the ray
 // class field of bnr over the field.  Not available yet (error 16).

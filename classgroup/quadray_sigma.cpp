@@ -27,7 +27,9 @@ namespace vesk {
 
 namespace {
 
-const long PREC_RAISES_MAX = 16;
+// Precision raises of the sigma method before it gives up with error 18
+// (the raises double the precision at worst).
+const long PREC_RAISES_MAX = 10;
 // Shifts of A tried before the quotient of roots is given up.
 const long SHIFTS_MAX = 200;
 
@@ -65,9 +67,10 @@ bool squarefree_pol(GEN R) {
   return degpol(R) <= 1 || degpol(gcd(R, derivpoly(R))) == 0;
 }
 
-// R = the polynomial of the quotients of the roots of A by those of B;
-// while it has a repeated root, A(x + k) for k = 1, -1, 2, -2, ... taken
-// from the original A each time (so that no shift repeats another).
+}  // namespace
+
+// While R has a repeated root, A(x + k) for k = 1, -1, 2, -2, ... is taken
+// from the original A each time, so that no shift repeats another.
 GEN roots_quotient_pol(GEN A, GEN B) {
   ulong av = avma;
   long v = varn(A);
@@ -81,6 +84,8 @@ GEN roots_quotient_pol(GEN A, GEN B) {
   }
   vesk_error(e_MISC, "roots_quotient_pol: no shift gives a squarefree quotient");
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // The special class fields.
