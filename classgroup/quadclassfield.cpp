@@ -222,8 +222,9 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
     long ex = 0;
     for (long i = 1; i <= h; i++) {
       long a2 = 2 * F.a[(size_t)i - 1];
+      ulong av3 = avma;
       GEN t = make_complex(gquotgs(gtofp(negation(comp(bs, i)), prec), a2), gquotgs(S, a2));
-      GEN v = eta_quotient(t, p, q, e, prec);
+      GEN v = gc_result(av3, eta_quotient(t, p, q, e, prec));
       values[i] = (long)v;
       if (debug_level > 3) err_printf("%ld ", i);
       long ev = gexpo(v);
