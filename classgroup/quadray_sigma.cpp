@@ -82,7 +82,7 @@ GEN roots_quotient_pol(GEN A, GEN B) {
     if (squarefree_pol(R)) return gc_result(av, gquotient(R, pol_lead(R)));
     avma = av;
   }
-  vesk_error(e_MISC, "roots_quotient_pol: no shift gives a squarefree quotient");
+  vesk_error(e_MISC, "no squarefree quotient of roots in quadray");
 }
 
 namespace {
@@ -364,8 +364,12 @@ GEN quadray(GEN D, GEN f, GEN lambda, long prec) {
   bool is_bnf;
   GEN d = quad_field_disc(D, "quadray", &is_bnf);
   GEN bnf;
-  if (is_bnf) bnf = checkbnf(D);
-  else bnf = bnfinit0(quadpoly(d, var_of_name("y")), sgn(d) > 0 ? 1 : 0, nullptr, prec);
+  if (is_bnf) {
+    bnf = checkbnf(D);
+    // The coefficients are polmods in the field's variable: in x they
+    // would clash with the variable of the result.
+    if (nf_get_varn(bnf_get_nf(bnf)) == 0) vesk_error(e_MISC, "main variable in quadray must not be x");
+  } else bnf = bnfinit0(quadpoly(d, var_of_name("y")), sgn(d) > 0 ? 1 : 0, nullptr, prec);
   GEN bnr = Buchray(bnf, f, 5);
   if (Z_abs_equal_word(1, bnr_get_no(bnr))) {
     avma = av;

@@ -77,6 +77,7 @@ TEST_F(QuadClassField, ArgumentErrors) {
       {"quadray(-12, 3)", e_MISC},
       {"quadray(bnfinit(y^3-2), 3)", e_MISC},
       {"quadray(12, 5)", e_ARCH},
+      {"quadray(bnfinit(x^2+23), 5)", e_MISC},  // the field in the variable x
       {"quadray(-23, 3, [1, 1])", e_PREC},  // no point of the method
   };
   for (const auto& c : cases) EXPECT_VESK_ERROR(eval(c.text), c.err);
