@@ -79,7 +79,7 @@ bool divides_a_first(const reduced_forms& F, ulong p) {
 // and the prime form of p not principal.  Its reduced form through *pf.
 bool admissible_prime(GEN D, const reduced_forms& F, ulong p, GEN* pf) {
   if (divides_a_first(F, p)) return false;
-  if (kronecker_iu(D, (long)p) != 1) return false;
+  if (kronecker_int(D, int_from_uword(p)) != 1) return false;
   GEN f = redimag(primeform(D, p));
   if (Z_abs_equal_word(1, comp(f, 1))) return false;
   *pf = f;
@@ -150,9 +150,9 @@ GEN crt_pair(GEN x, GEN m, GEN y, GEN n) {
 
 // eta(t/p) eta(t/q) / (eta(t/pq) eta(t)), raised to e.
 GEN eta_quotient(GEN t, ulong p, ulong q, long e, long prec) {
-  GEN ep = trueeta(gquotgs(t, (long)p), prec);
-  GEN eq = p == q ? ep : trueeta(gquotgs(t, (long)q), prec);
-  GEN epq = trueeta(gquotient(t, int_from_uword(p * q)), prec);
+  GEN ep = trueeta(gquotient(t, int_from_uword(p)), prec);
+  GEN eq = p == q ? ep : trueeta(gquotient(t, int_from_uword(q)), prec);
+  GEN epq = trueeta(gquotient(t, gtimes(int_from_uword(p), int_from_uword(q))), prec);
   GEN v = gquotient(gtimes(ep, eq), gtimes(epq, trueeta(t, prec)));
   return gpow_word(v, e);
 }
@@ -200,12 +200,12 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
   GEN u, m;  // b' = u mod m for every class
   if (p == q) {
     GEN P = primeform(D, p);
-    m = int_from_uword(2 * p * p);
+    m = gmul2n(sqr(int_from_uword(p)), 1);
     u = Z_mod(form_b(qfi_comp_raw(P, P)), m);
   } else {
-    m = int_from_uword(2 * p * q);
-    u = crt_pair(form_b(primeform(D, p)), int_from_uword(2 * p), form_b(primeform(D, q)),
-                 int_from_uword(2 * q));
+    m = gmul2n(gtimes(int_from_uword(p), int_from_uword(q)), 1);
+    u = crt_pair(form_b(primeform(D, p)), gmul2n(int_from_uword(p), 1), form_b(primeform(D, q)),
+                 gmul2n(int_from_uword(q), 1));
   }
   // The first coefficients are prime to pq, so one b' per class.
   GEN bs = alloc_typed((ulong)h + 1, t_VEC);
@@ -214,7 +214,10 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
     bs[i + 1] = (long)crt_pair(int_from_word(-F.b[(size_t)i]), a2, u, m);
   }
   ulong av2 = avma;
-  long prec = 3;
+  // 3 words, unless the real parts of the points (up to about m) need more
+  // bits than one word of mantissa: large primes given by the caller.
+  long em = gexpo(m);
+  long prec = em <= 23 ? 3 : 4 + (em + 8) / 32;
   for (long raises = 0;; raises++) {
     avma = av2;
     GEN S = gsqrt(gtofp(gabs(D, prec), prec), prec);

@@ -86,7 +86,10 @@ TEST_F(QuadClassField, ArgumentErrors) {
 TEST_F(QuadClassField, GivenPrimes) {
   // Admissible pairs give the same cubic field of discriminant -23: the
   // polynomials differ but each one has the discriminant -23 times a square.
-  const char* pairs[] = {"[13, 13]", "[47, 47]", "[13, 47]", "[47, 73]"};
+  // Primes past 46341 (whose squares pass a word) and past 2^31 (which a
+  // signed word cannot hold) must keep their values in the moduli and points.
+  const char* pairs[] = {"[13, 13]", "[47, 47]", "[13, 47]", "[47, 73]", "[100043, 100043]",
+                         "[100043, 4294967279]"};
   for (const char* pq : pairs) {
     std::string t = std::string("P = quadhilbert(-23, ") + pq + "); [poldegree(P), nfdisc(P)]";
     EXPECT_EQ(text_of(eval(t.c_str())), "[3, -23]") << pq;
