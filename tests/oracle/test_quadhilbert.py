@@ -19,9 +19,9 @@ import random
 import re
 import sys
 import unittest
-from math import gcd, isqrt
+from math import isqrt
 
-from sympy import Poly, factor_list, isprime, primerange, symbols
+from sympy import Poly, expand, factor_list, primerange, sqrt, symbols
 from sympy.polys.numberfields.basis import round_two
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -233,6 +233,13 @@ class QuadHilbert(unittest.TestCase):
             coeffs = [(a, 0) for a in pol_coeffs(text)]
         self.assertEqual(len(coeffs) - 1, hf, call)
         self.assertEqual(coeffs[0], (1, 0), call)
+        if hf <= 8:
+            # irreducible over K, by sympy's factoring over Q(sqrt D)
+            w = (K.t + sqrt(D)) / 2
+            P = sum((a + b * w) * X ** (hf - i) for i, (a, b) in enumerate(coeffs))
+            fl = factor_list(expand(P), X, extension=sqrt(D))[1]
+            self.assertEqual([e for _, e in fl], [1], call)
+            self.assertEqual(Poly(fl[0][0], X).degree(), hf, call)
         units = K.units()
         tested = 0
         for p in primerange(3, 1500):
