@@ -372,6 +372,9 @@ GEN quad_field_disc(GEN D, const char* name, bool* is_bnf);
 // roots of A by those of B (coefficients rational or in one number field),
 // A shifted to A(x + k) until the quotients are distinct.
 GEN roots_quotient_pol(GEN A, GEN B);
+// True when P, with rational coefficients or polmods modulo one
+// polynomial, has no repeated root.
+bool quad_pol_squarefree(GEN P);
 // Real quadratic fields: their class fields come from the Stark units, the
 // Hilbert class field of Q(sqrt D) over Q when bnr is null, else the ray
 // class field of bnr over the field.  Not available yet (error 16).

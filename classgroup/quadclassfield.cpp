@@ -18,6 +18,8 @@
 #include "kernel/int.h"
 #include "kernel/real.h"
 #include "numberfield/numberfield.h"
+#include "polfactor/polfactor.h"
+#include "polynomials/modp.h"
 #include "polynomials/polynomials.h"
 #include "runtime/runtime.h"
 #include "transcendental/transcendental.h"
@@ -166,11 +168,83 @@ GEN linear_factor_product(GEN values, GEN lead) {
   return vec_prod_tree(L, gtimes);
 }
 
-bool pol_is_squarefree(GEN P) {
-  return degpol(P) <= 1 || degpol(gcd(P, derivpoly(P))) == 0;
+// A rational c modulo p (false when p divides its denominator).
+bool rational_mod(GEN c, ulong p, ulong* r) {
+  if (typ(c) == t_INT) {
+    *r = Z_mod_word(Z_mod(c, int_from_uword(p)), p);
+    return true;
+  }
+  if (typ(c) != t_FRAC) return false;
+  ulong n = Z_mod_word(Z_mod(comp(c, 1), int_from_uword(p)), p);
+  ulong d = Z_mod_word(Z_mod(comp(c, 2), int_from_uword(p)), p);
+  if (!d) return false;
+  *r = W_divmod(n, d, p);
+  return true;
+}
+
+// P with each coefficient mapped to F_p (polmods through their value at
+// the root r of their modulus), as an Flx; null when a coefficient does
+// not map or the degree drops.
+GEN pol_mod_prime(GEN P, ulong p, ulong r) {
+  long n = lg(P);
+  GEN z = alloc_typed((ulong)n, t_VECSMALL);
+  z[1] = (long)varn_field(0);
+  for (long i = 2; i < n; i++) {
+    GEN c = comp(P, i);
+    ulong v = 0;
+    if (typ(c) == t_POLMOD) {
+      GEN l = comp(c, 2);
+      if (typ(l) == t_POL) {
+        for (long k = lg(l) - 1; k >= 2; k--) {
+          ulong a;
+          if (!rational_mod(comp(l, k), p, &a)) return nullptr;
+          v = W_addmod(W_mulmod(v, r, p), a, p);
+        }
+      } else if (!rational_mod(l, p, &v)) return nullptr;
+    } else if (!rational_mod(c, p, &v)) return nullptr;
+    z[i] = (long)v;
+  }
+  if (!z[n - 1]) return nullptr;
+  return z;
 }
 
 }  // namespace
+
+bool quad_pol_squarefree(GEN P) {
+  if (degpol(P) <= 1) return true;
+  ulong av = avma;
+  GEN T = nullptr;
+  for (long i = 2; i < lg(P) && !T; i++)
+    if (typ(comp(P, i)) == t_POLMOD) T = comp(comp(P, i), 1);
+  // Squarefree modulo p at a root of T (a prime of degree one of the
+  // field) means squarefree over the field; a few primes settle nearly
+  // every case, the exact gcd the others.
+  long tried = 0;
+  for (ulong p = 1000003; tried < 5 && p < 1100000; p += 2) {
+    if (!word_isprime(p)) continue;
+    ulong r = 0;
+    if (T) {
+      GEN R = polrootsmod(T, int_from_uword(p), 0);
+      if (lg(R) == 1) continue;
+      r = Z_mod_word(comp(comp(R, 1), 2), p);
+      // a simple root, so that the map extends to the ring of integers
+      GEN dT = pol_mod_prime(derivpoly(T), p, 0);
+      if (!dT) continue;
+      ulong t = 0;
+      for (long k = lg(dT) - 1; k >= 2; k--) t = W_addmod(W_mulmod(t, r, p), (ulong)dT[k], p);
+      if (!t) continue;
+    }
+    GEN f = pol_mod_prime(P, p, r);
+    if (!f) continue;
+    tried++;
+    bool sf = Flx_degree(Flx_gcd_euclid(f, Flx_deriv(f, p), p)) == 0;
+    avma = av;
+    if (sf) return true;
+  }
+  bool sf = degpol(gcd(P, derivpoly(P))) == 0;
+  avma = av;
+  return sf;
+}
 
 GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
   (void)prec0;  // the loop chooses its own precision
@@ -243,7 +317,7 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
       // A rounding that lands on a polynomial with a repeated root is a
       // rounding fault for the primes chosen here; for primes given by the
       // caller it is the answer 0 (their invariant does not generate).
-      if (pol_is_squarefree(P)) return gerepile_copy(av, P);
+      if (quad_pol_squarefree(P)) return gerepile_copy(av, P);
       if (pq) {
         avma = av;
         return gen_0;

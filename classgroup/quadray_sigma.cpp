@@ -63,10 +63,6 @@ GEN quotient_resultant(GEN A, GEN B) {
   return polinterpolate(xs, ys, pol_x(varn(A)), nullptr);
 }
 
-bool squarefree_pol(GEN R) {
-  return degpol(R) <= 1 || degpol(gcd(R, derivpoly(R))) == 0;
-}
-
 }  // namespace
 
 // While R has a repeated root, A(x + k) for k = 1, -1, 2, -2, ... is taken
@@ -79,7 +75,7 @@ GEN roots_quotient_pol(GEN A, GEN B) {
     if (!(i & 1)) k = -k;
     GEN Ak = k ? subst(A, v, gplus(pol_x(v), int_from_word(k))) : A;
     GEN R = quotient_resultant(Ak, B);
-    if (squarefree_pol(R)) return gc_result(av, gquotient(R, pol_lead(R)));
+    if (quad_pol_squarefree(R)) return gc_result(av, gquotient(R, pol_lead(R)));
     avma = av;
   }
   vesk_error(e_MISC, "no squarefree quotient of roots in quadray");
@@ -238,7 +234,9 @@ GEN computeP2(GEN bnr, GEN lambda, long prec) {
         if (!c) fail = true;
         else Z[i + 2] = (long)c;
       }
-      if (!fail) return gerepile_copy(av, Z);
+      // As for the Hilbert class polynomial, a rounding with a repeated
+      // root is no class polynomial: more precision.
+      if (!fail && quad_pol_squarefree(Z)) return gerepile_copy(av, Z);
       long pp = scalar_precision(P);
       long np = (gexpo(P) >> 5) + 6 + std::max(0L, prec - pp);
       if (np > prec && pp != 3) newprec = np;

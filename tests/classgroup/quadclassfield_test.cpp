@@ -53,6 +53,24 @@ TEST_F(QuadClassField, RootsQuotient) {
   }
 }
 
+TEST_F(QuadClassField, Squarefree) {
+  struct {
+    const char* P;
+    bool sf;
+  } cases[] = {
+      {"x^3 - x", true},
+      {"(x^2 + 1)^2 * (x - 3)", false},
+      {"(x - Mod(y, y^2 + 1)) * (x + Mod(y, y^2 + 1))", true},
+      {"(x - Mod(y, y^2 + 1))^2 * (x + 1)", false},
+      {"(x - Mod(y/2 + 1/2, y^2 + 7))^2", false},
+      // a double root modulo each of the primes tried first: the exact gcd
+      // decides
+      {"x^2 - 1000003 * 1000033 * 1000037 * 1000039 * 1000081", true},
+      {"(x^2 - 1000003 * 1000033 * 1000037 * 1000039 * 1000081)^2", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quad_pol_squarefree(eval(c.P)), c.sf) << c.P;
+}
+
 TEST_F(QuadClassField, ArgumentErrors) {
   struct {
     const char* text;
