@@ -290,6 +290,49 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
 GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
 // ---------------------------------------------------------------------------
+// S-units.  The record of bnfsunit: [units, [perm, A, den], [], R_S,
+// [h_S, cyc_S, gen_S], S]: the exponents on the S-units of an S-unit x are
+// (A w) / den followed by the last entries of w, w the valuations of x at
+// S permuted by perm.
+inline constexpr long SUNIT_LEN = 6;
+inline GEN sunit_get_units(GEN s) { return comp(s, 1); }
+inline GEN sunit_get_data(GEN s) { return comp(s, 2); }
+inline GEN sunit_get_perm(GEN s) { return comp(sunit_get_data(s), 1); }
+inline GEN sunit_get_A(GEN s) { return comp(sunit_get_data(s), 2); }
+inline GEN sunit_get_den(GEN s) { return comp(sunit_get_data(s), 3); }
+inline GEN sunit_get_reg(GEN s) { return comp(s, 4); }
+inline GEN sunit_get_clgp(GEN s) { return comp(s, 5); }
+inline GEN sunit_get_S(GEN s) { return comp(s, 6); }
+GEN bnfsunit(GEN bnf, GEN S, long prec);      // (bnfsunit)
+// A prime ideal record of nf (its generator of nf's degree), else error 8.
+void check_prime_of(GEN nf, GEN P);
+GEN bnfissunit(GEN bnf, GEN sunit, GEN x);    // (bnfissunit)
+
+// Hilbert symbols over a number field: global (pr null) or at the prime
+// ideal pr; 1 or -1.
+long nfhilbert0(GEN nf, GEN a, GEN b, GEN pr);  // (nfhilbert)
+long nfhilbert(GEN nf, GEN a, GEN b);
+long nfhilbertp(GEN nf, GEN a, GEN b, GEN pr);
+// Whether y^2 = pol(x) has a point over the completion at pr (above 2).
+long qpsolublenf(GEN nf, GEN pol, GEN pr);
+
+// Norm equations x = N(a) b in a relative extension L/K.  The record of
+// rnfisnorminit: [bnf of K, bnf of L, relpol, the absolute root in
+// relative terms, M, S1, S2, galois].
+inline constexpr long NORMEQ_LEN = 8;
+inline GEN normeq_get_bnf(GEN T) { return comp(T, 1); }
+inline GEN normeq_get_bnfabs(GEN T) { return comp(T, 2); }
+inline GEN normeq_get_relpol(GEN T) { return comp(T, 3); }
+inline GEN normeq_get_absroot(GEN T) { return comp(T, 4); }
+inline GEN normeq_get_M(GEN T) { return comp(T, 5); }
+inline GEN normeq_get_S1(GEN T) { return comp(T, 6); }
+inline GEN normeq_get_S2(GEN T) { return comp(T, 7); }
+inline GEN normeq_get_galois(GEN T) { return comp(T, 8); }
+GEN rnfisnorminit(GEN T, GEN relpol, long flag);  // (rnfisnorminit)
+GEN rnfisnorm(GEN T, GEN x, long flag);           // (rnfisnorm)
+GEN bnfisnorm(GEN bnf, GEN x, long flag, long prec);  // (bnfisnorm)
+
+// ---------------------------------------------------------------------------
 // Conductors and discriminants of abelian extensions given by a ray class
 // group and a congruence subgroup H (an integer matrix whose columns
 // generate H on the ray class generators; null or 0: the trivial
@@ -336,6 +379,10 @@ GEN zlog_basis_vector(const zlog_context* S, long k);
 // of (Z_K/f)^* (a column or a matrix of columns), each column reduced
 // modulo cyc_f; an empty v gives the zero column.
 GEN ray_image_of_logs(GEN bnr, GEN v);
+// The subgroups of the ray class group of bnr of index bounded by bound
+// (as for subgrouplist_cyc): flag 0 those of conductor exactly the modulus,
+// in decreasing order of index; flag 1 all of them.
+GEN subgrouplist_bnr(GEN bnr, GEN bound, long flag);
 // The index of the first component of v equal to x, 0 if none.
 long vec_find_equal(GEN v, GEN x);
 
@@ -343,7 +390,6 @@ long vec_find_equal(GEN v, GEN x);
 GEN bnrconductor0(GEN a1, GEN a2, GEN a3, GEN flag);   // (bnrconductor, conductor)
 long bnrisconductor(GEN a1, GEN a2, GEN a3);           // (bnrisconductor)
 GEN bnrdisc0(GEN a1, GEN a2, GEN a3, long flag);       // (bnrdisc)
-GEN discray_old(GEN a1, GEN a2, GEN a3, long flag);    // (discrayabs, discrayrel, ...)
 GEN bnrclassnolist(GEN bnf, GEN list);                 // (bnrclassnolist, rayclassnolist)
 GEN bnrdisclist0(GEN bnf, GEN L, GEN arch);            // (bnrdisclist)
 GEN discrayabslist(GEN bnf, GEN list);                 // (discrayabslist)
@@ -351,6 +397,18 @@ GEN discrayabslistarch(GEN bnf, GEN arch, long bound); // (discrayabslistarch)
 GEN discrayabslistarchall(GEN bnf, long bound);        // (discrayabslistarchall)
 GEN discrayabslistlong(GEN bnf, long bound);           // (discrayabslistlong)
 GEN bnfdecodemodule(GEN nf, GEN fa);                   // (bnfdecodemodule, decodemodule)
+
+// ---------------------------------------------------------------------------
+// Kummer theory.  The relative equation over K of the class field of
+// prime degree of (bnr, H); deg > 0: every equation of degree deg found
+// for the conductor of bnr, without the norm group test.
+GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
+// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
+// (an element or factorisation matrix); with strict, every v_pr must be
+// a multiple of n.
+GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
+// An element equal to beta up to an ell-th power, with small coefficients.
+GEN reducebeta(GEN bnf, GEN beta, long ell);
 
 // ---------------------------------------------------------------------------
 // Class fields of quadratic fields.  D is a fundamental discriminant or the
