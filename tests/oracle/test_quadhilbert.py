@@ -10,7 +10,8 @@ principal form represents it, which is when the polynomial has deg roots
 modulo p.
 
 Ray class fields: the polynomial P over K = Q(w) has the ray class number
-as its degree, and a prime ideal pr = (p, w - r) of degree one splits
+as its degree, is irreducible over K (sympy) and its absolute field has
+the discriminant of the conductor-discriminant formula (bnrdisc); and a prime ideal pr = (p, w - r) of degree one splits
 completely in the ray class field exactly when pr = (pi) with u pi = 1
 modulo f for a unit u, which is when P with w -> r has deg P roots modulo
 p (and no root otherwise, the extension being abelian)."""
@@ -240,6 +241,14 @@ class QuadHilbert(unittest.TestCase):
             fl = factor_list(expand(P), X, extension=sqrt(D))[1]
             self.assertEqual([e for _, e in fl], [1], call)
             self.assertEqual(Poly(fl[0][0], X).degree(), hf, call)
+        if hf <= 8:
+            # the absolute field has the discriminant that the conductors
+            # of the characters give (the maximal order against the
+            # conductor-discriminant formula)
+            bnf = "bnfinit(quadpoly(%d, y))" % D
+            got = self.wq("nfdisc(rnfequation(nfinit(quadpoly(%d, y)), %s))" % (D, text))
+            want = self.wq("bnrdisc(bnrinit(%s, %s))[3]" % (bnf, modulus))
+            self.assertEqual(got, want, call)
         units = K.units()
         tested = 0
         for p in primerange(3, 1500):
