@@ -1,5 +1,5 @@
 """Class fields of imaginary quadratic fields against facts computed in
-Python alone.
+Python (sympy), and one identity between two routines of the library.
 
 Hilbert class fields: the degree of quadhilbert(D) is the class number,
 counted here as the reduced forms of discriminant D; the polynomial is
@@ -10,11 +10,13 @@ principal form represents it, which is when the polynomial has deg roots
 modulo p.
 
 Ray class fields: the polynomial P over K = Q(w) has the ray class number
-as its degree, is irreducible over K (sympy) and its absolute field has
-the discriminant of the conductor-discriminant formula (bnrdisc); and a prime ideal pr = (p, w - r) of degree one splits
-completely in the ray class field exactly when pr = (pi) with u pi = 1
-modulo f for a unit u, which is when P with w -> r has deg P roots modulo
-p (and no root otherwise, the extension being abelian)."""
+as its degree and is irreducible over K (sympy); a prime ideal
+pr = (p, w - r) of degree one splits completely in the ray class field
+exactly when pr = (pi) with u pi = 1 modulo f for a unit u, which is when
+P with w -> r has deg P roots modulo p (and no root otherwise, the
+extension being abelian); and the absolute field of P has the
+discriminant of the conductor-discriminant formula (the library's maximal
+order against its bnrdisc)."""
 import os
 import random
 import re
