@@ -280,6 +280,7 @@ bool in_list(GEN L, GEN x) {
 // a column on the integral basis; *pbnr the ray class group of the
 // conductor.
 GEN get_lambda(GEN bnr, GEN* pbnr, long prec) {
+  // [[f0, arch], bnr of the conductor, subgroup]
   GEN cond = conductor(bnr, nullptr, 2);
   bnr = comp(cond, 2);
   *pbnr = bnr;
