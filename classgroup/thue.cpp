@@ -745,8 +745,9 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
       }
     }
     if (!failed) {
+      GEN bound = check_convergents(B, x3, c1);
       S = B.S;
-      return check_convergents(B, x3, c1);
+      return bound;
     }
     if (restarts >= MAX_RAISES) vesk_error(e_PREC, "thue");
     if (debug2()) vesk_warn(e_WARNPREC, "thue", p2 + 10);

@@ -105,6 +105,21 @@ class ThueBruteForce(unittest.TestCase):
         # meets non-principal ideals
         self.check_form([1, 0, 0, -11], 40, box=3000)
 
+    def test_small_regulator(self):
+        # x^3 - x y^2 - y^3: regulator below 0.4, the continued fraction
+        # reduction of the proved case
+        self.check_form([1, 0, -1, -1], 60)
+
+    def test_totally_real_quartic(self):
+        # x^4 - 4 x^2 y^2 + 2 y^4: four real roots, three units
+        self.check_form([1, 0, -4, 0, 2], 30, box=2000)
+
+    def test_quintic(self):
+        self.check_form([1, 0, 0, 0, 0, -3], 20, box=1000)
+
+    def test_class_group_of_order_three(self):
+        self.check_form([1, 0, -3, -10], 40, box=3000)
+
     def test_no_real_root(self):
         # x^4 + x^3 y + 2 x^2 y^2 + y^4 ... totally complex quartic form
         self.check_form([1, 1, 2, 0, 1], 60, box=2000)
