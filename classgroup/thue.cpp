@@ -146,7 +146,10 @@ bool debug2() { return debug_level > 1; }
 
 long tnf_check(GEN x) {
   if (typ(x) != t_VEC || (lg(x) != 3 && lg(x) != TNF_LENGTH) || typ(comp(x, 1)) != t_POL) return 0;
-  if (lg(x) == 3) return 1;
+  // [P, c0]: c0 bounds |y|^n / |a| only when P has no real root.
+  if (lg(x) == 3)
+    return typ(comp(x, 2)) == t_REAL && gsigne(comp(x, 2)) > 0 && degpol(comp(x, 1)) > 2 &&
+           sturmpart(comp(x, 1), nullptr, nullptr) == 0;
   GEN P = tnf_get_pol(x);
   long n = degpol(P);
   if (n <= 2) vesk_error(e_MISC, "invalid polynomial in thue (need n>2)");
@@ -183,7 +186,7 @@ GEN inithue(GEN P, GEN bnf, long flag, long prec) {
   // Certification of a class group record is not available: every record
   // is conditional on the generalised Riemann hypothesis, and the index of
   // the units found gets the margin of the uncertified case.
-  if (flag) vesk_warn(e_WARN, "thueinit: the class group and units are not certified, the result is conditional");
+  (void)flag;
   Ind = uncertified_index(bnf);
   GEN nf = bnf_get_nf(bnf);
   long s, t;
@@ -267,6 +270,7 @@ GEN thueinit(GEN P, long flag, long prec) {
     GEN z = make_vec2(gdup(P), inverse(gabs(pr, 4)));
     return gc_result(av, z);
   }
+  if (flag) vesk_warn(e_WARN, "the class group and units are not certified: the result is conditional");
   long dr = (s + n - 2) / 2;
   double d = (double)n * (n - 1) * (n - 2), fact = 1;
   for (long k = 2; k <= dr + 3; k++) fact *= (double)k;
