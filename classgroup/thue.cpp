@@ -762,6 +762,53 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
   }
 }
 
+// A local test of the search: for small primes p, the residues of y for
+// which P(X, y) = a has a root modulo p.  A y that fails it for one p has
+// no integer solution x, so the exact root search can skip it.
+struct local_sieve {
+  static constexpr long NPRIMES = 24;
+  long np = 0;
+  ulong p[NPRIMES];
+  unsigned char ok[NPRIMES][128];
+
+  void build(GEN P, GEN a) {
+    static const ulong primes[] = {7, 9, 11, 13, 16, 17, 19, 23, 25, 27, 29, 31, 37, 41,
+                                   43, 47, 49, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97,
+                                   101, 103, 107, 109, 113, 127};
+    long n = degpol(P);
+    for (ulong m : primes) {
+      if (np == NPRIMES) break;
+      ulong c[64], am = Z_mod_word(a, m);
+      if (n >= 64) return;
+      for (long i = 0; i <= n; i++) c[i] = Z_mod_word(comp(P, i + 2), m);
+      long rejected = 0;
+      for (ulong y = 0; y < m; y++) {
+        bool any = false;
+        for (ulong x = 0; x < m && !any; x++) {
+          // sum c_i x^i y^(n - i) by Horner's rule
+          ulong r = c[n], yk = 1;
+          for (long i = n - 1; i >= 0; i--) {
+            yk = yk * y % m;
+            r = (r * x + c[i] * yk) % m;
+          }
+          any = r == am;
+        }
+        ok[np][y] = any;
+        if (!any) rejected++;
+      }
+      if (rejected) p[np++] = m;
+    }
+  }
+  bool passes(long y) const {
+    for (long k = 0; k < np; k++) {
+      long r = y % (long)p[k];
+      if (r < 0) r += (long)p[k];
+      if (!ok[k][r]) return false;
+    }
+    return true;
+  }
+};
+
 // The solutions with |y| <= B, and those with y = 0.
 void small_solutions(sol_list& S, GEN P, GEN a, long B) {
   if (debug2()) err_printf("* Checking for small solutions\n");
@@ -776,9 +823,11 @@ void small_solutions(sol_list& S, GEN P, GEN a, long B) {
       if (gtestequal(gtimes(lc, gpow_word(x, n)), a)) S.add(x, gen_0);
     }
   }
+  local_sieve sieve;
+  if (B > 200) sieve.build(P, a);
   ulong av = avma, lim = gc_limit(av);
   for (long y = -B; y <= B; y++) {
-    if (!y) continue;
+    if (!y || !sieve.passes(y)) continue;
     GEN Y = int_from_word(y);
     GEN Q = alloc_typed((ulong)n + 3, t_POL);
     Q[1] = P[1];

@@ -8,6 +8,7 @@ coefficient at least 1 in size).  Scanning those few x for every y of a box
 finds all the solutions of the box for every right-hand side at once."""
 import math
 import os
+import random
 import sys
 import unittest
 
@@ -25,8 +26,9 @@ def form(coeffs, x, y):
     return sum(c * x ** (n - k) * y ** k for k, c in enumerate(coeffs))
 
 
-def box_solutions(coeffs, bound, box):
-    """{a: set of (x, y)} for 0 < |a| < bound, |x|, |y| <= box."""
+def box_solutions(coeffs, bound, box, targets=None):
+    """{a: set of (x, y)} for 0 < |a| < bound (a in targets when given),
+    |x|, |y| <= box."""
     n = len(coeffs) - 1
     roots = [complex(r) for r in mpmath.polyroots(coeffs, maxsteps=200, extraprec=100)]
     width = int(math.ceil(bound ** (1.0 / n))) + 1
@@ -36,7 +38,7 @@ def box_solutions(coeffs, bound, box):
         if abs(x) > box:
             return
         v = form(coeffs, x, y)
-        if 0 < abs(v) < bound:
+        if 0 < abs(v) < bound and (targets is None or v in targets):
             found.setdefault(v, set()).add((x, y))
 
     for y in range(-box, box + 1):
@@ -87,6 +89,29 @@ class ThueBruteForce(unittest.TestCase):
                     self.assertEqual(form(coeffs, x, y), a, (coeffs, a, x, y))
                 inbox = {(x, y) for (x, y) in got if abs(x) <= box and abs(y) <= box}
                 self.assertEqual(inbox, brute.get(a, set()), (coeffs, a))
+
+    def test_large_right_hand_sides(self):
+        # values of the forms at points of the box, their negatives and
+        # neighbours, up to 10^6: the search for small solutions runs over
+        # y up to about 10^6 here
+        rng = random.Random(55)
+        for coeffs, box in (([1, 0, 0, -2], 1500), ([1, 0, -3, -10], 800), ([1, 0, 0, 0, -2], 300)):
+            targets = set()
+            while len(targets) < 12:
+                x, y = rng.randint(-60, 60), rng.randint(-40, 40)
+                v = form(coeffs, x, y)
+                for t in (v, -v, v + 1):
+                    if 0 < abs(t) < 10 ** 6:
+                        targets.add(t)
+            brute = box_solutions(coeffs, 10 ** 6, box, targets)
+            with WQ(EXE) as wq:
+                wq("T = thueinit(%s);" % pol_text(coeffs))
+                for a in sorted(targets):
+                    got = parse_pairs(wq("thue(T, %d)" % a))
+                    for (x, y) in got:
+                        self.assertEqual(form(coeffs, x, y), a, (coeffs, a, x, y))
+                    inbox = {(x, y) for (x, y) in got if abs(x) <= box and abs(y) <= box}
+                    self.assertEqual(inbox, brute.get(a, set()), (coeffs, a))
 
     def test_pure_cubic(self):
         # x^3 - 2 y^3: one real root, units of rank 1
