@@ -643,7 +643,7 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
     long s, t;
     nf_get_sign(bnf_get_nf(bnf), &s, &t);
     long r = s + t - 1;
-    thue_ctx B;
+    thue_ctx B{};
     B.P = P; B.a = a; B.bnf = bnf; B.MatFU = MatFU; B.A = A; B.ALH = tnf_get_alh(tnf);
     B.Ind = comp(csts, TNFC_IND); B.hal = comp(csts, TNFC_HAL);
     B.n = n; B.s = s; B.t = t; B.r = r; B.prec = prec;

@@ -115,6 +115,7 @@ GEN intnorm_abs_solutions(GEN bnf, GEN a) {
     GEN dec = comp(decs, k);
     long vp = gtolong(comp(Ex, k)), g = 0;
     for (long j = 1; j < lg(dec); j++) g = std::gcd(g, gtolong(pr_get_f(comp(dec, j))));
+    if (g <= 0) vesk_error(e_BUG, "bnfisintnorm");
     if (vp % g) {
       if (debug_level > 2) err_printf("gcd f_P  does not divide n_p\n");
       return empty_vec();
