@@ -854,6 +854,15 @@ GEN thue(GEN tnf, GEN a, GEN sol) {
   if (!tnf_check(tnf)) vesk_error(e_MISC, "not a tnf in thue");
   if (typ(a) != t_INT) vesk_error(e_TYPE, "thue");
   if (sol && typ(sol) != t_VEC) vesk_error(e_TYPE, "thue");
+  if (sol) {
+    // the zero element has norm 0, never a: it cannot be x - alpha y
+    long l = lg(sol), k = 0;
+    GEN v = alloc_typed((ulong)l, t_VEC);
+    for (long i = 1; i < l; i++)
+      if (!gtestexact0(comp(sol, i))) v[++k] = sol[i];
+    set_lg(v, (ulong)k + 1);
+    sol = v;
+  }
   // An irreducible form of degree n >= 3 vanishes only at (0, 0): the norm
   // equation would otherwise hand the zero element to the unit equation.
   if (gtestzero(a)) return make_vec1(make_vec2(gen_0, gen_0));
