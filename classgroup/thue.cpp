@@ -636,7 +636,6 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
   GEN P = tnf_get_pol(tnf);
   long n = degpol(P);
   for (long restarts = 0;; restarts++) {
-    ulong av = avma;
     GEN ro = tnf_get_roots(tnf), MatFU = tnf_get_matfu(tnf), A = tnf_get_A(tnf);
     csts = tnf_get_csts(tnf);
     long prec = gtolong(comp(csts, TNFC_PREC));
@@ -756,7 +755,6 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
     if (restarts >= MAX_RAISES) vesk_error(e_PREC, "thue");
     if (debug2()) vesk_warn(e_WARNPREC, "thue", p2 + 10);
     S = B.S;
-    (void)av;
     tnf = inithue(P, bnf, 0, p2 + 10);
     if (!tnf) vesk_error(e_PREC, "thue");
   }
