@@ -166,7 +166,7 @@ double vesk_seconds(const matrix_text& m, int op) {
   auto t0 = clk::now();
   if (op == 0) (void)det(M);
   else if (op == 1) (void)hnf0(M, 1);
-  else if (op == 2) (void)allhnfmod(M, Z_abs_copy(det(M)), 0);
+  else if (op == 2) (void)mathnfmod(M, Z_abs_copy(det(M)));
   else (void)matsnf(M, 0);
   double t = bench::seconds_since(t0);
   avma = av;

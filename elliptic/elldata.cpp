@@ -114,31 +114,31 @@ struct curve_name {
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 
-[[noreturn]] void bad_name() { vesk_error(e_MISC, "Incorrect curve name in ellsearch"); }
+[[noreturn]] void bad_name(const char* who) { vesk_error(e_MISC, "Incorrect curve name in %s", who); }
 
 // Up to 9 digits (a tenth makes the name incorrect); -1 when there are none.
-long read_number(const char*& c) {
+long read_number(const char*& c, const char* who) {
   long v = 0, n = 0;
   for (; is_digit(*c); c++) {
-    if (++n > 9) bad_name();
+    if (++n > 9) bad_name(who);
     v = 10 * v + (*c - '0');
   }
   return n ? v : -1;
 }
 
-curve_name parse_name(const char* c) {
+curve_name parse_name(const char* c, const char* who = "ellsearch") {
   curve_name r;
   if (!*c) return r;
-  if (!is_digit(*c)) bad_name();
-  r.N = read_number(c);
+  if (!is_digit(*c)) bad_name(who);
+  r.N = read_number(c, who);
   long n = 0, cls = 0;
   for (; is_lower(*c); c++) {
-    if (++n > 6) bad_name();
+    if (++n > 6) bad_name(who);
     cls = 26 * cls + (*c - 'a');
   }
   if (n) r.cls = cls;
-  r.index = read_number(c);
-  if (*c) bad_name();
+  r.index = read_number(c, who);
+  if (*c) bad_name(who);
   return r;
 }
 
@@ -201,6 +201,33 @@ GEN ell_curve_by_name(GEN name) {
   GEN c = entry_named(block_conductor(elldata_load(nm.N), nm.N), str_text(name));
   if (!c) vesk_error(e_MISC, "No such elliptic curve");
   return gerepile_copy(av, c);
+}
+
+// "11a1" <-> [11, 0, 1]: only complete names convert, in either direction.
+GEN ellconvertname(GEN x) {
+  if (typ(x) == t_STR) {
+    const curve_name nm = parse_name(str_text(x), "ellconvertname");
+    if (nm.N < 0 || nm.cls < 0 || nm.index < 0) bad_name("ellconvertname");
+    return vec_from_args(3, int_from_word(nm.N), int_from_word(nm.cls), int_from_word(nm.index));
+  }
+  if (typ(x) != t_VEC || lg(x) != 4) vesk_error(e_TYPE, "ellconvertname");
+  long v[3];
+  for (long i = 1; i <= 3; i++) {
+    GEN c = comp(x, i);
+    if (typ(c) != t_INT || sgn(c) < 0) vesk_error(e_TYPE, "ellconvertname");
+    v[i - 1] = int_to_word(c);
+  }
+  // the class is a base-26 numeral in the letters, a = 0
+  char letters[16], buf[48];
+  long n = 0;
+  for (long c = v[1];; c /= 26) {
+    letters[n++] = (char)('a' + c % 26);
+    if (c < 26) break;
+  }
+  long k = std::snprintf(buf, sizeof buf, "%ld", v[0]);
+  while (n) buf[k++] = letters[--n];
+  std::snprintf(buf + k, sizeof buf - (size_t)k, "%ld", v[2]);
+  return str_from_cstr(buf);
 }
 
 // ---------------------------------------------------------------------------

@@ -161,6 +161,7 @@ GEN elldata_load(long N);                 // the vector of N's block
 GEN elldata_conductor_curves(long N);     // the curve entries of conductor N
 GEN ell_curve_by_name(GEN name);          // the curve entry of a full name
 GEN ellsearch(GEN x);
+GEN ellconvertname(GEN x);                // "11a1" <-> [11, 0, 1]
 GEN ellidentify(GEN e);
 GEN ellgenerators(GEN e);
 struct entree;

@@ -233,14 +233,6 @@ static double hadamard_bits(GEN M) {
   return bits;
 }
 
-static bool mat_is_integer(GEN M) {
-  long n = lg(M) - 1;
-  for (long j = 1; j <= n; j++)
-    for (long i = 1; i <= n; i++)
-      if (typ(mcoef(M, i, j)) != t_INT) return false;
-  return true;
-}
-
 long ZM_det_modular_limit = 8;
 
 static GEN ZM_det_modular(GEN M) {

@@ -393,7 +393,20 @@ GEN ZM_hnf_square(GEN A, GEN D) {
   return H ? gc_result(av, gdup(H)) : (avma = av, allhnfmod(A, D, 0));
 }
 
-GEN mathnfmod(GEN x, GEN D) { return allhnfmod(x, D, 0); }
+// When D is a multiple of the determinant of a square x the form modulo D
+// is the Hermite form of x itself (D Z^n lies in the lattice and the form
+// is unique), which the scaled inverse finds at about the cost of the
+// determinant; any other D keeps the elimination modulo D.
+GEN mathnfmod(GEN x, GEN D) {
+  if (typ(x) == t_MAT && typ(D) == t_INT && sgn(D) && lg(x) - 1 >= ZM_det_modular_limit &&
+      nrows(x) == lg(x) - 1 && mat_is_integer(x)) {
+    ulong av = avma;
+    GEN d = Z_abs_copy(det(x));
+    if (sgn(d) && !sgn(Z_mod(D, d))) return gc_result(av, ZM_hnf_square(x, d));
+    avma = av;
+  }
+  return allhnfmod(x, D, 0);
+}
 GEN mathnfmodid(GEN x, GEN D) { return allhnfmod(x, D, 1); }
 
 // ---------------------------------------------------------------------------

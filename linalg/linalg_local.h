@@ -142,4 +142,13 @@ GEN invimage_cols(GEN x, GEN y, Col col) {
   }
 }
 
+// Every entry of the square matrix M is a t_INT.
+inline bool mat_is_integer(GEN M) {
+  long n = lg(M) - 1;
+  for (long j = 1; j <= n; j++)
+    for (long i = 1; i <= n; i++)
+      if (typ(mcoef(M, i, j)) != t_INT) return false;
+  return true;
+}
+
 }  // namespace vesk::lin

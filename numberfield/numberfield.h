@@ -337,6 +337,12 @@ GEN rnfequation2(GEN K, GEN P);
 // The reduced polynomial of K[X]/(P): flag 2 absolute (256: with the new
 // generator in the absolute root), else relative (1: with the old root
 // in the new one); 16 a partial reduction.
+// LLL reduction of a relative pseudo-basis [A, I] for the T2 form of
+// K[X]/(P): [[A', I'], U]; the relative polred of P from it.
+GEN rnflllgram(GEN nf, GEN P, GEN order, long prec);  // (rnflllgram)
+GEN rnflllgram_old(GEN nf, GEN P, GEN order);
+GEN rnfpolred(GEN K, GEN P, long prec);               // (rnfpolred)
+GEN rnfpolred_old(GEN K, GEN P);
 GEN rnfpolredabs(GEN nf, GEN P, long flag);
 // The Dedekind zeta function.  The zeta record of zetakinit: a t_VEC of 9
 // components, [r1, r2, i0, bnf] first, then the residue constant 2^r1 h R / w,

@@ -22,6 +22,34 @@ TEST(ModularForm, AgreesWithThePlainForm) {
   EXPECT_EQ(S(mathnfmod(G("[2, 0; 0, 3]"), lt::Z(6))), N("[2, 0; 0, 3]"));
 }
 
+// From size 8 a square matrix whose determinant divides D takes its form
+// from the scaled inverse: the same form as the elimination modulo D, for
+// cyclic and non-cyclic quotients and D a proper multiple; a D that is no
+// multiple keeps the elimination.
+TEST(ModularForm, SquareShortcutMatchesTheElimination) {
+  ulong seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (long)((seed >> 8) % 201) - 100;
+  };
+  for (long t = 0; t < 24; t++) {
+    long n = 8 + t % 9;
+    GEN A = alloc_typed((ulong)n + 1, t_MAT);
+    for (long j = 1; j <= n; j++) {
+      GEN c = alloc_typed((ulong)n + 1, t_COL);
+      for (long i = 1; i <= n; i++) c[i] = (long)int_from_word(next() * (t % 3 == 0 && j <= 3 ? 2 * j : 1));
+      A[j] = (long)c;
+    }
+    GEN d = Z_abs_copy(det(A));
+    if (!sgn(d)) continue;
+    GEN D = gmulsg(1 + t % 4, d);
+    EXPECT_EQ(S(mathnfmod(A, D)), S(allhnfmod(A, D, 0))) << t;
+    EXPECT_EQ(S(mathnfmod(A, D)), S(hnf0(A, 1))) << t;
+    GEN D2 = gplus(d, gen_1);  // no multiple of the determinant
+    EXPECT_EQ(S(mathnfmod(A, D2)), S(allhnfmod(A, D2, 0))) << t;
+  }
+}
+
 TEST(ModularForm, WithTheScaledIdentity) {
   // the form of [x | d Id] whatever the shape of x
   struct {

@@ -180,7 +180,10 @@ class ZetakTest(unittest.TestCase):
         for pol in ("y^3 - y - 1", "y^4 - y - 1", "y^3 - y^2 - 2*y - 8"):
             self.wq("z = zetakinit(%s); 0" % pol)
             for _ in range(3):
-                s = "%s + %s*I" % (rng.randint(-30, 30) / 10, rng.randint(-50, 50) / 10)
+                re, im = rng.randint(-30, 30), rng.randint(-50, 50)
+                if im == 0 and re in (0, 10):  # Lambda has its poles at 0 and 1
+                    im = 1
+                s = "%s + %s*I" % (re / 10, im / 10)
                 a = self.value("zetak(z, %s, 1)" % s)
                 b = self.value("zetak(z, 1 - (%s), 1)" % s)
                 self.assertTrue(close(a, b, 33), "%s at %s (seed %d)" % (pol, s, SEED))
