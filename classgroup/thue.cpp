@@ -213,8 +213,13 @@ GEN inithue(GEN P, GEN bnf, long flag, long prec) {
   c2 = bound_nudge(c2, -1);
   GEN x0 = gtofp(gen_1, 4);
   if (t) {
-    GEN m = min_abs_at(dP, ro, s + 1, s + t), M = gtofp(gen_0, 4);
-    for (long i = 1; i <= n; i++) M = gmax2(M, gabs4(imagpart_shallow(comp(ro, i))));
+    // x/y nearest to the complex root r gives |a| >= |y|^n |Im r| |P'(r)|
+    // / 2^(n-1): the bound needs the smallest |Im r|, not the largest.
+    GEN m = min_abs_at(dP, ro, s + 1, s + t), M = nullptr;
+    for (long i = s + 1; i <= n; i++) {
+      GEN im = gabs4(imagpart_shallow(comp(ro, i)));
+      if (!M || gcmp(im, M) < 0) M = im;
+    }
     x0 = root_n(gquotient(two_n1, gtimes(m, M)), n, 4);
   }
   if (debug2()) err_printf("c1 = %Z\nc2 = %Z\nIndice <= %Z\n", c1, c2, Ind);
@@ -400,9 +405,14 @@ GEN rational_relation_guess(GEN b, GEN c, GEN* ep) {
   compref(comp(M, 1), 3) = K;
   compref(comp(M, 2), 3) = ground(gtimes(K, b));
   compref(comp(M, 3), 3) = ground(gtimes(K, c));
-  GEN T = lllint(M);
-  if (lg(T) < 2) return nullptr;
-  GEN Q = comp(T, 1);
+  // An exact relation (c = 0, or c a rational combination of 1 and b to
+  // 33 bits) makes a column dependent: it lies in the kernel, not among the
+  // reduced image vectors, and is the shortest relation of all.
+  GEN KI = lllkerim(M), Ker = comp(KI, 1), I = comp(KI, 2);
+  GEN Q;
+  if (lg(Ker) > 1) Q = comp(Ker, 1);
+  else if (lg(I) > 1) Q = comp(I, 1);
+  else return nullptr;
   if (gtestzero(comp(Q, 3))) return nullptr;
   *ep = gabs(gplus(comp(Q, 1), gplus(gtimes(comp(Q, 2), b), gtimes(comp(Q, 3), c))), 0);
   return Q;
@@ -579,9 +589,11 @@ bool check_candidate(thue_ctx& B, GEN z1, GEN z2) {
   return true;
 }
 
-// Solutions whose y lies beyond y0 = (2c)^(1/(n-2)) are convergents of a
-// real root; the bound left for the direct search.
-GEN check_convergents(thue_ctx& B, GEN x3, GEN c) {
+// Solutions whose y lies beyond y0 = (2c)^(1/(n-2)) and for which x/y is
+// nearest to a real root are convergents of that root; those for which a
+// complex root is nearest have |y| <= x0.  The bound left for the direct
+// search: the larger of y0 and x0.
+GEN check_convergents(thue_ctx& B, GEN x3, GEN c, GEN x0) {
   long n = B.n;
   GEN y0 = root_n(gmulsg(2, c), n - 2, 4);
   if (gcmp(x3, y0) < 0) return x3;
@@ -605,13 +617,20 @@ GEN check_convergents(thue_ctx& B, GEN x3, GEN c) {
           break;
         }
         if (debug2()) err_printf("Checking (\\pm %Z, \\pm %Z)\n", p, q);
-        GEN v = form_eval(B.P, p, q);
-        if (Z_abs_cmp(v, B.a) != 0) continue;
-        if (sgn(v) == sgn(B.a)) {
-          B.S.add(p, q);
-          if (!(n & 1)) B.S.add(negation(p), negation(q));
-        } else if (n & 1)
-          B.S.add(negation(p), negation(q));
+        // (e p, e q) solves the equation when P(p, q) e^n = a: a solution
+        // whose x and y share a factor e has the convergent p/q too
+        GEN v = form_eval(B.P, p, q), rem;
+        if (Z_abs_cmp(v, B.a) > 0) continue;
+        GEN w = gdivmod(B.a, v, &rem);
+        if (!gtestzero(rem)) continue;
+        GEN e = ground(root_n(gabs(w, 0), n, 4));
+        if (!gtestequal(gpow_word(e, n), gabs(w, 0))) continue;
+        if (sgn(w) < 0) {
+          if (!(n & 1)) continue;
+          e = negation(e);
+        }
+        B.S.add(gtimes(e, p), gtimes(e, q));
+        if (!(n & 1)) B.S.add(negation(gtimes(e, p)), negation(gtimes(e, q)));
       }
       if (done) break;
       if (tries >= MAX_RAISES) vesk_error(e_MISC, "Not enough precision in thue");
@@ -619,7 +638,7 @@ GEN check_convergents(thue_ctx& B, GEN x3, GEN c) {
       if (debug2()) vesk_warn(e_WARNPREC, "thue", prec);
     }
   }
-  return y0;
+  return gmax2(y0, gtofp(x0, 4));
 }
 
 // The large solutions through the unit equation; the bound on |y| left to
@@ -682,7 +701,7 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
       }
       GEN Hmu = nullptr, NEall = nullptr;
       for (long tries = 0;; tries++) {
-        NEall = get_emb(ne, ro, p2, &Hmu);
+        NEall = get_emb(ne, ro, prec, &Hmu);
         if (NEall) break;
         if (tries >= MAX_RAISES) vesk_error(e_PREC, "thue");
         p2 = 2 * p2 - 2;
@@ -748,7 +767,7 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
       }
     }
     if (!failed) {
-      GEN bound = check_convergents(B, x3, c1);
+      GEN bound = check_convergents(B, x3, c1, x0);
       S = B.S;
       return bound;
     }

@@ -58,6 +58,8 @@ def box_solutions(coeffs, bound, box, targets=None):
 
 def parse_pairs(text):
     text = text.strip()
+    if not text.startswith("["):
+        raise ValueError(text)
     if text == "[]":
         return set()
     body = text[2:-2]
@@ -84,7 +86,9 @@ class ThueBruteForce(unittest.TestCase):
             for a in range(-bound + 1, bound):
                 if a == 0:
                     continue
-                got = parse_pairs(wq("thue(T, %d)" % a))
+                reply = wq("thue(T, %d)" % a)
+                self.assertTrue(reply.startswith("["), (coeffs, a, reply))
+                got = parse_pairs(reply)
                 for (x, y) in got:
                     self.assertEqual(form(coeffs, x, y), a, (coeffs, a, x, y))
                 inbox = {(x, y) for (x, y) in got if abs(x) <= box and abs(y) <= box}
@@ -112,6 +116,21 @@ class ThueBruteForce(unittest.TestCase):
                         self.assertEqual(form(coeffs, x, y), a, (coeffs, a, x, y))
                     inbox = {(x, y) for (x, y) in got if abs(x) <= box and abs(y) <= box}
                     self.assertEqual(inbox, brute.get(a, set()), (coeffs, a))
+
+    def test_random_forms(self):
+        # seeded monic forms of degree 3 and 4 with small coefficients,
+        # those with a repeated or rational factor skipped by sympy
+        import sympy
+        rng = random.Random(20261227)
+        X = sympy.Symbol("X")
+        done = 0
+        while done < 8:
+            n = rng.choice((3, 3, 4))
+            coeffs = [1] + [rng.randint(-6, 6) for _ in range(n)]
+            if coeffs[-1] == 0 or not sympy.Poly(coeffs, X).is_irreducible:
+                continue
+            self.check_form(coeffs, 25, box=600)
+            done += 1
 
     def test_pure_cubic(self):
         # x^3 - 2 y^3: one real root, units of rank 1
