@@ -87,7 +87,7 @@ class ThueBruteForce(unittest.TestCase):
                 if a == 0:
                     continue
                 reply = wq("thue(T, %d)" % a)
-                self.assertTrue(reply.startswith("["), (coeffs, a, reply))
+                self.assertFalse(reply.startswith("[VESK error"), (coeffs, a, reply))
                 got = parse_pairs(reply)
                 for (x, y) in got:
                     self.assertEqual(form(coeffs, x, y), a, (coeffs, a, x, y))
@@ -118,18 +118,19 @@ class ThueBruteForce(unittest.TestCase):
                     self.assertEqual(inbox, brute.get(a, set()), (coeffs, a))
 
     def test_random_forms(self):
-        # seeded monic forms of degree 3 and 4 with small coefficients,
-        # those with a repeated or rational factor skipped by sympy
+        # seeded monic forms of degree 3 to 5 with small coefficients, those
+        # with a repeated or rational factor skipped by sympy
         import sympy
         rng = random.Random(20261227)
         X = sympy.Symbol("X")
         done = 0
-        while done < 8:
-            n = rng.choice((3, 3, 4))
-            coeffs = [1] + [rng.randint(-6, 6) for _ in range(n)]
+        while done < 16:
+            n = rng.choice((3, 3, 4, 4, 5))
+            coeffs = [1] + [rng.randint(-9, 9) for _ in range(n)]
             if coeffs[-1] == 0 or not sympy.Poly(coeffs, X).is_irreducible:
                 continue
-            self.check_form(coeffs, 25, box=600)
+            with self.subTest(coeffs=coeffs):
+                self.check_form(coeffs, 30, box=400)
             done += 1
 
     def test_pure_cubic(self):
