@@ -169,6 +169,10 @@ GEN bnfisunit(GEN x0, GEN x) {
     case t_MAT:
       if (lg(x) != 3 || lg(comp(x, 1)) != lg(comp(x, 2)))
         vesk_error(e_MISC, "not a factorization matrix in isunit");
+      // the exponents are integers: anything else would be raised to as a
+      // power of an element
+      for (long i = 1; i < lg(comp(x, 2)); i++)
+        if (typ(mcoef(x, i, 2)) != t_INT) vesk_error(e_MISC, "not a factorization matrix in isunit");
       break;
     case t_COL:
       if (lg(x) != n + 1) vesk_error(e_MISC, "not an algebraic number in isunit");

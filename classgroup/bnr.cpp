@@ -27,19 +27,6 @@ constexpr long NARROW_SIGN_CANDIDATES = 100000;
 
 bool is_one(GEN x) { return typ(x) == t_INT && Z_equal_sword(1, x); }
 
-// The element of a factorisation matrix [g, e] (or the element itself),
-// on the integral basis.
-GEN famat_to_element(GEN nf, GEN x) {
-  if (typ(x) != t_MAT) return algtobasis_i(nf, x);
-  if (lg(x) == 1) return algtobasis_i(nf, gen_1);
-  GEN g = comp(x, 1), e = comp(x, 2), z = nullptr;
-  for (long i = 1; i < lg(g); i++) {
-    GEN t = element_pow(nf, comp(g, i), comp(e, i));
-    z = z ? element_mul(nf, z, t) : t;
-  }
-  return z ? algtobasis_i(nf, z) : algtobasis_i(nf, gen_1);
-}
-
 // The factorisation matrix of a x^e, a an element or a factorisation
 // matrix (the empty one included).
 GEN famat_times_power(GEN a, GEN x, GEN e) {
@@ -47,13 +34,6 @@ GEN famat_times_power(GEN a, GEN x, GEN e) {
   if (typ(a) != t_MAT) return factmat_join(factmat_single(a, gen_1), f);
   if (lg(a) == 1) return f;
   return factmat_join(a, f);
-}
-
-// The coordinates reduced into [0, cyc_i).
-GEN vec_mod_cyc(GEN v, GEN cyc) {
-  GEN z = alloc_typed((ulong)lg(v), t_COL);
-  for (long i = 1; i < lg(v); i++) z[i] = (long)Z_mod(comp(v, i), comp(cyc, i));
-  return z;
 }
 
 // The class-group generator j of bnf made integral and prime to f0: its
@@ -175,6 +155,12 @@ GEN small_candidate(long k, long N) {
 }
 
 }  // namespace
+
+GEN vec_mod_cyc(GEN v, GEN cyc) {
+  GEN z = alloc_typed((ulong)lg(v), t_COL);
+  for (long i = 1; i < lg(v); i++) z[i] = (long)Z_mod(comp(v, i), comp(cyc, i));
+  return z;
+}
 
 // ---------------------------------------------------------------------------
 // Narrow class group.

@@ -9,6 +9,7 @@
 namespace vesk {
 
 struct entree;
+struct zlog_context;
 
 // ---------------------------------------------------------------------------
 // Discriminants.  quaddisc_check validates a discriminant (a nonzero t_INT,
@@ -327,5 +328,126 @@ GEN thue(GEN tnf, GEN a, GEN sol);          // (thue)
 // The integral elements of norm a up to units of positive norm, as
 // polynomials.
 GEN bnfisintnorm(GEN bnf, GEN a);           // (bnfisintnorm)
+
+// ---------------------------------------------------------------------------
+// S-units.  The record of bnfsunit: [units, [perm, A, den], [], R_S,
+// [h_S, cyc_S, gen_S], S]: the exponents on the S-units of an S-unit x are
+// (A w) / den followed by the last entries of w, w the valuations of x at
+// S permuted by perm.
+inline constexpr long SUNIT_LEN = 6;
+inline GEN sunit_get_units(GEN s) { return comp(s, 1); }
+inline GEN sunit_get_data(GEN s) { return comp(s, 2); }
+inline GEN sunit_get_perm(GEN s) { return comp(sunit_get_data(s), 1); }
+inline GEN sunit_get_A(GEN s) { return comp(sunit_get_data(s), 2); }
+inline GEN sunit_get_den(GEN s) { return comp(sunit_get_data(s), 3); }
+inline GEN sunit_get_reg(GEN s) { return comp(s, 4); }
+inline GEN sunit_get_clgp(GEN s) { return comp(s, 5); }
+inline GEN sunit_get_S(GEN s) { return comp(s, 6); }
+GEN bnfsunit(GEN bnf, GEN S, long prec);      // (bnfsunit)
+// A prime ideal record of nf (its generator of nf's degree), else error 8.
+void check_prime_of(GEN nf, GEN P);
+GEN bnfissunit(GEN bnf, GEN sunit, GEN x);    // (bnfissunit)
+
+// Hilbert symbols over a number field: global (pr null) or at the prime
+// ideal pr; 1 or -1.
+long nfhilbert0(GEN nf, GEN a, GEN b, GEN pr);  // (nfhilbert)
+long nfhilbert(GEN nf, GEN a, GEN b);
+long nfhilbertp(GEN nf, GEN a, GEN b, GEN pr);
+// Whether y^2 = pol(x) has a point over the completion at pr (above 2).
+long qpsolublenf(GEN nf, GEN pol, GEN pr);
+
+// Norm equations x = N(a) b in a relative extension L/K.  The record of
+// rnfisnorminit: [bnf of K, bnf of L, relpol, the absolute root in
+// relative terms, M, S1, S2, galois].
+inline constexpr long NORMEQ_LEN = 8;
+inline GEN normeq_get_bnf(GEN T) { return comp(T, 1); }
+inline GEN normeq_get_bnfabs(GEN T) { return comp(T, 2); }
+inline GEN normeq_get_relpol(GEN T) { return comp(T, 3); }
+inline GEN normeq_get_absroot(GEN T) { return comp(T, 4); }
+inline GEN normeq_get_M(GEN T) { return comp(T, 5); }
+inline GEN normeq_get_S1(GEN T) { return comp(T, 6); }
+inline GEN normeq_get_S2(GEN T) { return comp(T, 7); }
+inline GEN normeq_get_galois(GEN T) { return comp(T, 8); }
+GEN rnfisnorminit(GEN T, GEN relpol, long flag);  // (rnfisnorminit)
+GEN rnfisnorm(GEN T, GEN x, long flag);           // (rnfisnorm)
+GEN bnfisnorm(GEN bnf, GEN x, long flag, long prec);  // (bnfisnorm)
+
+// ---------------------------------------------------------------------------
+// Conductors and discriminants of abelian extensions given by a ray class
+// group and a congruence subgroup H (an integer matrix whose columns
+// generate H on the ray class generators; null or 0: the trivial
+// subgroup, the whole ray class field).
+
+// The (bnr, subgroup) pair of the conductor and discriminant commands: a1
+// a bnr, then a2 is the subgroup (a3 ignored); or a1 a bnf, a2 the modulus
+// and a3 the subgroup, the bnr built with generators when gen is set.
+// *H receives the subgroup (null when absent or 0).
+GEN bnr_from_args(GEN a1, GEN a2, GEN a3, GEN* H, long gen);
+// H in HNF (null when absent or of index *h, the trivial subgroup then
+// diag(cyc) unless trivial_is_null), *h (the ray class number on entry)
+// becoming its index; error "incorrect subgroup in name" when H does not
+// contain the relations of the group.
+GEN ray_subgroup_check(GEN bnr, GEN H, GEN* h, bool trivial_is_null, const char* name);
+// The conductor of (bnr, H).  all = 0: the modulus [f0, arch] (arch a 0/1
+// vector of length r1); 1: [modulus, clgp of the conductor, H on its
+// generators]; 2: [modulus, bnr of the conductor, H on its generators];
+// all < 0: 1 when the modulus of bnr is the conductor, else 0.  all > 0
+// needs a bnr with generators.
+GEN conductor(GEN bnr, GEN H, long all);
+// The conductor modulus of the kernel of the character chi (one integer per
+// cyclic component of the ray class group).
+GEN bnrconductorofchar(GEN bnr, GEN chi);
+// The norm group (HNF on the ray class generators) of the abelian extension
+// of the base field defined by the relative polynomial P.
+GEN rnfnormgroup(GEN bnr, GEN P);
+// [modulus, clgp, H] of the extension P of bnf; flag set: 0 when it is not
+// abelian.
+GEN rnfconductor(GEN bnf, GEN P, long flag);
+// flag bit 1: relative data [h, nz, discriminant ideal]; bit 2: 0 unless
+// the modulus is the conductor.
+GEN bnrdiscray(GEN bnr, GEN H, long flag);
+// [N, R1, D]: degree, real places and discriminant of the class field
+// (flag bit 1: the relative data); 0 as bnrdiscray.
+GEN bnrdisc(GEN bnr, GEN H, long flag);
+// The coordinates reduced into [0, cyc_i).
+GEN vec_mod_cyc(GEN v, GEN cyc);
+// The logarithm (on the generators of (Z_K/f)^*, a column) of the sign
+// generator of place number k of the modulus (1 for its first place): an
+// element congruent to 1 modulo f0, negative at that place only.
+GEN zlog_basis_vector(const zlog_context* S, long k);
+// The image in the ray class group of bnr of logarithms on the generators
+// of (Z_K/f)^* (a column or a matrix of columns), each column reduced
+// modulo cyc_f; an empty v gives the zero column.
+GEN ray_image_of_logs(GEN bnr, GEN v);
+// The subgroups of the ray class group of bnr of index bounded by bound
+// (as for subgrouplist_cyc): flag 0 those of conductor exactly the modulus,
+// in decreasing order of index; flag 1 all of them.
+GEN subgrouplist_bnr(GEN bnr, GEN bound, long flag);
+// The index of the first component of v equal to x, 0 if none.
+long vec_find_equal(GEN v, GEN x);
+
+// The commands.
+GEN bnrconductor0(GEN a1, GEN a2, GEN a3, GEN flag);   // (bnrconductor, conductor)
+long bnrisconductor(GEN a1, GEN a2, GEN a3);           // (bnrisconductor)
+GEN bnrdisc0(GEN a1, GEN a2, GEN a3, long flag);       // (bnrdisc)
+GEN bnrclassnolist(GEN bnf, GEN list);                 // (bnrclassnolist, rayclassnolist)
+GEN bnrdisclist0(GEN bnf, GEN L, GEN arch);            // (bnrdisclist)
+GEN discrayabslist(GEN bnf, GEN list);                 // (discrayabslist)
+GEN discrayabslistarch(GEN bnf, GEN arch, long bound); // (discrayabslistarch)
+GEN discrayabslistarchall(GEN bnf, long bound);        // (discrayabslistarchall)
+GEN discrayabslistlong(GEN bnf, long bound);           // (discrayabslistlong)
+GEN bnfdecodemodule(GEN nf, GEN fa);                   // (bnfdecodemodule, decodemodule)
+
+// ---------------------------------------------------------------------------
+// Kummer theory.  The relative equation over K of the class field of
+// prime degree of (bnr, H); deg > 0: every equation of degree deg found
+// for the conductor of bnr, without the norm group test.
+GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
+// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
+// (an element or factorisation matrix); with strict, every v_pr must be
+// a multiple of n.
+GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
+// An element equal to beta up to an ell-th power, with small coefficients.
+GEN reducebeta(GEN bnf, GEN beta, long ell);
 
 }  // namespace vesk

@@ -98,6 +98,10 @@ GEN Ideallist(GEN nf, long bound, long flag) {
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "Ideallist");
       L = gc_result(av, L);
+      // the list itself may fill most of what the limit allowed: the next
+      // collection waits for half of the space now left, or every prime
+      // would copy the whole list again
+      lim = gc_limit(avma);
     }
   }
   if (debug_level >= 2) err_printf("\n");

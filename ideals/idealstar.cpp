@@ -497,7 +497,9 @@ GEN zlog_step_generators(const zlog_context* S, long i, GEN nf, long e) {
     M = alloc_typed((ulong)l, t_MAT);
     for (long j = 1; j < l; j++) {
       GEN y = zero_col(S->n), g = comp(gens, j);
-      GEN signs = k ? zsigne(nf, g, S->archp) : alloc_typed(1, t_COL);
+      // The step generator taken positive at the places: zero signs, so
+      // that only the generators used in its logarithm add theirs.
+      GEN signs = zero_col(k);
       long pos = S->ind[i];
       zlog_prime_power(nf, g, y, &pos, S, i, &signs);
       put_sign_bits(y, S, signs);

@@ -54,6 +54,13 @@ static void intmod_subres_loop_word(GEN x, GEN y, ulong p, GEN* pq, GEN* puze) {
   ulong sv = pol_varword(x);
   GEN P = ZX_modp_Flx(intmod_pol_lift(x), p), Q = ZX_modp_Flx(intmod_pol_lift(y), p);
   P[1] = Q[1] = (long)sv;
+  if (Flx_degree(Q) >= Flx_hgcd_limit) {
+    GEN u, d = Flx_subres_ext_hgcd(P, Q, p, &u);
+    GEN pp = int_from_uword(p);
+    *pq = FpX_to_intmod_pol(Flx_to_intpol(d), pp, vx);
+    *puze = u ? FpX_to_intmod_pol(Flx_to_intpol(u), pp, vx) : gen_0;
+    return;
+  }
   ulong g = 1, h = 1;
   GEN um1 = Flx_const(1, sv), uze = Flx_zero_var(sv);
   bool stepped = false;
@@ -96,6 +103,12 @@ static void intmod_subres_loop_word(GEN x, GEN y, ulong p, GEN* pq, GEN* puze) {
 static void intmod_subres_loop(GEN x, GEN y, GEN p, GEN* pq, GEN* puze) {
   if (lgefint(p) == 3) return intmod_subres_loop_word(x, y, (ulong)p[2], pq, puze);
   long vx = varn(x);
+  if (degpol(y) >= FpX_hgcd_limit) {
+    GEN u, d = FpX_subres_ext_hgcd(intmod_pol_lift(x), intmod_pol_lift(y), p, &u);
+    *pq = FpX_to_intmod_pol(d, p, vx);
+    *puze = typ(u) == t_POL ? FpX_to_intmod_pol(u, p, vx) : gen_0;
+    return;
+  }
   GEN P = intmod_pol_lift(x), Q = intmod_pol_lift(y);
   GEN g = gen_1, h = gen_1, um1 = pol_1(vx), uze = zero_pol(vx);
   bool stepped = false;

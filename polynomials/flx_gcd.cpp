@@ -77,6 +77,91 @@ GEN Flx_gcd_euclid(GEN a, GEN b, ulong p) {
 
 GEN Flx_gcd_keep(GEN a, GEN b, ulong p) { return Flx_gcd_euclid(a, b, p); }
 
+namespace {
+// The scalars of the subresultant loop of the extended gcd followed through
+// Euclid's quotients, on words (the reasoning is the one of the loop on
+// residues of several words: alpha_(j+1) = alpha_(j-1) f / d, the step
+// producing alpha_j taken when the quotient q_j arrives).
+struct flx_subres_scalars {
+  ulong p, g, h, alpha_prev, alpha, c;  // c = lc(F_(j-1)) once q_(j-1) is seen
+  long n_prev, n, seen;
+
+  void step() {
+    long delta = n_prev - n;
+    ulong lq = W_mulmod(alpha, c, p), f = W_powmod(lq, (ulong)delta + 1, p), d;
+    if (delta == 0)
+      d = g;
+    else if (delta == 1) {
+      d = W_mulmod(h, g, p);
+      h = lq;
+    } else {
+      d = W_mulmod(W_powmod(h, (ulong)delta, p), g, p);
+      h = W_mulmod(W_powmod(lq, (ulong)delta, p), W_invmod(W_powmod(h, (ulong)(delta - 1), p), p), p);
+    }
+    g = lq;
+    ulong next = W_mulmod(alpha_prev, W_mulmod(f, W_invmod(d, p), p), p);
+    alpha_prev = alpha;
+    alpha = next;
+  }
+  void quotient(GEN q) {
+    if (++seen >= 2) step();
+    c = W_mulmod(c, W_invmod(Flx_lead(q), p), p);
+    n_prev = n;
+    n -= Flx_degree(q);
+  }
+};
+
+struct flx_subres_ring : flx_hgcd_ring {
+  flx_subres_scalars* t;
+  void on_quotient(GEN q) const { t->quotient(q); }
+};
+}  // namespace
+
+GEN Flx_subres_ext_hgcd(GEN a, GEN b, ulong p, GEN* pu) {
+  const ulong av = avma, lim = gc_limit(av);
+  ulong sv = Flx_varword(a);
+  b = Flx_copy(b);
+  b[1] = (long)sv;
+  flx_subres_scalars t{p, 1, 1, 1, 1, Flx_lead(a), 0, Flx_degree(a), 0};
+  flx_subres_ring ring{{p, sv}, &t};
+  GEN sa = Flx_const(1, sv), sb = Flx_zero_var(sv);
+  auto plain = [&] {
+    GEN r, q = Flx_quotrem(a, b, p, &r);
+    t.quotient(q);
+    GEN s = Flx_minus(sa, Flx_times(q, sb, p), p);
+    a = b;
+    b = r;
+    sa = sb;
+    sb = s;
+  };
+  if (Flx_degree(a) == Flx_degree(b)) plain();  // the half-gcd wants deg a > deg b
+  while (lg(b) > 2 && Flx_degree(b) >= Flx_hgcd_limit) {
+    pol_mat2 M = pol_hgcd(ring, a, b);
+    GEN c, d;
+    pol_mat2_apply(ring, M, a, b, &c, &d);
+    GEN sc = Flx_plus(Flx_times(M.m00, sa, p), Flx_times(M.m01, sb, p), p);
+    GEN sd = Flx_plus(Flx_times(M.m10, sa, p), Flx_times(M.m11, sb, p), p);
+    a = c;
+    b = d;
+    sa = sc;
+    sb = sd;
+    if (lg(b) > 2) plain();  // one plain step past the middle
+    if (avma < lim) gerepile_all(av, 4, &a, &b, &sa, &sb);
+  }
+  while (lg(b) > 2) {
+    plain();
+    if (avma < lim) gerepile_all(av, 4, &a, &b, &sa, &sb);
+  }
+  GEN u = t.seen >= 2 ? Flx_scale(sa, t.alpha, p) : nullptr;
+  GEN d = Flx_scale(a, t.alpha, p);
+  d[1] = (long)sv;
+  if (u) u[1] = (long)sv;
+  if (u) gerepile_all(av, 2, &d, &u);
+  else d = gerepile_leaf(av, d);
+  *pu = u;
+  return d;
+}
+
 GEN Flx_deriv(GEN x, ulong p) {
   long l = lg(x);
   if (l < 4) return Flx_zero_var(Flx_varword(x));

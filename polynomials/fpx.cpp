@@ -673,6 +673,109 @@ GEN FpX_pgcd(GEN x, GEN y, GEN p) {
 }
 
 namespace {
+// The scalars of the subresultant loop of the extended gcd, followed through
+// the quotients of Euclid's sequence F_0 = a, F_1 = b, F_(j+1) = F_(j-1) mod
+// F_j.  The loop's remainders are alpha_j F_j: its step from (P, Q) =
+// (alpha_(j-1) F_(j-1), alpha_j F_j) gives alpha_(j+1) = alpha_(j-1) f / d
+// with f = lc(Q)^(delta+1) and d from its g and h, all determined by the
+// degrees n_j and leading coefficients c_j of the F_j, which the quotient
+// q_j (F_(j-1) = q_j F_j + F_(j+1)) gives: c_j = c_(j-1) / lc(q_j), n_j =
+// n_(j-1) - deg q_j.  The step producing alpha_j is taken when q_j arrives,
+// which shows F_j is not zero; the last quotient (remainder zero) takes
+// none.
+struct subres_scalars {
+  GEN p;
+  GEN g, h, alpha_prev, alpha, c;  // c = lc(F_(j-1)) once q_(j-1) is seen
+  long n_prev = 0, n = 0, seen = 0;
+
+  subres_scalars(GEN p_, GEN a) : p(p_), g(gen_1), h(gen_1), alpha_prev(gen_1), alpha(gen_1), c(pol_lead(a)) {
+    n = degpol(a);
+  }
+  void step() {
+    long delta = n_prev - n;
+    GEN lq = Fp_mul(alpha, c, p), f = Fp_power_ulong(lq, (ulong)delta + 1, p), d;
+    if (delta == 0)
+      d = g;
+    else if (delta == 1) {
+      d = Fp_mul(h, g, p);
+      h = lq;
+    } else {
+      d = Fp_mul(Fp_power_ulong(h, (ulong)delta, p), g, p);
+      h = Fp_mul(Fp_power_ulong(lq, (ulong)delta, p), Fp_invert(Fp_power_ulong(h, (ulong)(delta - 1), p), p), p);
+    }
+    g = lq;
+    GEN next = Fp_mul(alpha_prev, Fp_mul(f, Fp_invert(d, p), p), p);
+    alpha_prev = alpha;
+    alpha = next;
+  }
+  void quotient(GEN q) {
+    if (++seen >= 2) step();
+    c = Fp_mul(c, Fp_invert(pol_lead(q), p), p);
+    n_prev = n;
+    n -= degpol(q);
+  }
+};
+
+struct fpx_subres_ring : fpx_hgcd_ring {
+  subres_scalars* t;
+  void on_quotient(GEN q) const { t->quotient(q); }
+};
+}  // namespace
+
+// The last remainder of the subresultant loop of the extended gcd on (a,
+// b), deg a >= deg b > 0, reduced modulo p, and in *pu the cofactor of a
+// (the integer 0 when b divides a): Euclid's sequence by half-gcd steps
+// with the cofactor of a carried along, then its scalar alpha_k.
+GEN FpX_subres_ext_hgcd(GEN a, GEN b, GEN p, GEN* pu) {
+  const ulong av = avma, lim = gc_limit(av);
+  a = FpX_modp(a, p);
+  b = FpX_modp(b, p);
+  set_varn(b, varn(a));
+  subres_scalars t(p, a);
+  fpx_subres_ring ring{{p, varn(a)}, &t};
+  GEN sa = pol_1(varn(a)), sb = zero_pol(varn(a));
+  // one plain step: (a, b) -> (b, a mod b), the cofactors alike
+  auto plain = [&] {
+    GEN r, q = FpX_euclid(a, b, p, &r);
+    t.quotient(q);
+    GEN s = FpX_diff(sa, FpX_prod(q, sb, p), p);
+    a = b;
+    b = r;
+    sa = sb;
+    sb = s;
+  };
+  if (degpol(a) == degpol(b)) plain();  // the half-gcd wants deg a > deg b
+  while (!ring.is_zero(b) && degpol(b) >= FpX_hgcd_limit) {
+    pol_mat2 M = pol_hgcd(ring, a, b);
+    GEN c, d;
+    pol_mat2_apply(ring, M, a, b, &c, &d);
+    GEN sc = FpX_sum(FpX_prod(M.m00, sa, p), FpX_prod(M.m01, sb, p), p);
+    GEN sd = FpX_sum(FpX_prod(M.m10, sa, p), FpX_prod(M.m11, sb, p), p);
+    a = c;
+    b = d;
+    sa = sc;
+    sb = sd;
+    if (!ring.is_zero(b)) plain();  // one plain step past the middle
+    if (avma < lim) {
+      GEN* vars[] = {&a, &b, &sa, &sb, &t.g, &t.h, &t.alpha_prev, &t.alpha, &t.c};
+      gerepile_many(av, vars, 9);
+    }
+  }
+  while (!ring.is_zero(b)) {
+    plain();
+    if (avma < lim) {
+      GEN* vars[] = {&a, &b, &sa, &sb, &t.g, &t.h, &t.alpha_prev, &t.alpha, &t.c};
+      gerepile_many(av, vars, 9);
+    }
+  }
+  GEN u = t.seen >= 2 ? FpX_scale(sa, t.alpha, p) : gen_0;
+  GEN d = FpX_scale(a, t.alpha, p);
+  gerepile_all(av, 2, &d, &u);
+  *pu = u;
+  return d;
+}
+
+namespace {
 // The ring of polynomials over Z/pZ (p any size) for the shared algorithms.
 struct fpx_ring {
   GEN p;

@@ -79,6 +79,10 @@ GEN Flx_inv_series(GEN T, ulong p);
 GEN Flx_rem_precomp(GEN x, GEN mg, GEN T, ulong p);
 GEN Flx_gcd_euclid(GEN x, GEN y, ulong p);
 extern long Flx_hgcd_limit;  // degree from which Flx_gcd_euclid uses the half-gcd
+// The last remainder of the subresultant loop of the extended gcd of a and
+// b (deg a >= deg b > 0) modulo p, with the cofactor of a (null when b
+// divides a), by half-gcd steps; both in the variable of a.
+GEN Flx_subres_ext_hgcd(GEN a, GEN b, ulong p, GEN* pu);
 GEN Flx_gcd_keep(GEN x, GEN y, ulong p);
 long Flx_squarefree_test(GEN x, ulong p);
 GEN Flx_deriv(GEN x, ulong p);
@@ -162,6 +166,10 @@ GEN FpX_horner(GEN x, GEN a, GEN p);
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode);
 GEN FpX_pgcd(GEN x, GEN y, GEN p);
 extern long FpX_hgcd_limit;  // degree from which FpX_pgcd (p of several words) uses the half-gcd
+// The last remainder of the subresultant loop of the extended gcd of a and
+// b (deg a >= deg b > 0) modulo p, with the cofactor of a (the integer 0
+// when b divides a), by half-gcd steps.
+GEN FpX_subres_ext_hgcd(GEN a, GEN b, GEN p, GEN* pu);
 GEN FpX_pextgcd(GEN x, GEN y, GEN p, GEN* u, GEN* v);
 GEN FpX_from_roots(GEN a, GEN p, long v);
 GEN FpXV_prodtree(GEN v, GEN p);

@@ -291,6 +291,14 @@ void pol_mat2_apply(const R& ring, const pol_mat2& M, GEN a, GEN b, GEN* c, GEN*
   *d = ring.add(ring.mul(M.m10, a), ring.mul(M.m11, b));
 }
 
+// A ring that follows the quotients (on_quotient) sees each of them once,
+// in the order of Euclid's sequence: the recursion computes them in that
+// order, and every quotient it computes is one of the sequence.
+template <class R>
+void pol_hgcd_note(const R& ring, GEN q) {
+  if constexpr (requires { ring.on_quotient(q); }) ring.on_quotient(q);
+}
+
 template <class R>
 pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
   auto identity = [&] { return pol_mat2{ring.one(), ring.zero(), ring.zero(), ring.one()}; };
@@ -304,6 +312,7 @@ pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
     pol_mat2 M = identity();
     while (ring.deg(b) >= m) {
       GEN r, q = ring.divrem(a, b, &r);
+      pol_hgcd_note(ring, q);
       M = step(M, q);
       a = b;
       b = r;
@@ -315,6 +324,7 @@ pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
   pol_mat2_apply(ring, R1, a, b, &c, &d);
   if (ring.deg(d) < m) return R1;
   GEN r, q = ring.divrem(c, d, &r);
+  pol_hgcd_note(ring, q);
   pol_mat2 Q = step(R1, q);
   if (ring.deg(r) < m) return Q;
   long k = 2 * m - ring.deg(d);

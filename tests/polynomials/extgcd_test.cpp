@@ -144,6 +144,59 @@ TEST_F(Bezout, ResiduePathMatchesGenericPath) {
   RgX_intmod_limit = keep;
 }
 
+// The loop goes by half-gcd steps from Flx_hgcd_limit (word primes) or
+// FpX_hgcd_limit (primes of several words) on, its scalars followed
+// through Euclid's quotients; the answer must be the plain loop's, object
+// for object.  Degrees up to 400
+// take the recursion of the half-gcd (its plain steps stop at 60); shared
+// factors, divisibility, equal degrees and a constant gcd reach the cases
+// of the scalar recurrence.
+TEST_F(Bezout, HalfGcdPathMatchesPlainLoop) {
+  GEN moduli[] = {Z(7), Z(65521), gminus(gpow_int1(Z(2), 61), Z(1)), gminus(gpow_int1(Z(2), 89), Z(1)),
+                  gplus(gpow_int1(Z(2), 127), Z(45))};  // 2^127 + 45 is prime
+  lcg g{777};
+  long keep_limit = RgX_intmod_limit, keep_hgcd = FpX_hgcd_limit, keep_flx = Flx_hgcd_limit;
+  RgX_intmod_limit = 2;
+  for (GEN p : moduli) {
+    auto random_modpol = [&](long d) {
+      GEN z = alloc_typed((ulong)d + 3, t_POL);
+      z[1] = (long)sign_field(1);
+      for (long i = 0; i <= d; i++) {
+        // small coefficients now and then: leading coefficients that
+        // cancel make degree gaps of two and more
+        GEN c = g.next(0, 3) ? gtimes(Z(g.next(0, 1 << 30)), Z(g.next(0, 1 << 30))) : Z(g.next(0, 2));
+        z[i + 2] = (long)make_intmod(Z_mod(c, p), p);
+      }
+      if (gtestzero(comp(z, d + 2))) z[d + 2] = (long)make_intmod(gen_1, p);
+      return z;
+    };
+    for (long t = 0; t < 16; t++) {
+      ulong av = avma;
+      long da = g.next(20, 400), db = t % 4 == 3 ? da : g.next(10, da);
+      GEN a = random_modpol(da), b = random_modpol(db);
+      long shape = t % 4;
+      if (shape == 1) {
+        GEN c = random_modpol(g.next(1, 150));
+        a = gtimes(a, c);
+        b = gtimes(b, c);
+      } else if (shape == 2) {
+        a = gtimes(a, b);
+      }
+      FpX_hgcd_limit = Flx_hgcd_limit = LONG_MAX;
+      std::string plain = str(bezout_vec(a, b));
+      FpX_hgcd_limit = Flx_hgcd_limit = 4;
+      std::string halfgcd = str(bezout_vec(a, b));
+      FpX_hgcd_limit = keep_hgcd;
+      Flx_hgcd_limit = keep_flx;
+      ASSERT_EQ(halfgcd, plain) << "p = " << str(p) << ", case " << t;
+      avma = av;
+    }
+  }
+  RgX_intmod_limit = keep_limit;
+  FpX_hgcd_limit = keep_hgcd;
+  Flx_hgcd_limit = keep_flx;
+}
+
 class Inverse : public StackTest {};
 
 TEST_F(Inverse, Table) {
