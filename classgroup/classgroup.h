@@ -290,6 +290,46 @@ GEN ray_generators(GEN nf, GEN u1, GEN Gen, GEN bid);
 GEN minkowski_bound(GEN D, long n, long r2, long prec);
 
 // ---------------------------------------------------------------------------
+// Thue equations P(x, y) = a and the norm equation N(alpha) = a.  The Thue
+// record of a P with no real root is [P, c0]; otherwise [P, bnf, ro, ALH,
+// MatFU, A, csts] (roots with the real ones first, twice the heights of
+// the fundamental units, their embeddings, the inverse of their logarithm
+// block, and [c1, c2, hal, x0, eps5, prec, Ind]).
+enum : long {
+  TNF_POL = 1, TNF_BNF = 2, TNF_RO = 3, TNF_ALH = 4, TNF_MATFU = 5, TNF_A = 6, TNF_CSTS = 7,
+  TNF_LENGTH = 8
+};
+enum : long {
+  TNFC_C1 = 1, TNFC_C2 = 2, TNFC_HAL = 3, TNFC_X0 = 4, TNFC_EPS5 = 5, TNFC_PREC = 6, TNFC_IND = 7,
+  TNFC_LENGTH = 8
+};
+inline GEN tnf_get_pol(GEN tnf) { return comp(tnf, TNF_POL); }
+inline GEN tnf_get_bnf(GEN tnf) { return comp(tnf, TNF_BNF); }
+inline GEN tnf_get_roots(GEN tnf) { return comp(tnf, TNF_RO); }
+inline GEN tnf_get_alh(GEN tnf) { return comp(tnf, TNF_ALH); }
+inline GEN tnf_get_matfu(GEN tnf) { return comp(tnf, TNF_MATFU); }
+inline GEN tnf_get_A(GEN tnf) { return comp(tnf, TNF_A); }
+inline GEN tnf_get_csts(GEN tnf) { return comp(tnf, TNF_CSTS); }
+inline GEN tnf_make(GEN P, GEN bnf, GEN ro, GEN alh, GEN matfu, GEN A, GEN csts) {
+  GEN z = alloc_typed(TNF_LENGTH, t_VEC);
+  z[TNF_POL] = (long)P;
+  z[TNF_BNF] = (long)bnf;
+  z[TNF_RO] = (long)ro;
+  z[TNF_ALH] = (long)alh;
+  z[TNF_MATFU] = (long)matfu;
+  z[TNF_A] = (long)A;
+  z[TNF_CSTS] = (long)csts;
+  return z;
+}
+// 1 when x has the shape of a Thue record (error for a degree below 3).
+long tnf_check(GEN x);
+GEN thueinit(GEN P, long flag, long prec);  // (thueinit)
+GEN thue(GEN tnf, GEN a, GEN sol);          // (thue)
+// The integral elements of norm a up to units of positive norm, as
+// polynomials.
+GEN bnfisintnorm(GEN bnf, GEN a);           // (bnfisintnorm)
+
+// ---------------------------------------------------------------------------
 // S-units.  The record of bnfsunit: [units, [perm, A, den], [], R_S,
 // [h_S, cyc_S, gen_S], S]: the exponents on the S-units of an S-unit x are
 // (A w) / den followed by the last entries of w, w the valuations of x at
