@@ -176,18 +176,8 @@ namespace {
 
 // The seven-component record at prec words, or null when prec is too low
 // for the inverse of the unit logarithms.
-GEN inithue(GEN P, GEN bnf, long flag, long prec) {
+GEN inithue(GEN P, GEN bnf, GEN Ind, long prec) {
   long n = degpol(P);
-  GEN Ind;
-  if (!bnf) {
-    if (!gtestone(pol_lead(P))) vesk_error(e_MISC, "non-monic polynomial in thue");
-    bnf = bnfinit0(P, 1, nullptr, 4);
-  }
-  // Certification of a class group record is not available: every record
-  // is conditional on the generalised Riemann hypothesis, and the index of
-  // the units found gets the margin of the uncertified case.
-  (void)flag;
-  Ind = uncertified_index(bnf);
   GEN nf = bnf_get_nf(bnf);
   long s, t;
   nf_get_sign(nf, &s, &t);
@@ -275,7 +265,15 @@ GEN thueinit(GEN P, long flag, long prec) {
     GEN z = make_vec2(gdup(P), inverse(gabs(pr, 4)));
     return gc_result(av, z);
   }
-  if (flag) vesk_warn(e_WARN, "the class group and units are not certified: the result is conditional");
+  if (!bnf) {
+    if (!gtestone(pol_lead(P))) vesk_error(e_MISC, "non-monic polynomial in thue");
+    bnf = bnfinit0(P, 1, nullptr, 4);
+  }
+  // A certified record proves the units: their index is 1.  Otherwise the
+  // result is conditional on the generalised Riemann hypothesis (a given
+  // record too: nothing says it was proved), and the index of the units
+  // found gets the margin of the uncertified case.
+  GEN Ind = flag && bnfcertify(bnf) ? gen_1 : uncertified_index(bnf);
   long dr = (s + n - 2) / 2;
   double d = (double)n * (n - 1) * (n - 2), fact = 1;
   for (long k = 2; k <= dr + 3; k++) fact *= (double)k;
@@ -287,7 +285,7 @@ GEN thueinit(GEN P, long flag, long prec) {
   if (debug_level >= 2) err_printf("prec = %d\n", PREC);
   for (long tries = 0;; tries++) {
     ulong av2 = avma;
-    GEN z = inithue(P, bnf, flag, PREC);
+    GEN z = inithue(P, bnf, Ind, PREC);
     if (z) return gc_result(av, z);
     avma = av2;
     if (tries >= MAX_RAISES) vesk_error(e_PREC, "thue");
@@ -774,7 +772,7 @@ GEN large_solutions(GEN& tnf, GEN a, GEN ne, sol_list& S) {
     if (restarts >= MAX_RAISES) vesk_error(e_PREC, "thue");
     if (debug2()) vesk_warn(e_WARNPREC, "thue", p2 + 10);
     S = B.S;
-    tnf = inithue(P, bnf, 0, p2 + 10);
+    tnf = inithue(P, bnf, B.Ind, p2 + 10);
     if (!tnf) vesk_error(e_PREC, "thue");
   }
 }

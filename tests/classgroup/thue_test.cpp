@@ -65,12 +65,14 @@ TEST_F(Thue, RecordCheck) {
   EXPECT_EQ(tnf_check(ev("[1, 2]")), 0);
 }
 
-// Certification is asked but not available: the record is built and the
-// answer said to be conditional.
-TEST_F(Thue, ConditionalWhenProofAsked) {
-  std::string out = testsupport::error_output([] { vesk::eval_filtered("T = thueinit(x^3 - 2, 1); 1/0"); });
-  EXPECT_NE(out.find("not certified"), std::string::npos) << out;
-  EXPECT_EQ(text_of(ev("T = thueinit(x^3 - 2, 1); vecsort(thue(T, 1),, 2)")), "[[-1, -1], [1, 0]]");
+// flag 1 certifies the class group record (also one handed over in a
+// record): the index of the units is 1, the answers those of the
+// conditional record.
+TEST_F(Thue, CertifiedWhenProofAsked) {
+  EXPECT_EQ(text_of(ev("T = thueinit(x^3 - 2, 1); [T[7][7], vecsort(thue(T, 1),, 2)]")), "[1, [[-1, -1], [1, 0]]]");
+  EXPECT_EQ(text_of(ev("T = thueinit(thueinit(x^3 - 2), 1); T[7][7]")), "1");
+  EXPECT_EQ(text_of(ev("T = thueinit(x^4 - 5*x^3 - 5*x^2 + 3*x - 1, 1); [T[7][7], vecsort(thue(T, -1),, 2)]")),
+            "[1, [[0, -1], [0, 1]]]");
 }
 
 // A record built from a given class group record (the tnf path of
