@@ -311,6 +311,7 @@ struct nil_ctx {
   GEN p, f;
   long n, v, nu, mf;
   GEN psums, psmod;  // the power sums of the roots of f, modulo psmod
+  long deficit;      // the precision a split lacked
 };
 
 struct nil_elt {
@@ -318,15 +319,11 @@ struct nil_elt {
   long s, prec;
 };
 
-GEN ZX_rem_monic(GEN a, GEN f) {
-  GEN r = poldivrem(a, f, DIV_REM);
-  return typ(r) == t_POL ? r : const_to_pol(r, varn(f));
-}
-
 // a / p^s reduced modulo f and p^(s + prec), with the common power of p
 // of a and p^s removed.
 nil_elt nil_make(const nil_ctx& C, GEN a, long s, long prec) {
-  a = FpX_modp(ZX_rem_monic(a, C.f), Z_pow_word(C.p, (ulong)(s + prec)));
+  GEN q = Z_pow_word(C.p, (ulong)(s + prec));
+  a = degpol(a) >= C.n ? FpX_euclid(FpX_modp(a, q), C.f, q, DIV_REM) : FpX_modp(a, q);
   if (typ(a) != t_POL) a = const_to_pol(a, C.v);
   long k = std::min(s, ZX_min_valuation(a, C.p));
   if (k > 0) {
@@ -339,7 +336,8 @@ nil_elt nil_make(const nil_ctx& C, GEN a, long s, long prec) {
 nil_elt nil_const(const nil_ctx& C, GEN c, long prec) { return nil_make(C, const_to_pol(c, C.v), 0, prec); }
 
 nil_elt nil_mul(const nil_ctx& C, const nil_elt& x, const nil_elt& y) {
-  return nil_make(C, ZX_prod(x.a, y.a), x.s + y.s, std::min(x.prec, y.prec));
+  long s = x.s + y.s, prec = std::min(x.prec, y.prec);
+  return nil_make(C, FpX_prod(x.a, y.a, Z_pow_word(C.p, (ulong)(s + prec))), s, prec);
 }
 
 nil_elt nil_pow(const nil_ctx& C, nil_elt x, long k) {
@@ -415,7 +413,7 @@ GEN char_poly_mod(nil_ctx& C, const nil_elt& x, long M) {
   GEN e = alloc_typed((ulong)n + 2, t_VEC), t = alloc_typed((ulong)n + 1, t_VEC);
   e[1] = (long)gen_1;
   for (long j = 1; j <= n; j++) {
-    b = FpX_modp(ZX_rem_monic(ZX_prod(b, a), C.f), P);
+    b = FpX_euclid(FpX_prod(b, a, P), C.f, P, DIV_REM);
     GEN tr = gen_0;
     for (long i = 0; i <= degpol(b); i++) tr = Z_add(tr, Z_mul(pol_coef(b, i), comp(S, i + 1)));
     t[j] = (long)Z_mod(tr, P);
@@ -494,7 +492,10 @@ enum nil_status { NIL_DONE, NIL_PREC, NIL_STUCK };
 nil_status nil_split(nil_ctx& C, const nil_elt& u, GEN* res) {
   GEN p = C.p;
   long n = C.n, N = decomp_precision(n, C.nu, C.mf);
-  if (u.prec < N + C.nu) return NIL_PREC;
+  if (u.prec < N + C.nu) {
+    C.deficit = N + C.nu - u.prec;
+    return NIL_PREC;
+  }
   if (debug_level >= 3) err_printf("  entering Decomp\n");
   GEN chi = char_poly_mod(C, u, N + C.nu);
   if (!chi) return NIL_PREC;
@@ -729,14 +730,16 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
 // caller to take the slower road.
 GEN nilord_order(GEN p, GEN f, long mf, GEN nu0) {
   const ulong av = avma;
-  nil_ctx C{p, f, degpol(f), varn(f), 0, mf, nullptr, nullptr};
+  nil_ctx C{p, f, degpol(f), varn(f), 0, mf, nullptr, nullptr, 0};
   if (debug_level >= 3) err_printf("  entering Nilord");
   if (debug_level >= 5) err_printf(" with parameters: %Z^%ld\n  fx = %Z, gx = %Z", p, mf, f, nu0);
   if (debug_level >= 3) err_printf("\n");
   C.nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
   // A split needs p^(N + nu) (N of decomp_precision); the rest far less.
-  long Wmax = 2 * (decomp_precision(C.n, C.nu, mf) + 2 * C.nu + 2 * C.n + 8);
-  for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W *= 2) {
+  // The precision doubles, or grows at once by what a split lacked.
+  long Wmax = 4 * (decomp_precision(C.n, C.nu, mf) + 2 * C.nu + 2 * C.n + 8);
+  for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W = C.deficit ? W + C.deficit + 8 : 2 * W) {
+    C.deficit = 0;
     const ulong av2 = avma;
     C.psmod = Z_pow_word(p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, p)));
     C.psums = newton_sums_mod(f, C.psmod);
