@@ -114,7 +114,7 @@ TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
   // found by the polygon of an element or by its residues, pure
   // polynomials whose residual polynomial is a power, compositions.
   const char* polys[] = {"(x^2-2)^4+2^7",       "x^4-2^6*3",          "(x^2-3)^3+3^5",       "((x^2+1)^2-3)^3+3^8",
-                         "(x^2-2)^6+2^11",      "(x^2-2)^10+2^25",    "x^8-2^12*5",          "x^9-3^12*2",
+                         "(x^2-2)^6+2^11",      "(x^2-2)^10+2^23",    "x^8-2^12*5",          "x^9-3^12*2",
                          "x^10-5^15*2",         "(x^3-3)^3+3^8",      "((x^2-2)^2+8)^2+2^11", "(x^2-3)^4+3^7",
                          "(x^2-5)^3+5^5",       "subst(x^3-3*2^4, x, (x^2-3)^2+3^3)",
                          "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)"};
@@ -138,7 +138,7 @@ TEST_F(Round4, ElementLoopTraces) {
   } cases[] = {
       {"(x^2-2)^4+2^7", "2", "  Increasing Ea\n"},
       {"(x^2-3)^4+3^7", "3", "  Increasing Fa\n"},
-      {"(x^2-2)^10+2^25", "2", "  entering Decomp\n"},
+      {"(x^3-3)^3+3^8", "3", "  entering Decomp\n"},
   };
   for (auto& c : cases) {
     GEN f = ev(c.f), p = ev(c.p);
