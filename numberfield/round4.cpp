@@ -2,10 +2,12 @@
 // factored, each prime whose square divides it is settled by the Dedekind
 // criterion or, when one Dedekind step does not reach a p-maximal order,
 // by splitting f over Z_p along its factors modulo p, by a Newton polygon
-// of one side, else by the ring of multipliers of the p-radical
-// (round2.cpp); the local
-// orders are glued by Hermite forms modulo the running denominator.  The
-// commands nfbasis and nfdisc and their older forms sit on top.
+// of one side, else by elements of growing valuation whose polygons and
+// residues give the ramification and the residue degree (or a split of f
+// over Z_p); only when that loop gives up, by the ring of multipliers of
+// the p-radical (round2.cpp).  The local orders are glued by Hermite forms
+// modulo the running denominator.  The commands nfbasis and nfdisc and
+// their older forms sit on top.
 #include "numberfield/maxord.h"
 
 #include <algorithm>
@@ -291,17 +293,17 @@ GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
 
 // ---------------------------------------------------------------------------
 // One residue factor: f = nu^k modulo p.  The loop builds elements of K_p
-// whose valuations and residues show the ramification index E and the
-// residue degree F of K_p: an element pi of valuation 1/Ea and an element
+// whose valuations and residues show the ramification index e and the
+// residue degree f of K_p: an element pi of valuation 1/Ea and an element
 // alpha whose residue has degree Fa over F_p.  Once Ea Fa = n, K_p is a
 // field with e = Ea, f = Fa, and the alpha^i pi^j (i < Fa, j < Ea) are a
-// basis of its ring of integers.  The element w under study is nilpotent
-// modulo p: the Newton polygon of its characteristic polynomial gives its
-// valuation L/E; a new E enlarges Ea; otherwise the unit u = w pi^x / p^z
-// has a residue that either enlarges Fa or equals that of some c(alpha),
-// and u - c(alpha), of positive valuation, is studied next.  An element
-// whose characteristic polynomial has several factors modulo p (or several
-// slopes) splits f over Z_p through its idempotent instead.
+// basis of its ring of integers.  The element R under study, starting
+// from nu(theta), is nilpotent modulo p: the Newton polygon of its
+// characteristic polynomial gives its valuation; a new denominator there
+// enlarges Ea, a residue outside F_(p^Fa) enlarges Fa, and otherwise R
+// (or a power of it) less its leading term, of larger valuation, comes
+// next.  An element whose characteristic polynomial has several slopes, or
+// several factors modulo p, splits f over Z_p through its idempotent.
 
 // The state of the computation at p.  Every element a / p^s handled is
 // integral over Z_p and known modulo p^prec O, O the p-maximal order;
