@@ -130,6 +130,16 @@ TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
   }
 }
 
+TEST_F(Round4, ElementLoopInAnyVariable) {
+  // The residue fields of degree 2 and 4 take a second variable of their
+  // own, whatever the variable of the polynomial.
+  for (const char* fs : {"(v^2-3)^4+3^7", "v^8-2^12*5"}) {
+    std::string in_v = std::string("subst(nfbasis(") + fs + "), v, x)";
+    std::string in_x = std::string("nfbasis(subst(") + fs + ", v, x))";
+    EXPECT_EQ(text_of(ev(in_v.c_str())), text_of(ev(in_x.c_str()))) << fs;
+  }
+}
+
 TEST_F(Round4, ElementLoopTraces) {
   // At debug 5 the loop announces itself and its steps; it reaches the
   // order without the radical multipliers (whose passes trace at 4).
