@@ -370,20 +370,8 @@ nil_elt nil_eval(const nil_ctx& C, GEN P, const nil_elt& x) {
   return y;
 }
 
-// The power sums s_0 .. s_(n-1) of the roots of the monic f modulo P, by
-// Newton's identities.
-GEN newton_sums_mod(GEN f, GEN P) {
-  long n = degpol(f);
-  GEN S = alloc_typed((ulong)n + 1, t_VEC);
-  S[1] = (long)int_from_word(n);
-  for (long k = 1; k < n; k++) {
-    const ulong av = avma;
-    GEN t = Z_mul_sword(k, pol_coef(f, n - k));
-    for (long j = 1; j < k; j++) t = Z_add(t, Z_mul(pol_coef(f, n - j), comp(S, k - j + 1)));
-    S[k + 1] = (long)gerepile_int(av, Z_mod(negation(t), P));
-  }
-  return S;
-}
+// The power sums s_0 .. s_(n-1) of the roots of the monic f modulo P.
+GEN newton_sums_mod(GEN f, GEN P) { return polsym_gen(f, nullptr, degpol(f) - 1, nullptr, P); }
 
 // The power sums of f modulo P, from the cache when it holds them.
 GEN newtonsums(nil_ctx& C, GEN P) {
