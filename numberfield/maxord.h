@@ -1,7 +1,8 @@
 // Maximal orders of number fields: integral bases, field discriminants and
 // the index [Z_K : Z[theta]] of K = Q[X]/(f), by a prime-by-prime method
-// (the Dedekind criterion, a Newton polygon of one side, then the ring of
-// multipliers of the p-radical until the order is p-maximal) and by the older integer-matrix method; the
+// (the Dedekind criterion, a split of f over Z_p, a Newton polygon of one
+// side, then elements of growing valuation built from Newton polygons of
+// characteristic polynomials) and by the older integer-matrix method; the
 // commands nfbasis and nfdisc with their older forms.
 #pragma once
 

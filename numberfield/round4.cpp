@@ -2,10 +2,12 @@
 // factored, each prime whose square divides it is settled by the Dedekind
 // criterion or, when one Dedekind step does not reach a p-maximal order,
 // by splitting f over Z_p along its factors modulo p, by a Newton polygon
-// of one side, else by the ring of multipliers of the p-radical
-// (round2.cpp); the local
-// orders are glued by Hermite forms modulo the running denominator.  The
-// commands nfbasis and nfdisc and their older forms sit on top.
+// of one side, else by elements of growing valuation whose polygons and
+// residues give the ramification and the residue degree (or a split of f
+// over Z_p); only when that loop gives up, by the ring of multipliers of
+// the p-radical (round2.cpp).  The local orders are glued by Hermite forms
+// modulo the running denominator.  The commands nfbasis and nfdisc and
+// their older forms sit on top.
 #include "numberfield/maxord.h"
 
 #include <algorithm>
@@ -206,14 +208,63 @@ GEN one_slope_order(GEN p, GEN f, GEN nu) {
 
 GEN local_order_pair(GEN p, GEN f, long mf, long flag);
 
+// The working precision of a split of f over Z_p: the factors and the
+// idempotent are taken modulo p^N with N above n v_p(D_i) + v_p(disc f_i)
+// for the denominators D_i of the orders O_i of the factors: then the
+// bases found for f1, f2 modulo p^N are integral and maximal for the true
+// factors, and the error of e vanishes modulo the denominator.  The
+// denominators divide the reduced discriminant p^nu of f, which is the
+// larger of those of f1 and f2.
+long decomp_precision(long n, long nu, long mf) { return n * nu + mf + 1; }
+
+// f = f1 f2 over Z_p (F = [f1, f2] modulo p^N) and K_p = K1 x K2 through
+// the idempotent e = ea / p^es (1 on K1, 0 on K2, known modulo p^N O):
+// the p-maximal order is e O1 + (1 - e) O2, O1 and O2 those of f1 and f2.
+// [B, D], or null when Z[theta] is p-maximal.
+GEN decomp_join(GEN p, GEN f, long mf, GEN F, GEN ea, long es, long N) {
+  const ulong av = avma;
+  long n = degpol(f), v = varn(f);
+  if (debug_level >= 6)
+    err_printf("  leaving Decomp: f1 = %Z\nf2 = %Z\ne = %Z\nde= %Z\n", comp(F, 1), comp(F, 2), ea,
+               Z_pow_word(p, (ulong)es));
+  GEN pes = Z_pow_word(p, (ulong)es);
+  GEN one_e = ZX_diff(const_to_pol(pes, v), ea);
+  GEN Z[2], Dz[2];
+  GEN D = gen_1, pm = Z_pow_word(p, (ulong)mf + 1);
+  for (int i = 0; i < 2; i++) {
+    GEN fi = comp(F, i + 1);
+    // disc f_i modulo p^(mf + 1) has its true valuation (at most mf)
+    long mfi = Z_valuation(ZX_discr(ZM_modp(fi, pm)), p);
+    GEN z = mfi >= 2 ? local_order_pair(p, fi, mfi, 0) : nullptr;
+    Z[i] = z ? cols_to_polvec(comp(z, 1), v) : nullptr;
+    Dz[i] = z ? comp(z, 2) : gen_1;
+    if (Z_cmp(Dz[i], D) > 0) D = Dz[i];
+  }
+  if (Z_equal_sword(1, D) && !es) {
+    avma = av;
+    return nullptr;  // Z_p[theta] = Z_p[theta1] x Z_p[theta2], both maximal
+  }
+  GEN Df = Z_mul(D, pes), mod = Z_mul(Df, Z_pow_word(p, (ulong)N));
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  long k = 0;
+  for (int i = 0; i < 2; i++) {
+    GEN ei = i ? one_e : ea, fi = comp(F, i + 1), s = Z_divexact(D, Dz[i]);
+    long ni = degpol(fi);
+    for (long j = 1; j <= ni; j++) {
+      GEN b = Z[i] ? comp(Z[i], j) : pol_mono(gen_1, j - 1, v);
+      GEN c = poldivrem(ZX_prod(ei, b), f, DIV_REM);
+      if (typ(c) != t_POL) c = const_to_pol(c, v);
+      M[++k] = (long)ZM_modp(RgX_coeffcol(map_components(c, [&](GEN a) { return Z_mul(a, s); }), n), mod);
+    }
+  }
+  GEN B = allhnfmod(M, Df, 1);
+  maxord_normalize(&B, &Df);
+  return gc_result(av, make_vec2(B, Df));
+}
+
 // Several irreducible factors of f modulo p: f = f1 f2 over Z_p, f1 the
-// lift of the power of the first factor, and K_p = K1 x K2 through the
-// idempotent e = 1 mod f1, 0 mod f2.  The p-maximal order is e O1 + (1 -
-// e) O2, O1 and O2 those of f1 and f2.  The factors and e are taken modulo
-// p^N with N above n v_p(D_i) + v_p(disc f_i) for the denominators D_i of
-// O_i: then the bases found for f1, f2 modulo p^N are integral
-// and maximal for the true factors, and the error of e vanishes modulo
-// the denominator.  [B, D], or null when Z[theta] is p-maximal.
+// lift of the power of the first factor, split through the idempotent of
+// the Hensel factorisation.
 GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
   const ulong av = avma;
   long n = degpol(f);
@@ -227,47 +278,469 @@ GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
       if (i == 1) g1 = FpX_prod(g1, comp(P, i), p);
       else g2 = FpX_prod(g2, comp(P, i), p);
     }
-  // The denominators divide the reduced discriminant p^nu, that of f being
-  // the larger of those of f1 and f2.
   long nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
-  long N = n * nu + mf + 1;
-  GEN pN = Z_pow_word(p, (ulong)N);
+  long N = decomp_precision(n, nu, mf);
   GEN two = make_vec2(g1, g2);
   GEN F = MultiLift(f, two, nullptr, p, N, 0);
   GEN e = comp(hensel_idempotents(f, two, p, N), 1);
-  if (debug_level >= 6)
-    err_printf("  leaving Decomp: f1 = %Z\nf2 = %Z\ne = %Z\nde= %Z\n", comp(F, 1), comp(F, 2), e, gen_1);
-  GEN one_e = ZX_diff(const_to_pol(gen_1, varn(f)), e);
-  GEN Z[2], Dz[2];
-  GEN D = gen_1, pm = Z_pow_word(p, (ulong)mf + 1);
-  for (int i = 0; i < 2; i++) {
-    GEN fi = comp(F, i + 1);
-    // disc f_i modulo p^(mf + 1) has its true valuation (at most mf)
-    long mfi = Z_valuation(ZX_discr(ZM_modp(fi, pm)), p);
-    GEN z = mfi >= 2 ? local_order_pair(p, fi, mfi, 0) : nullptr;
-    Z[i] = z ? cols_to_polvec(comp(z, 1), varn(f)) : nullptr;
-    Dz[i] = z ? comp(z, 2) : gen_1;
-    if (Z_cmp(Dz[i], D) > 0) D = Dz[i];
-  }
-  if (Z_equal_sword(1, D)) {
+  GEN z = decomp_join(p, f, mf, F, e, 0, N);
+  if (!z) {
     avma = av;
-    return nullptr;  // Z_p[theta] = Z_p[theta1] x Z_p[theta2], both maximal
+    return nullptr;
   }
-  GEN M = alloc_typed((ulong)n + 1, t_MAT);
-  long k = 0;
-  for (int i = 0; i < 2; i++) {
-    GEN ei = i ? one_e : e, fi = comp(F, i + 1), s = Z_divexact(D, Dz[i]);
-    long ni = degpol(fi);
-    for (long j = 1; j <= ni; j++) {
-      GEN b = Z[i] ? comp(Z[i], j) : pol_mono(gen_1, j - 1, varn(f));
-      GEN c = poldivrem(ZX_prod(ei, b), f, DIV_REM);
-      if (typ(c) != t_POL) c = const_to_pol(c, varn(f));
-      M[++k] = (long)ZM_modp(RgX_coeffcol(map_components(c, [&](GEN a) { return Z_mul(a, s); }), n), Z_mul(D, pN));
+  return gc_result(av, z);
+}
+
+// ---------------------------------------------------------------------------
+// One residue factor: f = nu^k modulo p.  The loop builds elements of K_p
+// whose valuations and residues show the ramification index e and the
+// residue degree f of K_p: an element pi of valuation 1/Ea and an element
+// alpha whose residue has degree Fa over F_p.  Once Ea Fa = n, K_p is a
+// field with e = Ea, f = Fa, and the alpha^i pi^j (i < Fa, j < Ea) are a
+// basis of its ring of integers.  The element R under study, starting
+// from nu(theta), is nilpotent modulo p: the Newton polygon of its
+// characteristic polynomial gives its valuation; a new denominator there
+// enlarges Ea, a residue outside F_(p^Fa) enlarges Fa, and otherwise R
+// (or a power of it) less its leading term, of larger valuation, comes
+// next.  An element whose characteristic polynomial has several slopes, or
+// several factors modulo p, splits f over Z_p through its idempotent.
+
+// The state of the computation at p.  Every element a / p^s handled is
+// integral over Z_p and known modulo p^prec O, O the p-maximal order;
+// rd O lies in Z_p[theta] for the reduced discriminant rd = p^nu, so
+// errors modulo p^prec O are errors modulo p^(prec - nu) Z_p[theta].
+struct nil_ctx {
+  GEN p, f;
+  long n, v, nu, mf;
+  GEN psums, psmod;  // the power sums of the roots of f, modulo psmod
+  long deficit;      // the precision a split lacked
+};
+
+struct nil_elt {
+  GEN a;  // in Z[theta], of degree < n
+  long s, prec;
+};
+
+// a / p^s reduced modulo f and p^(s + prec), with the common power of p
+// of a and p^s removed.
+nil_elt nil_make(const nil_ctx& C, GEN a, long s, long prec) {
+  GEN q = Z_pow_word(C.p, (ulong)(s + prec));
+  a = degpol(a) >= C.n ? FpX_euclid(FpX_modp(a, q), C.f, q, DIV_REM) : FpX_modp(a, q);
+  if (typ(a) != t_POL) a = const_to_pol(a, C.v);
+  long k = std::min(s, ZX_min_valuation(a, C.p));
+  if (k > 0) {
+    a = ZX_divexact_scalar(a, Z_pow_word(C.p, (ulong)k));
+    s -= k;
+  }
+  return nil_elt{a, s, prec};
+}
+
+nil_elt nil_const(const nil_ctx& C, GEN c, long prec) { return nil_make(C, const_to_pol(c, C.v), 0, prec); }
+
+nil_elt nil_mul(const nil_ctx& C, const nil_elt& x, const nil_elt& y) {
+  long s = x.s + y.s, prec = std::min(x.prec, y.prec);
+  return nil_make(C, FpX_prod(x.a, y.a, Z_pow_word(C.p, (ulong)(s + prec))), s, prec);
+}
+
+nil_elt nil_pow(const nil_ctx& C, nil_elt x, long k) {
+  nil_elt y = nil_const(C, gen_1, x.prec);
+  for (; k; k >>= 1) {
+    if (k & 1) y = nil_mul(C, y, x);
+    if (k > 1) x = nil_mul(C, x, x);
+  }
+  return y;
+}
+
+// x / p^z: the precision falls by z.
+nil_elt nil_divp(const nil_ctx& C, const nil_elt& x, long z) { return nil_make(C, x.a, x.s + z, x.prec - z); }
+
+nil_elt nil_sub(const nil_ctx& C, const nil_elt& x, const nil_elt& y) {
+  long s = std::max(x.s, y.s);
+  GEN a = ZX_diff(ZX_scale(x.a, Z_pow_word(C.p, (ulong)(s - x.s))), ZX_scale(y.a, Z_pow_word(C.p, (ulong)(s - y.s))));
+  return nil_make(C, a, s, std::min(x.prec, y.prec));
+}
+
+// P(x) for an integer polynomial P, by Horner's scheme.
+nil_elt nil_eval(const nil_ctx& C, GEN P, const nil_elt& x) {
+  nil_elt y = nil_const(C, gen_0, x.prec);
+  for (long i = degpol(P); i >= 0; i--) {
+    y = nil_mul(C, y, x);
+    y = nil_make(C, ZX_sum(y.a, const_to_pol(Z_mul(pol_coef(P, i), Z_pow_word(C.p, (ulong)y.s)), C.v)), y.s, y.prec);
+  }
+  return y;
+}
+
+// The power sums s_0 .. s_(n-1) of the roots of the monic f modulo P.
+GEN newton_sums_mod(GEN f, GEN P) { return polsym_gen(f, nullptr, degpol(f) - 1, nullptr, P); }
+
+// The power sums of f modulo P, from the cache when it holds them.
+GEN newtonsums(nil_ctx& C, GEN P) {
+  if (C.psums && Z_cmp(C.psmod, P) >= 0) return C.psums;
+  if (debug_level >= 5 && C.psums) err_printf("newtonsums: result doesn't fit in cache\n");
+  return newton_sums_mod(C.f, P);
+}
+
+long factorial_valuation(long n, GEN p) {
+  long v = 0;
+  if (Z_cmp_sword(n, p) < 0) return 0;
+  ulong q = int_to_uword(p);
+  for (ulong m = (ulong)n / q; m; m /= q) v += (long)m;
+  return v;
+}
+
+// The characteristic polynomial of x modulo p^M (M <= x.prec), coefficients
+// in [0, p^M): that of the integral a, computed from the traces of its
+// powers by Newton's identities modulo p^K, K covering the divisions by
+// 1 .. n and by the powers of p^s; null when a division fails.
+GEN char_poly_mod(nil_ctx& C, const nil_elt& x, long M) {
+  const ulong av = avma;
+  long n = C.n;
+  GEN p = C.p;
+  long K = M + x.s * n + factorial_valuation(n, p);
+  GEN P = Z_pow_word(p, (ulong)K), pM = Z_pow_word(p, (ulong)M);
+  GEN S = newtonsums(C, P);
+  GEN a = FpX_modp(x.a, P), b = const_to_pol(gen_1, C.v);
+  GEN e = alloc_typed((ulong)n + 2, t_VEC), t = alloc_typed((ulong)n + 1, t_VEC);
+  e[1] = (long)gen_1;
+  for (long j = 1; j <= n; j++) {
+    b = FpX_euclid(FpX_prod(b, a, P), C.f, P, DIV_REM);
+    GEN tr = gen_0;
+    for (long i = 0; i <= degpol(b); i++) tr = Z_add(tr, Z_mul(pol_coef(b, i), comp(S, i + 1)));
+    t[j] = (long)Z_mod(tr, P);
+  }
+  GEN chi = pol_alloc(n + 3, C.v);
+  chi[n + 2] = (long)gen_1;
+  for (long k = 1; k <= n; k++) {
+    GEN sum = gen_0;
+    for (long j = 1; j <= k; j++) {
+      GEN c = Z_mul(comp(e, k - j + 1), comp(t, j));
+      sum = (j & 1) ? Z_add(sum, c) : Z_sub(sum, c);
     }
+    sum = Z_mod(sum, P);
+    GEN kk = int_from_word(k), r;
+    long vk = Z_pvalrem(kk, p, &r);
+    if (vk) {
+      GEN q = Z_pow_word(p, (ulong)vk);
+      if (sgn(Z_mod(sum, q))) {
+        avma = av;
+        return nullptr;
+      }
+      sum = Z_divexact(sum, q);
+    }
+    GEN ek = Z_mod(Z_mul(sum, Fp_invert(r, P)), P);
+    e[k + 1] = (long)ek;
+    // the coefficient of X^(n-k) of the polynomial of x = a / p^s
+    GEN q = Z_pow_word(p, (ulong)(x.s * k));
+    if (sgn(Z_mod(ek, q))) {
+      avma = av;
+      return nullptr;
+    }
+    GEN c = Z_mod(Z_divexact(ek, q), pM);
+    if ((k & 1) && sgn(c)) c = Z_sub(pM, c);
+    chi[n - k + 2] = (long)c;
+  }
+  return gc_result(av, chi);
+}
+
+// The slope of a nilpotent element from its characteristic polynomial chi
+// modulo p^M: 1 when its roots share one valuation L / E (lowest terms), 2
+// when they have several (L / E the least), 0 when chi modulo p^M does not
+// tell (x too close to 0 for the precision).
+int nil_slope(GEN chi, long n, GEN p, long M, long* L, long* E) {
+  long bi = -1, bv = 0;
+  for (long i = 0; i < n; i++) {
+    GEN c = pol_coef(chi, i);
+    if (!sgn(c)) continue;
+    long vi = Z_valuation(c, p);
+    if (bi < 0 || vi * (n - bi) < bv * (n - i)) bi = i, bv = vi;
+  }
+  if (bi < 0) return 0;
+  long g = std::gcd(bv, n - bi);
+  *L = bv / g;
+  *E = (n - bi) / g;
+  if (bi == 0) return 1;
+  // the constant term lies above the side through (bi, bv) and (n, 0)
+  return (long long)M * (n - bi) > (long long)bv * n ? 2 : 0;
+}
+
+// The distinct irreducible factors of chi modulo p.
+GEN nil_residue_factors(GEN chi, GEN p) { return FpX_factorization(FpX_modp(chi, p), p); }
+
+bool is_x_power(GEN g, long n) {
+  if (degpol(g) != n) return false;
+  for (long i = 0; i < n; i++)
+    if (sgn(pol_coef(g, i))) return false;
+  return true;
+}
+
+enum nil_status { NIL_DONE, NIL_PREC, NIL_STUCK };
+
+// f split through the element u, whose characteristic polynomial has
+// several coprime factors modulo p: the idempotent of the first factor's
+// part, as a polynomial in u; f1 = the polynomial of theta e without the
+// roots 0 of the other part, f2 = f / f1.
+nil_status nil_split(nil_ctx& C, const nil_elt& u, GEN* res) {
+  GEN p = C.p;
+  long n = C.n, N = decomp_precision(n, C.nu, C.mf);
+  if (u.prec < N + C.nu) {
+    C.deficit = N + C.nu - u.prec;
+    return NIL_PREC;
+  }
+  if (debug_level >= 3) err_printf("  entering Decomp\n");
+  GEN chi = char_poly_mod(C, u, N + C.nu);
+  if (!chi) return NIL_PREC;
+  GEN fa = nil_residue_factors(chi, p), P = comp(fa, 1), Ex = comp(fa, 2);
+  if (lg(P) < 3) vesk_error(e_MISC, "bug in Decomp (not a factor), is p = %Z a prime?", p);
+  GEN g1 = comp(P, 1);
+  for (long j = int_to_word(comp(Ex, 1)); j > 1; j--) g1 = FpX_prod(g1, comp(P, 1), p);
+  GEN g2 = FpX_euclid(FpX_modp(chi, p), g1, p, DIV_QUOT);
+  long n1 = degpol(g1);
+  GEN E1 = comp(hensel_idempotents(chi, make_vec2(g1, g2), p, N + C.nu), 1);
+  nil_elt e = nil_eval(C, E1, u);
+  nil_elt theta = nil_make(C, pol_mono(gen_1, 1, C.v), 0, e.prec);
+  GEN chit = char_poly_mod(C, nil_mul(C, theta, e), N);
+  if (!chit || e.s > C.nu) return NIL_PREC;
+  GEN pN = Z_pow_word(p, (ulong)N);
+  GEN f1 = pol_alloc(n1 + 3, C.v);
+  for (long j = 0; j <= n1; j++) f1[j + 2] = (long)pol_coef(chit, n - n1 + j);
+  GEN f2 = FpX_modp(poldivrem(C.f, f1, DIV_QUOT), pN);
+  GEN z = decomp_join(p, C.f, C.mf, make_vec2(f1, f2), e.a, e.s, N);
+  *res = z ? z : make_vec2(matid(n), gen_1);
+  return NIL_DONE;
+}
+
+// The order spanned by the alpha^i pi^j, i < Fa, j < Ea, as [B, D].
+GEN nil_basis(nil_ctx& C, const nil_elt& alpha, long Fa, const nil_elt& pi, long Ea) {
+  long n = C.n;
+  GEN D = Z_pow_word(C.p, (ulong)C.nu);
+  GEN M = alloc_typed((ulong)n + 1, t_MAT);
+  nil_elt pj = nil_const(C, gen_1, pi.prec);
+  for (long j = 0; j < Ea; j++) {
+    nil_elt b = pj;
+    for (long i = 0; i < Fa; i++) {
+      if (b.s > C.nu) return nullptr;
+      M[j * Fa + i + 1] = (long)RgX_coeffcol(ZX_scale(b.a, Z_pow_word(C.p, (ulong)(C.nu - b.s))), n);
+      b = nil_mul(C, b, alpha);
+    }
+    pj = nil_mul(C, pj, pi);
   }
   GEN B = allhnfmod(M, D, 1);
   maxord_normalize(&B, &D);
-  return gc_result(av, make_vec2(B, D));
+  return make_vec2(B, D);
+}
+
+// The digit c(alpha), c a root of psi in F_p[t]/(T) (T of degree Fa, the
+// polynomial of the residue of alpha), with u - c(alpha) nilpotent (*ok);
+// else one with u - c(alpha) nilpotent on some components of K_p only,
+// which splits f (*ok false); else null.
+GEN nil_residue_root(nil_ctx& C, GEN psi, GEN T, long Fa, const nil_elt& u, const nil_elt& alpha, nil_elt* out,
+                     bool* ok) {
+  GEN p = C.p;
+  long v = C.v, w = v ? 0 : 1;
+  GEN roots;
+  if (Fa == 1) {
+    // psi = X - r with r in F_p
+    roots = make_vec1(const_to_pol(Z_mod(negation(pol_coef(FpX_make_monic(psi, p), 0)), p), v));
+  } else {
+    GEN Tw = gdup(T);
+    set_varn(Tw, w);
+    GEN fa = comp(FqX_factor(psi, Tw, p), 1);
+    roots = alloc_typed((ulong)lg(fa), t_VEC);
+    long m = 0;
+    for (long i = 1; i < lg(fa); i++) {
+      GEN g = comp(fa, i);
+      if (degpol(g) != 1) continue;
+      GEN r = Fq_neg(pol_coef(g, 0), Tw, p);
+      if (typ(r) != t_POL) r = const_to_pol(r, v);
+      else {
+        r = gdup(r);
+        set_varn(r, v);
+      }
+      roots[++m] = (long)r;
+    }
+    set_lg(roots, (ulong)m + 1);
+  }
+  for (long i = 1; i < lg(roots); i++) {
+    nil_elt c = nil_eval(C, comp(roots, i), alpha);
+    GEN chi = char_poly_mod(C, nil_sub(C, u, c), 1);
+    if (!chi) return nullptr;
+    GEN g = FpX_modp(chi, p);
+    if (is_x_power(g, C.n)) {
+      *out = c;
+      *ok = true;
+      return gen_1;
+    }
+    if (!sgn(pol_coef(g, 0))) {
+      *out = c;  // u - c is nilpotent on some components of K_p only
+      *ok = false;
+      return gen_1;
+    }
+  }
+  return nullptr;
+}
+
+// The inverse of the unit x (its norm prime to p) modulo p^M, from its
+// characteristic polynomial: x^(-1) = -(x^(n-1) + c_(n-1) x^(n-2) + ... + c_1) / c_0.
+bool nil_inverse(nil_ctx& C, const nil_elt& x, nil_elt* out) {
+  long M = x.prec;
+  GEN chi = char_poly_mod(C, x, M);
+  if (!chi) return false;
+  GEN pM = Z_pow_word(C.p, (ulong)M), c0 = pol_coef(chi, 0);
+  if (!sgn(Z_mod(c0, C.p))) return false;
+  GEN q = pol_alloc(C.n + 2, C.v);
+  for (long i = 1; i <= C.n; i++) q[i + 1] = (long)pol_coef(chi, i);
+  GEN k = Z_mod(negation(Fp_invert(c0, pM)), pM);
+  *out = nil_eval(C, FpX_modp(ZX_scale(q, k), pM), x);
+  return true;
+}
+
+// R, starting from nu0(theta), is nilpotent of valuation L / E.  A new E
+// enlarges Ea (pi becomes pi^x R^y / p^z).  With e the least power of R
+// whose valuation lies in the value group (1/Eo) Z of the old pi, gamma =
+// R^e / pi_o^(e L Eo / E) is a unit whose residue either enlarges Fa or is
+// that of a digit c(alpha); then R^e - c(alpha) pi_o^(e L Eo / E), of
+// larger valuation, is the next R (for e = 1 a better approximation of
+// the same kind, for e > 1 one of a higher degree in theta).
+nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
+  GEN p = C.p;
+  long n = C.n, v = C.v;
+  nil_elt theta = nil_make(C, pol_mono(gen_1, 1, v), 0, W);
+  nil_elt alpha = theta, pi = nil_const(C, p, W);
+  long Fa = degpol(nu0), Ea = 1;
+  GEN T = nu0;  // the polynomial of the residue of alpha
+  nil_elt R = nil_eval(C, nu0, theta);
+  const ulong av = avma, lim = gc_limit(av);
+  long cap = 4 * (n + C.mf) + 16, vmax = (C.mf + C.nu + 1);
+  for (long iter = 0; iter < cap; iter++) {
+    interrupt_point();
+    if (Ea * Fa == n) {
+      if (debug_level >= 6) err_printf("  (Fa, Ea) = (%ld,%ld)\n", Fa, Ea);
+      GEN z = nil_basis(C, alpha, Fa, pi, Ea);
+      if (!z) return NIL_PREC;
+      *res = z;
+      return NIL_DONE;
+    }
+    if (R.prec <= C.nu) return NIL_PREC;
+    // The polygon needs the valuation of the norm of R: the precision is
+    // raised until it shows.
+    long L, E;
+    int kind = 0;
+    for (long M = std::min(R.prec, 4 * n + 16);; M = std::min(2 * M, R.prec)) {
+      GEN chi = char_poly_mod(C, R, M);
+      if (!chi) return NIL_PREC;
+      kind = nil_slope(chi, n, p, M, &L, &E);
+      if (kind || M == R.prec) break;
+    }
+    if (!kind) return NIL_PREC;
+    if (kind == 2) return nil_split(C, nil_divp(C, nil_pow(C, R, E), L), res);
+    if (debug_level >= 5) err_printf("  (eq,er) = (%ld,%ld)\n", L, E);
+    // Digits that keep a valuation in (1/Ea) Z and residues in F_(p^Fa)
+    // without end: R tends to an element of a smaller field.
+    if (L > vmax * E) return NIL_STUCK;
+    long Eo = Ea;
+    nil_elt pio = pi;
+    if (Ea % E) {
+      if (debug_level >= 5) err_printf("  Increasing Ea\n");
+      long E2 = std::lcm(Ea, E), x = -1, y = -1;
+      for (long i = 0; i < Ea && x < 0; i++)
+        for (long j = 0; j < E; j++)
+          if ((i * (E2 / Ea) + j * L * (E2 / E)) % E2 == 1 % E2) {
+            x = i, y = j;
+            break;
+          }
+      long z = (x * (E2 / Ea) + y * L * (E2 / E) - 1) / E2;
+      pi = nil_divp(C, nil_mul(C, nil_pow(C, pi, x), nil_pow(C, R, y)), z);
+      Ea = E2;
+      if (Ea * Fa == n) continue;
+    }
+    // R^e, e the least power whose valuation Lp / Eo lies in the group of
+    // the old pi, against the monomial pi_o^Lp of the same valuation.
+    long e = E / std::gcd(E, Eo), Lp = e * L * Eo / E;
+    long x = (Eo - Lp % Eo) % Eo, z = (Lp + x) / Eo;
+    nil_elt Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
+    nil_elt u = nil_divp(C, nil_mul(C, Re, pix), z);
+    nil_elt pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z), ieps;
+    if (u.prec <= C.nu || eps.prec <= C.nu) return NIL_PREC;
+    if (!nil_inverse(C, eps, &ieps)) return NIL_PREC;
+    nil_elt gamma = nil_mul(C, u, ieps);
+    GEN chg = char_poly_mod(C, gamma, 1);
+    if (!chg) return NIL_PREC;
+    GEN fa = nil_residue_factors(chg, p);
+    if (lg(comp(fa, 1)) > 2) return nil_split(C, gamma, res);
+    GEN psi = mcoef(fa, 1, 1);
+    long d = degpol(psi);
+    if (Fa % d) {
+      // Increasing Fa: alpha + c(gamma) for c of degree < d until the
+      // residue generates the compositum of the two residue fields.
+      if (debug_level >= 5) err_printf("  Increasing Fa\n");
+      long F2 = std::lcm(Fa, d);
+      bool found = false;
+      for (long t = 1; t <= 60 && !found; t++) {
+        GEN c;
+        if (Z_cmp_sword(t, p) < 0 && t < 8)
+          c = const_to_pol(int_from_word(t), v);
+        else {
+          c = pol_alloc(d + 2, v);
+          for (long i = 0; i < d; i++) c[i + 2] = (long)Z_random(p);
+          c = FpX_modp(c, p);
+        }
+        nil_elt a2 = nil_sub(C, alpha, nil_eval(C, negation(c), gamma));
+        GEN ch = char_poly_mod(C, a2, 1);
+        if (!ch) return NIL_PREC;
+        GEN fa2 = nil_residue_factors(ch, p);
+        if (lg(comp(fa2, 1)) > 2) return nil_split(C, a2, res);
+        if (degpol(mcoef(fa2, 1, 1)) != F2) continue;
+        alpha = a2;
+        T = mcoef(fa2, 1, 1);
+        Fa = F2;
+        found = true;
+      }
+      if (!found) return NIL_STUCK;
+      if (Ea * Fa == n) continue;
+    }
+    nil_elt c{nullptr, 0, 0};
+    bool ok = false;
+    if (!nil_residue_root(C, psi, T, Fa, gamma, alpha, &c, &ok))
+      vesk_error(e_MISC, "no root in nilord. Is p = %Z a prime?", p);
+    if (!ok) return nil_split(C, nil_sub(C, gamma, c), res);
+    // the next approximation: R^e less its leading term c(alpha) pi_o^Lp
+    R = nil_sub(C, Re, nil_mul(C, c, pL));
+    if (debug_level >= 5) err_printf("  beta = %Z\n", R.a);
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "nilord");
+      gerepile_all(av, 5, &alpha.a, &pi.a, &R.a, &T, &theta.a);
+    }
+  }
+  return NIL_STUCK;
+}
+
+// The p-maximal order when f = nu0^k modulo p with nu0 irreducible and a
+// single Dedekind step does not reach it: [B, D], or null when the loop
+// gives up (the precision or the number of steps exhausted), for the
+// caller to take the slower road.
+GEN nilord_order(GEN p, GEN f, long mf, GEN nu0) {
+  const ulong av = avma;
+  nil_ctx C{p, f, degpol(f), varn(f), 0, mf, nullptr, nullptr, 0};
+  if (debug_level >= 3) err_printf("  entering Nilord");
+  if (debug_level >= 5) err_printf(" with parameters: %Z^%ld\n  fx = %Z, gx = %Z", p, mf, f, nu0);
+  if (debug_level >= 3) err_printf("\n");
+  C.nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
+  // A split needs p^(N + nu) (N of decomp_precision); the rest far less.
+  // The precision doubles, or grows at once by what a split lacked.
+  long Wmax = 4 * (decomp_precision(C.n, C.nu, mf) + 2 * C.nu + 2 * C.n + 8);
+  for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W = C.deficit ? W + C.deficit + 8 : 2 * W) {
+    C.deficit = 0;
+    const ulong av2 = avma;
+    C.psmod = Z_pow_word(p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, p)));
+    C.psums = newton_sums_mod(f, C.psmod);
+    GEN z = nullptr;
+    nil_status st = nilord_run(C, nu0, W, &z);
+    if (st == NIL_DONE) return gc_result(av, z);
+    avma = av2;
+    if (st == NIL_STUCK) break;
+  }
+  avma = av;
+  return nullptr;
 }
 
 // The p-maximal order as [B, D], or null when Z[theta] is p-maximal.
@@ -302,10 +775,10 @@ GEN local_order_pair(GEN p, GEN f, long mf, long flag) {
   GEN faE = FpX_factorization(g, p);
   fa = comp(faE, 1);
   if (lg(fa) > 2) return gc_result(av, decomp_order(p, f, mf, faE));
-  if (debug_level >= 3) err_printf("  entering Nilord\n");
   if (GEN z = one_slope_order(p, f, comp(fa, 1))) return gc_result(av, z);
-  // Otherwise the ring of multipliers of the p-radical, from the Dedekind
-  // order, enlarges it until p-maximal (at most v_p(index) <= mf / 2 steps).
+  if (GEN z = nilord_order(p, f, mf, comp(fa, 1))) return gc_result(av, z);
+  // When that gives up, the ring of multipliers of the p-radical, from the
+  // Dedekind order, enlarges it until p-maximal (at most v_p(index) <= mf / 2 steps).
   GEN z = dedekind_pair(p, f, mf, FpX_euclid(g, d, p, DIV_QUOT));
   z = ordmax(f, p, mf, comp(z, 1), comp(z, 2));
   return gc_result(av, z);

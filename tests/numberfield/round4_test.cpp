@@ -9,6 +9,7 @@
 #include "numberfield/maxord.h"
 #include "numberfield/numberfield_local.h"
 #include "polynomials/modp.h"
+#include "runtime/print.h"
 #include "tests/support/support.h"
 
 using namespace vesk;
@@ -88,6 +89,78 @@ TEST_F(Round4, OneSidedNewtonPolygonGivesTheOrderAtOnce) {
       GEN z = ordmax(f, p, mf, nullptr, nullptr);
       EXPECT_EQ(text_of(local_order_p(p, f, mf)), text_of(gquotient(comp(z, 1), comp(z, 2)))) << fs << " at " << ps;
     }
+  }
+}
+
+// The warnings and traces printed while f runs.
+template <class F>
+std::string error_text_of(F f) {
+  str_buffer buf{};
+  str_buffer* saved_buf = cur_strbuf;
+  out_sink* saved = err_sink;
+  err_sink = &sink_string;
+  cur_strbuf = &buf;
+  f();
+  err_sink = saved;
+  cur_strbuf = saved_buf;
+  std::string s = buf.text ? buf.text : "";
+  if (buf.text) vesk_free(buf.text);
+  return s;
+}
+
+TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
+  // One residue factor and a polygon that does not settle the order: new
+  // ramification from powers of theta, a residue degree raised, splits
+  // found by the polygon of an element or by its residues, pure
+  // polynomials whose residual polynomial is a power, compositions.
+  const char* polys[] = {"(x^2-2)^4+2^7",       "x^4-2^6*3",          "(x^2-3)^3+3^5",       "((x^2+1)^2-3)^3+3^8",
+                         "(x^2-2)^6+2^11",      "(x^2-2)^10+2^23",    "x^8-2^12*5",          "x^9-3^12*2",
+                         "x^10-5^15*2",         "(x^3-3)^3+3^8",      "((x^2-2)^2+8)^2+2^11", "(x^2-3)^4+3^7",
+                         "(x^2-5)^3+5^5",       "subst(x^3-3*2^4, x, (x^2-3)^2+3^3)",
+                         "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)"};
+  for (const char* fs : polys) {
+    GEN f = ev(fs), d = ZX_discr(f);
+    for (const char* ps : {"2", "3", "5"}) {
+      GEN p = ev(ps);
+      long mf = Z_valuation(d, p);
+      if (mf < 2) continue;
+      GEN z = ordmax(f, p, mf, nullptr, nullptr);
+      EXPECT_EQ(text_of(local_order_p(p, f, mf)), text_of(gquotient(comp(z, 1), comp(z, 2)))) << fs << " at " << ps;
+    }
+  }
+}
+
+TEST_F(Round4, ElementLoopInAnyVariable) {
+  // The residue fields of degree 2 and 4 take a second variable of their
+  // own, whatever the variable of the polynomial.
+  for (const char* fs : {"(v^2-3)^4+3^7", "v^8-2^12*5"}) {
+    std::string in_v = std::string("subst(nfbasis(") + fs + "), v, x)";
+    std::string in_x = std::string("nfbasis(subst(") + fs + ", v, x))";
+    EXPECT_EQ(text_of(ev(in_v.c_str())), text_of(ev(in_x.c_str()))) << fs;
+  }
+}
+
+TEST_F(Round4, ElementLoopTraces) {
+  // At debug 5 the loop announces itself and its steps; it reaches the
+  // order without the radical multipliers (whose passes trace at 4).
+  struct {
+    const char *f, *p, *step;
+  } cases[] = {
+      {"(x^2-2)^4+2^7", "2", "  Increasing Ea\n"},
+      {"(x^2-3)^4+3^7", "3", "  Increasing Fa\n"},
+      {"(x^3-3)^3+3^8", "3", "  entering Decomp\n"},
+  };
+  for (auto& c : cases) {
+    GEN f = ev(c.f), p = ev(c.p);
+    long mf = Z_valuation(ZX_discr(f), p);
+    long saved = debug_level;
+    debug_level = 5;
+    std::string t = error_text_of([&] { local_order_p(p, f, mf); });
+    debug_level = saved;
+    EXPECT_NE(t.find("  entering Nilord with parameters: "), std::string::npos) << c.f << t;
+    EXPECT_NE(t.find(c.step), std::string::npos) << c.f << t;
+    EXPECT_NE(t.find("  (eq,er) = ("), std::string::npos) << c.f;
+    EXPECT_EQ(t.find("ROUND2"), std::string::npos) << c.f;
   }
 }
 

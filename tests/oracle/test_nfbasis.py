@@ -162,6 +162,36 @@ class NfBasis(unittest.TestCase):
             c = [int(a) for a in Poly(cyclotomic_poly(m, X), X).all_coeffs()]
             self.check(c)
 
+    def test_high_index_at_one_residue_factor(self):
+        # One irreducible factor modulo p and a Newton polygon whose
+        # residual polynomial is not squarefree: pure polynomials x^n - p^k a
+        # with p dividing gcd(n, k), (x^2 - p)^m + p^r, and compositions
+        # with a high index at 2 and 3.
+        x = X
+        exprs = [x**4 - 2**6 * 3, x**6 - 3**9 * 2, x**8 - 2**12 * 5, x**9 - 3**12 * 2, x**10 - 5**15 * 2,
+                 (x**2 - 2)**4 + 2**7, (x**2 - 3)**3 + 3**5, (x**2 - 2)**5 + 2**13, (x**2 - 2)**6 + 2**7,
+                 (x**2 - 2)**6 + 2**11,
+                 (x**2 - 5)**3 + 5**5, (x**2 - 3)**4 + 3**7, (x**3 - 3)**3 + 3**8,
+                 ((x**2 + 1)**2 - 3)**3 + 3**8, ((x**2 - 2)**2 + 8)**2 + 2**11,
+                 (((x**2 - 2)**2 + 2**3)**3 + 2**10).subs(x, x + 1), (x**3 - 3 * 2**4).subs(x, (x**2 - 3)**2 + 3**3),
+                 (x**2 + x + 2**7).subs(x, (x**2 - 2)**3 + 2**5), (x**4 - 2**2 * 3).subs(x, x**3 - 3**2 * 2)]
+        for e in exprs:
+            p = Poly(e, X)
+            self.assertTrue(p.is_irreducible, e)
+            self.check([int(c) for c in p.all_coeffs()])
+
+    def test_prime_power_cyclotomic_discriminants(self):
+        # disc Q(zeta_(p^k)) = (-1)^(phi/2) p^(p^(k-1) (p k - k - 1))
+        for p, k in [(2, 5), (2, 7), (3, 3), (3, 4), (5, 2), (5, 3), (7, 2), (11, 2)]:
+            m = p**k
+            phi = m - m // p
+            want = (-1)**(phi // 2) * p**(p**(k - 1) * (p * k - k - 1))
+            pol = "polcyclo(%d)" % m
+            self.assertEqual(int(self.wq("nfdisc(%s)" % pol)), want, m)
+            if phi <= 40:
+                self.assertEqual(int(self.wq("nfdisc(%s, 2)" % pol)), want, m)
+                self.assertEqual(self.wq("nfbasis(%s)" % pol), self.wq("nfbasis(%s, 2)" % pol), m)
+
     def test_trial_division_flag_where_right(self):
         rng = random.Random(11)
         for deg in range(2, 7):
