@@ -66,6 +66,15 @@ GEN principal_record(GEN x) {
     ok = is_vec_of_len(clgp, 3) && is_vec_type(typ(clgp_get_cyc(clgp))) &&
          is_vec_type(typ(clgp_get_gen(clgp))) && lg(clgp_get_gen(clgp)) >= lg(clgp_get_cyc(clgp));
   }
+  if (ok) {
+    // the generators are read as n x n ideal matrices
+    GEN gen = clgp_get_gen(bnf_get_clgp(bnf));
+    long n = nf_get_degree(bnf_get_nf(bnf));
+    for (long i = 1; i < lg(gen) && ok; i++) {
+      GEN g = comp(gen, i);
+      ok = typ(g) == t_MAT && lg(g) == n + 1 && lg(comp(g, 1)) == n + 1;
+    }
+  }
   if (!ok) vesk_error(e_TYPE, "bnfisprincipal");
   GEN V = bnf_get_vbase_raw(bnf);
   for (long i = 1; i < lg(V); i++) check_prime_record(comp(V, i));
