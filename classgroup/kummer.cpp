@@ -597,6 +597,46 @@ GEN x_power(ulong n) {
 
 GEN same_hnf(GEN A, GEN B) { return gtestequal(A, B) ? gen_1 : nullptr; }
 
+// Step 18 for both paths: the candidates X are the combinations of the
+// kernel K, one per line of F_ell^s, kept when nonzero on the coordinates
+// first..ng and outside every test hyperplane; make(X) gives the
+// candidate's polynomial, or null to pass it over.  With all, every
+// polynomial; otherwise the first whose norm group is H.
+template <class F>
+GEN walk_candidates(GEN K, ulong ell, long first, long ng, GEN tests, long all, GEN bnr, GEN H, F make) {
+  GEN res = alloc_typed(1, t_VEC);
+  long s = lg(K) - 1;
+  if (!s) {
+    if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
+    return res;
+  }
+  long* y = (long*)stack_bytes((long)((s + 1) * sizeof(long)));
+  for (long i = 0; i <= s; i++) y[i] = 0;
+  long Lc = s;
+  y[s] = 1;
+  const ulong av = avma;
+  do {
+    // Nothing of a rejected candidate is kept (the list of all of them
+    // stays put).
+    if (!all) avma = av;
+    GEN X = kernel_combination(K, y, ell);
+    if (is_zero_col(X)) continue;
+    bool ok = true;
+    for (long i = first; i <= ng && ok; i++) ok = sgn(comp(X, i)) != 0;
+    for (long i = 1; i < lg(tests) && ok; i++) ok = !col_is_zero_mod(comp(tests, i), X, ell);
+    if (!ok) continue;
+    GEN P = make(X);
+    if (!P) continue;
+    if (all) {
+      res = vec_append(res, P);
+      continue;
+    }
+    if (same_hnf(rnfnormgroup(bnr, P), H)) return P;
+  } while (next_line(y, s, &Lc, ell));
+  if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
+  return res;
+}
+
 // ---------------------------------------------------------------------------
 // K holds the ell-th roots of unity.
 
@@ -657,48 +697,22 @@ GEN rnfkummer_direct(GEN bnr, GEN H, ulong ell, long all) {
   }
   if (!rows || lg(comp(rows, 1)) == 1) rows = mat_zero_rows(1, ng);
   GEN K = FpM_ker(rows, int_from_word((long)ell));
-  GEN res = alloc_typed(1, t_VEC);
-  long s = lg(K) - 1;
-  if (!s) {
-    if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
-    return res;
-  }
-  long* y = (long*)stack_bytes((long)((s + 1) * sizeof(long)));
-  for (long i = 0; i <= s; i++) y[i] = 0;
-  long Lc = s;
-  y[s] = 1;
-  const ulong av = avma;
-  do {
-    // Nothing of a rejected candidate is kept (the list of all of them
-    // stays put).
-    if (!all) avma = av;
-    GEN X = kernel_combination(K, y, ell);
-    if (is_zero_col(X)) continue;
-    bool ok = true;
-    for (long i = ns + 1; i <= ng && ok; i++) ok = sgn(comp(X, i)) != 0;
-    for (long i = 1; i < lg(tests) && ok; i++) ok = !col_is_zero_mod(comp(tests, i), X, ell);
-    if (ok && signs) {
-      for (long i = 1; i <= r1 && ok; i++) {
+  return walk_candidates(K, ell, ns + 1, ng, tests, all, bnr, H, [&](GEN X) -> GEN {
+    // beta negative at the real places of the modulus, positive at the
+    // others
+    if (signs)
+      for (long i = 1; i <= r1; i++) {
         long t = 0;
         for (long j = 1; j <= ng; j++)
           if ((int_to_word(comp(X, j)) & 1) && sgn(mcoef(signs, i, j))) t ^= 1;
         long want = lg(finf) > i && sgn(comp(finf, i)) ? 1 : 0;
-        ok = t == want;
+        if (t != want) return nullptr;
       }
-    }
-    if (!ok) continue;
     GEN beta = build_beta(nf, gens, X, ell);
     beta = reducebeta(bnf, beta, (long)ell);
     if (debug_level > 1) err_printf("beta reduced = %Z\n", beta);
-    GEN P = gminus(x_power(ell), elt_coeff(nf, beta));
-    if (all) {
-      res = vec_append(res, P);
-      continue;
-    }
-    if (same_hnf(rnfnormgroup(bnr, P), H)) return P;
-  } while (next_line(y, s, &Lc, ell));
-  if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
-  return res;
+    return gminus(x_power(ell), elt_coeff(nf, beta));
+  });
 }
 
 
@@ -1120,40 +1134,14 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
   if (debug_level) timer_msg_at(TM, "[rnfkummer] candidate list");
   // Step 18.
   if (debug_level > 2) err_printf("Step 18\n");
-  GEN res = alloc_typed(1, t_VEC);
-  long s = lg(K) - 1;
-  if (!s) {
-    if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
-    return res;
-  }
-  long* y = (long*)stack_bytes((long)((s + 1) * sizeof(long)));
-  for (long i = 0; i <= s; i++) y[i] = 0;
-  long Lc = s;
-  y[s] = 1;
-  const ulong av = avma;
-  do {
-    // Nothing of a rejected candidate is kept (the list of all of them
-    // stays put).
-    if (!all) avma = av;
-    GEN X = kernel_combination(K, y, ell);
-    if (is_zero_col(X)) continue;
-    bool ok = true;
-    for (long i = neig + 1; i <= ng && ok; i++) ok = sgn(comp(X, i)) != 0;
-    for (long i = 1; i < lg(tests) && ok; i++) ok = !col_is_zero_mod(comp(tests, i), X, ell);
-    if (!ok) continue;
+  return walk_candidates(K, ell, neig + 1, ng, tests, all, bnr, H, [&](GEN X) {
     GEN beta = build_beta(nfz, listbuild, X, ell);
     beta = reducebeta(bnfz, beta, (long)ell);
     if (debug_level > 1) err_printf("beta reduced = %Z\n", beta);
     GEN P = compute_polrel(&C, beta);
     if (debug_level > 1) err_printf("polrel(beta) = %Z\n", P);
-    if (all) {
-      res = vec_append(res, P);
-      continue;
-    }
-    if (same_hnf(rnfnormgroup(bnr, P), H)) return P;
-  } while (next_line(y, s, &Lc, ell));
-  if (!all) kummer_bug(KUMMER_NO_CANDIDATE);
-  return res;
+    return P;
+  });
 }
 
 }  // namespace
