@@ -273,23 +273,15 @@ namespace {
 GEN group_primes(GEN nf, GEN cg, long N0) {
   GEN f0 = comp(cg_get_mod(cg), 1), fZ = mcoef(f0, 1, 1);
   long cap = 1;
-  ulong p = 0;
-  for (const unsigned char* d = prime_diffs;; d++) {
-    ulong gap = 0;
-    while (*d == 0xff) gap += *d++;
-    if (!*d) break;
-    p += gap + *d;
+  for (prime_walk w = prime_walk_start(); !prime_walk_done(w);) {
+    ulong p = prime_walk_step(w);
     if (p > (ulong)N0) break;
     cap += nf_get_degree(nf);
   }
   GEN norms = alloc_typed((ulong)cap, t_VECSMALL), cls = alloc_typed((ulong)cap, t_VEC);
   long k = 0;
-  p = 0;
-  for (const unsigned char* d = prime_diffs;; d++) {
-    ulong gap = 0;
-    while (*d == 0xff) gap += *d++;
-    if (!*d) break;
-    p += gap + *d;
+  for (prime_walk w = prime_walk_start(); !prime_walk_done(w);) {
+    ulong p = prime_walk_step(w);
     if (p > (ulong)N0) break;
     GEN P = int_from_uword(p);
     bool ramified = Z_mod_word(fZ, p) == 0;

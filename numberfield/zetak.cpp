@@ -64,12 +64,8 @@ long* dirzetak_coeffs(GEN nf, long N) {
   long n = nf_get_degree(nf);
   long* f = (long*)vesk_malloc(sizeof(long) * (size_t)(n + 1));
   heap_block_guard gf(f);
-  ulong p = 0;
-  for (const unsigned char* d = prime_diffs;; d++) {
-    ulong gap = 0;
-    while (*d == 0xff) gap += *d++;
-    if (!*d) break;
-    p += gap + *d;
+  for (prime_walk w = prime_walk_start(); !prime_walk_done(w);) {
+    ulong p = prime_walk_step(w);
     if (p > (ulong)N) break;
     long k = residue_degrees(nf, p, f);
     for (long i = 0; i < k; i++) {
