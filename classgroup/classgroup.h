@@ -364,4 +364,46 @@ GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
 // An element equal to beta up to an ell-th power, with small coefficients.
 GEN reducebeta(GEN bnf, GEN beta, long ell);
 
+// Characters of ray class groups and their Artin root numbers.  A
+// character is given by its exponents chi_j on the cyclic components
+// (chi(g_j) = exp(2 pi i chi_j / cyc_j)); its record [v, z, o] has the
+// exact order o, z = exp(2 pi i / o) (-1 for o = 2) and the exponents v
+// with chi(class x) = z^(v . x mod o).
+enum : long { CHI_V = 1, CHI_ZETA = 2, CHI_ORDER = 3, CHI_LENGTH = 4 };
+inline GEN chi_get_v(GEN c) { return comp(c, CHI_V); }
+inline GEN chi_get_zeta(GEN c) { return comp(c, CHI_ZETA); }
+inline long chi_get_order(GEN c) { return int_to_word(comp(c, CHI_ORDER)); }
+inline GEN chi_make(GEN v, GEN z, GEN o) {
+  GEN r = alloc_typed(CHI_LENGTH, t_VEC);
+  r[CHI_V] = (long)v;
+  r[CHI_ZETA] = (long)z;
+  r[CHI_ORDER] = (long)o;
+  return r;
+}
+// exp(2 pi i / o) at prec words, -1 for o = 2.
+GEN chi_root_of_unity(long o, long prec);
+// exp(2 pi i e / o) at prec words.
+GEN chi_root_power(long e, long o, long prec);
+// [d, d/cyc_2, ..., d/cyc_m], d = cyc_1 ([1] for the trivial group).
+GEN chi_dtcr(GEN cyc);
+// The record of chi from its exponents and chi_dtcr of the group; with M
+// (an integer matrix) the character x -> chi(M x).
+GEN chi_init(GEN chi, GEN dtcr, GEN M, long prec);
+// v . x modulo the order.
+long chi_value_index(GEN rec, GEN x);
+// Equal moduli [f0, arch].
+bool same_modulus(GEN a, GEN b);
+// The record on bnr2 (with a modulus dividing that of bnr) of the character
+// chi of bnr; 0 when the two moduli are equal.
+GEN chi_transfer(GEN bnr, GEN bnr2, GEN chi, long prec);
+// The root numbers of the character records (on bnr, whose modulus is
+// their conductor, with generators); check: |W| = 1 is verified.
+GEN ArtinNumber(GEN bnr, GEN chars, long check, long prec);
+// groups: index lists (t_VECSMALL) into chars, bnrs[g] the ray class group
+// of the conductor of group g on which its characters are given.
+GEN artin_numbers_by_conductor(GEN groups, GEN bnrs, GEN chars, long check, long prec);
+GEN bnrrootnumber(GEN bnr, GEN chi, long flag, long prec);  // (bnrrootnumber)
+// The L-functions of the characters of Cl_f / H at s = 0 or 1.
+GEN bnrL1(GEN bnr, GEN H, long flag, long prec);             // (bnrL1)
+
 }  // namespace vesk
