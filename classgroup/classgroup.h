@@ -336,6 +336,10 @@ GEN zlog_basis_vector(const zlog_context* S, long k);
 // of (Z_K/f)^* (a column or a matrix of columns), each column reduced
 // modulo cyc_f; an empty v gives the zero column.
 GEN ray_image_of_logs(GEN bnr, GEN v);
+// The subgroups of the ray class group of bnr of index bounded by bound
+// (as for subgrouplist_cyc): flag 0 those of conductor exactly the modulus,
+// in decreasing order of index; flag 1 all of them.
+GEN subgrouplist_bnr(GEN bnr, GEN bound, long flag);
 // The index of the first component of v equal to x, 0 if none.
 long vec_find_equal(GEN v, GEN x);
 
@@ -343,7 +347,6 @@ long vec_find_equal(GEN v, GEN x);
 GEN bnrconductor0(GEN a1, GEN a2, GEN a3, GEN flag);   // (bnrconductor, conductor)
 long bnrisconductor(GEN a1, GEN a2, GEN a3);           // (bnrisconductor)
 GEN bnrdisc0(GEN a1, GEN a2, GEN a3, long flag);       // (bnrdisc)
-GEN discray_old(GEN a1, GEN a2, GEN a3, long flag);    // (discrayabs, discrayrel, ...)
 GEN bnrclassnolist(GEN bnf, GEN list);                 // (bnrclassnolist, rayclassnolist)
 GEN bnrdisclist0(GEN bnf, GEN L, GEN arch);            // (bnrdisclist)
 GEN discrayabslist(GEN bnf, GEN list);                 // (discrayabslist)

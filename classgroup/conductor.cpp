@@ -8,6 +8,8 @@
 // 1 at the rest of f and positive at its places, and for a real place of
 // f by the sign generator of that place: so each exponent is lowered, and
 // each place dropped, while those images lie in H.
+#include <utility>
+
 #include "classgroup/classgroup.h"
 #include "arith/arith.h"
 #include "arith/primality.h"
@@ -31,11 +33,9 @@ bool col_is_zero(GEN c) {
 
 // Every column of the matrix v lies in H (null: the trivial subgroup).
 bool in_subgroup(GEN H, GEN v) {
-  if (!H) {
-    for (long j = 1; j < lg(v); j++)
-      if (!col_is_zero(comp(v, j))) return false;
-    return true;
-  }
+  bool zero = true;
+  for (long j = 1; zero && j < lg(v); j++) zero = col_is_zero(comp(v, j));
+  if (zero || !H) return zero;
   ulong av = avma;
   bool ok = hnf_solve(H, v) != nullptr;
   avma = av;
@@ -203,6 +203,50 @@ long bnrisconductor(GEN a1, GEN a2, GEN a3) {
   long r = sgn(conductor(bnr, H, -1));
   avma = av;
   return r;
+}
+
+// ---------------------------------------------------------------------------
+// Subgroups of a given conductor: H has conductor f exactly when it holds,
+// for no prime of f0, all the images of the top step of that prime, and
+// for no place of f the image of its sign generator.
+
+GEN subgrouplist_bnr(GEN bnr, GEN bound, long flag) {
+  ulong av = avma;
+  checkbigray(bnr);
+  GEN cyc = bnr_get_cyc(bnr);
+  GEN L = subgrouplist_cyc(cyc, bound);
+  if (flag) return gc_result(av, L);
+  GEN nf = bnf_get_nf(bnr_get_bnf(bnr)), bid = bnr_get_bid(bnr);
+  GEN fa = bid_get_fact(bid), expos = comp(fa, 2);
+  GEN archp = arch_to_perm(arch_normalize(nf, bid_get_arch(bid)));
+  long np = lg(expos) - 1, na = lg(archp) - 1;
+  bool trivial = lg(bid_get_cyc(bid)) == 1;
+  zlog_context S;
+  if (!trivial) zlog_context_from_bid(nf, bid, &S);
+  GEN images = alloc_typed((ulong)(np + na) + 1, t_VEC);
+  for (long k = 1; k <= np; k++)
+    images[k] = (long)(trivial ? alloc_typed(1, t_MAT)
+                               : step_images(bnr, &S, nf, k, int_to_word(comp(expos, k))));
+  for (long k = 1; k <= na; k++)
+    images[np + k] = (long)(trivial ? alloc_typed(1, t_MAT) : place_image(bnr, &S, k));
+  long l = lg(L), m = 0;
+  GEN keep = alloc_typed((ulong)l, t_VEC), idx = alloc_typed((ulong)l, t_VEC);
+  for (long i = 1; i < l; i++) {
+    GEN H = comp(L, i);
+    bool ok = true;
+    for (long k = 1; ok && k < lg(images); k++) ok = !in_subgroup(H, comp(images, k));
+    if (!ok) continue;
+    keep[++m] = (long)H;
+    idx[m] = (long)hnf_diagprod(H);
+  }
+  // decreasing index, the enumeration order kept among equal indices
+  for (long i = 2; i <= m; i++)
+    for (long j = i; j > 1 && Z_cmp(comp(idx, j - 1), comp(idx, j)) < 0; j--) {
+      std::swap(keep[j - 1], keep[j]);
+      std::swap(idx[j - 1], idx[j]);
+    }
+  set_lg(keep, (ulong)m + 1);
+  return gc_result(av, gdup(keep));
 }
 
 // ---------------------------------------------------------------------------

@@ -585,16 +585,10 @@ GEN subgrouplist_flag(GEN cyc, GEN bound, GEN excluded) {
 }
 
 GEN subgrouplist0(GEN G, GEN bound, long flag, long prec) {
-  (void)flag;
   (void)prec;
   if (typ(G) != t_VEC && typ(G) != t_COL) vesk_error(e_TYPE, "subgrouplist");
-  if (lg(G) > 1 && typ(comp(G, 1)) != t_INT) {
-    // A ray class group: its subgroups of a given conductor are listed by
-    // the conductor code, which this system does not have yet.
-    checkbigray(G);
-    error_context = "subgrouplist for a ray class group";
-    vesk_error(e_ARCH);
-  }
+  // A vector whose first entry is no integer is a ray class group.
+  if (lg(G) > 1 && typ(comp(G, 1)) != t_INT) return subgrouplist_bnr(G, bound, flag);
   return subgrouplist_cyc(G, bound);
 }
 

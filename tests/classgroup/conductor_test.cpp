@@ -1,4 +1,5 @@
-// The conductor commands: the messages of their argument checks.
+// The conductor and discriminant commands: the messages of their argument
+// checks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,17 @@ TEST_F(StackTest, ConductorArgumentMessages) {
       // Cl = Z/6 x Z/6: the walk starts, and meets primes where x^3 - x - 1
       // has factors of degrees 1 and 2.
       {"rnfnormgroup(bnrinit(bnf, [63, [1]]), x^3 - x - 1)", "non Galois extension in rnfnormgroup"},
+      {"bnrdisc(bnr, Mat(3))", "incorrect subgroup in bnrdiscray"},
+      {"bnrdisc(7, 5)", "neither bnf nor bnr in conductor or discray"},
+      {"bnrclassnolist(bnf, 3)", "incorrect type in bnrclassnolist"},
+      {"bnrclassnolist(bnf, [[1]])", "incorrect type in bnrclassnolist"},
+      {"bnrclassnolist(bnf, [[[1, Mat(1)]]])", "incorrect bigideal"},
+      {"bnrdisclist(bnf, [[[1, 2]]])", "incorrect type in discrayabslist"},
+      {"bnrdisclist(bnf, 0)", "non-positive bound in Discrayabslist"},
+      {"bnfdecodemodule(bnf, [2, 1])", "not a factorisation in decodemodule"},
+      {"bnfdecodemodule(bnf, Mat([4, 1]))", "incorrect hash code in decodemodule"},
+      {"bnfdecodemodule(bnfinit(y^2 + 1), Mat([13, 1]))", "incorrect hash code in decodemodule"},
+      {"bnfdecodemodule(bnf, Mat([x, 1]))", "not a factorisation in decodemodule"},
   };
   eval_filtered(setup);
   for (const auto& c : cases) {

@@ -6,9 +6,11 @@ being g mod m.  A subgroup H is given by random columns on the generators
 that bnrinit returns; Python closes their residues into a subgroup S of
 (Z/mZ)^* (with -1 when the place is absent).  The conductor is the least d
 dividing m with every x = 1 mod d in S, and it has the real place exactly
-when -1 is not in S.  The same through bnrisconductor, the conductor's own ray class group
-and bnrconductorofchar (the kernel of a random character, closed the same
-way).
+when -1 is not in S.  The same through bnrisconductor, the conductor's own
+ray class group and bnrconductorofchar (the kernel of a random character,
+closed the same way).  The subgroups listed for a ray class group against
+bnrisconductor of all its subgroups, and the conductors of the quadratic
+fields from their discriminants.
 """
 import os
 import random
@@ -127,6 +129,34 @@ class Conductors(unittest.TestCase):
             d, inf = conductor_of(ker, m)
             got = self.wq("bnrconductorofchar(bnr, %s)" % chi)
             self.assertEqual(got, "[Mat(%d), [%d]]" % (d, 1 if inf else 0), (m, place, chi))
+
+    def test_subgroups_of_conductor(self):
+        # The subgroups listed for a ray class group are those of all its
+        # subgroups whose conductor is the modulus, by decreasing index.  In
+        # Q(i) modulo 9 the top step (1 + 3)/(1 + 9) is F_9, of two
+        # generators: a subgroup holding one of them keeps the conductor.
+        cases = [("y - 1", "[7, [1]]"), ("y - 1", "[36, [1]]"), ("y^2 + 1", "9"), ("y^2 + 1", "12"),
+                 ("y^2 - 5", "[4, [1, 1]]"), ("y^2 + 23", "[3, [0, 0]]")]
+        for pol, mod in cases:
+            self.wq("K = bnfinit(%s); b = bnrinit(K, %s, 1); A = subgrouplist(b, , 1); S = subgrouplist(b);" % (pol, mod))
+            n = int(self.wq("#A"))
+            want = [i for i in range(1, n + 1) if self.wq("bnrisconductor(b, A[%d])" % i) == "1"]
+            self.assertEqual(self.wq("#S"), str(len(want)), (pol, mod))
+            got = set(self.wq("S[%d]" % i) for i in range(1, len(want) + 1))
+            self.assertEqual(got, set(self.wq("A[%d]" % i) for i in want), (pol, mod))
+            dets = ints(self.wq("vector(#S, i, matdet(S[i]))"))
+            self.assertEqual(dets, sorted(dets, reverse=True), (pol, mod))
+
+    def test_quadratic_fields(self):
+        # The conductor of Q(sqrt d) is |D|, D its discriminant (d or 4d for
+        # squarefree d), with the real place exactly when d < 0.
+        self.wq("bnf = bnfinit(y - 1);")
+        for d in range(-70, 71):
+            if d in (0, 1) or any(d % (p * p) == 0 for p in range(2, 9)):
+                continue
+            D = d if d % 4 == 1 else 4 * d
+            got = self.wq("r = rnfconductor(bnf, x^2 - %d); [r[1], matdet(r[3])]" % d)
+            self.assertEqual(got, "[[Mat(%d), [%d]], 2]" % (abs(D), 1 if d < 0 else 0), d)
 
 
 if __name__ == "__main__":
