@@ -409,4 +409,18 @@ GEN bnrrootnumber(GEN bnr, GEN chi, long flag, long prec);  // (bnrrootnumber)
 // The L-functions of the characters of Cl_f / H at s = 0 or 1.
 GEN bnrL1(GEN bnr, GEN H, long flag, long prec);             // (bnrL1)
 
+// ---------------------------------------------------------------------------
+// Class fields of totally real fields from Stark units.  bnrstark: the
+// relative polynomial (in x, coefficients modulo the field polynomial) of
+// the class field of (bnr, H), or a vector of them whose compositum is it.
+GEN bnrstark(GEN bnr, GEN H, long prec);  // (bnrstark)
+// The polynomial over Q of the Hilbert class field of Q(sqrt D), D > 0.
+GEN quadhilbertreal(GEN D, long prec);
+// [e, f] (a t_VECSMALL): ramification index and residue degree of pr in
+// the class field of H.
+GEN GetIndex(GEN pr, GEN bnr, GEN H);
+// The polynomial with coefficients in the field whose embeddings at the
+// real place v are those of the numerical polynomial P; null if none.
+GEN RecCoeff(GEN nf, GEN P, long v, long prec);
+
 }  // namespace vesk
