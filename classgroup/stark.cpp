@@ -21,6 +21,7 @@
 #include "arith/arith.h"
 #include "classgroup/classgroup.h"
 #include "galois/galois.h"
+#include "interpreter/interpreter.h"
 #include "generic/generic.h"
 #include "generic/perm.h"
 #include "ideals/ideals.h"
@@ -561,6 +562,111 @@ GEN bnrstark(GEN bnr, GEN H, long prec) {
     if (lg(H) != lg(cyc) || !hnfdivide(H, Dc)) vesk_error(e_MISC, "incorrect subgrp in bnrstark");
   }
   return gc_result(av, bnrstark_core(bnr, H, prec));
+}
+
+namespace {
+
+// The precision raises of quadhilbertreal before it gives up.
+constexpr long QHR_MAX_RAISES = 8;
+
+bool is_identity(GEN p) {
+  for (long i = 1; i < lg(p); i++)
+    if (p[i] != i) return false;
+  return true;
+}
+
+bool is_involution(GEN p) {
+  if (is_identity(p)) return false;
+  for (long i = 1; i < lg(p); i++)
+    if (p[p[i]] != i) return false;
+  return true;
+}
+
+// The field over Q of degree h whose compositum with k (of polynomial T)
+// is the class field of the relative polynomial P, abelian over k and
+// dihedral over Q: the field fixed by an involution that moves k.
+GEN descend_to_Q(GEN T, GEN P, long h) {
+  GEN A = polresultant(T, lift_v(P, -1), varn(T), 0);
+  if (h == 1) return polredabs0(A, 16);
+  GEN gal = galoisinit(A, nullptr), elts = nullptr;
+  galois_group_arg(gal, &elts);
+  if (!elts) vesk_error(e_BUG, "quadhilbertreal (group)");
+  for (long i = 1; i < lg(elts); i++) {
+    GEN s = comp(elts, i);
+    if (!is_involution(s)) continue;
+    GEN F = galoisfixedfield(gal, s, 1, 0);
+    if (typ(F) == t_VEC) F = comp(F, 1);
+    if (degpol(F) != h) continue;
+    // A group of odd order has no involution: only for even h can the
+    // involution fix k.
+    if (!(h & 1) && lg(nfroots(nfinit0(F, 0, 4), T)) > 1) continue;
+    return polredabs0(F, 16);
+  }
+  vesk_error(e_BUG, "quadhilbertreal (no involution)");
+  return nullptr;
+}
+
+// The genus field of Q(sqrt D) when its class group has exponent 2.
+GEN genus_field(GEN D, long h) {
+  GEN Dp = D;
+  if (Z_mod_word(D, 4) == 0) Dp = gquotient(D, int_from_word(4));
+  GEN divs = divisors(Dp);
+  GEN P = pol_x(0);
+  long deg = 1;
+  for (long i = 1; i < lg(divs) && deg < h; i++) {
+    GEN d = comp(divs, i);
+    if (gcomparesg(1, d) >= 0 || Z_mod_word(d, 4) != 1) continue;
+    GEN q = gminus(gpow_word(pol_x(0), 2), d);
+    GEN c = deg == 1 ? q : comp(compositum(P, q), 1);
+    if (degpol(c) == deg) continue;  // d already in the field
+    P = c;
+    deg = degpol(P);
+  }
+  return polredabs0(P, 16);
+}
+
+}  // namespace
+
+GEN quadhilbertreal(GEN D, long prec) {
+  ulong av = avma;
+  debug_push(0);
+  GEN q = quadclassunit(D, 0, nullptr, prec);
+  debug_push(-1);
+  long h = int_to_word(comp(q, 1));
+  if (h == 1) {
+    avma = av;
+    return pol_x(0);
+  }
+  GEN T = quadpoly(D, var_of_name("y"));
+  for (long raises = 0;; raises++) {
+    ulong av2 = avma;
+    GEN bnf = bnfinit0(T, 1, nullptr, prec);
+    if (debug_level >= 2) timer_msg("Compute Cl(k)");
+    GEN cyc = clgp_get_cyc(bnf_get_clgp(bnf));
+    if (gtestequal(comp(cyc, 1), gen_2)) return gc_result(av, genus_field(D, h));
+    GEN r = with_trap(
+        e_PREC,
+        [&]() -> GEN {
+          GEN bnr = Buchray(bnf, gen_1, 5);
+          return bnrstark_core(bnr, diag_of(bnr_get_cyc(bnr)), prec);
+        },
+        []() -> GEN { return nullptr; });
+    if (r) {
+      if (typ(r) == t_POL) return gc_result(av, descend_to_Q(T, r, h));
+      // The pieces over the cyclic factors: their compositum over Q.
+      GEN F = nullptr;
+      for (long i = 1; i < lg(r); i++) {
+        GEN Pi = comp(r, i);
+        GEN Fi = descend_to_Q(T, Pi, degpol(Pi));
+        F = F ? comp(compositum(F, Fi), 1) : Fi;
+      }
+      return gc_result(av, polredabs0(F, 16));
+    }
+    avma = av2;
+    if (raises == QHR_MAX_RAISES) vesk_error(e_PREC, "quadhilbertreal");
+    prec += 3;
+    if (debug_level >= 1) vesk_warn(e_WARNPREC, "quadhilbertreal", prec);
+  }
 }
 
 }  // namespace vesk
