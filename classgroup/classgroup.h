@@ -423,4 +423,32 @@ GEN GetIndex(GEN pr, GEN bnr, GEN H);
 // real place v are those of the numerical polynomial P; null if none.
 GEN RecCoeff(GEN nf, GEN P, long v, long prec);
 
+// ---------------------------------------------------------------------------
+// Class fields of quadratic fields.  D is a fundamental discriminant or the
+// bnf of a quadratic field.  quadhilbert: a monic integral polynomial of
+// degree h defining the Hilbert class field over Q; pq = [p, q] chooses the
+// primes of the eta quotient (the integer 0 when their invariant has a
+// repeated conjugate).  quadray: a monic polynomial over the field (the
+// coefficients polmods in y) of degree the ray class number of f; lambda
+// the point where the sigma function is taken.
+GEN quadhilbert(GEN D, GEN pq, long prec);
+GEN quadray(GEN D, GEN f, GEN lambda, long prec);
+// D < 0 fundamental (a t_INT): the Hilbert class polynomial by eta
+// quotients; pq null or [p, q].
+GEN quadhilbertimag(GEN D, GEN pq, long prec);
+// The discriminant of D, a fundamental discriminant or a quadratic bnf;
+// the errors name the command.
+GEN quad_field_disc(GEN D, const char* name, bool* is_bnf);
+// The monic polynomial whose roots are the quotients alpha / beta of the
+// roots of A by those of B (coefficients rational or in one number field),
+// A shifted to A(x + k) until the quotients are distinct.
+GEN roots_quotient_pol(GEN A, GEN B);
+// True when P, with rational coefficients or polmods modulo one
+// polynomial, has no repeated root.
+bool quad_pol_squarefree(GEN P);
+// Real quadratic fields: their class fields come from the Stark units, the
+// Hilbert class field of Q(sqrt D) over Q when bnr is null, else the ray
+// class field of bnr over the field.
+GEN quad_real_class_field(GEN D, GEN bnr, long prec);
+
 }  // namespace vesk

@@ -338,9 +338,9 @@ entree current_commands[] = {
     VESK_CMD("qfbsolve", 0, qfbsolve, 4, "GG", "qfbsolve(Q,p): a solution of Q(x,y)=p for the form Q and the prime p"),
     VESK_CMD("quadclassunit", 1, quadclassunit, 4, "GD0,L,DGp", "quadclassunit(D,{flag=0},{tech}): the class group and units of the quadratic field of discriminant D"),
     VESK_CMD("quadgen", 0, quadgen, 4, "G", "quadgen(x): the quadratic number w of discriminant x"),
-    VESK_CMD_TODO("quadhilbert", 1, 4, "GDGp", "quadhilbert(D,{pq}): the relative equation of the Hilbert class field of the quadratic field D"),
+    VESK_CMD("quadhilbert", 1, quadhilbert, 4, "GDGp", "quadhilbert(D,{pq}): the relative equation of the Hilbert class field of the quadratic field D"),
     VESK_CMD("quadpoly", 1, quadpoly, 4, "GDn", "quadpoly(x,{v}): the minimal polynomial of the quadratic number w of discriminant x"),
-    VESK_CMD_TODO("quadray", 1, 4, "GGDGp", "quadray(D,f,{lambda}): the relative equation of the ray class field of the quadratic field D for f"),
+    VESK_CMD("quadray", 1, quadray, 4, "GGDGp", "quadray(D,f,{lambda}): the relative equation of the ray class field of the quadratic field D for f"),
     // section 5
     VESK_CMD("ellj", 0, jell, 5, "Gp", "ellj(x): the j-invariant of x"),
     VESK_CMD("elladd", 0, elladd, 5, "GGG", "elladd(e,z1,z2): the sum of the points z1 and z2 on the curve e"),
