@@ -342,11 +342,23 @@ long pol_expo(GEN P) {
 namespace {
 
 // The size (binary exponent) of the numerical polynomial of the candidate
-// and the precision its recognition needs.
+// and the precision its recognition needs; -1 when the candidate cannot
+// give a generator of L.
 long CplxModulus(const candidate& c, long* newprec) {
   ulong av = avma;
   long pr = 4;
   GEN z = stark_zeta_values(c, pr);
+  // y = 2 cosh(z) must take h distinct values, else it lies in a proper
+  // subfield of L (the derivatives of too many L-functions vanish) and
+  // its polynomial, a power, would be recognised all the same.
+  for (long i = 1; i < lg(z); i++)
+    for (long j = 1; j < i; j++) {
+      GEN t = gminus(gabs(comp(z, i), pr), gabs(comp(z, j), pr));
+      if (gtestzero(t) || gexpo(t) < -32) {
+        avma = av;
+        return -1;
+      }
+    }
   GEN P = numerical_pol(z, false, pr);
   long cpl = pol_expo(P);
   long need = (cpl >> 5) + 1;
@@ -404,6 +416,7 @@ bool try_modulus(GEN bnr_f, const quotient& qH, GEN H, GEN primes, GEN efs, GEN 
     candidate c{bnr_m, D, C, v};
     long np;
     long cpl = CplxModulus(c, &np);
+    if (cpl < 0) continue;
     if (!st->found || cpl < st->cpl) {
       st->found = true;
       st->cpl = cpl;
