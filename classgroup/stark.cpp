@@ -595,6 +595,18 @@ bool is_involution(GEN p) {
   return true;
 }
 
+// Whether the field of F (in x) contains the quadratic field of T (in y):
+// T has a root there.
+bool contains_quadratic(GEN F, GEN T) {
+  GEN Fy = alloc_typed((ulong)lg(F), t_POL);
+  for (long i = 1; i < lg(F); i++) Fy[i] = F[i];
+  set_varn(Fy, varn(T));
+  GEN Tx = alloc_typed((ulong)lg(T), t_POL);
+  for (long i = 1; i < lg(T); i++) Tx[i] = T[i];
+  set_varn(Tx, 0);
+  return lg(nfroots(nfinit0(Fy, 0, 4), Tx)) > 1;
+}
+
 // The field over Q of degree h whose compositum with k (of polynomial T)
 // is the class field of the relative polynomial P, abelian over k and
 // dihedral over Q: the field fixed by an involution that moves k.
@@ -612,7 +624,7 @@ GEN descend_to_Q(GEN T, GEN P, long h) {
     if (degpol(F) != h) continue;
     // A group of odd order has no involution: only for even h can the
     // involution fix k.
-    if (!(h & 1) && lg(nfroots(nfinit0(F, 0, 4), T)) > 1) continue;
+    if (!(h & 1) && contains_quadratic(F, T)) continue;
     return polredabs0(F, 16);
   }
   vesk_error(e_BUG, "quadhilbertreal (no involution)");
