@@ -196,8 +196,13 @@ GEN coset_reps(const quotient& qD, GEN C) {
 GEN stark_zeta_values(const candidate& c, long prec) {
   quotient qD = quotient_data(c.D);
   long hh = qD.order, n = lg(qD.d) - 1;
+  // The root numbers and the constants read the field's embeddings: they
+  // must be at the working precision (the classes and generators are
+  // exact and stay as they are).
+  GEN bnr = vec_shallowcopy(c.bnr);
+  bnr[BNR_BNF] = (long)bnfnewprec(bnr_get_bnf(c.bnr), prec);
   debug_push(0);
-  GEN L = bnrL1(c.bnr, c.D, 2, prec);
+  GEN L = bnrL1(bnr, c.D, 2, prec);
   debug_push(-1);
   GEN reps = coset_reps(qD, c.C);
   long h = hh / 2;
@@ -361,7 +366,12 @@ long CplxModulus(const candidate& c, long* newprec) {
     }
   GEN P = numerical_pol(z, false, pr);
   long cpl = pol_expo(P);
-  long need = (cpl >> 5) + 1;
+  // An integer relation between a coefficient of 2^cpl and the N basis
+  // embeddings is found only when the precision well exceeds (N + 1) cpl
+  // bits: the reduced lattice of N + 1 vectors has vectors of about the
+  // (N + 1)-th root of its determinant.
+  long N = nf_get_degree(bnf_get_nf(bnr_get_bnf(c.bnr)));
+  long need = (((N + 2) * cpl) >> 5) + 1;
   if (need < 0) need = 0;
   *newprec = (need > pr ? need : pr) + 3;
   if (debug_level >= 2) err_printf("cpl = 2^%ld\n", cpl);
