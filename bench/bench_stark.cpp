@@ -6,7 +6,7 @@
 // its conductor, then the recognition at the precision it asks for).  It
 // measures, never asserts.
 //
-//   bench_stark [largest exponent of D, default 5]
+//   bench_stark [largest exponent of D, default 4]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +31,16 @@ long word_of(const char* text) {
 void time_text(const char* label, const char* text) {
   const ulong av = avma;
   auto t0 = clk::now();
-  GEN P = eval_filtered(text);
+  // A failure is a figure too: it is printed as degree -1.
+  GEN P = with_trap(
+      -1, [&]() -> GEN { return eval_filtered(text); }, []() -> GEN { return nullptr; });
   double s = seconds_since(t0);
+  if (!P) {
+    printf("| %-34s | %6s | %10.3f |\n", label, "error", s);
+    fflush(stdout);
+    avma = av;
+    return;
+  }
   long d = typ(P) == t_POL ? degpol(P) : (typ(P) == t_VEC ? lg(P) - 1 : 0);
   printf("| %-34s | %6ld | %10.3f |\n", label, d, s);
   fflush(stdout);
@@ -52,9 +60,9 @@ long real_disc_from(long n, long offset) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long top = argc > 1 ? atol(argv[1]) : 5;
+  long top = argc > 1 ? atol(argv[1]) : 4;
   if (top < 3) top = 3;
-  if (top > 6) top = 6;
+  if (top > 5) top = 5;
   vesk_init(512000000, 2000000);
   printf("| bnrstark | degree | s per call |\n|---|---|---|\n");
   time_text("Q, modulus 31 (real field of zeta_31)", "bnrstark(bnrinit(bnfinit(y), 31, 1))");
