@@ -27,19 +27,6 @@ constexpr long NARROW_SIGN_CANDIDATES = 100000;
 
 bool is_one(GEN x) { return typ(x) == t_INT && Z_equal_sword(1, x); }
 
-// The element of a factorisation matrix [g, e] (or the element itself),
-// on the integral basis.
-GEN famat_to_element(GEN nf, GEN x) {
-  if (typ(x) != t_MAT) return algtobasis_i(nf, x);
-  if (lg(x) == 1) return algtobasis_i(nf, gen_1);
-  GEN g = comp(x, 1), e = comp(x, 2), z = nullptr;
-  for (long i = 1; i < lg(g); i++) {
-    GEN t = element_pow(nf, comp(g, i), comp(e, i));
-    z = z ? element_mul(nf, z, t) : t;
-  }
-  return z ? algtobasis_i(nf, z) : algtobasis_i(nf, gen_1);
-}
-
 // The factorisation matrix of a x^e, a an element or a factorisation
 // matrix (the empty one included).
 GEN famat_times_power(GEN a, GEN x, GEN e) {

@@ -111,6 +111,8 @@ fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
   Z[1] = (long)real_from_word(1, wp);
   GEN half = ghalf;
   T.c = alloc_typed((ulong)i0 + 1, t_VEC);
+  for (long m = 1; m <= i0; m++) T.c[m] = (long)gen_0;
+  ulong av = avma, lim = gc_limit(av);
   for (long m = 0; m < i0; m++) {
     long par = m & 1;
     GEN& y = Y[par];
@@ -141,6 +143,15 @@ fs_table fs_build(long a, long b, long r2, long s, long i0, long D, long wp) {
       cm[j + 1] = (long)gquotient(comp(H, deg - j), jf);
     }
     T.c[m + 1] = (long)cm;
+    if (low_stack(lim)) {
+      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "bnrL1");
+      GEN keep[4] = {Y[0], Y[1], Z, T.c};
+      gerepile_arr(av, keep, 4);
+      Y[0] = keep[0];
+      Y[1] = keep[1];
+      Z = keep[2];
+      T.c = keep[3];
+    }
   }
   T.expo = alloc_typed((ulong)i0 + 1, t_VECSMALL);
   for (long m = 0; m < i0; m++) {
@@ -173,17 +184,15 @@ void fs_plan(const fs_table& T, double x, long D, long bits, long wp, long* mmax
   *prec = p < wp ? p : wp;
 }
 
-// F_s(x) from the table, L = log x.
-GEN fs_eval(const fs_table& T, GEN x, GEN L, long D, long mmax) {
+// F_s(x) from the table, L = log x: Horner in x over the powers, each
+// coefficient a polynomial in L of the pole order's length.
+GEN fs_eval(const fs_table& T, GEN x, GEN L, long mmax) {
   GEN r = gen_0;
-  for (long j = D; j >= 0; j--) {
+  for (long m = mmax; m >= 0; m--) {
+    GEN cm = comp(T.c, m + 1);
     GEN P = gen_0;
-    for (long m = mmax; m >= 0; m--) {
-      GEN cm = comp(T.c, m + 1);
-      P = gtimes(P, x);
-      if (j + 1 < lg(cm)) P = gplus(P, comp(cm, j + 1));
-    }
-    r = gplus(gtimes(r, L), P);
+    for (long j = lg(cm) - 1; j >= 1; j--) P = gplus(gtimes(P, L), comp(cm, j));
+    r = gplus(gtimes(r, x), P);
   }
   if (T.pole1) r = gplus(r, gquotient(T.pole1, x));
   return r;
@@ -294,7 +303,8 @@ GEN group_primes(GEN nf, GEN cg, long N0) {
       if (ramified && idealval(nf, f0, pr) > 0) continue;
       k++;
       norms[k] = (long)q;
-      cls[k] = (long)isprincipalray(cg_get_bnr(cg), pr);
+      ulong av = avma;
+      cls[k] = (long)gc_result(av, isprincipalray(cg_get_bnr(cg), pr));
     }
   }
   set_lg(norms, k + 1);
@@ -479,7 +489,7 @@ void GetST(GEN nf, GEN groups, GEN cgs, GEN chars, GEN skip, GEN* pS, GEN* pT, l
       fs_plan(T1, n * icd, D, bits, wp, &m1, &p1);
       long p = p0 > p1 ? p0 : p1;
       GEN x = gtofp(gmulsg(n, ic), p), L = glog(x, p);
-      GEN f0 = fs_eval(T0, x, L, D, m0), f1 = fs_eval(T1, x, L, D, m1);
+      GEN f0 = fs_eval(T0, x, L, m0), f1 = fs_eval(T1, x, L, m1);
       GEN keep[2] = {gtofp(f0, prec + 1), gtofp(f1, prec + 1)};
       gerepile_arr(av2, keep, 2);
       F0[n] = (long)keep[0];

@@ -356,17 +356,6 @@ GEN discrayabslistlong(GEN bnf, long bound);           // (discrayabslistlong)
 GEN bnfdecodemodule(GEN nf, GEN fa);                   // (bnfdecodemodule, decodemodule)
 
 // ---------------------------------------------------------------------------
-// Kummer theory.  The relative equation over K of the class field of
-// prime degree of (bnr, H); deg > 0: every equation of degree deg found
-// for the conductor of bnr, without the norm group test.
-GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
-// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
-// (an element or factorisation matrix); with strict, every v_pr must be
-// a multiple of n.
-GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
-// An element equal to beta up to an ell-th power, with small coefficients.
-GEN reducebeta(GEN bnf, GEN beta, long ell);
-
 // Characters of ray class groups and their Artin root numbers.  A
 // character is given by its exponents chi_j on the cyclic components
 // (chi(g_j) = exp(2 pi i chi_j / cyc_j)); its record [v, z, o] has the
@@ -450,5 +439,17 @@ bool quad_pol_squarefree(GEN P);
 // Hilbert class field of Q(sqrt D) over Q when bnr is null, else the ray
 // class field of bnr over the field.
 GEN quad_real_class_field(GEN D, GEN bnr, long prec);
+
+// ---------------------------------------------------------------------------
+// Kummer theory.  The relative equation over K of the class field of
+// prime degree of (bnr, H); deg > 0: every equation of degree deg found
+// for the conductor of bnr, without the norm group test.
+GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
+// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
+// (an element or factorisation matrix); with strict, every v_pr must be
+// a multiple of n.
+GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
+// An element equal to beta up to an ell-th power, with small coefficients.
+GEN reducebeta(GEN bnf, GEN beta, long ell);
 
 }  // namespace vesk

@@ -60,20 +60,6 @@ GEN to_col(GEN nf, GEN x) { return typ(x) == t_COL ? x : algtobasis_i(nf, x); }
 GEN as_famat(GEN x) { return typ(x) == t_MAT ? x : factmat_single(x, gen_1); }
 GEN famat_mul(GEN x, GEN y) { return factmat_join(as_famat(x), y); }
 
-GEN famat_eval(GEN nf, GEN x) {
-  if (typ(x) != t_MAT) return to_col(nf, x);
-  GEN z = nullptr;
-  if (lg(x) == 3) {
-    GEN g = comp(x, 1), e = comp(x, 2);
-    for (long i = 1; i < lg(g); i++) {
-      if (!sgn(comp(e, i))) continue;
-      GEN t = element_pow(nf, comp(g, i), comp(e, i));
-      z = z ? element_mul(nf, z, t) : t;
-    }
-  }
-  return to_col(nf, z ? z : gen_1);
-}
-
 // The factorisation of the ideal of an element or factorisation matrix.
 GEN famat_ideal_factor(GEN nf, GEN x) {
   if (typ(x) != t_MAT) return idealfactor(nf, x);
@@ -600,7 +586,7 @@ GEN build_beta(GEN nf, GEN gens, GEN X, ulong ell) {
     if (!x) continue;
     fm = famat_mul(fm, factmat_pow(comp(gens, i), centred(x, ell)));
   }
-  return famat_eval(nf, fm);
+  return famat_to_element(nf, fm);
 }
 
 GEN x_power(ulong n) {
@@ -1021,7 +1007,7 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
   GEN Ms = alloc_typed((ulong)ns + 1, t_MAT);
   for (long i = 1; i <= ns; i++) {
     GEN t = tau_apply(&C.tau, comp(S.basis, i));
-    if (typ(t) == t_MAT) t = famat_eval(nfz, t);
+    if (typ(t) == t_MAT) t = famat_to_element(nfz, t);
     Ms[i] = (long)isvirtualunit(&S, t);
   }
   GEN Mr = Ms;

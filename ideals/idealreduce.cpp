@@ -125,6 +125,20 @@ GEN element_pow_mod_idele(GEN nf, GEN x, GEN n, GEN idele, GEN sarch) {
   return gc_result(av, y);
 }
 
+GEN famat_to_element(GEN nf, GEN x) {
+  if (typ(x) != t_MAT) return algtobasis_i(nf, x);
+  GEN z = nullptr;
+  if (lg(x) == 3) {
+    GEN g = comp(x, 1), e = comp(x, 2);
+    for (long i = 1; i < lg(g); i++) {
+      if (!sgn(comp(e, i))) continue;
+      GEN t = element_pow(nf, comp(g, i), comp(e, i));
+      z = z ? element_mul(nf, z, t) : t;
+    }
+  }
+  return algtobasis_i(nf, z ? z : gen_1);
+}
+
 GEN famat_eval_modideal(GEN nf, GEN g, GEN e, GEN H, GEN EX) {
   long N = nf_get_degree(nf);
   ulong av = avma;

@@ -98,6 +98,9 @@ GEN element_invmodideal(GEN nf, GEN x, GEN ideal);
 GEN element_pow_mod_ideal(GEN nf, GEN x, GEN n, GEN H);
 GEN element_pow_mod_idele(GEN nf, GEN x, GEN n, GEN idele, GEN sarch);
 GEN famat_eval_modideal(GEN nf, GEN g, GEN e, GEN H, GEN EX);
+// The element of a factorisation matrix [g, e] (or the element itself) on
+// the integral basis; the empty matrix is 1.
+GEN famat_to_element(GEN nf, GEN x);
 
 // n with g^n = a in F_p[X]/(T) (F_p when T is null), g a generator.
 GEN ffield_PHlog(GEN a, GEN g, GEN T, GEN p);

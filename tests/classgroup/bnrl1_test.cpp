@@ -50,6 +50,14 @@ TEST_F(StackTest, RootNumberAndL1Messages) {
     EXPECT_TRUE(raised) << c.text;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
   }
+  // Past the largest number of poles of the gamma factor the expansions
+  // correct for, the digits would be wrong: refused.
+  eval_filtered("default(realprecision, 3000);");
+  bool raised = false;
+  std::string out = testsupport::error_output([&] { eval_filtered("bnrL1(R, H, 1)"); }, &raised);
+  eval_filtered("default(realprecision, 28);");
+  EXPECT_TRUE(raised);
+  EXPECT_NE(out.find("precision too high in bnrL1"), std::string::npos) << out;
 }
 
 // A character whose modulus is not its conductor fails the |W| = 1 check

@@ -4,7 +4,12 @@ For a quadratic field k = Q(sqrt d) and the character chi of the quadratic
 extension k(sqrt m)/k, L(s, chi) = L(s, chi_D1) L(s, chi_D2) with D1 and D2
 the discriminants of Q(sqrt m) and Q(sqrt dm); over the real cubic field
 of conductor 7 and its extension by i, L(s, chi) = L(s, chi_-4) L(s,
-chi_-4 psi) L(s, chi_-4 conj psi) with psi a cubic character mod 7.  The
+chi_-4 psi) L(s, chi_-4 conj psi) with psi a cubic character mod 7.  A
+character psi(N a) of Q(sqrt 5) lifted from a Dirichlet character psi
+mod 13 of order 4 (13 is inert) has L(s, psi o N) = L(s, psi) L(s, psi
+chi_5); its root number is not 1, so these values also check the
+functional equation's constant; at s = 0 both factors are odd and
+L(0, psi) = -(1/f) sum_a psi(a) a, so the order is 0.  The
 Dirichlet values come from mpmath through L(1, chi) = -(1/k) sum_j chi(j)
 psi(j/k) (digamma) for a primitive chi mod k.  The subgroup is the norm
 group of the extension on the ray class group of its conductor."""
@@ -89,6 +94,34 @@ class L1Values(unittest.TestCase):
                     got = self.value("y^2 - (%d)" % d, "x^2 - (%d)" % m)
                     want = L1_quadratic(disc(m)) * L1_quadratic(disc(d * m))
                     self.assertLess(abs(got - want), mp.mpf(10) ** -(DIGITS - 3), (got, want))
+
+    def test_lifted_dirichlet_characters(self):
+        self.wq("K = bnfinit(y^2 - 5); R = bnrinit(K, [13, [1, 1]], 1)")
+        text = self.wq("bnrL1(R, , 1)")
+        self.assertTrue(text.startswith("["), text)
+        got = []
+        for t in text.strip()[1:-1].split(", "):
+            t = t.replace(" ", "").replace("E", "e")
+            m = re.fullmatch(r"([-+]?[0-9.]+(?:e[-+]?\d+)?)(?:([-+][0-9.]+(?:e[-+]?\d+)?)\*I)?", t)
+            self.assertIsNotNone(m, t)
+            got.append(mp.mpc(m.group(1), m.group(2) or 0))
+        log2 = {pow(2, j, 13): j for j in range(12)}
+        for k in (1, 2, 3):
+            def psi(n, k=k):
+                return 0 if n % 13 == 0 else mp.j ** (k * log2[n % 13])
+            want = dirichlet_L1(psi, 13) * dirichlet_L1(lambda n: psi(n) * kronecker(5, n), 65)
+            with self.subTest(k=k):
+                self.assertTrue(any(abs(g - want) < mp.mpf(10) ** -(DIGITS - 3) for g in got), (want, got))
+            if k % 2 == 0:
+                continue
+
+            def L0(chi, f):
+                return -mp.fsum(chi(a) * a for a in range(1, f + 1)) / f
+            want0 = L0(psi, 13) * L0(lambda n: psi(n) * kronecker(5, n), 65)
+            with self.subTest(k=k, s=0):
+                hit = self.wq("v = bnrL1(R); sum(i = 1, #v, v[i][1] == 0 && abs(v[i][2] - (%s + %s * I)) < 10^-%d)"
+                              % (mp.nstr(want0.real, DIGITS + 5), mp.nstr(want0.imag, DIGITS + 5), DIGITS - 3))
+                self.assertNotEqual(hit, "0", want0)
 
     def test_cubic_base(self):
         got = self.value("y^3 - y^2 - 2*y + 1", "x^2 + 1")
