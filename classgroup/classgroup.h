@@ -495,16 +495,19 @@ GEN bnrrootnumber(GEN bnr, GEN chi, long flag, long prec);  // (bnrrootnumber)
 // The L-functions of the characters of Cl_f / H at s = 0 or 1.
 GEN bnrL1(GEN bnr, GEN H, long flag, long prec);             // (bnrL1)
 
-// Kummer theory.  The relative equation over K of the class field of
-// prime degree of (bnr, H); deg > 0: every equation of degree deg found
-// for the conductor of bnr, without the norm group test.
-GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
-// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
-// (an element or factorisation matrix); with strict, every v_pr must be
-// a multiple of n.
-GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
-// An element equal to beta up to an ell-th power, with small coefficients.
-GEN reducebeta(GEN bnf, GEN beta, long ell);
+// ---------------------------------------------------------------------------
+// Class fields of totally real fields from Stark units.  bnrstark: the
+// relative polynomial (in x, coefficients modulo the field polynomial) of
+// the class field of (bnr, H), or a vector of them whose compositum is it.
+GEN bnrstark(GEN bnr, GEN H, long prec);  // (bnrstark)
+// The polynomial over Q of the Hilbert class field of Q(sqrt D), D > 0.
+GEN quadhilbertreal(GEN D, long prec);
+// [e, f] (a t_VECSMALL): ramification index and residue degree of pr in
+// the class field of H.
+GEN GetIndex(GEN pr, GEN bnr, GEN H);
+// The polynomial with coefficients in the field whose embeddings at the
+// real place v are those of the numerical polynomial P; null if none.
+GEN RecCoeff(GEN nf, GEN P, long v, long prec);
 
 // ---------------------------------------------------------------------------
 // Class fields of quadratic fields.  D is a fundamental discriminant or the
@@ -531,7 +534,19 @@ GEN roots_quotient_pol(GEN A, GEN B);
 bool quad_pol_squarefree(GEN P);
 // Real quadratic fields: their class fields come from the Stark units, the
 // Hilbert class field of Q(sqrt D) over Q when bnr is null, else the ray
-// class field of bnr over the field.  Not available yet (error 16).
+// class field of bnr over the field.
 GEN quad_real_class_field(GEN D, GEN bnr, long prec);
+
+// ---------------------------------------------------------------------------
+// Kummer theory.  The relative equation over K of the class field of
+// prime degree of (bnr, H); deg > 0: every equation of degree deg found
+// for the conductor of bnr, without the norm group test.
+GEN rnfkummer(GEN bnr, GEN H, long deg, long prec);  // (rnfkummer)
+// The product of pr^floor(v_pr(x) / n) over the primes of the ideal of x
+// (an element or factorisation matrix); with strict, every v_pr must be
+// a multiple of n.
+GEN idealsqrtn(GEN nf, GEN x, long n, long strict);
+// An element equal to beta up to an ell-th power, with small coefficients.
+GEN reducebeta(GEN bnf, GEN beta, long ell);
 
 }  // namespace vesk

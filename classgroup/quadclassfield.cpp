@@ -331,10 +331,8 @@ GEN quadhilbertimag(GEN D, GEN pq, long prec0) {
 }
 
 GEN quad_real_class_field(GEN D, GEN bnr, long prec) {
-  (void)D;
-  (void)prec;
-  error_context = bnr ? "quadray for a real quadratic field" : "quadhilbert for a real quadratic field";
-  vesk_error(e_ARCH);
+  if (!bnr) return quadhilbertreal(D, prec);
+  return bnrstark(bnr, nullptr, prec);
 }
 
 // D as a t_INT from an integer or from the bnf of a quadratic field.

@@ -504,7 +504,7 @@ entree current_commands[] = {
     VESK_CMD("bnrisconductor", 1, bnrisconductor, 6, "lGDGDG", "bnrisconductor(a1,{a2},{a3}): 1 when the modulus is the conductor of the ray class field, 0 otherwise"),
     VESK_CMD("bnrisprincipal", 1, bnrisprincipal, 6, "GGD1,L,", "bnrisprincipal(bnr,x,{flag=1}): the class of x in the ray class group (and a generator)"),
     VESK_CMD("bnrrootnumber", 1, bnrrootnumber, 6, "GGD0,L,p", "bnrrootnumber(bnr,chi,{flag=0}): the Artin root number of the character chi of bnr"),
-    VESK_CMD_TODO("bnrstark", 1, 6, "GDG,p", "bnrstark(bnr,{subgroup}): the relative equation of the ray class field by Stark units"),
+    VESK_CMD("bnrstark", 1, bnrstark, 6, "GDG,p", "bnrstark(bnr,{subgroup}): the relative equation of the ray class field by Stark units"),
     VESK_CMD("galoissubcyclo", 1, galoissubcyclo, 6, "GDGD0,L,Dn", "galoissubcyclo(N,{H},{flag=0},{v}): the polynomial of the subfield of the cyclotomic field fixed by the subgroup"),
     VESK_CMD("nfhilbert", 1, nfhilbert0, 6, "lGGGDG", "nfhilbert(nf,a,b,{pr}): the Hilbert symbol of a and b at the prime pr of nf (at all places when absent)"),
     VESK_CMD("rnfconductor", 1, rnfconductor, 6, "GGD0,L,", "rnfconductor(bnf,pol,{flag=0}): the conductor of the abelian extension pol over bnf"),

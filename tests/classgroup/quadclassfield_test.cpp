@@ -88,13 +88,11 @@ TEST_F(QuadClassField, ArgumentErrors) {
       {"quadhilbert(-23, [59, 13])", e_MISC}, // principal prime form
       {"quadhilbert(-23, [13, 169])", e_MISC}, // composite
       {"quadhilbert(-23, [-13, 13])", e_MISC},
-      {"quadhilbert(2^40 * 4 + 1)", e_ARCH}, // positive: the Stark units
       {"quadhilbert(-8589934627)", e_ITOS},  // a prime above a word
       {"quadray(-23, 3, [1, 2, 3])", e_FLAG},
       {"quadray(-23, 3, 5)", e_FLAG},
       {"quadray(-12, 3)", e_MISC},
       {"quadray(bnfinit(y^3-2), 3)", e_MISC},
-      {"quadray(12, 5)", e_ARCH},
       {"quadray(bnfinit(x^2+23), 5)", e_MISC},  // the field in the variable x
       {"quadray(-23, 3, [1, 1])", e_PREC},  // no point of the method
   };
