@@ -44,107 +44,27 @@ static GEN div_by(GEN x, GEN d) {
 }
 
 // The loop below on the residues when every coefficient is a residue
-// modulo one prime p: the same pseudo-remainders divided by the same
-// scalars, so the last remainder q and the cofactor uze of x are the
-// residues the generic loop gives (uze the integer 0 when y divides x),
-// at the cost of word or integer polynomial arithmetic.
-// The same loop on word residues.
-static void intmod_subres_loop_word(GEN x, GEN y, ulong p, GEN* pq, GEN* puze) {
-  long vx = varn(x);
-  ulong sv = pol_varword(x);
-  GEN P = ZX_modp_Flx(intmod_pol_lift(x), p), Q = ZX_modp_Flx(intmod_pol_lift(y), p);
-  P[1] = Q[1] = (long)sv;
-  if (Flx_degree(Q) >= Flx_hgcd_limit) {
-    GEN u, d = Flx_subres_ext_hgcd(P, Q, p, &u);
-    GEN pp = int_from_uword(p);
-    *pq = FpX_to_intmod_pol(Flx_to_intpol(d), pp, vx);
-    *puze = u ? FpX_to_intmod_pol(Flx_to_intpol(u), pp, vx) : gen_0;
-    return;
-  }
-  ulong g = 1, h = 1;
-  GEN um1 = Flx_const(1, sv), uze = Flx_zero_var(sv);
-  bool stepped = false;
-  ulong av = avma, lim = gc_limit(av);
-  for (;;) {
-    long delta = Flx_degree(P) - Flx_degree(Q);
-    ulong f = W_powmod(Flx_lead(Q), (ulong)delta + 1, p);
-    GEN R, quo = Flx_quotrem(P, Q, p, &R);
-    if (lg(R) == 2) break;
-    GEN un = Flx_minus(um1, Flx_times(quo, uze, p), p);  // over f: scaled once below
-    um1 = uze;
-    P = Q;
-    ulong new_g = Flx_lead(P), d;
-    if (delta == 0)
-      d = g;
-    else if (delta == 1) {
-      d = W_mulmod(h, g, p);
-      h = new_g;
-    } else {
-      d = W_mulmod(W_powmod(h, (ulong)delta, p), g, p);
-      h = W_mulmod(W_powmod(new_g, (ulong)delta, p), W_invmod(W_powmod(h, (ulong)(delta - 1), p), p), p);
-    }
-    g = new_g;
-    ulong c = W_mulmod(f, W_invmod(d, p), p);
-    Q = Flx_scale(R, c, p);
-    uze = Flx_scale(un, c, p);
-    Q[1] = uze[1] = (long)sv;
-    stepped = true;
-    if (Flx_degree(R) == 0) break;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_extgcd, dr = %ld", lg(R));
-      gerepile_all(av, 4, &P, &Q, &um1, &uze);
-    }
-  }
-  GEN pp = int_from_uword(p);
-  *pq = FpX_to_intmod_pol(Flx_to_intpol(Q), pp, vx);
-  *puze = stepped ? FpX_to_intmod_pol(Flx_to_intpol(uze), pp, vx) : gen_0;
-}
-
+// modulo one prime p: the loop's remainders are scalar multiples of
+// Euclid's, and its scalars follow from the degrees and leading
+// coefficients of Euclid's remainders, so the last remainder q and the
+// cofactor uze of x are the residues the generic loop gives (uze the
+// integer 0 when y divides x), at the cost of Euclid's sequence on word or
+// integer polynomials (by half-gcd steps at large degrees).
 static void intmod_subres_loop(GEN x, GEN y, GEN p, GEN* pq, GEN* puze) {
-  if (lgefint(p) == 3) return intmod_subres_loop_word(x, y, (ulong)p[2], pq, puze);
   long vx = varn(x);
-  if (degpol(y) >= FpX_hgcd_limit) {
-    GEN u, d = FpX_subres_ext_hgcd(intmod_pol_lift(x), intmod_pol_lift(y), p, &u);
-    *pq = FpX_to_intmod_pol(d, p, vx);
-    *puze = typ(u) == t_POL ? FpX_to_intmod_pol(u, p, vx) : gen_0;
-    return;
+  GEN d, u;
+  if (lgefint(p) == 3) {
+    ulong pw = (ulong)p[2], sv = pol_varword(x);
+    GEN P = ZX_modp_Flx(intmod_pol_lift(x), pw), Q = ZX_modp_Flx(intmod_pol_lift(y), pw);
+    P[1] = Q[1] = (long)sv;
+    d = Flx_to_intpol(Flx_subres_ext_hgcd(P, Q, pw, &u));
+    if (u) u = Flx_to_intpol(u);
+  } else {
+    d = FpX_subres_ext_hgcd(intmod_pol_lift(x), intmod_pol_lift(y), p, &u);
+    if (typ(u) != t_POL) u = nullptr;
   }
-  GEN P = intmod_pol_lift(x), Q = intmod_pol_lift(y);
-  GEN g = gen_1, h = gen_1, um1 = pol_1(vx), uze = zero_pol(vx);
-  bool stepped = false;
-  ulong av = avma, lim = gc_limit(av);
-  for (;;) {
-    long delta = degpol(P) - degpol(Q);
-    GEN f = Fp_power_ulong(pol_lead(Q), (ulong)delta + 1, p);
-    GEN R, quo = FpX_euclid(P, Q, p, &R);
-    if (lg(R) == 2) break;
-    GEN un = FpX_diff(um1, FpX_prod(quo, uze, p), p);  // over f: scaled once below
-    um1 = uze;
-    P = Q;
-    GEN new_g = pol_lead(P), d;
-    if (delta == 0)
-      d = g;
-    else if (delta == 1) {
-      d = Fp_mul(h, g, p);
-      h = new_g;
-    } else {
-      d = Fp_mul(Fp_power_ulong(h, (ulong)delta, p), g, p);
-      h = Fp_mul(Fp_power_ulong(new_g, (ulong)delta, p),
-                 Fp_invert(Fp_power_ulong(h, (ulong)(delta - 1), p), p), p);
-    }
-    g = new_g;
-    GEN c = Fp_mul(f, Fp_invert(d, p), p);
-    Q = FpX_scale(R, c, p);
-    uze = FpX_scale(un, c, p);
-    stepped = true;
-    if (degpol(R) == 0) break;
-    if (avma < lim) {
-      if (debugmem_level > 1) vesk_warn(e_WARNMEM, "RgX_extgcd, dr = %ld", lg(R));
-      gerepile_all(av, 6, &P, &Q, &g, &h, &um1, &uze);
-    }
-  }
-  *pq = FpX_to_intmod_pol(Q, p, vx);
-  *puze = stepped ? FpX_to_intmod_pol(uze, p, vx) : gen_0;
+  *pq = FpX_to_intmod_pol(d, p, vx);
+  *puze = u ? FpX_to_intmod_pol(u, p, vx) : gen_0;
 }
 
 GEN RgX_extgcd(GEN x, GEN y, GEN* U, GEN* V) {
