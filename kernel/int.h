@@ -52,6 +52,14 @@ extern long toom3_sqr_limit;
 // the na + nb - 1 words of r, by the same transform (na + nb - 1 <= 2^25).
 void Flv_mul_ntt(ulong* r, const ulong* a, long na, const ulong* b, long nb, ulong p);
 bool L_mul_ntt_fits(long na, long nb);  // na + nb - 1 <= 2^25
+// The product C = A B of the 2 x 2 matrix A by the 2 x k matrix B (k = 1
+// or 2, entries row by row) of nonnegative integers given as limb arrays,
+// the most significant limb first (length 0 for zero): C[i k + j] =
+// A[2 i] B[j] + A[2 i + 1] B[k + j], into nc limbs each (enough for every
+// entry), by the same transform, each operand transformed once.  Every
+// convolution of the terms has at most 2^25 coefficients.
+void L_mat2_mul_ntt(ulong* const C[], long nc, const ulong* const A[4], const long na[4], const ulong* const B[],
+                    const long nb[], long k);
 
 // The scratch integer holding the machine word s (sign and magnitude of s;
 // s = 0 gives gen_0).  It is overwritten by the next call: hand it on at

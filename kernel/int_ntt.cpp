@@ -248,7 +248,114 @@ void ntt_product(ulong* r, const ulong* a, long na, const ulong* b, long nb) {
   r[0] = (ulong)carry;  // the product fits na + nb limbs
 }
 
+// Four lanes of x y + z w with Montgomery's reduction: each product is
+// reduced apart (x y / R < p), the sum brought back below p.
+void mul_add_pointwise(const mont_prime& M, ulong* r, const ulong* x, const ulong* y, const ulong* z, const ulong* w,
+                       long L) {
+  long i = 0;
+#ifdef __SSE2__
+  mont_lanes V(M);
+  for (; i + 4 <= L; i += 4) {
+    __m128i a = V.mul(_mm_loadu_si128((const __m128i*)(x + i)), _mm_loadu_si128((const __m128i*)(y + i)));
+    if (z) a = V.add(a, V.mul(_mm_loadu_si128((const __m128i*)(z + i)), _mm_loadu_si128((const __m128i*)(w + i))));
+    _mm_storeu_si128((__m128i*)(r + i), a);
+  }
+#endif
+  for (; i < L; i++) {
+    ulong a = M.mul(x[i], y[i]);
+    r[i] = z ? M.add(a, M.mul(z[i], w[i])) : a;
+  }
+}
+
 }  // namespace
+
+void L_mat2_mul_ntt(ulong* const C[], long nc, const ulong* const A[4], const long na[4], const ulong* const B[],
+                    const long nb[], long k) {
+  const long nB = 2 * k, nout = 2 * k;
+  // the longest convolution among the terms sets the transform length
+  long n = 1;
+  for (long i = 0; i < 2; i++)
+    for (long j = 0; j < k; j++)
+      for (long t = 0; t < 2; t++) {
+        long la = na[2 * i + t], lb = nb[t * k + j];
+        if (la && lb && la + lb - 1 > n) n = la + lb - 1;
+      }
+  long lg2 = 1;
+  while ((1L << lg2) < n) lg2++;
+  long L = 1L << lg2;
+  // per prime: the transforms of the operands, then the residues of every
+  // output for the three primes, then the twiddle tables
+  malloc_block block((size_t)((4 + nB) * L + 3 * nout * L + L / 2 + L));
+  ulong* opA = block.w;
+  ulong* opB = opA + 4 * L;
+  ulong* res = opB + nB * L;
+  ulong* T = res + 3 * nout * L;
+  ulong* W = T + L / 2;
+  for (int q = 0; q < 3; q++) {
+    mont_prime M(NTT_PRIMES[q].p);
+    twiddles(M, NTT_PRIMES[q].g, lg2, false, T);
+    level_twiddles(T, lg2, W);
+    for (long i = 0; i < 4; i++)
+      if (na[i]) {
+        load(M, opA + i * L, A[i], na[i], L, true);
+        ntt_forward(M, opA + i * L, lg2, W);
+      }
+    for (long i = 0; i < nB; i++)
+      if (nb[i]) {
+        load(M, opB + i * L, B[i], nb[i], L, true);
+        ntt_forward(M, opB + i * L, lg2, W);
+      }
+    twiddles(M, NTT_PRIMES[q].g, lg2, true, T);
+    level_twiddles(T, lg2, W);
+    ulong invL = M.pow(M.p - ((M.p - 1) >> lg2), 1);
+    ulong K = M.mul(invL, M.r2);  // R^2 / L, as in ntt_convolve
+    for (long i = 0; i < 2; i++)
+      for (long j = 0; j < k; j++) {
+        ulong* Rq = res + (q * nout + i * k + j) * L;
+        const ulong *x = nullptr, *y = nullptr, *z = nullptr, *w = nullptr;
+        if (na[2 * i] && nb[j]) x = opA + 2 * i * L, y = opB + j * L;
+        if (na[2 * i + 1] && nb[k + j]) {
+          if (x) z = opA + (2 * i + 1) * L, w = opB + (k + j) * L;
+          else x = opA + (2 * i + 1) * L, y = opB + (k + j) * L;
+        }
+        if (!x) {
+          for (long t = 0; t < L; t++) Rq[t] = 0;
+          continue;
+        }
+        mul_add_pointwise(M, Rq, x, y, z, w, L);
+        ntt_inverse(M, Rq, lg2, W);
+        for (long t = 0; t < n; t++) Rq[t] = M.mul(Rq[t], K);
+      }
+  }
+  const ulong p1 = NTT_PRIMES[0].p, p2 = NTT_PRIMES[1].p, p3 = NTT_PRIMES[2].p;
+  mont_prime M2(p2), M3(p3);
+  const ulong i12 = M2.pow(p1 % p2, p2 - 2);
+  const uint64_t P12 = (uint64_t)p1 * p2;
+  const ulong i123 = M3.pow((ulong)(P12 % p3), p3 - 2);
+  const ulong Pl = (ulong)P12, Ph = (ulong)(P12 >> 32);
+  for (long o = 0; o < nout; o++) {
+    const ulong *X1 = res + o * L, *X2 = res + (nout + o) * L, *X3 = res + (2 * nout + o) * L;
+    ulong* r = C[o];
+    uint64_t carry = 0;
+    long i = 0;
+    for (; i < n && i < nc; i++) {
+      ulong x1 = X1[i];
+      ulong t2 = M2.mul(M2.sub(X2[i], M2.reduce_limb(x1)), i12);
+      uint64_t y = x1 + (uint64_t)p1 * t2;
+      ulong ym3 = M3.add(M3.mul((ulong)(y >> 32), M3.r2), M3.reduce_limb((ulong)y));
+      ulong t3 = M3.mul(M3.sub(X3[i], ym3), i123);
+      uint64_t lo = (uint64_t)Pl * t3 + (ulong)y;
+      uint64_t vh = (uint64_t)Ph * t3 + (lo >> 32) + (y >> 32);
+      uint64_t s = (uint64_t)(ulong)lo + (ulong)carry;
+      r[nc - 1 - i] = (ulong)s;
+      carry = vh + (carry >> 32) + (s >> 32);
+    }
+    for (; i < nc; i++) {
+      r[nc - 1 - i] = (ulong)carry;
+      carry >>= 32;
+    }
+  }
+}
 
 bool L_mul_ntt_fits(long na, long nb) { return na + nb - 1 <= (1L << NTT_LOG_MAX); }
 

@@ -3,6 +3,7 @@
 // arithmetic with its Euclidean division, gcds and product trees.  Every
 // routine with a word-size counterpart decides once at entry whether p is
 // one word, and then converts, computes there and converts back.
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -610,6 +611,75 @@ GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode) {
   return pol_divrem_schoolbook(x, y, inv, mode, av, fp_div_ring{p, vx});
 }
 
+// Products of the 2 x 2 matrix M by the 2 x k matrix B (k = 1 or 2, row
+// by row) of polynomials over Z/pZ: every entry packed once into an
+// integer, one coefficient per slot of s limbs, the sums of two products
+// formed by transforms that are shared between the products, then cut into
+// coefficients reduced mod p.  Below FpX_mat2_limit limbs per operand the
+// plain products are faster: false, C untouched.
+long FpX_mat2_limit = 2000;
+
+static bool fpx_mat2_mul(const pol_mat2& M, const GEN* B, long k, GEN* C, GEN p, long v) {
+  GEN A[4] = {M.m00, M.m01, M.m10, M.m11};
+  long ca[4], cb[4], cmax = 0, cmin = LONG_MAX;
+  for (long i = 0; i < 4; i++) {
+    ca[i] = lg(A[i]) - 2;
+    if (ca[i] > cmax) cmax = ca[i];
+    if (ca[i] && ca[i] < cmin) cmin = ca[i];
+  }
+  for (long i = 0; i < 2 * k; i++) {
+    cb[i] = lg(B[i]) - 2;
+    if (cb[i] > cmax) cmax = cb[i];
+    if (cb[i] && cb[i] < cmin) cmin = cb[i];
+  }
+  // a coefficient of a sum of two products is below 2 cmax (p - 1)^2
+  long pbits = 32 * (lgefint(p) - 2) - W_clz((ulong)p[2]), lbits = 1;
+  while ((1L << lbits) < 2 * cmax) lbits++;
+  long s = (2 * pbits + lbits + 31) / 32;
+  if (cmin == LONG_MAX || cmin * s < FpX_mat2_limit || !L_mul_ntt_fits(2 * cmax * s, 1)) return false;
+  const ulong av = avma;
+  const ulong *pa[4], *pb[4];
+  long na[4], nb[4];
+  auto pack = [&](GEN x, long c, const ulong** pw, long* nw) {
+    if (!c) {
+      *pw = nullptr;
+      *nw = 0;
+      return;
+    }
+    const ulong* w = (const ulong*)kron_pack(x + 2, c, s);
+    long n = c * s;
+    while (n && !*w) w++, n--;  // the leading zero limbs
+    *pw = w;
+    *nw = n;
+  };
+  for (long i = 0; i < 4; i++) pack(A[i], ca[i], pa + i, na + i);
+  for (long i = 0; i < 2 * k; i++) pack(B[i], cb[i], pb + i, nb + i);
+  long ncoef[4], nc = 0;
+  for (long i = 0; i < 2; i++)
+    for (long j = 0; j < k; j++) {
+      long c = 0;
+      for (long t = 0; t < 2; t++)
+        if (ca[2 * i + t] && cb[t * k + j] && ca[2 * i + t] + cb[t * k + j] - 1 > c) c = ca[2 * i + t] + cb[t * k + j] - 1;
+      ncoef[i * k + j] = c;
+      if (c * s > nc) nc = c * s;
+    }
+  GEN Z[4];
+  ulong* out[4];
+  for (long o = 0; o < 2 * k; o++) {
+    Z[o] = alloc_int((ulong)nc + 2);
+    Z[o][1] = (long)(sign_field(1) | (ulong)(nc + 2));
+    out[o] = (ulong*)Z[o] + 2;
+  }
+  L_mat2_mul_ntt(out, nc, pa, na, pb, nb, k);
+  for (long o = 0; o < 2 * k; o++) {
+    GEN z = Z_normalize(Z[o], 0);
+    C[o] = ncoef[o] ? FpX_modp(kron_unpack_int(z, ncoef[o], s, v), p) : zero_pol(v);
+  }
+  GEN* keep[4] = {C, C + 1, C + 2, C + 3};
+  gerepile_many(av, keep, 2 * k);
+  return true;
+}
+
 namespace {
 // Polynomials over Z/pZ, p of several words, for the half-gcd.
 struct fpx_hgcd_ring {
@@ -632,6 +702,7 @@ struct fpx_hgcd_ring {
   GEN mul(GEN a, GEN b) const { return FpX_prod(a, b, p); }
   GEN add(GEN a, GEN b) const { return FpX_sum(a, b, p); }
   GEN sub(GEN a, GEN b) const { return FpX_diff(a, b, p); }
+  bool mat2_mul(const pol_mat2& M, const GEN* B, long k, GEN* C) const { return fpx_mat2_mul(M, B, k, C, p, v); }
 };
 }  // namespace
 

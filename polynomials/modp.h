@@ -166,6 +166,7 @@ GEN FpX_horner(GEN x, GEN a, GEN p);
 GEN FpX_euclid(GEN x, GEN y, GEN p, GEN* mode);
 GEN FpX_pgcd(GEN x, GEN y, GEN p);
 extern long FpX_hgcd_limit;  // degree from which FpX_pgcd (p of several words) uses the half-gcd
+extern long FpX_mat2_limit;  // limbs of packed operand from which the half-gcd shares transforms
 // The last remainder of the subresultant loop of the extended gcd of a and
 // b (deg a >= deg b > 0) modulo p, with the cofactor of a (the integer 0
 // when b divides a), by half-gcd steps.

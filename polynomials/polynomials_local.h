@@ -287,10 +287,25 @@ struct pol_mat2 {
   GEN m00, m01, m10, m11;
 };
 
+// C = M B for the 2 x k matrix B (k = 1 or 2, entries row by row), by the
+// ring's own mat2_mul when it has one (which shares the work on the
+// entries between the products), else by four or eight products.
+template <class R>
+void pol_mat2_mul(const R& ring, const pol_mat2& M, const GEN* B, long k, GEN* C) {
+  if constexpr (requires { ring.mat2_mul(M, B, k, C); }) {
+    if (ring.mat2_mul(M, B, k, C)) return;
+  }
+  GEN A[4] = {M.m00, M.m01, M.m10, M.m11};
+  for (long i = 0; i < 2; i++)
+    for (long j = 0; j < k; j++) C[i * k + j] = ring.add(ring.mul(A[2 * i], B[j]), ring.mul(A[2 * i + 1], B[k + j]));
+}
+
 template <class R>
 void pol_mat2_apply(const R& ring, const pol_mat2& M, GEN a, GEN b, GEN* c, GEN* d) {
-  *c = ring.add(ring.mul(M.m00, a), ring.mul(M.m01, b));
-  *d = ring.add(ring.mul(M.m10, a), ring.mul(M.m11, b));
+  GEN B[2] = {a, b}, C[2];
+  pol_mat2_mul(ring, M, B, 1, C);
+  *c = C[0];
+  *d = C[1];
 }
 
 // A ring that follows the quotients (on_quotient) sees each of them once,
@@ -332,10 +347,9 @@ pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
   long k = 2 * m - ring.deg(d);
   if (k < 0) k = 0;
   pol_mat2 S = pol_hgcd(ring, ring.shift_down(d, k), ring.shift_down(r, k));
-  return {ring.add(ring.mul(S.m00, Q.m00), ring.mul(S.m01, Q.m10)),
-          ring.add(ring.mul(S.m00, Q.m01), ring.mul(S.m01, Q.m11)),
-          ring.add(ring.mul(S.m10, Q.m00), ring.mul(S.m11, Q.m10)),
-          ring.add(ring.mul(S.m10, Q.m01), ring.mul(S.m11, Q.m11))};
+  GEN B[4] = {Q.m00, Q.m01, Q.m10, Q.m11}, C[4];
+  pol_mat2_mul(ring, S, B, 2, C);
+  return {C[0], C[1], C[2], C[3]};
 }
 
 // The scalars of the subresultant loop of the extended gcd, followed through

@@ -1,0 +1,148 @@
+// Products of 2 x 2 matrices by shared transforms: the integer kernel's
+// against sums of plain products, and the half-gcd over Z/pZ that uses them
+// against the plain Euclidean loop.
+#include "tests/polynomials/rgx_helpers.h"
+
+#include <climits>
+#include <string>
+
+#include "kernel/kernel_local.h"
+#include "polynomials/modp.h"
+
+namespace polytest {
+namespace {
+
+using namespace vesk;
+
+struct lcg {
+  unsigned long s;
+  ulong word() {
+    s = s * 1103515245UL + 12345UL;
+    ulong hi = (ulong)(s >> 8);
+    s = s * 1103515245UL + 12345UL;
+    return (hi << 16) ^ (ulong)(s >> 8);
+  }
+  long next(long lo, long hi) { return lo + (long)(word() % (ulong)(hi - lo + 1)); }
+};
+
+// An integer of n limbs, the most significant first (nonzero when n > 0);
+// all limbs 2^32 - 1 when full, for the longest carries.
+GEN limbs_int(lcg& g, long n, bool full) {
+  if (!n) return gen_0;
+  GEN z = alloc_int((ulong)n + 2);
+  z[1] = (long)(sign_field(1) | (ulong)(n + 2));
+  for (long i = 0; i < n; i++) z[i + 2] = (long)(full ? ~0UL : g.word());
+  if (!z[2]) z[2] = 1;
+  return z;
+}
+
+class Mat2Ntt : public StackTest {};
+
+TEST_F(Mat2Ntt, MatchesSumsOfProducts) {
+  struct shape {
+    long k;
+    long na[4], nb[4];
+    bool full;
+  } shapes[] = {
+      {1, {1, 1, 1, 1}, {1, 1}, false},                // single limbs
+      {2, {3, 0, 0, 3}, {5, 0, 0, 5}, false},          // zero entries: diagonal matrices
+      {1, {0, 0, 7, 0}, {4, 9}, false},                // a row of zeros
+      {2, {300, 280, 301, 1}, {1000, 999, 2, 640}, false},
+      {1, {5000, 4999, 3000, 17}, {9000, 8999}, false},
+      {2, {2048, 2048, 2048, 2048}, {2048, 2048, 2048, 2048}, true},  // every limb 2^32 - 1
+      {1, {1, 4096, 4095, 1}, {4096, 1}, true},
+  };
+  lcg g{12345};
+  for (const auto& sh : shapes) {
+    const ulong av = avma;
+    GEN A[4], B[4];
+    for (long i = 0; i < 4; i++) A[i] = limbs_int(g, sh.na[i], sh.full);
+    for (long i = 0; i < 2 * sh.k; i++) B[i] = limbs_int(g, sh.nb[i], sh.full);
+    GEN want[4];
+    long nc = 1;
+    for (long i = 0; i < 2; i++)
+      for (long j = 0; j < sh.k; j++) {
+        want[i * sh.k + j] = Z_add(Z_mul(A[2 * i], B[j]), Z_mul(A[2 * i + 1], B[sh.k + j]));
+        long l = lgefint(want[i * sh.k + j]) - 2;
+        if (l > nc) nc = l;
+      }
+    nc += 2;  // room above the longest entry must come out as zeros
+    const ulong* pa[4];
+    const ulong* pb[4];
+    long la[4], lb[4];
+    for (long i = 0; i < 4; i++) {
+      la[i] = sh.na[i];
+      pa[i] = la[i] ? LIMBS(A[i]) : nullptr;
+    }
+    for (long i = 0; i < 2 * sh.k; i++) {
+      lb[i] = sh.nb[i];
+      pb[i] = lb[i] ? LIMBS(B[i]) : nullptr;
+    }
+    GEN got[4];
+    ulong* out[4];
+    for (long o = 0; o < 2 * sh.k; o++) {
+      got[o] = alloc_int((ulong)nc + 2);
+      got[o][1] = (long)(sign_field(1) | (ulong)(nc + 2));
+      out[o] = LIMBS(got[o]);
+    }
+    L_mat2_mul_ntt(out, nc, pa, la, pb, lb, sh.k);
+    for (long o = 0; o < 2 * sh.k; o++)
+      EXPECT_EQ(Z_cmp(Z_normalize(got[o], 0), want[o]), 0)
+          << "k = " << sh.k << ", entry " << o << ", first lengths " << sh.na[0] << " " << sh.nb[0];
+    avma = av;
+  }
+}
+
+// The half-gcd with every matrix product through the shared transforms
+// (FpX_mat2_limit lowered to one limb, so that constants and zero entries
+// take it too) gives the plain loop's gcd and extended gcd, object for
+// object, for primes of two to seven words.
+TEST_F(Mat2Ntt, HalfGcdWithSharedTransformsMatchesPlainLoop) {
+  GEN moduli[] = {gminus(gpow_int1(Z(2), 61), Z(1)), gminus(gpow_int1(Z(2), 89), Z(1)),
+                  gplus(gpow_int1(Z(2), 127), Z(45)),  // prime
+                  testsupport::int_from_dec("1606938044258990275541962092341162602522202993782792835301611")};
+  lcg g{4242};
+  long keep_limit = RgX_intmod_limit, keep_hgcd = FpX_hgcd_limit, keep_mat2 = FpX_mat2_limit;
+  RgX_intmod_limit = 2;
+  for (GEN p : moduli) {
+    auto random_modpol = [&](long d) {
+      GEN z = alloc_typed((ulong)d + 3, t_POL);
+      z[1] = (long)sign_field(1);
+      for (long i = 0; i <= d; i++) {
+        // now and then small coefficients, whose cancellations make gaps
+        GEN c = g.next(0, 3) ? gtimes(Z(g.next(0, 1 << 30)), Z(g.next(0, 1 << 30))) : Z(g.next(0, 2));
+        z[i + 2] = (long)make_intmod(Z_mod(c, p), p);
+      }
+      if (gtestzero(comp(z, d + 2))) z[d + 2] = (long)make_intmod(gen_1, p);
+      return z;
+    };
+    for (long t = 0; t < 8; t++) {
+      ulong av = avma;
+      long da = g.next(60, 300), db = t % 4 == 3 ? da : g.next(30, da);
+      GEN a = random_modpol(da), b = random_modpol(db);
+      if (t % 4 == 1) {  // a common factor
+        GEN c = random_modpol(g.next(1, 100));
+        a = gtimes(a, c);
+        b = gtimes(b, c);
+      } else if (t % 4 == 2) {  // b divides a
+        a = gtimes(a, b);
+      }
+      FpX_hgcd_limit = LONG_MAX;
+      std::string plain = testsupport::text_of(bezout_vec(a, b)), plain_gcd = testsupport::text_of(gcd(a, b));
+      FpX_hgcd_limit = 4;
+      FpX_mat2_limit = 1;
+      std::string shared = testsupport::text_of(bezout_vec(a, b)), shared_gcd = testsupport::text_of(gcd(a, b));
+      FpX_hgcd_limit = keep_hgcd;
+      FpX_mat2_limit = keep_mat2;
+      ASSERT_EQ(shared, plain) << "p = " << testsupport::text_of(p) << ", case " << t;
+      ASSERT_EQ(shared_gcd, plain_gcd) << "p = " << testsupport::text_of(p) << ", case " << t;
+      avma = av;
+    }
+  }
+  RgX_intmod_limit = keep_limit;
+  FpX_hgcd_limit = keep_hgcd;
+  FpX_mat2_limit = keep_mat2;
+}
+
+}  // namespace
+}  // namespace polytest
