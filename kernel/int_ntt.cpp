@@ -272,13 +272,17 @@ void mul_add_pointwise(const mont_prime& M, ulong* r, const ulong* x, const ulon
 void L_mat2_mul_ntt(ulong* const C[], long nc, const ulong* const A[4], const long na[4], const ulong* const B[],
                     const long nb[], long k) {
   const long nB = 2 * k, nout = 2 * k;
-  // the longest convolution among the terms sets the transform length
+  // the longest convolution among the terms sets the transform length; an
+  // operand met only by zeros is never transformed
   long n = 1;
+  bool useA[4] = {false, false, false, false}, useB[4] = {false, false, false, false};
   for (long i = 0; i < 2; i++)
     for (long j = 0; j < k; j++)
       for (long t = 0; t < 2; t++) {
         long la = na[2 * i + t], lb = nb[t * k + j];
-        if (la && lb && la + lb - 1 > n) n = la + lb - 1;
+        if (!la || !lb) continue;
+        useA[2 * i + t] = useB[t * k + j] = true;
+        if (la + lb - 1 > n) n = la + lb - 1;
       }
   long lg2 = 1;
   while ((1L << lg2) < n) lg2++;
@@ -296,12 +300,12 @@ void L_mat2_mul_ntt(ulong* const C[], long nc, const ulong* const A[4], const lo
     twiddles(M, NTT_PRIMES[q].g, lg2, false, T);
     level_twiddles(T, lg2, W);
     for (long i = 0; i < 4; i++)
-      if (na[i]) {
+      if (useA[i]) {
         load(M, opA + i * L, A[i], na[i], L, true);
         ntt_forward(M, opA + i * L, lg2, W);
       }
     for (long i = 0; i < nB; i++)
-      if (nb[i]) {
+      if (useB[i]) {
         load(M, opB + i * L, B[i], nb[i], L, true);
         ntt_forward(M, opB + i * L, lg2, W);
       }

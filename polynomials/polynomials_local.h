@@ -425,26 +425,37 @@ GEN pol_subres_ext_hgcd(const R& ring, S& t, GEN a, GEN b, long limit, GEN* pu) 
     sa = sb;
     sb = s;
   };
+  // the quotient matrix of the last steps, not yet applied to the cofactors
+  pol_mat2 T{ring.one(), ring.zero(), ring.zero(), ring.one()};
   auto collect = [&] {
     if (avma >= lim) return;
-    GEN* vars[9] = {&a, &b, &sa, &sb};
-    long n = 4 + t.stack_vars(vars + 4);
+    GEN* vars[13] = {&a, &b, &sa, &sb, &T.m00, &T.m01, &T.m10, &T.m11};
+    long n = 8 + t.stack_vars(vars + 8);
     gerepile_many(av, vars, n);
   };
   if (ring.deg(a) == ring.deg(b)) plain();  // the half-gcd wants deg a > deg b
+  bool long_cofactors = false;
   while (!ring.is_zero(b) && ring.deg(b) >= limit) {
+    long_cofactors = true;
     pol_mat2 M = pol_hgcd(ring, a, b);
-    GEN c, d;
-    pol_mat2_apply(ring, M, a, b, &c, &d);
-    GEN sc = ring.add(ring.mul(M.m00, sa), ring.mul(M.m01, sb));
-    GEN sd = ring.add(ring.mul(M.m10, sa), ring.mul(M.m11, sb));
-    a = c;
-    b = d;
-    sa = sc;
-    sb = sd;
+    // the remainders, then their cofactors (of other sizes: apart)
+    pol_mat2_apply(ring, M, a, b, &a, &b);
+    pol_mat2_apply(ring, M, sa, sb, &sa, &sb);
     if (!ring.is_zero(b)) plain();  // one plain step past the middle
     collect();
   }
+  // After half-gcd steps the cofactors are long and the remainders short:
+  // the last steps run on the remainders alone, their quotients gathered
+  // in T, which meets the cofactors once.
+  while (long_cofactors && !ring.is_zero(b)) {
+    GEN r, q = ring.divrem(a, b, &r);
+    t.quotient(q);
+    T = {T.m10, T.m11, ring.sub(T.m00, ring.mul(q, T.m10)), ring.sub(T.m01, ring.mul(q, T.m11))};
+    a = b;
+    b = r;
+    collect();
+  }
+  if (long_cofactors) sa = ring.add(ring.mul(T.m00, sa), ring.mul(T.m01, sb));
   while (!ring.is_zero(b)) {
     plain();
     collect();

@@ -51,6 +51,7 @@ TEST_F(Mat2Ntt, MatchesSumsOfProducts) {
       {1, {5000, 4999, 3000, 17}, {9000, 8999}, false},
       {2, {2048, 2048, 2048, 2048}, {2048, 2048, 2048, 2048}, true},  // every limb 2^32 - 1
       {1, {1, 4096, 4095, 1}, {4096, 1}, true},
+      {1, {68, 590, 75, 595}, {1, 0}, false},  // a matrix applied to (1, 0)
   };
   lcg g{12345};
   for (const auto& sh : shapes) {
@@ -134,8 +135,8 @@ TEST_F(Mat2Ntt, HalfGcdWithSharedTransformsMatchesPlainLoop) {
       std::string shared = testsupport::text_of(bezout_vec(a, b)), shared_gcd = testsupport::text_of(gcd(a, b));
       FpX_hgcd_limit = keep_hgcd;
       FpX_mat2_limit = keep_mat2;
-      ASSERT_EQ(shared, plain) << "p = " << testsupport::text_of(p) << ", case " << t;
-      ASSERT_EQ(shared_gcd, plain_gcd) << "p = " << testsupport::text_of(p) << ", case " << t;
+      ASSERT_TRUE(shared == plain) << "p = " << testsupport::text_of(p) << ", case " << t;
+      ASSERT_TRUE(shared_gcd == plain_gcd) << "p = " << testsupport::text_of(p) << ", case " << t;
       avma = av;
     }
   }
