@@ -244,13 +244,15 @@ GEN ZX_add_const(GEN x, GEN c) {
 // limbs wide enough that no slot of the product carries into the next, and
 // multiplied by the integer kernel; otherwise Karatsuba on the coefficients.
 
-static long max_limbs(const long* a, long n, bool* neg) {
+// The largest bit length of the n coefficients at a; *neg set when one is
+// negative.
+static long max_bits(const long* a, long n, bool* neg) {
   long m = 0;
   for (long i = 0; i < n; i++) {
     GEN c = (GEN)a[i];
     if (sgn(c) < 0) *neg = true;
     long k = lgefint(c) - 2;
-    if (k > m) m = k;
+    if (k && 32 * k - W_clz((ulong)c[2]) > m) m = 32 * k - W_clz((ulong)c[2]);
   }
   return m;
 }
@@ -360,13 +362,13 @@ static GEN zx_mul_raw(const long* a, const long* b, long na, long nb, long v) {
   const ulong av = avma;
   if (!na || !nb) return zero_pol(v);
   bool neg = false;
-  long sa = max_limbs(a, na, &neg), sb = max_limbs(b, nb, &neg);
+  long ba = max_bits(a, na, &neg), bb = max_bits(b, nb, &neg);
   GEN z;
-  if (!neg && sa && sb) {
-    // Each product coefficient is below min(na, nb) 2^(32 (sa + sb)).
+  if (!neg && ba && bb) {
+    // Each product coefficient is below min(na, nb) 2^(ba + bb).
     long m = na < nb ? na : nb, bits = 0;
     while ((1L << bits) < m) bits++;
-    long s = sa + sb + (bits + 31) / 32;
+    long s = (ba + bb + bits + 31) / 32;
     GEN A = kron_pack(a, na, s), B = kron_pack(b, nb, s);
     GEN P = Z_mul_limbs(A, B, na * s, nb * s);
     z = kron_unpack_int(P, na + nb - 1, s, v);

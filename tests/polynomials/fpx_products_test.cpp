@@ -1,6 +1,8 @@
-// Products of 2 x 2 matrices by shared transforms: the integer kernel's
-// against sums of plain products, and the half-gcd over Z/pZ that uses them
-// against the plain Euclidean loop.
+// Products of integer polynomials through the packing into one integer,
+// against the product on the coefficients; products of 2 x 2 matrices by
+// shared transforms: the integer kernel's against sums of plain products,
+// and the half-gcd over Z/pZ that uses them against the plain Euclidean
+// loop.
 #include "tests/polynomials/rgx_helpers.h"
 
 #include <climits>
@@ -34,6 +36,40 @@ GEN limbs_int(lcg& g, long n, bool full) {
   for (long i = 0; i < n; i++) z[i + 2] = (long)(full ? ~0UL : g.word());
   if (!z[2]) z[2] = 1;
   return z;
+}
+
+// A polynomial of n coefficients of exactly `bits` bits (all ones when
+// full: the largest sums in every slot).
+GEN bits_pol(lcg& g, long n, long bits, bool full) {
+  GEN z = alloc_typed((ulong)n + 2, t_POL);
+  z[1] = (long)sign_field(1);
+  GEN top = Z_pow2(bits - 1);
+  for (long i = 0; i < n; i++)
+    z[i + 2] = (long)(full ? Z_sub(Z_pow2(bits), gen_1) : Z_add(top, Z_mod(Z_mul_uwords(g.word(), g.word()), top)));
+  return z;
+}
+
+class KroneckerProduct : public StackTest {};
+
+// With a negative coefficient the product runs on the coefficients: the
+// packed product of (a, b) must be minus that of (-a, b).  The slot width
+// follows the bit lengths, so sizes next to limb boundaries matter most.
+TEST_F(KroneckerProduct, MatchesProductOnCoefficients) {
+  struct shape {
+    long na, nb, ba, bb;
+  } shapes[] = {{1, 1, 1, 1},     {2, 3, 31, 33},   {7, 5, 32, 32},   {300, 299, 63, 64},
+                {300, 2, 200, 200}, {64, 64, 224, 1}, {1000, 1000, 100, 100}};
+  lcg g{99};
+  GEN minus1 = Z(-1);
+  for (const auto& sh : shapes)
+    for (bool full : {false, true}) {
+      const ulong av = avma;
+      GEN a = bits_pol(g, sh.na, sh.ba, full), b = bits_pol(g, sh.nb, sh.bb, full);
+      GEN want = ZX_scale(ZX_prod(ZX_scale(a, minus1), b), minus1);
+      EXPECT_TRUE(gtestequal(ZX_prod(a, b), want))
+          << sh.na << " x " << sh.nb << " coefficients of " << sh.ba << " and " << sh.bb << " bits, full " << full;
+      avma = av;
+    }
 }
 
 class Mat2Ntt : public StackTest {};
