@@ -699,6 +699,20 @@ struct fpx_hgcd_ring {
     for (long i = 2; i < l; i++) z[i] = a[i + k];
     return z;
   }
+  GEN shift_up(GEN a, long k) const {
+    long l = lg(a);
+    if (l == 2) return zero_pol(v);
+    GEN z = pol_alloc(l + k, v);
+    for (long i = 0; i < k; i++) z[i + 2] = (long)gen_0;
+    for (long i = 2; i < l; i++) z[i + k] = a[i];
+    return z;
+  }
+  GEN low(GEN a, long k) const {
+    long l = lg(a) < k + 2 ? lg(a) : k + 2;
+    GEN z = pol_alloc(l, v);
+    for (long i = 2; i < l; i++) z[i] = a[i];
+    return ZX_renorm(z);
+  }
   GEN divrem(GEN a, GEN b, GEN* r) const { return FpX_euclid(a, b, p, r); }
   GEN rem(GEN a, GEN b) const { return FpX_euclid(a, b, p, DIV_REM); }
   GEN mul(GEN a, GEN b) const { return FpX_prod(a, b, p); }

@@ -316,15 +316,40 @@ void pol_hgcd_note(const R& ring, GEN q) {
   if constexpr (requires { ring.on_quotient(q); }) ring.on_quotient(q);
 }
 
+// With rem, also the pair M (a, b) in rem[0], rem[1].  A ring that gives
+// shift_up(a, k) (a X^k) and low(a, k) (a mod X^k) has it from the
+// recursion: M (a, b) = X^m M (a div X^m, b div X^m) + M (a mod X^m, b mod
+// X^m), where the first term comes back from the recursive call, and the
+// second is a product of half the size of M (a, b).  Without matrix only
+// the pair is wanted: M's last product is skipped and M left unset.
 template <class R>
-pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
+pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b, GEN* rem = nullptr, bool matrix = true) {
+  constexpr bool split = requires { ring.shift_up(a, 1); ring.low(a, 1); };
   auto identity = [&] { return pol_mat2{ring.one(), ring.zero(), ring.zero(), ring.one()}; };
   // [0, 1; 1, -q] M
   auto step = [&](const pol_mat2& M, GEN q) {
     return pol_mat2{M.m10, M.m11, ring.sub(M.m00, ring.mul(q, M.m10)), ring.sub(M.m01, ring.mul(q, M.m11))};
   };
+  auto give = [&](GEN c, GEN d) {
+    if (rem) rem[0] = c, rem[1] = d;
+  };
+  // M (x, y) from top = M (x div X^k, y div X^k)
+  auto recombine = [&](const pol_mat2& M, GEN x, GEN y, long k, const GEN* top, GEN* c, GEN* d) {
+    if constexpr (split) {
+      GEN B[2] = {ring.low(x, k), ring.low(y, k)}, lo[2];
+      pol_mat2_mul(ring, M, B, 1, lo);
+      *c = ring.add(ring.shift_up(top[0], k), lo[0]);
+      *d = ring.add(ring.shift_up(top[1], k), lo[1]);
+    } else {
+      (void)k, (void)top;
+      pol_mat2_apply(ring, M, x, y, c, d);
+    }
+  };
   long n = ring.deg(a), m = (n + 1) / 2;
-  if (ring.deg(b) < m) return identity();
+  if (ring.deg(b) < m) {
+    give(a, b);
+    return identity();
+  }
   if (n < ring.hgcd_base) {
     pol_mat2 M = identity();
     while (ring.deg(b) >= m) {
@@ -334,19 +359,32 @@ pol_mat2 pol_hgcd(const R& ring, GEN a, GEN b) {
       a = b;
       b = r;
     }
+    give(a, b);
     return M;
   }
-  pol_mat2 R1 = pol_hgcd(ring, ring.shift_down(a, m), ring.shift_down(b, m));
+  GEN top[2];
+  pol_mat2 R1 = pol_hgcd(ring, ring.shift_down(a, m), ring.shift_down(b, m), split ? top : nullptr);
   GEN c, d;
-  pol_mat2_apply(ring, R1, a, b, &c, &d);
-  if (ring.deg(d) < m) return R1;
+  recombine(R1, a, b, m, top, &c, &d);
+  if (ring.deg(d) < m) {
+    give(c, d);
+    return R1;
+  }
   GEN r, q = ring.divrem(c, d, &r);
   pol_hgcd_note(ring, q);
   pol_mat2 Q = step(R1, q);
-  if (ring.deg(r) < m) return Q;
+  if (ring.deg(r) < m) {
+    give(d, r);
+    return Q;
+  }
   long k = 2 * m - ring.deg(d);
   if (k < 0) k = 0;
-  pol_mat2 S = pol_hgcd(ring, ring.shift_down(d, k), ring.shift_down(r, k));
+  pol_mat2 S = pol_hgcd(ring, ring.shift_down(d, k), ring.shift_down(r, k), split && rem ? top : nullptr);
+  if (rem) {
+    recombine(S, d, r, k, top, &c, &d);
+    give(c, d);
+  }
+  if (!matrix) return {};
   GEN B[4] = {Q.m00, Q.m01, Q.m10, Q.m11}, C[4];
   pol_mat2_mul(ring, S, B, 2, C);
   return {C[0], C[1], C[2], C[3]};
@@ -437,9 +475,10 @@ GEN pol_subres_ext_hgcd(const R& ring, S& t, GEN a, GEN b, long limit, GEN* pu) 
   bool long_cofactors = false;
   while (!ring.is_zero(b) && ring.deg(b) >= limit) {
     long_cofactors = true;
-    pol_mat2 M = pol_hgcd(ring, a, b);
-    // the remainders, then their cofactors (of other sizes: apart)
-    pol_mat2_apply(ring, M, a, b, &a, &b);
+    GEN rem[2];
+    pol_mat2 M = pol_hgcd(ring, a, b, rem);
+    a = rem[0];
+    b = rem[1];
     pol_mat2_apply(ring, M, sa, sb, &sa, &sb);
     if (!ring.is_zero(b)) plain();  // one plain step past the middle
     collect();
@@ -475,9 +514,9 @@ template <class R>
 GEN pol_gcd_hgcd(const R& ring, GEN a, GEN b, long limit) {
   const ulong av = avma, lim = gc_limit(av);
   while (ring.deg(b) >= limit) {
-    pol_mat2 M = pol_hgcd(ring, a, b);
-    GEN c, d;
-    pol_mat2_apply(ring, M, a, b, &c, &d);
+    GEN rem[2];
+    (void)pol_hgcd(ring, a, b, rem, false);
+    GEN c = rem[0], d = rem[1];
     if (ring.is_zero(d)) return c;
     // one plain step past the middle
     a = d;
