@@ -724,7 +724,7 @@ struct fpx_hgcd_ring {
 
 // From this degree of the smaller operand on, gcds modulo a prime of
 // several words go by the half-gcd.
-long FpX_hgcd_limit = 1200;  // measured: Euclid wins below about 1000 (89 bits) to 1500 (200 bits)
+long FpX_hgcd_limit = 200;  // measured: Euclid wins below about 150 to 300 (89 to 200 bits)
 
 GEN FpX_pgcd(GEN x, GEN y, GEN p) {
   const ulong av = avma, lim = gc_limit(av);
