@@ -37,6 +37,12 @@ bool intmod_rhs_ok(GEN b, GEN p);
 // residues and integers; and back from integers to residues modulo p.
 GEN intmod_mat_lift(GEN x);
 GEN intmod_mat_from(GEN x, GEN p);
+// x[j] += c y[j] modulo p for j < len: x, y and c in [0, p), p prime.
+void Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p);
+// det M of an integer matrix from a divisor of it found by a p-adic solve,
+// given log2 of Hadamard's bound; null where that route does not apply.
+GEN ZM_det_divisor(GEN M, double hbits);
+
 // r + c s modulo the word p for r, c, s in [0, p): up to MAX_SMALL_PRIME the sum
 // fits a word and is reduced by a multiplication with floor(2^32 / p)
 // (off by at most two, corrected), above it by one double-word division.

@@ -122,6 +122,34 @@ class LinalgOracle(unittest.TestCase):
             text = wq_mat([[str(e).replace("**", "^") for e in r] for r in A])
             self.assertEqual(sympy.expand(to_sympy(self.wq("matdet(%s)" % text)) - want), 0)
 
+    def test_determinants_from_a_divisor(self):
+        # From size 24 the determinant comes from the denominator of a p-adic
+        # solution: random matrices, one whose determinant has few
+        # elementary divisors to spare (a product), Sylvester's matrix (most
+        # of its determinant in its smaller elementary divisors), a diagonal
+        # of large entries, entries just below and above the size that route
+        # takes, a determinant divisible by the first prime 2^31 - 1, and a
+        # singular matrix.
+        rng = random.Random(977)
+        cases = [rand_rows(rng, n, n, -size, size) for n, size in ((24, 9), (37, 999), (45, 10**15), (30, 10**17))]
+        A, B = rand_rows(rng, 32, 32, -4, 4), rand_rows(rng, 32, 32, -4, 4)
+        cases.append([[sum(A[i][k] * B[k][j] for k in range(32)) for j in range(32)] for i in range(32)])
+        H = [[1]]
+        while len(H) < 32:
+            H = [r + r for r in H] + [r + [-x for x in r] for r in H]
+        cases.append(H)
+        D = [[(rng.randint(1, 10**30) if i == j else 0) for j in range(26)] for i in range(26)]
+        D[0][25] = 1
+        cases.append(D)
+        P = rand_rows(rng, 28, 28, -99, 99)
+        P[0] = [x * (2**31 - 1) for x in P[0]]
+        cases.append(P)
+        S = rand_rows(rng, 27, 28, -50, 50)
+        cases.append(S + [[S[0][j] - 3 * S[5][j] for j in range(28)]])
+        for A in cases:
+            want = sympy.Matrix(A).det(method="bareiss")
+            self.assertEqual(self.wq("matdet(%s)" % wq_mat(A)), str(want), len(A))
+
     def test_determinants_modulo(self):
         rng = random.Random(342)
         for p in (7, 101, 6, 12):
