@@ -213,7 +213,7 @@ static GEN det_intmod_prime(GEN M, GEN p) {
 
 // Above log2 of Hadamard's bound, the product of the column norms; -1 when
 // a column vanishes (and the determinant with it).
-static double hadamard_bits(GEN M) {
+double lin::hadamard_bits(GEN M) {
   long n = lg(M) - 1;
   double bits = 0;
   for (long j = 1; j <= n; j++) {

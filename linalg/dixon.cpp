@@ -1,10 +1,13 @@
-// Determinants of larger integer matrices by a divisor of the determinant.
-// The p-adic solution of M x = b for one right-hand side b (Dixon's lifting)
-// gives the common denominator d of x, a divisor of det M, for most b its
-// largest elementary divisor and so nearly all of it.  det M / d, bounded by
-// Hadamard's bound over d, then needs a few word primes instead of the
-// whole walk to Hadamard's bound: about 2 n^2 word operations per lifted
-// digit against n^3 / 3 per prime.
+// Integer systems M X = B with M square and nonsingular, solved over Q by
+// p-adic lifting (Dixon's method): one inverse modulo a word prime, then
+// about 3 n^2 word operations per base-p digit of the solution, against
+// n^3 / 3 per prime for a solution modulo word primes.
+//
+// Determinants of larger integer matrices use it for a divisor: the common
+// denominator d of the solution of M x = b is a divisor of det M, for most
+// b its largest elementary divisor and so nearly all of it.  det M / d,
+// bounded by Hadamard's bound over d, then needs a few word primes instead
+// of the whole walk to Hadamard's bound.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -69,7 +72,7 @@ GEN digits_to_int(const ulong* u, long len, long stride, GEN* pw) {
   return Z_add(lo, Z_mul(hi, pw[j]));
 }
 
-// The digits in base p of the solution x of M x = b modulo p^k: k columns
+// The digits in base p of the solution x of M x = b modulo p^k: k blocks
 // of n words.  Each step solves modulo p with the inverse C and divides the
 // residual r = (r - M x_i) / p exactly; r stays below n max|M| + max|b| and
 // is carried modulo two more primes q1, q2 and rebuilt in 64 bits.
@@ -112,78 +115,139 @@ struct dixon {
   }
 };
 
-// The common denominator of x from its digits modulo m = p^k: numerators of
-// x times it at most amax, it at most bmax, 2 amax bmax < m.  Null when a
-// reconstruction fails (it cannot with the bounds of Cramer's rule).
-GEN common_denominator(const dixon& D, GEN amax, GEN bmax) {
-  GEN m = Z_pow_words(D.p, (ulong)D.k);
+// Common denominator d and numerators d x of the columns x of X from
+// their digits modulo m = p^k: |d x| <= amax, d <= bmax, 2 amax bmax < m.
+// d is gathered one entry at a time, each entry's fraction reconstructed
+// times the denominator so far.  Null when a reconstruction fails (it
+// cannot within the bounds of Cramer's rule).
+GEN reconstruct(const dixon* D, long ncols, GEN amax, GEN bmax, GEN* pd) {
+  long n = D[0].n, k = D[0].k;
+  GEN m = Z_pow_words(D[0].p, (ulong)k);
   long levels = 0;
-  while ((1L << levels) < D.k) levels++;
+  while ((1L << levels) < k) levels++;
   GEN* pw = (GEN*)alloc_words((ulong)levels + 1);
-  pw[0] = int_from_uword(D.p);
+  pw[0] = int_from_uword(D[0].p);
   for (long j = 1; j <= levels; j++) pw[j] = Z_sqr(pw[j - 1]);
-  GEN half = Z_shift(m, -1), d = gen_1;
-  ulong av = avma, lim = gc_limit(av);
-  for (long i = 0; i < D.n; i++) {
-    GEN y = Z_mod(Z_mul(digits_to_int(D.digits.data() + i, D.k, D.n, pw), d), m);
-    GEN ys = Z_cmp(y, half) > 0 ? Z_sub(y, m) : y;
-    if (Z_abs_cmp(ys, amax) > 0) {
-      GEN a, e;
-      if (!ratlift(y, m, &a, &e, amax, Z_div(bmax, d))) return nullptr;
-      d = Z_mul(d, e);
+  GEN half = Z_shift(m, -1), d = gen_1, X = alloc_typed((ulong)ncols + 1, t_MAT);
+  for (long c = 0; c < ncols; c++) {
+    GEN x = alloc_typed((ulong)n + 1, t_COL);
+    for (long i = 0; i < n; i++) {
+      ulong av = avma;
+      GEN xi = digits_to_int(D[c].digits.data() + i, k, n, pw);
+      GEN y = Z_mod(Z_mul(xi, d), m);
+      if (Z_abs_cmp(Z_cmp(y, half) > 0 ? Z_sub(y, m) : y, amax) > 0) {
+        GEN a, e;
+        if (!ratlift(y, m, &a, &e, amax, Z_div(bmax, d))) return nullptr;
+        d = Z_mul(d, e);
+      }
+      GEN* vars[] = {&xi, &d};
+      gerepile_many(av, vars, 2);
+      x[i + 1] = (long)xi;
     }
-    if (avma < lim) d = gc_result(av, d);
+    X[c + 1] = (long)x;
   }
-  return d;
+  for (long c = 1; c <= ncols; c++)
+    for (long i = 1; i <= n; i++) {
+      ulong av = avma;
+      GEN y = Z_mod(Z_mul(mcoef(X, i, c), d), m);
+      entry(X, i, c) = gc_result(av, Z_cmp(y, half) > 0 ? Z_sub(y, m) : y);
+    }
+  *pd = d;
+  return X;
 }
 
 }  // namespace
 
-// det M for an integer matrix M, n >= 1, given log2 of Hadamard's bound;
-// null when the entries are too large for the 64-bit residual or the first
-// prime divides det M (the caller's walk then decides).
-GEN lin::ZM_det_divisor(GEN M, double hbits) {
+GEN lin::ZM_solve_dixon(GEN M, GEN B, double hbits, GEN* pd, ulong* pp, ulong* pdet) {
   ulong av = avma;
-  long n = lg(M) - 1, top = 0;
+  long n = lg(M) - 1, nb = lg(B) - 1, top = 0;
   for (long j = 1; j <= n; j++)
     for (long i = 1; i <= n; i++)
       if (GEN e = mcoef(M, i, j); sgn(e)) top = std::max(top, Z_expo(e) + 1);
-  // |r| < n 2^top + 2^10 must stay below q1 q2 / 2 > 2^60
+  // the right-hand sides: words of at most 20 bits
+  double bsq = 1;
+  for (long j = 1; j <= nb; j++) {
+    double s = 0;
+    for (long i = 1; i <= n; i++) {
+      GEN e = mcoef(B, i, j);
+      ulong v = sgn(e) ? (ulong)e[2] : 0;
+      if (lgefint(e) > 3 || v >= (1UL << 20)) return nullptr;
+      s += (double)v * (double)v;
+    }
+    bsq = std::max(bsq, s);
+  }
+  // |r| < n 2^top + 2^20 must stay below q1 q2 / 2 > 2^60
   if (top + std::log2((double)n) > 58) return nullptr;
   prime_walk_down walk;
-  dixon D;
-  D.n = n;
-  D.p = walk.next();
-  GEN Mp = intmat_to_Flm(M, D.p);
-  ulong detp = Flm_det_inplace(Flm_copy(Mp), D.p);
-  if (!detp || !(D.C = Flm_inverse(Mp, D.p))) {
+  ulong p = 0, detp = 0;
+  GEN C = nullptr;
+  for (int tries = 0; tries < 3 && !C; tries++) {
+    p = walk.next();
+    GEN Mp = intmat_to_Flm(M, p);
+    detp = Flm_det_inplace(Flm_copy(Mp), p);
+    if (detp) C = Flm_inverse(Mp, p);
+  }
+  if (!C) {
     avma = av;
     return nullptr;
   }
+  ulong q[2];
+  GEN Mq[2];
   for (int s = 0; s < 2; s++) {
-    D.q[s] = walk.next();
-    D.Mq[s] = intmat_to_Flm(M, D.q[s]);
-  }
-  std::vector<int64_t> b((size_t)n);
-  double bsq = 0;
-  for (long i = 0; i < n; i++) {
-    b[(size_t)i] = rhs_entry(i);
-    bsq += (double)b[(size_t)i] * (double)b[(size_t)i];
+    q[s] = walk.next();
+    Mq[s] = intmat_to_Flm(M, q[s]);
   }
   // Cramer: denominators divide det M, |det M| <= 2^hbits; numerators of
   // d x are at most Hadamard's bound with one column replaced by b.
-  long abits = (long)std::ceil(hbits + 0.5 * std::log2(bsq + 1)) + 2, bbits = (long)std::ceil(hbits) + 2;
-  D.k = (long)((double)(abits + bbits + 2) / std::log2((double)D.p)) + 1;
-  D.run(b.data());
-  GEN d = common_denominator(D, Z_pow2(abits), Z_pow2(bbits));
-  if (!d) {
+  long abits = (long)std::ceil(hbits + 0.5 * std::log2(bsq)) + 2, bbits = (long)std::ceil(hbits) + 2;
+  long k = (long)((double)(abits + bbits + 2) / std::log2((double)p)) + 1;
+  std::vector<dixon> runs((size_t)nb);
+  dixon* D = runs.data();
+  std::vector<int64_t> b((size_t)n);
+  for (long j = 0; j < nb; j++) {
+    D[j].n = n;
+    D[j].k = k;
+    D[j].p = p;
+    D[j].C = C;
+    for (int s = 0; s < 2; s++) {
+      D[j].q[s] = q[s];
+      D[j].Mq[s] = Mq[s];
+    }
+    for (long i = 0; i < n; i++) {
+      GEN e = mcoef(B, i + 1, j + 1);
+      b[(size_t)i] = sgn(e) < 0 ? -(int64_t)(ulong)e[2] : sgn(e) ? (int64_t)(ulong)e[2] : 0;
+    }
+    D[j].run(b.data());
+  }
+  GEN d, X = reconstruct(D, nb, Z_pow2(abits), Z_pow2(bbits), &d);
+  if (!X) {
+    avma = av;
+    return nullptr;
+  }
+  if (pp) *pp = p;
+  if (pdet) *pdet = detp;
+  GEN* vars[] = {&X, &d};
+  gerepile_many(av, vars, 2);
+  *pd = d;
+  return X;
+}
+
+GEN lin::ZM_det_divisor(GEN M, double hbits) {
+  ulong av = avma;
+  long n = lg(M) - 1;
+  GEN b = alloc_typed((ulong)n + 1, t_COL);
+  for (long i = 1; i <= n; i++) b[i] = (long)int_from_word(rhs_entry(i - 1));
+  ulong p, detp;
+  GEN d;
+  if (!ZM_solve_dixon(M, make_mat1(b), hbits, &d, &p, &detp)) {
     avma = av;
     return nullptr;
   }
   // det M / d modulo the Dixon prime, then more primes until their product
   // passes twice its bound.
   double need = hbits - (double)(Z_expo(d)) + 2;
-  ulong p = D.p;
+  prime_walk_down walk;
+  walk.p = p;  // the primes below the lifting's
   GEN h = nullptr, q = gen_1;
   double got = 0;
   ulong lim = gc_limit(av);
@@ -192,8 +256,7 @@ GEN lin::ZM_det_divisor(GEN M, double hbits) {
     if (dp) {
       ulong r = W_divmod(detp, dp, p);
       if (!h) {
-        h = r <= p / 2 ? int_from_uword_pos(r) : int_from_uword_neg(p - r);
-        if (!r) h = gen_0;
+        h = !r ? gen_0 : r <= p / 2 ? int_from_uword_pos(r) : int_from_uword_neg(p - r);
         q = int_from_uword_pos(p);
       } else {
         GEN qp = Z_mul_uword(p, q);
