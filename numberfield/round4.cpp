@@ -610,7 +610,12 @@ bool nil_inverse(nil_ctx& C, const nil_elt& x, nil_elt* out) {
 // that of a digit c(alpha); then R^e - c(alpha) pi_o^(e L Eo / E), of
 // larger valuation, is the next R (for e = 1 a better approximation of
 // the same kind, for e > 1 one of a higher degree in theta).
-nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
+//
+// Every element kept is a representative in O of what the loop computed,
+// and the loop's conclusions are facts about those representatives: when
+// the precision p^W no longer shows the valuation of R, the same elements
+// are taken as exact at p^(2W) and the step is tried again.
+nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
   GEN p = C.p;
   long n = C.n, v = C.v;
   nil_elt theta = nil_make(C, pol_mono(gen_1, 1, v), 0, W);
@@ -620,6 +625,15 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
   nil_elt R = nil_eval(C, nu0, theta);
   const ulong av = avma, lim = gc_limit(av);
   long cap = 4 * (n + C.mf) + 16, vmax = (C.mf + C.nu + 1);
+  auto raise = [&]() {
+    if (2 * W > Wmax) return false;
+    W *= 2;
+    if (debug_level >= 5) err_printf("  raising the precision to %Z^%ld\n", p, W);
+    theta.prec = alpha.prec = pi.prec = R.prec = W;
+    C.psmod = Z_pow_word(p, (ulong)(2 * W + n * C.nu + factorial_valuation(n, p)));
+    C.psums = newton_sums_mod(C.f, C.psmod);
+    return true;
+  };
   for (long iter = 0; iter < cap; iter++) {
     interrupt_point();
     if (Ea * Fa == n) {
@@ -629,7 +643,11 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
       *res = z;
       return NIL_DONE;
     }
-    if (R.prec <= C.nu) return NIL_PREC;
+    if (R.prec <= C.nu) {
+      if (!raise()) return NIL_STUCK;
+      iter--;
+      continue;
+    }
     // The polygon needs the valuation of the norm of R: the precision is
     // raised until it shows.
     long L, E;
@@ -640,7 +658,11 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
       kind = nil_slope(chi, n, p, M, &L, &E);
       if (kind || M == R.prec) break;
     }
-    if (!kind) return NIL_PREC;
+    if (!kind) {
+      if (!raise()) return NIL_STUCK;
+      iter--;
+      continue;
+    }
     if (kind == 2) return nil_split(C, nil_divp(C, nil_pow(C, R, E), L), res);
     if (debug_level >= 5) err_printf("  (eq,er) = (%ld,%ld)\n", L, E);
     // Digits that keep a valuation in (1/Ea) Z and residues in F_(p^Fa)
@@ -669,7 +691,11 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
     nil_elt Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
     nil_elt u = nil_divp(C, nil_mul(C, Re, pix), z);
     nil_elt pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z), ieps;
-    if (u.prec <= C.nu || eps.prec <= C.nu) return NIL_PREC;
+    if (u.prec <= C.nu || eps.prec <= C.nu) {
+      if (!raise()) return NIL_STUCK;
+      iter--;
+      continue;
+    }
     if (!nil_inverse(C, eps, &ieps)) return NIL_PREC;
     nil_elt gamma = nil_mul(C, u, ieps);
     GEN chg = char_poly_mod(C, gamma, 1);
@@ -717,7 +743,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
     if (debug_level >= 5) err_printf("  beta = %Z\n", R.a);
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "nilord");
-      gerepile_all(av, 5, &alpha.a, &pi.a, &R.a, &T, &theta.a);
+      gerepile_all(av, 7, &alpha.a, &pi.a, &R.a, &T, &theta.a, &C.psums, &C.psmod);
     }
   }
   return NIL_STUCK;
@@ -743,7 +769,7 @@ GEN nilord_order(GEN p, GEN f, long mf, GEN nu0) {
     C.psmod = Z_pow_word(p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, p)));
     C.psums = newton_sums_mod(f, C.psmod);
     GEN z = nullptr;
-    nil_status st = nilord_run(C, nu0, W, &z);
+    nil_status st = nilord_run(C, nu0, W, Wmax, &z);
     if (st == NIL_DONE) return gc_result(av, z);
     avma = av2;
     if (st == NIL_STUCK) break;

@@ -130,6 +130,30 @@ TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
   }
 }
 
+TEST_F(Round4, SplitsByElementsAgreeWithRadicalMultipliers) {
+  // One residue factor, but K_p a product: an element of the loop has two
+  // slopes or two residue factors long before its precision would carry
+  // the factors of f, so the split lifts its idempotent; products of
+  // factors of different slopes, three factors, compositions with a high
+  // index at 2 and 3.
+  const char* polys[] = {"(x^2-2)*(x^3-4)+2^7",        "(x^2-2)*(x^3-4)+2^9",
+                         "(x^2-2)^2*(x^3-4)+2^11",     "(x^4-2)*(x^2-8)+2^9",
+                         "(x^2-3)*(x^3-9)+3^6",        "(x^2-2)*(x^2-8)*(x^2-32)+2^15",
+                         "(x^3-3)*(x^3-3^4)+3^7",      "subst((x^2-2)*(x^3-4)+2^7, x, x^2-6)",
+                         "subst((x^2-3)*(x-3)+3^4, x, x^3-3*2)", "((x^2-2)^2+8)^4+2^29"};
+  for (const char* fs : polys) {
+    GEN f = ev(fs), d = ZX_discr(f);
+    ASSERT_TRUE(sgn(d)) << fs;
+    for (const char* ps : {"2", "3"}) {
+      GEN p = ev(ps);
+      long mf = Z_valuation(d, p);
+      if (mf < 2) continue;
+      GEN z = ordmax(f, p, mf, nullptr, nullptr);
+      EXPECT_EQ(text_of(local_order_p(p, f, mf)), text_of(gquotient(comp(z, 1), comp(z, 2)))) << fs << " at " << ps;
+    }
+  }
+}
+
 TEST_F(Round4, ElementLoopInAnyVariable) {
   // The residue fields of degree 2 and 4 take a second variable of their
   // own, whatever the variable of the polynomial.
@@ -149,6 +173,9 @@ TEST_F(Round4, ElementLoopTraces) {
       {"(x^2-2)^4+2^7", "2", "  Increasing Ea\n"},
       {"(x^2-3)^4+3^7", "3", "  Increasing Fa\n"},
       {"(x^3-3)^3+3^8", "3", "  entering Decomp\n"},
+      // the polygon of R stops showing at the first precision: the same
+      // elements go on at twice that, and split f
+      {"((x^2-2)^2+8)^4+2^29", "2", "  raising the precision to 2^"},
   };
   for (auto& c : cases) {
     GEN f = ev(c.f), p = ev(c.p);

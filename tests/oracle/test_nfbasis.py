@@ -180,6 +180,21 @@ class NfBasis(unittest.TestCase):
             self.assertTrue(p.is_irreducible, e)
             self.check([int(c) for c in p.all_coeffs()])
 
+    def test_split_through_an_element(self):
+        # One residue factor modulo p but several factors over Z_p, of
+        # different slopes: products shifted by a power of p, three
+        # factors, compositions with a high index at 2 and 3.
+        x = X
+        exprs = [(x**2 - 2) * (x**3 - 4) + 2**7, (x**2 - 2)**2 * (x**3 - 4) + 2**11,
+                 (x**4 - 2) * (x**2 - 8) + 2**9, (x**2 - 3) * (x**3 - 9) + 3**6,
+                 (x**2 - 2) * (x**2 - 8) * (x**2 - 32) + 2**15, (x**3 - 3) * (x**3 - 3**4) + 3**7,
+                 ((x**2 - 2) * (x**3 - 4) + 2**7).subs(x, x**2 - 6),
+                 ((x**2 - 3) * (x - 3) + 3**4).subs(x, x**3 - 6)]
+        for e in exprs:
+            p = Poly(e, X)
+            self.assertTrue(p.is_irreducible, e)
+            self.check([int(c) for c in p.all_coeffs()])
+
     def test_prime_power_cyclotomic_discriminants(self):
         # disc Q(zeta_(p^k)) = (-1)^(phi/2) p^(p^(k-1) (p k - k - 1))
         for p, k in [(2, 5), (2, 7), (3, 3), (3, 4), (5, 2), (5, 3), (7, 2), (11, 2)]:
