@@ -688,13 +688,17 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
     // the old pi, against the monomial pi_o^Lp of the same valuation.
     long e = E / std::gcd(E, Eo), Lp = e * L * Eo / E;
     long x = (Eo - Lp % Eo) % Eo, z = (Lp + x) / Eo;
-    nil_elt Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
-    nil_elt u = nil_divp(C, nil_mul(C, Re, pix), z);
-    nil_elt pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z), ieps;
-    if (u.prec <= C.nu || eps.prec <= C.nu) {
+    nil_elt Re, pix, u, pL, eps, ieps;
+    for (;;) {
+      Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
+      u = nil_divp(C, nil_mul(C, Re, pix), z);
+      pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z);
+      if (u.prec > C.nu && eps.prec > C.nu) break;
+      // Raised here, not by a new pass: a pi just enlarged from R must not
+      // replace the old one in this step, or R would lie in the field of
+      // the new pi and its digits never end.
       if (!raise()) return NIL_STUCK;
-      iter--;
-      continue;
+      pio.prec = W;
     }
     if (!nil_inverse(C, eps, &ieps)) return NIL_PREC;
     nil_elt gamma = nil_mul(C, u, ieps);
