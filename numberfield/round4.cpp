@@ -625,6 +625,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
   nil_elt R = nil_eval(C, nu0, theta);
   const ulong av = avma, lim = gc_limit(av);
   long cap = 4 * (n + C.mf) + 16, vmax = (C.mf + C.nu + 1);
+  long Fa_changes = 0, restarted_at = 0;  // alpha = theta has T(alpha) = R
   auto raise = [&]() {
     if (2 * W > Wmax) return false;
     W *= 2;
@@ -666,8 +667,20 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
     if (kind == 2) return nil_split(C, nil_divp(C, nil_pow(C, R, E), L), res);
     if (debug_level >= 5) err_printf("  (eq,er) = (%ld,%ld)\n", L, E);
     // Digits that keep a valuation in (1/Ea) Z and residues in F_(p^Fa)
-    // without end: R tends to an element of a smaller field.
-    if (L > vmax * E) return NIL_STUCK;
+    // without end: R tends to an element of a smaller ring.  An alpha
+    // made from R itself has that effect (R is then a series in alpha);
+    // T(alpha), a polynomial of higher degree in alpha, takes the place
+    // of R once for each new alpha: its polygon, or its residues, show
+    // what R could not (in K_p = K1 x K2 with one residue field, T(alpha)
+    // has a valuation or a residue of its own on each component).
+    if (L > vmax * E) {
+      if (Fa_changes == restarted_at) return NIL_STUCK;
+      restarted_at = Fa_changes;
+      R = nil_eval(C, T, alpha);
+      if (debug_level >= 5) err_printf("  restarting from the residue polynomial of alpha\n");
+      iter = -1;
+      continue;
+    }
     long Eo = Ea;
     nil_elt pio = pi;
     if (Ea % E) {
@@ -732,6 +745,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
         alpha = a2;
         T = mcoef(fa2, 1, 1);
         Fa = F2;
+        Fa_changes++;
         found = true;
       }
       if (!found) return NIL_STUCK;

@@ -117,7 +117,9 @@ TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
                          "(x^2-2)^6+2^11",      "(x^2-2)^10+2^23",    "x^8-2^12*5",          "x^9-3^12*2",
                          "x^10-5^15*2",         "(x^3-3)^3+3^8",      "((x^2-2)^2+8)^2+2^11", "(x^2-3)^4+3^7",
                          "(x^2-5)^3+5^5",       "subst(x^3-3*2^4, x, (x^2-3)^2+3^3)",
-                         "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)"};
+                         "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)",
+                         // alpha made from theta / 5: theta is a series in alpha
+                         "(x^2+50)^2+5^5", "(x^2+2*5^2)^2+5^5*(x+5)"};
   for (const char* fs : polys) {
     GEN f = ev(fs), d = ZX_discr(f);
     for (const char* ps : {"2", "3", "5"}) {
@@ -176,6 +178,8 @@ TEST_F(Round4, ElementLoopTraces) {
       // the polygon of R stops showing at the first precision: the same
       // elements go on at twice that, and split f
       {"((x^2-2)^2+8)^4+2^29", "2", "  raising the precision to 2^"},
+      // the digits of R in alpha never end: T(alpha) takes its place
+      {"(x^2+50)^2+5^5", "5", "  restarting from the residue polynomial of alpha\n"},
   };
   for (auto& c : cases) {
     GEN f = ev(c.f), p = ev(c.p);
