@@ -294,7 +294,7 @@ void section_mul() {
 void section_zmat() {
   std::mt19937 rng(99);
   for (long digits : {3L, 10L})
-    for (long n : {50L, 100L, 200L}) {
+    for (long n : {20L, 30L, 50L, 100L, 200L}) {
       ulong av = avma;
       GEN M = alloc_typed((ulong)n + 1, t_MAT);
       std::vector<std::string> text((size_t)(n * n));
@@ -308,10 +308,10 @@ void section_zmat() {
         }
         M[j] = (long)c;
       }
-      long keep = ZM_det_modular_limit;
-      ZM_det_modular_limit = LONG_MAX;
-      double before = n <= 100 ? time_vesk([&] { (void)det(M); }, 0.1) : -1;
-      ZM_det_modular_limit = keep;
+      long keep = ZM_det_divisor_limit;
+      ZM_det_divisor_limit = LONG_MAX;
+      double before = time_vesk([&] { (void)det(M); }, 0.1);
+      ZM_det_divisor_limit = keep;
       double now = time_vesk([&] { (void)det(M); });
       double peer = -1;
 #ifdef VESK_HAVE_FLINT

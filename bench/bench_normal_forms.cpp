@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   // the Smith form's divisors at the sizes where users waited; the
   // 100 x 100 Hermite forms of 100 digits are left out (minutes each)
   const row rows[] = {{50, 10, 0, 2}, {50, 100, 0, 2}, {100, 10, 0, 2}, {100, 100, 0, 0},
-                      {50, 3, 3, 3},  {100, 3, 3, 3},  {200, 3, 3, 3}};
+                      {200, 3, 0, 1}, {50, 3, 3, 3},  {100, 3, 3, 3},  {200, 3, 3, 3}};
   for (const row& r : rows) {
     long n = r.n;
     int digits = r.digits;

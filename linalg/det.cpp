@@ -91,7 +91,7 @@ static inline ulong addmul_fixed_1(ulong x, ulong y, ulong c, ulong cq, ulong p)
   return r >= p ? r - p : r;
 }
 
-static void Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p) {
+void lin::Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p) {
   ulong cq = (ulong)(((uint64_t)c << 32) / p);
   long j = 0;
   if (p >= (1UL << 31)) {
@@ -213,7 +213,7 @@ static GEN det_intmod_prime(GEN M, GEN p) {
 
 // Above log2 of Hadamard's bound, the product of the column norms; -1 when
 // a column vanishes (and the determinant with it).
-static double hadamard_bits(GEN M) {
+double lin::hadamard_bits(GEN M) {
   long n = lg(M) - 1;
   double bits = 0;
   for (long j = 1; j <= n; j++) {
@@ -239,6 +239,8 @@ static GEN ZM_det_modular(GEN M) {
   ulong av = avma;
   double bound = hadamard_bits(M);
   if (bound < 0) return gen_0;
+  if (lg(M) - 1 >= ZM_det_divisor_limit)
+    if (GEN d = ZM_det_divisor(M, bound + 1)) return d;
   bound += 2;  // the sign, and rounding in the bound
   GEN h = nullptr, q = gen_1;
   ulong lim = gc_limit(av);

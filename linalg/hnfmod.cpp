@@ -199,10 +199,25 @@ GEN allhnfmod(GEN x, GEN D, long flag) {
 // The first k rows of D A^-1 (D a nonzero multiple of det A): the
 // solutions of A^t y = D e_i modulo word primes, joined by Chinese
 // remainders until they stop moving and A^t y = D e_i holds exactly.
+// From size ZM_det_divisor_limit the solutions come p-adically, A^t Y = e_i
+// over Q, scaled by D.
 static GEN scaled_inverse_rows(GEN A, GEN D, long k) {
   ulong av = avma;
   long n = lg(A) - 1;
   GEN At = shallowtrans(A), R = alloc_typed((ulong)k + 1, t_MAT);
+  if (n >= ZM_det_divisor_limit) {
+    for (long j = 1; j <= k; j++) {
+      GEN c = zero_col(n);
+      c[j] = (long)gen_1;
+      R[j] = (long)c;
+    }
+    double hbits = hadamard_bits(At);
+    GEN d = nullptr, N = hbits < 0 ? nullptr : ZM_solve_dixon(At, R, hbits, &d, nullptr, nullptr);
+    if (N && !sgn(Z_mod(D, d))) {
+      GEN s = Z_divexact(D, d);
+      return gc_result(av, gdup(shallowtrans(gtestone(s) ? N : gtimes(s, N))));
+    }
+  }
   for (long j = 1; j <= k; j++) {
     GEN c = zero_col(n);
     c[j] = (long)D;

@@ -189,6 +189,8 @@ GEN quadmod_norm(GEN A, GEN T);
 // and Chinese remainders up to Hadamard's bound, the integer the
 // eliminations give.
 extern long ZM_det_modular_limit;
+// From this size the determinant over Z first finds a large divisor of it.
+extern long ZM_det_divisor_limit;
 GEN det(GEN M);                      // (det): fraction-free elimination
 GEN det2(GEN M);                     // (det2): plain elimination
 GEN eigen(GEN x, long prec);         // (mateigen, eigen): eigenvectors as columns

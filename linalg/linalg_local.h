@@ -37,6 +37,21 @@ bool intmod_rhs_ok(GEN b, GEN p);
 // residues and integers; and back from integers to residues modulo p.
 GEN intmod_mat_lift(GEN x);
 GEN intmod_mat_from(GEN x, GEN p);
+// x[j] += c y[j] modulo p for j < len: x, y and c in [0, p), p prime.
+void Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p);
+// log2 of Hadamard's bound for det M (the product of the column norms), a
+// little above; -1 when a column vanishes.
+double hadamard_bits(GEN M);
+// The solution of M X = B over Q, M a square integer matrix, B integers
+// below 2^20: X = N / d with N integral, returned, and d the least common
+// denominator (*pd); also the prime p of the lifting and det M mod p.  Null
+// when M is singular modulo the primes tried, or its entries too large for
+// the lifting's residuals (about 2^58 / n).  hbits: log2 of Hadamard's bound.
+GEN ZM_solve_dixon(GEN M, GEN B, double hbits, GEN* pd, ulong* pp, ulong* pdet);
+// det M of an integer matrix from a divisor of it found by a p-adic solve,
+// given log2 of Hadamard's bound; null where that route does not apply.
+GEN ZM_det_divisor(GEN M, double hbits);
+
 // r + c s modulo the word p for r, c, s in [0, p): up to MAX_SMALL_PRIME the sum
 // fits a word and is reduced by a multiplication with floor(2^32 / p)
 // (off by at most two, corrected), above it by one double-word division.

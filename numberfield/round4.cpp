@@ -209,13 +209,15 @@ GEN one_slope_order(GEN p, GEN f, GEN nu) {
 GEN local_order_pair(GEN p, GEN f, long mf, long flag);
 
 // The working precision of a split of f over Z_p: the factors and the
-// idempotent are taken modulo p^N with N above n v_p(D_i) + v_p(disc f_i)
-// for the denominators D_i of the orders O_i of the factors: then the
-// bases found for f1, f2 modulo p^N are integral and maximal for the true
-// factors, and the error of e vanishes modulo the denominator.  The
-// denominators divide the reduced discriminant p^nu of f, which is the
-// larger of those of f1 and f2.
-long decomp_precision(long n, long nu, long mf) { return n * nu + mf + 1; }
+// idempotent are taken modulo p^N, N = 2 nu + 1 for the reduced
+// discriminant p^nu of f.  Each root theta_i of a true factor F_i has
+// v(F_i'(theta_i)) <= v(f'(theta_i)) <= nu, so an f_i = F_i modulo p^N
+// has, by Hensel's lemma, a root within p^(N - nu) of theta_i in the same
+// field: the roots of f_i and F_i pair off closer than any two roots of
+// F_i, f_i and F_i have discriminants of one valuation, and a basis b /
+// p^k (k <= nu) of the maximal order of one is that of the other.  The
+// error of e, known modulo p^N O, then vanishes modulo the denominator.
+long decomp_precision(long nu) { return 2 * nu + 1; }
 
 // f = f1 f2 over Z_p (F = [f1, f2] modulo p^N) and K_p = K1 x K2 through
 // the idempotent e = ea / p^es (1 on K1, 0 on K2, known modulo p^N O):
@@ -267,7 +269,6 @@ GEN decomp_join(GEN p, GEN f, long mf, GEN F, GEN ea, long es, long N) {
 // the Hensel factorisation.
 GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
   const ulong av = avma;
-  long n = degpol(f);
   if (debug_level >= 3) err_printf("  entering Decomp");
   if (debug_level >= 6) err_printf(", parameters: %Z^%ld\n  f = %Z", p, mf, f);
   if (debug_level >= 3) err_printf("\n");
@@ -279,7 +280,7 @@ GEN decomp_order(GEN p, GEN f, long mf, GEN fa) {
       else g2 = FpX_prod(g2, comp(P, i), p);
     }
   long nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
-  long N = decomp_precision(n, nu, mf);
+  long N = decomp_precision(nu);
   GEN two = make_vec2(g1, g2);
   GEN F = MultiLift(f, two, nullptr, p, N, 0);
   GEN e = comp(hensel_idempotents(f, two, p, N), 1);
@@ -313,7 +314,6 @@ struct nil_ctx {
   GEN p, f;
   long n, v, nu, mf;
   GEN psums, psmod;  // the power sums of the roots of f, modulo psmod
-  long deficit;      // the precision a split lacked
 };
 
 struct nil_elt {
@@ -477,17 +477,17 @@ enum nil_status { NIL_DONE, NIL_PREC, NIL_STUCK };
 
 // f split through the element u, whose characteristic polynomial has
 // several coprime factors modulo p: the idempotent of the first factor's
-// part, as a polynomial in u; f1 = the polynomial of theta e without the
-// roots 0 of the other part, f2 = f / f1.
+// part, as a polynomial in u, known modulo the precision of u, then
+// lifted by Newton's iteration to p^(N + nu) O however little u carries;
+// f1 = the polynomial of theta e without the roots 0 of the other part,
+// f2 = f / f1.
 nil_status nil_split(nil_ctx& C, const nil_elt& u, GEN* res) {
   GEN p = C.p;
-  long n = C.n, N = decomp_precision(n, C.nu, C.mf);
-  if (u.prec < N + C.nu) {
-    C.deficit = N + C.nu - u.prec;
-    return NIL_PREC;
-  }
+  long n = C.n, N = decomp_precision(C.nu), target = N + C.nu;
+  if (u.prec < 1) return NIL_PREC;
   if (debug_level >= 3) err_printf("  entering Decomp\n");
-  GEN chi = char_poly_mod(C, u, N + C.nu);
+  long M = std::min(u.prec, target);
+  GEN chi = char_poly_mod(C, u, M);
   if (!chi) return NIL_PREC;
   GEN fa = nil_residue_factors(chi, p), P = comp(fa, 1), Ex = comp(fa, 2);
   if (lg(P) < 3) vesk_error(e_MISC, "bug in Decomp (not a factor), is p = %Z a prime?", p);
@@ -495,11 +495,20 @@ nil_status nil_split(nil_ctx& C, const nil_elt& u, GEN* res) {
   for (long j = int_to_word(comp(Ex, 1)); j > 1; j--) g1 = FpX_prod(g1, comp(P, 1), p);
   GEN g2 = FpX_euclid(FpX_modp(chi, p), g1, p, DIV_QUOT);
   long n1 = degpol(g1);
-  GEN E1 = comp(hensel_idempotents(chi, make_vec2(g1, g2), p, N + C.nu), 1);
+  GEN E1 = comp(hensel_idempotents(chi, make_vec2(g1, g2), p, M), 1);
   nil_elt e = nil_eval(C, E1, u);
+  // e is an idempotent modulo p^M O; its representative, taken as exact,
+  // gains twice the precision at each step.
+  while (e.prec < target) {
+    e.prec = std::min(2 * e.prec, target);
+    nil_elt e2 = nil_mul(C, e, e), e3 = nil_mul(C, e2, e);
+    e = nil_sub(C, nil_mul(C, nil_const(C, int_from_word(3), e.prec), e2),
+                nil_mul(C, nil_const(C, int_from_word(2), e.prec), e3));
+  }
+  if (e.s > C.nu) return NIL_PREC;
   nil_elt theta = nil_make(C, pol_mono(gen_1, 1, C.v), 0, e.prec);
   GEN chit = char_poly_mod(C, nil_mul(C, theta, e), N);
-  if (!chit || e.s > C.nu) return NIL_PREC;
+  if (!chit) return NIL_PREC;
   GEN pN = Z_pow_word(p, (ulong)N);
   GEN f1 = pol_alloc(n1 + 3, C.v);
   for (long j = 0; j <= n1; j++) f1[j + 2] = (long)pol_coef(chit, n - n1 + j);
@@ -601,7 +610,12 @@ bool nil_inverse(nil_ctx& C, const nil_elt& x, nil_elt* out) {
 // that of a digit c(alpha); then R^e - c(alpha) pi_o^(e L Eo / E), of
 // larger valuation, is the next R (for e = 1 a better approximation of
 // the same kind, for e > 1 one of a higher degree in theta).
-nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
+//
+// Every element kept is a representative in O of what the loop computed,
+// and the loop's conclusions are facts about those representatives: when
+// the precision p^W no longer shows the valuation of R, the same elements
+// are taken as exact at p^(2W) and the step is tried again.
+nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
   GEN p = C.p;
   long n = C.n, v = C.v;
   nil_elt theta = nil_make(C, pol_mono(gen_1, 1, v), 0, W);
@@ -611,6 +625,16 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
   nil_elt R = nil_eval(C, nu0, theta);
   const ulong av = avma, lim = gc_limit(av);
   long cap = 4 * (n + C.mf) + 16, vmax = (C.mf + C.nu + 1);
+  long Fa_changes = 0, restarted_at = 0;  // alpha = theta has T(alpha) = R
+  auto raise = [&]() {
+    if (2 * W > Wmax) return false;
+    W *= 2;
+    if (debug_level >= 5) err_printf("  raising the precision to %Z^%ld\n", p, W);
+    theta.prec = alpha.prec = pi.prec = R.prec = W;
+    C.psmod = Z_pow_word(p, (ulong)(2 * W + n * C.nu + factorial_valuation(n, p)));
+    C.psums = newton_sums_mod(C.f, C.psmod);
+    return true;
+  };
   for (long iter = 0; iter < cap; iter++) {
     interrupt_point();
     if (Ea * Fa == n) {
@@ -620,7 +644,11 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
       *res = z;
       return NIL_DONE;
     }
-    if (R.prec <= C.nu) return NIL_PREC;
+    if (R.prec <= C.nu) {
+      if (!raise()) return NIL_STUCK;
+      iter--;
+      continue;
+    }
     // The polygon needs the valuation of the norm of R: the precision is
     // raised until it shows.
     long L, E;
@@ -631,12 +659,28 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
       kind = nil_slope(chi, n, p, M, &L, &E);
       if (kind || M == R.prec) break;
     }
-    if (!kind) return NIL_PREC;
+    if (!kind) {
+      if (!raise()) return NIL_STUCK;
+      iter--;
+      continue;
+    }
     if (kind == 2) return nil_split(C, nil_divp(C, nil_pow(C, R, E), L), res);
     if (debug_level >= 5) err_printf("  (eq,er) = (%ld,%ld)\n", L, E);
     // Digits that keep a valuation in (1/Ea) Z and residues in F_(p^Fa)
-    // without end: R tends to an element of a smaller field.
-    if (L > vmax * E) return NIL_STUCK;
+    // without end: R tends to an element of a smaller ring.  An alpha
+    // made from R itself has that effect (R is then a series in alpha);
+    // T(alpha), a polynomial of higher degree in alpha, takes the place
+    // of R once for each new alpha: its polygon, or its residues, show
+    // what R could not (in K_p = K1 x K2 with one residue field, T(alpha)
+    // has a valuation or a residue of its own on each component).
+    if (L > vmax * E) {
+      if (Fa_changes == restarted_at) return NIL_STUCK;
+      restarted_at = Fa_changes;
+      R = nil_eval(C, T, alpha);
+      if (debug_level >= 5) err_printf("  restarting from the residue polynomial of alpha\n");
+      iter = -1;
+      continue;
+    }
     long Eo = Ea;
     nil_elt pio = pi;
     if (Ea % E) {
@@ -657,10 +701,18 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
     // the old pi, against the monomial pi_o^Lp of the same valuation.
     long e = E / std::gcd(E, Eo), Lp = e * L * Eo / E;
     long x = (Eo - Lp % Eo) % Eo, z = (Lp + x) / Eo;
-    nil_elt Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
-    nil_elt u = nil_divp(C, nil_mul(C, Re, pix), z);
-    nil_elt pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z), ieps;
-    if (u.prec <= C.nu || eps.prec <= C.nu) return NIL_PREC;
+    nil_elt Re, pix, u, pL, eps, ieps;
+    for (;;) {
+      Re = nil_pow(C, R, e), pix = nil_pow(C, pio, x);
+      u = nil_divp(C, nil_mul(C, Re, pix), z);
+      pL = nil_pow(C, pio, Lp), eps = nil_divp(C, nil_mul(C, pL, pix), z);
+      if (u.prec > C.nu && eps.prec > C.nu) break;
+      // Raised here, not by a new pass: a pi just enlarged from R must not
+      // replace the old one in this step, or R would lie in the field of
+      // the new pi and its digits never end.
+      if (!raise()) return NIL_STUCK;
+      pio.prec = W;
+    }
     if (!nil_inverse(C, eps, &ieps)) return NIL_PREC;
     nil_elt gamma = nil_mul(C, u, ieps);
     GEN chg = char_poly_mod(C, gamma, 1);
@@ -693,6 +745,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
         alpha = a2;
         T = mcoef(fa2, 1, 1);
         Fa = F2;
+        Fa_changes++;
         found = true;
       }
       if (!found) return NIL_STUCK;
@@ -708,7 +761,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
     if (debug_level >= 5) err_printf("  beta = %Z\n", R.a);
     if (low_stack(lim)) {
       if (debugmem_level > 1) vesk_warn(e_WARNMEM, "nilord");
-      gerepile_all(av, 5, &alpha.a, &pi.a, &R.a, &T, &theta.a);
+      gerepile_all(av, 7, &alpha.a, &pi.a, &R.a, &T, &theta.a, &C.psums, &C.psmod);
     }
   }
   return NIL_STUCK;
@@ -720,21 +773,21 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, GEN* res) {
 // caller to take the slower road.
 GEN nilord_order(GEN p, GEN f, long mf, GEN nu0) {
   const ulong av = avma;
-  nil_ctx C{p, f, degpol(f), varn(f), 0, mf, nullptr, nullptr, 0};
+  nil_ctx C{p, f, degpol(f), varn(f), 0, mf, nullptr, nullptr};
   if (debug_level >= 3) err_printf("  entering Nilord");
   if (debug_level >= 5) err_printf(" with parameters: %Z^%ld\n  fx = %Z, gx = %Z", p, mf, f, nu0);
   if (debug_level >= 3) err_printf("\n");
   C.nu = Z_valuation(reduced_disc_mod_p(f, derivpoly(f), p, mf), p);
-  // A split needs p^(N + nu) (N of decomp_precision); the rest far less.
-  // The precision doubles, or grows at once by what a split lacked.
-  long Wmax = 4 * (decomp_precision(C.n, C.nu, mf) + 2 * C.nu + 2 * C.n + 8);
-  for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W = C.deficit ? W + C.deficit + 8 : 2 * W) {
-    C.deficit = 0;
+  // A split lifts its idempotent to the precision it needs, so the loop
+  // needs only enough to read valuations and residues; the precision
+  // doubles when that was too little.
+  long Wmax = 4 * (C.n * C.nu + mf + 2 * C.nu + 2 * C.n + 9);
+  for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W *= 2) {
     const ulong av2 = avma;
     C.psmod = Z_pow_word(p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, p)));
     C.psums = newton_sums_mod(f, C.psmod);
     GEN z = nullptr;
-    nil_status st = nilord_run(C, nu0, W, &z);
+    nil_status st = nilord_run(C, nu0, W, Wmax, &z);
     if (st == NIL_DONE) return gc_result(av, z);
     avma = av2;
     if (st == NIL_STUCK) break;

@@ -117,10 +117,36 @@ TEST_F(Round4, ElementLoopAgreesWithRadicalMultipliers) {
                          "(x^2-2)^6+2^11",      "(x^2-2)^10+2^23",    "x^8-2^12*5",          "x^9-3^12*2",
                          "x^10-5^15*2",         "(x^3-3)^3+3^8",      "((x^2-2)^2+8)^2+2^11", "(x^2-3)^4+3^7",
                          "(x^2-5)^3+5^5",       "subst(x^3-3*2^4, x, (x^2-3)^2+3^3)",
-                         "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)"};
+                         "subst(x^2+x+2^7, x, (x^2-2)^3+2^5)", "subst(x^4-2^2*3, x, x^3-3^2*2)",
+                         // alpha made from theta / 5: theta is a series in alpha
+                         "(x^2+50)^2+5^5", "(x^2+2*5^2)^2+5^5*(x+5)"};
   for (const char* fs : polys) {
     GEN f = ev(fs), d = ZX_discr(f);
     for (const char* ps : {"2", "3", "5"}) {
+      GEN p = ev(ps);
+      long mf = Z_valuation(d, p);
+      if (mf < 2) continue;
+      GEN z = ordmax(f, p, mf, nullptr, nullptr);
+      EXPECT_EQ(text_of(local_order_p(p, f, mf)), text_of(gquotient(comp(z, 1), comp(z, 2)))) << fs << " at " << ps;
+    }
+  }
+}
+
+TEST_F(Round4, SplitsByElementsAgreeWithRadicalMultipliers) {
+  // One residue factor, but K_p a product: an element of the loop has two
+  // slopes or two residue factors long before its precision would carry
+  // the factors of f, so the split lifts its idempotent; products of
+  // factors of different slopes, three factors, compositions with a high
+  // index at 2 and 3.
+  const char* polys[] = {"(x^2-2)*(x^3-4)+2^7",        "(x^2-2)*(x^3-4)+2^9",
+                         "(x^2-2)^2*(x^3-4)+2^11",     "(x^4-2)*(x^2-8)+2^9",
+                         "(x^2-3)*(x^3-9)+3^6",        "(x^2-2)*(x^2-8)*(x^2-32)+2^15",
+                         "(x^3-3)*(x^3-3^4)+3^7",      "subst((x^2-2)*(x^3-4)+2^7, x, x^2-6)",
+                         "subst((x^2-3)*(x-3)+3^4, x, x^3-3*2)", "((x^2-2)^2+8)^4+2^29"};
+  for (const char* fs : polys) {
+    GEN f = ev(fs), d = ZX_discr(f);
+    ASSERT_TRUE(sgn(d)) << fs;
+    for (const char* ps : {"2", "3"}) {
       GEN p = ev(ps);
       long mf = Z_valuation(d, p);
       if (mf < 2) continue;
@@ -149,6 +175,11 @@ TEST_F(Round4, ElementLoopTraces) {
       {"(x^2-2)^4+2^7", "2", "  Increasing Ea\n"},
       {"(x^2-3)^4+3^7", "3", "  Increasing Fa\n"},
       {"(x^3-3)^3+3^8", "3", "  entering Decomp\n"},
+      // the polygon of R stops showing at the first precision: the same
+      // elements go on at twice that, and split f
+      {"((x^2-2)^2+8)^4+2^29", "2", "  raising the precision to 2^"},
+      // the digits of R in alpha never end: T(alpha) takes its place
+      {"(x^2+50)^2+5^5", "5", "  restarting from the residue polynomial of alpha\n"},
   };
   for (auto& c : cases) {
     GEN f = ev(c.f), p = ev(c.p);

@@ -174,7 +174,23 @@ class NfBasis(unittest.TestCase):
                  (x**2 - 5)**3 + 5**5, (x**2 - 3)**4 + 3**7, (x**3 - 3)**3 + 3**8,
                  ((x**2 + 1)**2 - 3)**3 + 3**8, ((x**2 - 2)**2 + 8)**2 + 2**11,
                  (((x**2 - 2)**2 + 2**3)**3 + 2**10).subs(x, x + 1), (x**3 - 3 * 2**4).subs(x, (x**2 - 3)**2 + 3**3),
-                 (x**2 + x + 2**7).subs(x, (x**2 - 2)**3 + 2**5), (x**4 - 2**2 * 3).subs(x, x**3 - 3**2 * 2)]
+                 (x**2 + x + 2**7).subs(x, (x**2 - 2)**3 + 2**5), (x**4 - 2**2 * 3).subs(x, x**3 - 3**2 * 2),
+                 (x**2 + 50)**2 + 5**5, (x**2 + 2 * 5**2)**2 + 5**5 * (x + 5)]
+        for e in exprs:
+            p = Poly(e, X)
+            self.assertTrue(p.is_irreducible, e)
+            self.check([int(c) for c in p.all_coeffs()])
+
+    def test_split_through_an_element(self):
+        # One residue factor modulo p but several factors over Z_p, of
+        # different slopes: products shifted by a power of p, three
+        # factors, compositions with a high index at 2 and 3.
+        x = X
+        exprs = [(x**2 - 2) * (x**3 - 4) + 2**7, (x**2 - 2)**2 * (x**3 - 4) + 2**11,
+                 (x**4 - 2) * (x**2 - 8) + 2**9, (x**2 - 3) * (x**3 - 9) + 3**6,
+                 (x**2 - 2) * (x**2 - 8) * (x**2 - 32) + 2**15, (x**3 - 3) * (x**3 - 3**4) + 3**7,
+                 ((x**2 - 2) * (x**3 - 4) + 2**7).subs(x, x**2 - 6),
+                 ((x**2 - 3) * (x - 3) + 3**4).subs(x, x**3 - 6)]
         for e in exprs:
             p = Poly(e, X)
             self.assertTrue(p.is_irreducible, e)

@@ -49,6 +49,23 @@ def to_sympy(text):
     return sympy.sympify(text.replace("^", "**"), locals={"x": X})
 
 
+def solve_fractions(A, B):
+    """A^-1 B over the rationals by Gauss-Jordan elimination."""
+    from fractions import Fraction
+    n = len(A)
+    M = [[Fraction(x) for x in A[i]] + [Fraction(x) for x in B[i]] for i in range(n)]
+    for c in range(n):
+        p = next(r for r in range(c, n) if M[r][c])
+        M[c], M[p] = M[p], M[c]
+        inv = 1 / M[c][c]
+        M[c] = [x * inv for x in M[c]]
+        for r in range(n):
+            if r != c and M[r][c]:
+                f = M[r][c]
+                M[r] = [x - f * y for x, y in zip(M[r], M[c])]
+    return [row[n:] for row in M]
+
+
 def rand_rows(rng, m, n, lo, hi):
     return [[rng.randint(lo, hi) for _ in range(n)] for _ in range(m)]
 
@@ -122,6 +139,34 @@ class LinalgOracle(unittest.TestCase):
             text = wq_mat([[str(e).replace("**", "^") for e in r] for r in A])
             self.assertEqual(sympy.expand(to_sympy(self.wq("matdet(%s)" % text)) - want), 0)
 
+    def test_determinants_from_a_divisor(self):
+        # From size 24 the determinant comes from the denominator of a p-adic
+        # solution: random matrices, one whose determinant has few
+        # elementary divisors to spare (a product), Sylvester's matrix (most
+        # of its determinant in its smaller elementary divisors), a diagonal
+        # of large entries, entries just below and above the size that route
+        # takes, a determinant divisible by the first prime 2^31 - 1, and a
+        # singular matrix.
+        rng = random.Random(977)
+        cases = [rand_rows(rng, n, n, -size, size) for n, size in ((24, 9), (37, 999), (45, 10**15), (30, 10**17))]
+        A, B = rand_rows(rng, 32, 32, -4, 4), rand_rows(rng, 32, 32, -4, 4)
+        cases.append([[sum(A[i][k] * B[k][j] for k in range(32)) for j in range(32)] for i in range(32)])
+        H = [[1]]
+        while len(H) < 32:
+            H = [r + r for r in H] + [r + [-x for x in r] for r in H]
+        cases.append(H)
+        D = [[(rng.randint(1, 10**30) if i == j else 0) for j in range(26)] for i in range(26)]
+        D[0][25] = 1
+        cases.append(D)
+        P = rand_rows(rng, 28, 28, -99, 99)
+        P[0] = [x * (2**31 - 1) for x in P[0]]
+        cases.append(P)
+        S = rand_rows(rng, 27, 28, -50, 50)
+        cases.append(S + [[S[0][j] - 3 * S[5][j] for j in range(28)]])
+        for A in cases:
+            want = sympy.Matrix(A).det(method="bareiss")
+            self.assertEqual(self.wq("matdet(%s)" % wq_mat(A)), str(want), len(A))
+
     def test_determinants_modulo(self):
         rng = random.Random(342)
         for p in (7, 101, 6, 12):
@@ -194,6 +239,34 @@ class LinalgOracle(unittest.TestCase):
             self.assertEqual(self.wq("mathnfmodid(%s,%d)" % (wq_mat(A), 12)),
                              self.wq("mathnf(%s)" % wq_mat([r[:n] + [12 if i == j else 0 for j in range(n)]
                                                            for i, r in enumerate(A)])))
+
+    def test_hermite_forms_of_larger_square_matrices(self):
+        # From size 24 the rows of D A^-1 come from a p-adic solution: the
+        # form is checked by its definition (sympy's form takes minutes at
+        # this size): upper triangular, positive pivots, entries right of a
+        # pivot reduced modulo it, determinant |det A|, and A^-1 H integral,
+        # so that H spans the lattice of A.  Random matrices and ones whose
+        # quotient is not cyclic (columns scaled by repeated small primes).
+        rng = random.Random(345)
+        for n, diag in ((24, None), (31, None), (26, [1] * 20 + [4, 2, 2, 5, 5, 1]),
+                        (30, [1] * 22 + [3, 1, 3, 9, 1, 2, 2, 8])):
+            A = rand_rows(rng, n, n, -40, 40)
+            if diag:
+                A = [[A[i][j] * diag[j] for j in range(n)] for i in range(n)]
+            H = parse_mat(self.wq("[mathnf(%s)]" % wq_mat(A))[1:-1])
+            self.assertEqual(len(H), n)
+            for i in range(n):
+                self.assertGreater(H[i][i], 0)
+                for j in range(n):
+                    if j < i:
+                        self.assertEqual(H[i][j], 0)
+                    elif j > i:
+                        self.assertTrue(0 <= H[i][j] < H[i][i], (n, i, j))
+            d = 1
+            for i in range(n):
+                d *= H[i][i]
+            self.assertEqual(d, abs(sympy.Matrix(A).det(method="bareiss")))
+            self.assertTrue(all(x.denominator == 1 for row in solve_fractions(A, H) for x in row), n)
 
     def test_smith_forms(self):
         rng = random.Random(344)
