@@ -131,6 +131,24 @@ int main(int argc, char** argv) {
              r.m * 1e6, r.m > 0 ? r.v / r.m : 0.0, r.py * 1e6, r.py > 0 ? r.v / r.py : 0.0);
     }
   }
+  // zeta(3) alone at 10000 digits (gamma and the complex zeta take far
+  // longer there): against MPFR only
+  {
+    long l = (long)std::ceil(10000 * 3.321928094887362 / 32) + 2, bits = 32 * (l - 2);
+    ulong mark = avma;
+    szeta(3, l);
+    avma = mark;
+    double v = per_call([&] { szeta(3, l); avma = mark; }), m = 0;
+#ifdef VESK_HAVE_MPFR
+    mpfr_t fz;
+    mpfr_init2(fz, (mpfr_prec_t)bits);
+    mpfr_zeta_ui(fz, 3, MPFR_RNDN);
+    m = per_call([&] { mpfr_zeta_ui(fz, 3, MPFR_RNDN); });
+    mpfr_clear(fz);
+#endif
+    printf("%-7s %7d %7ld %12.3f %12.3f %10.2f %12s %10s\n", "zeta3", 10000, bits, v * 1e6, m * 1e6,
+           m > 0 ? v / m : 0.0, "-", "-");
+  }
   vesk_close(INIT_ALL);
   return 0;
 }
