@@ -13,26 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "bench/bench.h"
+#include "bench/bench_wq.h"
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 
 using namespace vesk;
+using bench::time_text;
 
 namespace {
-
-double time_text(const std::string& q, double budget) {
-  const ulong av = avma;
-  double t = bench::per_call_best(
-      [&] {
-        const ulong av1 = avma;
-        eval_text(q.c_str());
-        avma = av1;
-      },
-      budget);
-  avma = av;
-  return t;
-}
 
 double python_time(const std::string& body) {
   std::string cmd = "/usr/bin/python3 -c 'import time, mpmath as mp\n" + body +

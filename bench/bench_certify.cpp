@@ -54,17 +54,16 @@ struct timing {
 
 // False when bnfinit refuses the field (units too large to write down).
 bool try_eval(const std::string& q) {
-  trap_cell* cell = trap_push(-1);
-  try {
-    eval_text(q.c_str());
-    trap_pop(cell);
-    return true;
-  } catch (const vesk_exception& e) {
-    if (e.cell != cell) throw;
-    trap_pop(cell);
-    recover_after_error();
-    return false;
-  }
+  return with_trap(
+      -1,
+      [&] {
+        eval_text(q.c_str());
+        return true;
+      },
+      [] {
+        recover_after_error();
+        return false;
+      });
 }
 
 // insist: bnfinit flag 1, the units raised to whatever precision they

@@ -13,27 +13,15 @@
 #include <cstring>
 #include <string>
 
-#include "bench/bench.h"
+#include "bench/bench_wq.h"
 #include "generic/generic.h"
 #include "interpreter/interpreter.h"
 #include "runtime/runtime.h"
 
 using namespace vesk;
+using bench::time_text;
 
 namespace {
-
-double time_text(const std::string& q, double budget) {
-  const ulong av = avma;
-  double t = bench::per_call_best(
-      [&] {
-        const ulong av1 = avma;
-        eval_text(q.c_str());
-        avma = av1;
-      },
-      budget);
-  avma = av;
-  return t;
-}
 
 double python_cyclotomic_discs(long bound) {
   char cmd[800];

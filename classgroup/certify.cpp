@@ -87,16 +87,7 @@ bool positive_word(GEN x) { return typ(x) == t_INT && sgn(x) > 0 && int_to_word_
 // wrong, and is reported so.
 template <class F>
 GEN on_record(F f) {
-  trap_cell* cell = trap_push(e_BUG);
-  try {
-    GEN r = f();
-    trap_pop(cell);
-    return r;
-  } catch (const vesk_exception& e) {
-    if (e.cell != cell) throw;
-    trap_pop(cell);
-  }
-  not_proved("class group data that contradict one another");
+  return with_trap(e_BUG, f, []() -> GEN { not_proved("class group data that contradict one another"); });
 }
 
 // A real of 4 words from a double, for the traces.

@@ -25,16 +25,10 @@ namespace vesk {
 
 namespace {
 
-bool col_is_zero(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (sgn(comp(c, i))) return false;
-  return true;
-}
-
 // Every column of the matrix v lies in H (null: the trivial subgroup).
 bool in_subgroup(GEN H, GEN v) {
   bool zero = true;
-  for (long j = 1; zero && j < lg(v); j++) zero = col_is_zero(comp(v, j));
+  for (long j = 1; zero && j < lg(v); j++) zero = int_col_is_zero(comp(v, j));
   if (zero || !H) return zero;
   ulong av = avma;
   bool ok = hnf_solve(H, v) != nullptr;

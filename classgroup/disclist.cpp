@@ -28,12 +28,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Factorisations of integers as sorted (prime, exponent) lists.
 
-bool col_is_zero(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (sgn(comp(c, i))) return false;
-  return true;
-}
-
 struct prime_exp {
   GEN p;
   long e;
@@ -131,7 +125,7 @@ GEN bnrdiscray(GEN bnr, GEN H0, long flag) {
   long nz = nf_get_r1(nf) - (lg(archp) - 1);
   for (long k = 1; k < lg(archp); k++) {
     GEN v = trivial ? zero_col(lg(bnr_get_cyc(bnr)) - 1) : ray_image_of_logs(bnr, zlog_basis_vector(&S, k));
-    if (!col_is_zero(v) && !hnf_invimage(H, v)) continue;
+    if (!int_col_is_zero(v) && !hnf_invimage(H, v)) continue;
     if (cond) return (avma = av, gen_0);
     nz++;
   }

@@ -378,7 +378,28 @@ GEN rows_join(GEN A, GEN B) {
   return mat_vstack(A, B);
 }
 
-GEN mat_zero_rows(long nr, long nc) { return zero_mat(nr, nc); }
+// The local conditions at the primes above ell: the rows that the
+// exponents of a candidate must annul (the primes of LC to the precision
+// their conductor exponent leaves, those of LD to z) and, in *ptests, the
+// rows one step further at each prime of LC, which a candidate must miss.
+GEN local_condition_rows(GEN nf, long r0, ulong c, ulong ell, const prime_lists& L, GEN V, GEN* ptests) {
+  GEN rows = nullptr, tests = alloc_typed((ulong)lg(L.LC), t_VEC);
+  for (long i = 1; i < lg(L.LC); i++) {
+    GEN pr = comp(L.LC, i);
+    long e = int_to_word(pr_get_e(pr)), v = L.LE[i];
+    long z = (e / (long)(ell - 1)) * (long)ell;
+    rows = rows_join(rows, kummer_local_logs(nf, r0, c, ell, pr, z - v + 1, V));
+    tests[i] = (long)kummer_local_logs(nf, r0, c, ell, pr, z - v + 2, V);
+  }
+  for (long i = 1; i < lg(L.LD); i++) {
+    GEN pr = comp(L.LD, i);
+    long e = int_to_word(pr_get_e(pr));
+    long z = (e / (long)(ell - 1)) * (long)ell;
+    rows = rows_join(rows, kummer_local_logs(nf, r0, c, ell, pr, z, V));
+  }
+  *ptests = tests;
+  return rows;
+}
 
 bool col_is_zero_mod(GEN M, GEN X, ulong ell) {
   if (lg(M) == 1) return true;
@@ -572,12 +593,6 @@ GEN kernel_combination(GEN K, const long* y, ulong ell) {
   return X;
 }
 
-bool is_zero_col(GEN X) {
-  for (long i = 1; i < lg(X); i++)
-    if (sgn(comp(X, i))) return false;
-  return true;
-}
-
 // The element prod gens_i^(X_i), X_i centred modulo ell, multiplied out.
 GEN build_beta(GEN nf, GEN gens, GEN X, ulong ell) {
   GEN fm = alloc_typed(1, t_MAT);
@@ -620,7 +635,7 @@ GEN walk_candidates(GEN K, ulong ell, long first, long ng, GEN tests, long all, 
     // stays put).
     if (!all) avma = av;
     GEN X = kernel_combination(K, y, ell);
-    if (is_zero_col(X)) continue;
+    if (int_col_is_zero(X)) continue;
     bool ok = true;
     for (long i = first; i <= ng && ok; i++) ok = sgn(comp(X, i)) != 0;
     for (long i = 1; i < lg(tests) && ok; i++) ok = !col_is_zero_mod(comp(tests, i), X, ell);
@@ -676,26 +691,12 @@ GEN rnfkummer_direct(GEN bnr, GEN H, ulong ell, long all) {
     for (long i = 1; i <= ng; i++) signs[i] = (long)zsigne(nfs, comp(gens, i), places);
   }
   // Local conditions at the primes above ell.
-  GEN rows = nullptr;
-  GEN tests = alloc_typed((ulong)lg(L.LC), t_VEC);
-  for (long i = 1; i < lg(L.LC); i++) {
-    GEN pr = comp(L.LC, i);
-    long e = int_to_word(pr_get_e(pr)), v = L.LE[i];
-    long z = (e / (long)(ell - 1)) * (long)ell;
-    rows = rows_join(rows, kummer_local_logs(nf, 0, 0, ell, pr, z - v + 1, gens));
-    tests[i] = (long)kummer_local_logs(nf, 0, 0, ell, pr, z - v + 2, gens);
-  }
-  for (long i = 1; i < lg(L.LD); i++) {
-    GEN pr = comp(L.LD, i);
-    long e = int_to_word(pr_get_e(pr));
-    long z = (e / (long)(ell - 1)) * (long)ell;
-    rows = rows_join(rows, kummer_local_logs(nf, 0, 0, ell, pr, z, gens));
-  }
+  GEN tests, rows = local_condition_rows(nf, 0, 0, ell, L, gens, &tests);
   if (S.rc && np) {
-    GEN C = concat_two(mat_zero_rows(S.rc, ns), classexp);
+    GEN C = concat_two(zero_mat(S.rc, ns), classexp);
     rows = rows_join(rows, C);
   }
-  if (!rows || lg(comp(rows, 1)) == 1) rows = mat_zero_rows(1, ng);
+  if (!rows || lg(comp(rows, 1)) == 1) rows = zero_mat(1, ng);
   GEN K = FpM_ker(rows, int_from_word((long)ell));
   return walk_candidates(K, ell, ns + 1, ng, tests, all, bnr, H, [&](GEN X) -> GEN {
     // beta negative at the real places of the modulus, positive at the
@@ -1111,23 +1112,9 @@ GEN rnfkummer_cyclo(GEN bnr, GEN H, ulong ell, long all, long prec, timer_rec* T
   // Steps 14, 15 and 17: the local conditions.
   if (debug_level > 2) err_printf("Step 14, 15 and 17\n");
   ulong cc = W_mulmod((ulong)C.d % ell, W_invmod(r % ell, ell), ell);
-  GEN rows = nullptr;
-  GEN tests = alloc_typed((ulong)lg(L.LC), t_VEC);
-  for (long i = 1; i < lg(L.LC); i++) {
-    GEN pr = comp(L.LC, i);
-    long e = int_to_word(pr_get_e(pr)), vv = L.LE[i];
-    long z = (e / (long)(ell - 1)) * (long)ell;
-    rows = rows_join(rows, kummer_local_logs(nfz, neig, cc, ell, pr, z - vv + 1, listloc));
-    tests[i] = (long)kummer_local_logs(nfz, neig, cc, ell, pr, z - vv + 2, listloc);
-  }
-  for (long i = 1; i < lg(L.LD); i++) {
-    GEN pr = comp(L.LD, i);
-    long e = int_to_word(pr_get_e(pr));
-    long z = (e / (long)(ell - 1)) * (long)ell;
-    rows = rows_join(rows, kummer_local_logs(nfz, neig, cc, ell, pr, z, listloc));
-  }
-  if (K6 && np) rows = rows_join(rows, concat_two(mat_zero_rows(lg(K6) - 1, neig), gtimes(gtrans(K6), expos)));
-  if (!rows || lg(comp(rows, 1)) == 1) rows = mat_zero_rows(1, ng);
+  GEN tests, rows = local_condition_rows(nfz, neig, cc, ell, L, listloc, &tests);
+  if (K6 && np) rows = rows_join(rows, concat_two(zero_mat(lg(K6) - 1, neig), gtimes(gtrans(K6), expos)));
+  if (!rows || lg(comp(rows, 1)) == 1) rows = zero_mat(1, ng);
   // Step 16.
   if (debug_level > 2) err_printf("Step 16\n");
   GEN K = FpM_ker(rows, pell);

@@ -43,12 +43,6 @@ GEN integral_square_class(GEN x) {
   return gtestone(d) ? x : gtimes(Z_sqr(d), x);
 }
 
-bool is_zero_col(GEN x) {
-  for (long i = 1; i < lg(x); i++)
-    if (!gtestzero(comp(x, i))) return false;
-  return true;
-}
-
 long valuation(GEN nf, GEN x, GEN P) { return nfeltval(nf, x, P); }
 bool odd(GEN n) { return Z_mod_word(n, 2) != 0; }
 
@@ -167,7 +161,7 @@ GEN div_pi_pow(local_data& D, GEN x, long v) {
 
 // Whether x is a square in the completion at P.
 bool square_test_even(local_data& D, GEN x) {
-  if (is_zero_col(x)) return true;
+  if (col_is_zero(x)) return true;
   long v = valuation(D.nf, x, D.P);
   if (v & 1) return false;
   return square_mod(D.nf, div_pi_pow(D, x, v), D.Z);
@@ -198,7 +192,7 @@ bool local_soluble_step(local_data& D, GEN pol, GEN dpol, long nu, GEN pnu, GEN 
   if (square_test_even(D, y)) return (avma = av, true);
   long lambda = valuation(nf, y, D.P);
   GEN dy = pol_eval(nf, dpol, x0);
-  long mu = is_zero_col(dy) ? 32767 : valuation(nf, dy, D.P);
+  long mu = col_is_zero(dy) ? 32767 : valuation(nf, dy, D.P);
   if (lambda > 2 * mu) return (avma = av, true);
   long q, s, res;
   if (mu < nu) {

@@ -235,37 +235,58 @@ double lin::hadamard_bits(GEN M) {
 
 long ZM_det_modular_limit = 8;
 
-static GEN ZM_det_modular(GEN M) {
-  ulong av = avma;
-  double bound = hadamard_bits(M);
-  if (bound < 0) return gen_0;
-  if (lg(M) - 1 >= ZM_det_divisor_limit)
-    if (GEN d = ZM_det_divisor(M, bound + 1)) return d;
-  bound += 2;  // the sign, and rounding in the bound
-  GEN h = nullptr, q = gen_1;
-  ulong lim = gc_limit(av);
-  double got = 0;
-  for (ulong p = 2147483647UL; got <= bound; p -= 2) {
+ulong lin::prime_walk_down::next() {
+  do {
+    p -= 2;
     if (p < (1UL << 30)) vesk_error(e_MISC, "ZM_det: out of primes");
-    if (!word_isprime(p)) continue;
-    ulong av2 = avma;
-    ulong d = Flm_det_inplace(intmat_to_Flm(M, p), p);
-    avma = av2;
-    if (!h) {
-      h = d ? (d <= p / 2 ? int_from_uword_pos(d) : int_from_uword_neg(p - d)) : gen_0;
-      q = int_from_uword_pos(p);
-    } else {
-      GEN qp = Z_mul_uword(p, q);
-      Z_incremental_CRT(&h, d, q, qp, p);
-      q = qp;
+  } while (!word_isprime(p));
+  return p;
+}
+
+GEN lin::ZM_det_quotient(GEN M, GEN d, double need, ulong p, ulong detp) {
+  ulong av = avma, lim = gc_limit(av);
+  prime_walk_down walk;
+  if (p)
+    walk.p = p;
+  else {
+    p = walk.next();
+    detp = Flm_det_inplace(intmat_to_Flm(M, p), p);
+    avma = av;
+  }
+  GEN h = nullptr, q = gen_1;
+  double got = 0;
+  for (;;) {
+    if (ulong dp = Z_mod_word(d, p)) {
+      ulong r = dp == 1 ? detp : W_divmod(detp, dp, p);
+      if (!h) {
+        h = !r ? gen_0 : r <= p / 2 ? int_from_uword_pos(r) : int_from_uword_neg(p - r);
+        q = int_from_uword_pos(p);
+      } else {
+        GEN qp = Z_mul_uword(p, q);
+        Z_incremental_CRT(&h, r, q, qp, p);
+        q = qp;
+      }
+      got += std::log2((double)p) - 1e-9;
+      if (got > need) break;
     }
-    got += std::log2((double)p) - 1e-9;
+    p = walk.next();
+    ulong av2 = avma;
+    detp = Flm_det_inplace(intmat_to_Flm(M, p), p);
+    avma = av2;
     if (avma < lim) {
       GEN* vars[] = {&h, &q};
       gerepile_many(av, vars, 2);
     }
   }
-  return gc_result(av, Z_copy(h));
+  return gc_result(av, Z_mul(h, d));
+}
+
+static GEN ZM_det_modular(GEN M) {
+  double bound = hadamard_bits(M);
+  if (bound < 0) return gen_0;
+  if (lg(M) - 1 >= ZM_det_divisor_limit)
+    if (GEN d = ZM_det_divisor(M, bound + 1)) return d;
+  return ZM_det_quotient(M, gen_1, bound + 2, 0, 0);  // + 2: the sign, and rounding in the bound
 }
 
 // Quotient known to be exact: polynomials in one variable by Euclidean

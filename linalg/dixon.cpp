@@ -12,7 +12,6 @@
 #include <cmath>
 #include <vector>
 
-#include "arith/primality.h"
 #include "linalg/linalg_local.h"
 #include "polynomials/modp.h"
 
@@ -23,19 +22,6 @@ using namespace lin;
 long ZM_det_divisor_limit = 24;
 
 namespace {
-
-// Word primes below 2^31, downwards from 2^31 - 1: the same ones as the
-// plain walk, so that each gives the most bits.
-struct prime_walk_down {
-  ulong p = 2147483649UL;
-  ulong next() {
-    do {
-      p -= 2;
-      if (p < (1UL << 30)) vesk_error(e_MISC, "ZM_det: out of primes");
-    } while (!word_isprime(p));
-    return p;
-  }
-};
 
 // y = A x modulo p, A a word matrix of n columns, x of n entries in [0, p).
 void Flm_Flv_mul_into(ulong* y, GEN A, const ulong* x, long n, ulong p) {
@@ -72,16 +58,17 @@ GEN digits_to_int(const ulong* u, long len, long stride, GEN* pw) {
   return Z_add(lo, Z_mul(hi, pw[j]));
 }
 
-// The digits in base p of the solution x of M x = b modulo p^k: k blocks
-// of n words.  Each step solves modulo p with the inverse C and divides the
+// The digits in base p of the solutions x of M x = b modulo p^k, for each
+// right-hand side b in turn: k blocks of n words each.  Each step solves modulo p with the inverse C and divides the
 // residual r = (r - M x_i) / p exactly; r stays below n max|M| + max|b| and
 // is carried modulo two more primes q1, q2 and rebuilt in 64 bits.
 struct dixon {
   long n, k;
   ulong p, q[2];
   GEN C, Mq[2];
-  std::vector<ulong> digits;
+  std::vector<ulong> digits;  // the blocks of the right-hand sides in turn
 
+  // The digits for b, after those of the right-hand sides before.
   void run(const int64_t* b) {
     std::vector<ulong> rq[2], t((size_t)n), rp((size_t)n), xq((size_t)n);
     std::vector<int64_t> r(b, b + n);
@@ -93,11 +80,12 @@ struct dixon {
     }
     ulong q01 = W_invmod(q[0] % q[1], q[1]);
     uint64_t Q = (uint64_t)q[0] * q[1];
-    digits.assign((size_t)(n * k), 0);
+    size_t base = digits.size();
+    digits.resize(base + (size_t)(n * k));
     for (long step = 0; step < k; step++) {
       interrupt_point();
       for (long i = 0; i < n; i++) rp[(size_t)i] = mod_signed(r[(size_t)i], p);
-      ulong* x = digits.data() + step * n;
+      ulong* x = digits.data() + base + step * n;
       Flm_Flv_mul_into(x, C, rp.data(), n, p);
       for (int s = 0; s < 2; s++) {
         for (long i = 0; i < n; i++) xq[(size_t)i] = x[i] % q[s];
@@ -120,20 +108,20 @@ struct dixon {
 // d is gathered one entry at a time, each entry's fraction reconstructed
 // times the denominator so far.  Null when a reconstruction fails (it
 // cannot within the bounds of Cramer's rule).
-GEN reconstruct(const dixon* D, long ncols, GEN amax, GEN bmax, GEN* pd) {
-  long n = D[0].n, k = D[0].k;
-  GEN m = Z_pow_words(D[0].p, (ulong)k);
+GEN reconstruct(const dixon& D, long ncols, GEN amax, GEN bmax, GEN* pd) {
+  long n = D.n, k = D.k;
+  GEN m = Z_pow_words(D.p, (ulong)k);
   long levels = 0;
   while ((1L << levels) < k) levels++;
   GEN* pw = (GEN*)alloc_words((ulong)levels + 1);
-  pw[0] = int_from_uword(D[0].p);
+  pw[0] = int_from_uword(D.p);
   for (long j = 1; j <= levels; j++) pw[j] = Z_sqr(pw[j - 1]);
   GEN half = Z_shift(m, -1), d = gen_1, X = alloc_typed((ulong)ncols + 1, t_MAT);
   for (long c = 0; c < ncols; c++) {
     GEN x = alloc_typed((ulong)n + 1, t_COL);
     for (long i = 0; i < n; i++) {
       ulong av = avma;
-      GEN xi = digits_to_int(D[c].digits.data() + i, k, n, pw);
+      GEN xi = digits_to_int(D.digits.data() + c * n * k + i, k, n, pw);
       GEN y = Z_mod(Z_mul(xi, d), m);
       if (Z_abs_cmp(Z_cmp(y, half) > 0 ? Z_sub(y, m) : y, amax) > 0) {
         GEN a, e;
@@ -191,33 +179,25 @@ GEN lin::ZM_solve_dixon(GEN M, GEN B, double hbits, GEN* pd, ulong* pp, ulong* p
     avma = av;
     return nullptr;
   }
-  ulong q[2];
-  GEN Mq[2];
+  dixon D;
+  D.n = n;
+  D.p = p;
+  D.C = C;
   for (int s = 0; s < 2; s++) {
-    q[s] = walk.next();
-    Mq[s] = intmat_to_Flm(M, q[s]);
+    D.q[s] = walk.next();
+    D.Mq[s] = intmat_to_Flm(M, D.q[s]);
   }
   // Cramer: denominators divide det M, |det M| <= 2^hbits; numerators of
   // d x are at most Hadamard's bound with one column replaced by b.
   long abits = (long)std::ceil(hbits + 0.5 * std::log2(bsq)) + 2, bbits = (long)std::ceil(hbits) + 2;
-  long k = (long)((double)(abits + bbits + 2) / std::log2((double)p)) + 1;
-  std::vector<dixon> runs((size_t)nb);
-  dixon* D = runs.data();
+  D.k = (long)((double)(abits + bbits + 2) / std::log2((double)p)) + 1;
   std::vector<int64_t> b((size_t)n);
   for (long j = 0; j < nb; j++) {
-    D[j].n = n;
-    D[j].k = k;
-    D[j].p = p;
-    D[j].C = C;
-    for (int s = 0; s < 2; s++) {
-      D[j].q[s] = q[s];
-      D[j].Mq[s] = Mq[s];
-    }
     for (long i = 0; i < n; i++) {
       GEN e = mcoef(B, i + 1, j + 1);
       b[(size_t)i] = sgn(e) < 0 ? -(int64_t)(ulong)e[2] : sgn(e) ? (int64_t)(ulong)e[2] : 0;
     }
-    D[j].run(b.data());
+    D.run(b.data());
   }
   GEN d, X = reconstruct(D, nb, Z_pow2(abits), Z_pow2(bbits), &d);
   if (!X) {
@@ -243,39 +223,9 @@ GEN lin::ZM_det_divisor(GEN M, double hbits) {
     avma = av;
     return nullptr;
   }
-  // det M / d modulo the Dixon prime, then more primes until their product
-  // passes twice its bound.
-  double need = hbits - (double)(Z_expo(d)) + 2;
-  prime_walk_down walk;
-  walk.p = p;  // the primes below the lifting's
-  GEN h = nullptr, q = gen_1;
-  double got = 0;
-  ulong lim = gc_limit(av);
-  for (;;) {
-    ulong dp = Z_mod_word(d, p);
-    if (dp) {
-      ulong r = W_divmod(detp, dp, p);
-      if (!h) {
-        h = !r ? gen_0 : r <= p / 2 ? int_from_uword_pos(r) : int_from_uword_neg(p - r);
-        q = int_from_uword_pos(p);
-      } else {
-        GEN qp = Z_mul_uword(p, q);
-        Z_incremental_CRT(&h, r, q, qp, p);
-        q = qp;
-      }
-      got += std::log2((double)p) - 1e-9;
-      if (got > need) break;
-    }
-    p = walk.next();
-    ulong av2 = avma;
-    detp = Flm_det_inplace(intmat_to_Flm(M, p), p);
-    avma = av2;
-    if (avma < lim) {
-      GEN* vars[] = {&h, &q, &d};
-      gerepile_many(av, vars, 3);
-    }
-  }
-  return gc_result(av, Z_mul(h, d));
+  // det M / d modulo the lifting's prime, then the primes below it until
+  // their product passes twice its bound
+  return gc_result(av, ZM_det_quotient(M, d, hbits - (double)Z_expo(d) + 2, p, detp));
 }
 
 }  // namespace vesk

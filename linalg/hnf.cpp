@@ -113,12 +113,6 @@ void ZM_reduce(GEN A, GEN U, long i, long j) {
 // ---------------------------------------------------------------------------
 // Shared pieces of the fronts.
 
-static bool col_is_zero(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (!gtestzero(comp(c, i))) return false;
-  return true;
-}
-
 // The non-zero columns of A, in order (shared).
 static GEN drop_zero_cols(GEN A) {
   long n = lg(A) - 1, k = 0;

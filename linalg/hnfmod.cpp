@@ -17,12 +17,6 @@ static void swap_words(GEN a, long i, long j) {
   a[j] = t;
 }
 
-static bool col_is_zero_int(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (sgn(comp(c, i))) return false;
-  return true;
-}
-
 static GEN trem(GEN x, GEN D) { return Z_divrem(x, D, DIV_REM); }
 
 // Entries of rows 1..r of column j longer than l words, reduced modulo D.
@@ -568,7 +562,7 @@ GEN hnflll(GEN A, GEN* ptU, long remove) {
   GEN H = rows_reversed(s.A);
   if (remove) {
     long first = 1;
-    while (first <= s.n && col_is_zero_int(comp(H, first))) first++;
+    while (first <= s.n && int_col_is_zero(comp(H, first))) first++;
     GEN z = alloc_typed((ulong)(s.n - first + 2), t_MAT);
     for (long j = first; j <= s.n; j++) z[j - first + 1] = H[j];
     H = z;

@@ -22,6 +22,19 @@ namespace vesk {
 // ---------------------------------------------------------------------------
 // Construction and extraction.
 
+// Every entry of the column (or vector) c is zero: integer entries by their
+// sign, any entries by gtestzero.
+inline bool int_col_is_zero(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (sgn(comp(c, i))) return false;
+  return true;
+}
+inline bool col_is_zero(GEN c) {
+  for (long i = 1; i < lg(c); i++)
+    if (!gtestzero(comp(c, i))) return false;
+  return true;
+}
+
 GEN gtrans(GEN x);         // transpose, entries copied (mattranspose, trans)
 GEN shallowtrans(GEN x);   // transpose sharing the entries
 GEN Mat(GEN x);            // x as a matrix; null gives the empty matrix (Mat, mat)

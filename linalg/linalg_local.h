@@ -39,6 +39,17 @@ GEN intmod_mat_lift(GEN x);
 GEN intmod_mat_from(GEN x, GEN p);
 // x[j] += c y[j] modulo p for j < len: x, y and c in [0, p), p prime.
 void Flv_addmul_fixed(ulong* x, const ulong* y, long len, ulong c, ulong p);
+// Word primes below 2^31, downwards from 2^31 - 1 (the most bits each), or
+// from below a given p; error 8 past 2^30.
+struct prime_walk_down {
+  ulong p = 2147483649UL;
+  ulong next();
+};
+// det M = d q for an integer matrix M and a divisor d of det M, with q from
+// det M / d modulo the primes of prime_walk_down (from below p, whose
+// residue detp of det M is given, when p is not 0; primes dividing d
+// skipped) until their product passes 2^need.
+GEN ZM_det_quotient(GEN M, GEN d, double need, ulong p, ulong detp);
 // log2 of Hadamard's bound for det M (the product of the column norms), a
 // little above; -1 when a column vanishes.
 double hadamard_bits(GEN M);

@@ -118,12 +118,6 @@ GEN hnfperm(GEN A, GEN* ptU, GEN* ptP) {
 // ---------------------------------------------------------------------------
 // Transformation updates shared by the integer and the polynomial forms.
 
-static bool is_zero_col(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (!gtestzero(comp(c, i))) return false;
-  return true;
-}
-
 static bool int_col(GEN c) {
   for (long i = 1; i < lg(c); i++)
     if (typ(comp(c, i)) != t_INT) return false;
@@ -149,7 +143,7 @@ static GEN col_comb(GEN a, GEN X, GEN b, GEN Y) {
   else if (gtestzero(a)) z = col_scaled(Y, b);
   else if (gtestzero(b)) z = col_scaled(X, a);
   else z = gplus(col_scaled(X, a), col_scaled(Y, b));
-  return is_zero_col(z) ? zero_col(lg(X) - 1) : z;
+  return col_is_zero(z) ? zero_col(lg(X) - 1) : z;
 }
 
 void snf_update(GEN u, GEN v, GEN a, GEN b, GEN* c1, GEN* c2) {

@@ -388,6 +388,13 @@ long factorial_valuation(long n, GEN p) {
   return v;
 }
 
+// The power sums for the working precision p^W: modulo p^(2W + n nu +
+// v_p(n!)), enough for the characteristic polynomials of the loop.
+void nil_set_power_sums(nil_ctx& C, long W) {
+  C.psmod = Z_pow_word(C.p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, C.p)));
+  C.psums = newton_sums_mod(C.f, C.psmod);
+}
+
 // The characteristic polynomial of x modulo p^M (M <= x.prec), coefficients
 // in [0, p^M): that of the integral a, computed from the traces of its
 // powers by Newton's identities modulo p^K, K covering the divisions by
@@ -631,8 +638,7 @@ nil_status nilord_run(nil_ctx& C, GEN nu0, long W, long Wmax, GEN* res) {
     W *= 2;
     if (debug_level >= 5) err_printf("  raising the precision to %Z^%ld\n", p, W);
     theta.prec = alpha.prec = pi.prec = R.prec = W;
-    C.psmod = Z_pow_word(p, (ulong)(2 * W + n * C.nu + factorial_valuation(n, p)));
-    C.psums = newton_sums_mod(C.f, C.psmod);
+    nil_set_power_sums(C, W);
     return true;
   };
   for (long iter = 0; iter < cap; iter++) {
@@ -784,8 +790,7 @@ GEN nilord_order(GEN p, GEN f, long mf, GEN nu0) {
   long Wmax = 4 * (C.n * C.nu + mf + 2 * C.nu + 2 * C.n + 9);
   for (long W = 4 * C.nu + 2 * C.n + 16; W <= Wmax; W *= 2) {
     const ulong av2 = avma;
-    C.psmod = Z_pow_word(p, (ulong)(2 * W + C.n * C.nu + factorial_valuation(C.n, p)));
-    C.psums = newton_sums_mod(f, C.psmod);
+    nil_set_power_sums(C, W);
     GEN z = nullptr;
     nil_status st = nilord_run(C, nu0, W, Wmax, &z);
     if (st == NIL_DONE) return gc_result(av, z);
@@ -933,12 +938,6 @@ GEN order_polyeval(GEN T, GEN u, GEN x, GEN m, long n) {
   return y;
 }
 
-bool col_is_zero(GEN c) {
-  for (long i = 1; i < lg(c); i++)
-    if (sgn(comp(c, i))) return false;
-  return true;
-}
-
 // The components of the idempotent e that the random element beta = e
 // alpha separates: one idempotent for each coprime factor of its
 // characteristic polynomial modulo p.
@@ -957,7 +956,7 @@ GEN idempotent_split(GEN T, GEN e, GEN alpha, GEN p, long n) {
     // u = 1 mod G, 0 mod H
     GEN u = FpX_prod(H, FpXQ_inv(FpX_euclid(H, G, p, DIV_REM), G, p), p);
     GEN ej = order_mul_mod(T, e, order_polyeval(T, u, beta, p, n), p);
-    if (!col_is_zero(ej)) out[++m] = (long)ej;
+    if (!int_col_is_zero(ej)) out[++m] = (long)ej;
   }
   set_lg(out, (ulong)m + 1);
   return m >= 2 ? out : nullptr;

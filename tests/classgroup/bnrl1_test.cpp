@@ -15,14 +15,9 @@ using testsupport::StackTest;
 
 namespace {
 
-struct message_case {
-  const char* text;
-  const char* message;
-};
-
 TEST_F(StackTest, RootNumberAndL1Messages) {
   const char* setup = "K = bnfinit(y^2 - 5); R = bnrinit(K, [4, [1, 1]], 1); H = [1, 0; 0, 2];";
-  const message_case cases[] = {
+  const testsupport::message_case cases[] = {
       // Only flag bits 1 and 2 mean something.
       {"bnrL1(R, H, 4)", "invalid flag in bnrL1"},
       {"bnrL1(R, H, 8)", "invalid flag in bnrL1"},
@@ -44,12 +39,7 @@ TEST_F(StackTest, RootNumberAndL1Messages) {
       {"bnrrootnumber(bnrinit(K, [4, [1, 1]]), [1, 0])", "please apply bnrinit(,,1)"},
   };
   eval_filtered(setup);
-  for (const auto& c : cases) {
-    bool raised = false;
-    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
-    EXPECT_TRUE(raised) << c.text;
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
-  }
+  testsupport::expect_messages(cases);
   // Past the largest number of poles of the gamma factor the expansions
   // correct for, the digits would be wrong: refused.
   eval_filtered("default(realprecision, 3000);");

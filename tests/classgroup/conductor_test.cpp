@@ -13,14 +13,9 @@ using testsupport::StackTest;
 
 namespace {
 
-struct message_case {
-  const char* text;
-  const char* message;
-};
-
 TEST_F(StackTest, ConductorArgumentMessages) {
   const char* setup = "bnf = bnfinit(y - 1); bnr = bnrinit(bnf, [5, [1]], 1);";
-  const message_case cases[] = {
+  const testsupport::message_case cases[] = {
       {"bnrconductor(x^2 + 1, 5)", "neither bnf nor bnr in conductor or discray"},
       {"bnrconductor([1, 2], 5)", "neither bnf nor bnr in conductor or discray"},
       {"bnrconductor(bnr, \"a\")", "bad subgroup in conductor or discray"},
@@ -54,12 +49,7 @@ TEST_F(StackTest, ConductorArgumentMessages) {
       {"bnfdecodemodule(bnf, Mat([x, 1]))", "not a factorisation in decodemodule"},
   };
   eval_filtered(setup);
-  for (const auto& c : cases) {
-    bool raised = false;
-    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
-    EXPECT_TRUE(raised) << c.text;
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
-  }
+  testsupport::expect_messages(cases);
 }
 
 }  // namespace

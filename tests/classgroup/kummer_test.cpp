@@ -15,14 +15,9 @@ using testsupport::StackTest;
 
 namespace {
 
-struct message_case {
-  const char* text;
-  const char* message;
-};
-
 TEST_F(StackTest, KummerArgumentMessages) {
   eval_filtered("kq = bnfinit(y, 1); ki = bnfinit(y^2 + 1, 1);");
-  const message_case cases[] = {
+  const testsupport::message_case cases[] = {
       {"rnfkummer(bnrinit(ki, 5))", "please apply bnrinit(,,1)"},
       {"rnfkummer(bnrinit(bnfinit(x^2 + 1, 1), 5, 1))", "main variable in kummer must not be x"},
       // Cl_5 of Q(i) is cyclic of order 4.
@@ -32,12 +27,7 @@ TEST_F(StackTest, KummerArgumentMessages) {
       // A subgroup that does not hold the relations of Cl_5 = Z/4.
       {"rnfkummer(bnrinit(ki, 5, 1), Mat(3))", "incorrect subgroup in conductor"},
   };
-  for (const auto& c : cases) {
-    bool raised = false;
-    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
-    EXPECT_TRUE(raised) << c.text;
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
-  }
+  testsupport::expect_messages(cases);
 }
 
 // In Q(i), 2 = -i (1 + i)^2 and 5 = (2 + i)(2 - i).

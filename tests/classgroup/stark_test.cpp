@@ -12,13 +12,8 @@ using testsupport::StackTest;
 
 namespace {
 
-struct message_case {
-  const char* text;
-  const char* message;
-};
-
 TEST_F(StackTest, StarkMessages) {
-  const message_case cases[] = {
+  const testsupport::message_case cases[] = {
       // Complex places: the Stark units of rank one need a real place.
       {"bnrstark(bnrinit(bnfinit(y^2 + 23), 1, 1))", "base field not totally real in bnrstark"},
       {"bnrstark(bnrinit(bnfinit(y^3 - 2), 1, 1))", "base field not totally real in bnrstark"},
@@ -33,12 +28,7 @@ TEST_F(StackTest, StarkMessages) {
       {"bnrstark(bnrinit(bnfinit(y^2 - 229), 1, 1), [1, 0; 0, 1])", "incorrect subgrp in bnrstark"},
       {"bnrstark(bnrinit(bnfinit(y^2 - 229), 1, 1), [1, 2])", "incorrect subgrp in bnrstark"},
   };
-  for (const auto& c : cases) {
-    bool raised = false;
-    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
-    EXPECT_TRUE(raised) << c.text;
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
-  }
+  testsupport::expect_messages(cases);
 }
 
 }  // namespace

@@ -15,13 +15,8 @@ using testsupport::StackTest;
 
 namespace {
 
-struct message_case {
-  const char* text;
-  const char* message;
-};
-
 TEST_F(StackTest, SubcycloArgumentMessages) {
-  const message_case cases[] = {
+  const testsupport::message_case cases[] = {
       {"galoissubcyclo(0)", "degree <= 0 in galoissubcyclo"},
       {"galoissubcyclo(x)", "incorrect type in galoissubcyclo"},
       {"galoissubcyclo(7, 1, 3)", "invalid flag in galoissubcyclo"},
@@ -48,12 +43,7 @@ TEST_F(StackTest, SubcycloArgumentMessages) {
       {"subgrouplist([[1], 2])", "incorrect bigray field"},
       {"forsubgroup(H = 4, , 0)", "incorrect type in forsubgroup"},
   };
-  for (const auto& c : cases) {
-    bool raised = false;
-    std::string out = testsupport::error_output([&] { eval_filtered(c.text); }, &raised);
-    EXPECT_TRUE(raised) << c.text;
-    EXPECT_NE(out.find(c.message), std::string::npos) << c.text << ": " << out;
-  }
+  testsupport::expect_messages(cases);
 }
 
 // The value of P at the Gaussian period of the d-th powers modulo the prime

@@ -148,4 +148,13 @@ std::string error_output_of(void (*f)(void*), void* data, bool* raised) {
   return captured;
 }
 
+void expect_messages(const message_case* cases, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    bool raised = false;
+    std::string out = error_output([&] { vesk::eval_filtered(cases[i].text); }, &raised);
+    EXPECT_TRUE(raised) << cases[i].text;
+    EXPECT_NE(out.find(cases[i].message), std::string::npos) << cases[i].text << ": " << out;
+  }
+}
+
 }  // namespace testsupport

@@ -77,6 +77,18 @@ std::string error_output(F f, bool* raised = nullptr) {
 // stack is put back as it was.
 std::string eval_text(const char* text);
 
+// A WQ text that must fail, and a part of what its error prints.
+struct message_case {
+  const char* text;
+  const char* message;
+};
+// Each text raises an error whose printed message contains its message.
+void expect_messages(const message_case* cases, size_t n);
+template <size_t N>
+void expect_messages(const message_case (&cases)[N]) {
+  expect_messages(cases, N);
+}
+
 // Gives the stack back at the end of each test.
 struct StackTest : ::testing::Test {
   vesk::ulong av = 0;
